@@ -1,0 +1,218 @@
+#include "win32/errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+thread_local DWORD lastError = 0;
+
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+
+struct ErrorText {
+  DWORD code;
+  const char* text;
+};
+
+// English texts of the codes the platform layer can meet, as the system words
+// them. Each ends in CR LF when formatted.
+constexpr ErrorText errorTexts[] = {
+    {ERROR_SUCCESS, "The operation completed successfully."},
+    {ERROR_INVALID_FUNCTION, "Incorrect function."},
+    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
+    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
+    {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_INVALID_HANDLE, "The handle is invalid."},
+    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+    {ERROR_INVALID_DATA, "The data is invalid."},
+    {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
+    {ERROR_INVALID_DRIVE, "The system cannot find the drive specified."},
+    {ERROR_CURRENT_DIRECTORY, "The directory cannot be removed."},
+    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
+    {ERROR_NO_MORE_FILES, "There are no more files."},
+    {ERROR_WRITE_PROTECT, "The media is write protected."},
+    {ERROR_NOT_READY, "The device is not ready."},
+    {ERROR_SEEK, "The drive cannot locate a specific area or track on the disk."},
+    {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
+    {ERROR_READ_FAULT, "The system cannot read from the specified device."},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
+    {ERROR_SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process."},
+    {ERROR_LOCK_VIOLATION,
+     "The process cannot access the file because another process has locked a portion of the file."},
+    {ERROR_HANDLE_EOF, "Reached the end of the file."},
+    {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+    {ERROR_NOT_SUPPORTED, "The request is not supported."},
+    {ERROR_BAD_NETPATH, "The network path was not found."},
+    {ERROR_NETWORK_ACCESS_DENIED, "Network access is denied."},
+    {ERROR_FILE_EXISTS, "The file exists."},
+    {ERROR_CANNOT_MAKE, "The directory or file cannot be created."},
+    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+    {ERROR_BROKEN_PIPE, "The pipe has been ended."},
+    {ERROR_OPEN_FAILED, "The system cannot open the device or file specified."},
+    {ERROR_BUFFER_OVERFLOW, "The file name is too long."},
+    {ERROR_DISK_FULL, "There is not enough space on the disk."},
+    {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
+    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
+    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+    {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
+    {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
+    {ERROR_BUSY, "The requested resource is in use."},
+    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
+    {ERROR_BAD_EXE_FORMAT, "%1 is not a valid Win32 application."},
+    {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
+    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+    {ERROR_NO_DATA, "The pipe is being closed."},
+    {ERROR_MORE_DATA, "More data is available."},
+    {ERROR_NO_MORE_ITEMS, "No more data is available."},
+    {ERROR_DIRECTORY, "The directory name is invalid."},
+    {ERROR_NOT_OWNER, "Attempt to release mutex not owned by caller."},
+    {ERROR_TOO_MANY_POSTS, "Too many posts were made to a semaphore."},
+    {ERROR_OPERATION_ABORTED,
+     "The I/O operation has been aborted because of either a thread exit or an application request."},
+    {ERROR_IO_PENDING, "Overlapped I/O operation is in progress."},
+    {ERROR_NOACCESS, "Invalid access to memory location."},
+    {ERROR_INVALID_FLAGS, "Invalid flags."},
+    {ERROR_BADKEY, "The configuration registry key is invalid."},
+    {ERROR_CANTOPEN, "The configuration registry key could not be opened."},
+    {ERROR_CANTREAD, "The configuration registry key could not be read."},
+    {ERROR_CANTWRITE, "The configuration registry key could not be written."},
+    {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {ERROR_SERVICE_REQUEST_TIMEOUT,
+     "The service did not respond to the start or control request in a timely fashion."},
+    {ERROR_NO_UNICODE_TRANSLATION,
+     "No mapping for the Unicode character exists in the target multi-byte code page."},
+    {ERROR_NOT_FOUND, "Element not found."},
+    {ERROR_CONNECTION_REFUSED, "The remote computer refused the network connection."},
+    {ERROR_PRIVILEGE_NOT_HELD, "A required privilege is not held by the client."},
+    {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
+    {ERROR_INVALID_SECURITY_DESCR, "The security descriptor structure is invalid."},
+    {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
+    {ERROR_COMMITMENT_LIMIT, "The paging file is too small for this operation to complete."},
+    {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
+    {ERROR_RESOURCE_DATA_NOT_FOUND, "The specified image file did not contain a resource section."},
+    {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
+    {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file."},
+};
+
+struct ErrnoCode {
+  int err;
+  DWORD code;
+};
+
+constexpr ErrnoCode errnoCodes[] = {
+    {0, ERROR_SUCCESS},
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EROFS, ERROR_WRITE_PROTECT},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {ESPIPE, ERROR_SEEK},
+    {EIO, ERROR_GEN_FAILURE},
+    {EBUSY, ERROR_BUSY},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {EPIPE, ERROR_BROKEN_PIPE},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
+    {EFBIG, ERROR_DISK_FULL},
+    {ENOSYS, ERROR_CALL_NOT_IMPLEMENTED},
+    {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {ELOOP, ERROR_INVALID_NAME},
+    {ETIMEDOUT, ERROR_TIMEOUT},
+    {ECONNREFUSED, ERROR_CONNECTION_REFUSED},
+    {EAGAIN, ERROR_NO_DATA},
+    {EFAULT, ERROR_NOACCESS},
+    {ENODEV, ERROR_NOT_READY},
+    {ENXIO, ERROR_FILE_NOT_FOUND},
+};
+
+template <typename Char>
+DWORD formatSystemText(DWORD flags, DWORD messageId, Char* buffer, DWORD size) {
+  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char* text = win32::systemErrorText(messageId);
+  if (text == nullptr) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  // The texts are ASCII, so each byte is one unit in either width.
+  DWORD length = static_cast<DWORD>(std::strlen(text)) + 2;
+  Char* out = buffer;
+  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+    DWORD units = length + 1 > size ? length + 1 : size;
+    out = static_cast<Char*>(std::malloc(units * sizeof(Char)));
+    if (out == nullptr) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
+    *reinterpret_cast<Char**>(buffer) = out;
+  } else if (buffer == nullptr || size < length + 1) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (DWORD i = 0; i + 2 < length; ++i) out[i] = static_cast<Char>(static_cast<unsigned char>(text[i]));
+  out[length - 2] = '\r';
+  out[length - 1] = '\n';
+  out[length] = 0;
+  return length;
+}
+
+}  // namespace
+
+DWORD GetLastError() { return lastError; }
+
+void SetLastError(DWORD code) { lastError = code; }
+
+DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, void*) {
+  return formatSystemText(flags, messageId, buffer, size);
+}
+
+DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size, void*) {
+  return formatSystemText(flags, messageId, buffer, size);
+}
+
+HANDLE LocalFree(HANDLE memory) {
+  std::free(memory);
+  return nullptr;
+}
+
+namespace win32 {
+
+DWORD errorFromErrno(int err) {
+  for (const ErrnoCode& entry : errnoCodes) {
+    if (entry.err == err) return entry.code;
+  }
+  return ERROR_GEN_FAILURE;
+}
+
+DWORD setLastErrorFromErrno(int err) {
+  DWORD code = errorFromErrno(err);
+  SetLastError(code);
+  return code;
+}
+
+DWORD setLastErrorFromErrno() { return setLastErrorFromErrno(errno); }
+
+const char* systemErrorText(DWORD code) {
+  for (const ErrorText& entry : errorTexts) {
+    if (entry.code == code) return entry.text;
+  }
+  return nullptr;
+}
+
+}  // namespace win32

@@ -1,0 +1,25 @@
+// Switches that let tests force what Linux cannot produce on demand. All are
+// off unless a test turns them on; production code never sets them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace win32 {
+
+struct TestSeams {
+  // CreateThread fails with ERROR_NOT_ENOUGH_MEMORY while this is above 0
+  // (each failure counts it down).
+  std::atomic<int> failThreadStarts{0};
+  // Wide functions that can fail answer ERROR_CALL_NOT_IMPLEMENTED, so the
+  // narrow fall-backs run.
+  std::atomic<bool> wideNotImplemented{false};
+  // Added to GetTickCount's 32-bit value, to put the counter near its wrap.
+  std::atomic<uint32_t> tickCountOffset{0};
+  // Recorded by CreateThread and SetThreadPriority for inspection.
+  std::atomic<uintptr_t> lastThreadStackSize{0};
+  std::atomic<int> setThreadPriorityCalls{0};
+};
+
+TestSeams& testSeams();
+
+}  // namespace win32

@@ -1,0 +1,16 @@
+// Conversions between the UTF-16 of the Win32 interface and the standard
+// UTF-8 that Linux file names, arguments and environment use.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "win32/types.h"
+
+namespace win32 {
+// Standard UTF-8 (surrogate pairs become four-byte forms); an unpaired
+// surrogate becomes U+FFFD.
+std::string toUtf8(std::u16string_view text);
+std::string toUtf8(LPCWSTR text);
+// Invalid bytes become U+FFFD; four-byte forms become surrogate pairs.
+std::u16string toUtf16(std::string_view text);
+}  // namespace win32
