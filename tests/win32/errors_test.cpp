@@ -4,8 +4,56 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 TEST(Win32Errors, LastErrorIsPerThread) {
   SetLastError(ERROR_ACCESS_DENIED);
+  DWORD seenElsewhere = 1;
+  std::thread other([&] { seenElsewhere = GetLastError(); });
+  other.join();
+  EXPECT_EQ(seenElsewhere, 0u);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST(Win32Errors, ErrnoMapsToWin32Codes) {
+  struct Case {
+    int err;
+    DWORD code;
+  } cases[] = {{ENOENT, ERROR_FILE_NOT_FOUND}, {ENOTDIR, ERROR_PATH_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
+               {EEXIST, ERROR_ALREADY_EXISTS}, {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},  {ENOSPC, ERROR_DISK_FULL},
+               {EPIPE, ERROR_BROKEN_PIPE},     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY}, {EHOSTDOWN, ERROR_GEN_FAILURE}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(win32::setLastErrorFromErrno(c.err), c.code) << c.err;
+    EXPECT_EQ(GetLastError(), c.code) << c.err;
+  }
+}
+
+TEST(Win32Errors, FormatMessageGivesTheTextWithCrLf) {
+  WCHAR buffer[256];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND,
+                           0, buffer, 256, nullptr);
+  EXPECT_EQ(std::u16string(buffer, n), u"The system cannot find the file specified.\r\n");
+  EXPECT_EQ(buffer[n], 0);
+
+  char narrow[256];
+  n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, narrow, 256, nullptr);
+  EXPECT_EQ(std::string(narrow, n), "Access is denied.\r\n");
+}
+
+TEST(Win32Errors, FormatMessageFailures) {
+  WCHAR small[8];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, small, 8, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  WCHAR buffer[64];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0xDEADu, 0, buffer, 64, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), 317u);
+}
+
+TEST(Win32Errors, FormatMessageAllocatesWhenAsked) {
+  WCHAR* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_INVALID_HANDLE,
+                           0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text, n), u"The handle is invalid.\r\n");
+  LocalFree(text);
 }

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds everything into build/ (or the directory given as $1;
+# further arguments go to CMake).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$top/build"}
+shift || true
+cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+ninja -C "$dir"
