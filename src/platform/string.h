@@ -28,7 +28,8 @@ struct TextView {
   constexpr TextView(const Unit* text, int32_t length, bool terminated)
       : text(text), length(length), terminated(terminated) {}
   // NUL-terminated text; a null pointer gives the null view {null, 0, false}.
-  TextView(const Unit* terminatedText);  // NOLINT: implicit on purpose, literals pass as views
+  // Implicit on purpose, so NUL-terminated text and literals pass as views.
+  TextView(const Unit* terminatedText);
 
   // {text + from, to - from, false}; the caller keeps 0 <= from <= to <= length.
   // A null text gives the null view.
@@ -124,7 +125,8 @@ class Utf8Text {
 };
 
 // Modified-UTF-8 byte count of n units: 1 for U+0001..U+007F, 2 for U+0000
-// and U+0080..U+07FF, 3 otherwise. Null units or n <= 0 give 0.
+// and U+0080..U+07FF, 3 otherwise. Null units or n <= 0 give 0; a count
+// beyond INT32_MAX gives INT32_MAX.
 int32_t utf8Length(const WCHAR* units, int32_t n);
 // Encodes n units into `out` (utf8Length(units, n) bytes, no NUL); returns
 // the bytes written.
