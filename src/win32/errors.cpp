@@ -26,6 +26,7 @@ constexpr ErrorText errorTexts[] = {
     {ERROR_ACCESS_DENIED, "Access is denied."},
     {ERROR_INVALID_HANDLE, "The handle is invalid."},
     {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+    {ERROR_BAD_ENVIRONMENT, "The environment is incorrect."},
     {ERROR_INVALID_DATA, "The data is invalid."},
     {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
     {ERROR_INVALID_DRIVE, "The system cannot find the drive specified."},
@@ -59,6 +60,7 @@ constexpr ErrorText errorTexts[] = {
     {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
     {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
     {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
+    {ERROR_NEGATIVE_SEEK, "An attempt was made to move the file pointer before the beginning of the file."},
     {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
     {ERROR_BUSY, "The requested resource is in use."},
     {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
@@ -71,6 +73,7 @@ constexpr ErrorText errorTexts[] = {
     {ERROR_DIRECTORY, "The directory name is invalid."},
     {ERROR_NOT_OWNER, "Attempt to release mutex not owned by caller."},
     {ERROR_TOO_MANY_POSTS, "Too many posts were made to a semaphore."},
+    {ERROR_INVALID_ADDRESS, "Attempt to access invalid address."},
     {ERROR_OPERATION_ABORTED,
      "The I/O operation has been aborted because of either a thread exit or an application request."},
     {ERROR_IO_PENDING, "Overlapped I/O operation is in progress."},
@@ -137,6 +140,8 @@ constexpr ErrnoCode errnoCodes[] = {
     {EFAULT, ERROR_NOACCESS},
     {ENODEV, ERROR_NOT_READY},
     {ENXIO, ERROR_FILE_NOT_FOUND},
+    {ENOEXEC, ERROR_BAD_EXE_FORMAT},
+    {E2BIG, ERROR_BAD_ENVIRONMENT},
 };
 
 template <typename Char>

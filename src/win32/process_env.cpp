@@ -2,13 +2,19 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "win32/errors.h"
 #include "win32/seams.h"
+#include "win32/text_answers.h"
 #include "win32/unicode.h"
+
+extern char** environ;
 
 namespace {
 
@@ -55,9 +61,35 @@ void rebuild(CommandLine& line) {
 // handle takes.
 HMODULE const executableModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
 
+// The executable's path, or "" with the last error set.
+std::string executablePath(HMODULE module) {
+  if (module != nullptr && module != executableModule) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return std::string();
+  }
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0) {
+    win32::setLastErrorFromErrno();
+    return std::string();
+  }
+  return std::string(path, static_cast<size_t>(length));
+}
+
 }  // namespace
 
 namespace win32 {
+
+std::mutex& environmentLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+std::string environmentValue(const char* name) {
+  std::lock_guard<std::mutex> guard(environmentLock());
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
 
 std::string quoteArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
@@ -118,3 +150,63 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
 }
 
 void ExitProcess(UINT exitCode) { _exit(static_cast<int>(exitCode)); }
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  if (win32::refuseWideCall()) return 0;
+  std::string path = executablePath(module);
+  return path.empty() ? 0 : win32::copyTruncatedAnswer(win32::toUtf16(path), buffer, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  std::string path = executablePath(module);
+  return path.empty() ? 0 : win32::copyTruncatedAnswer(path, buffer, size);
+}
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+  std::string key = win32::toUtf8(name);
+  std::lock_guard<std::mutex> guard(win32::environmentLock());
+  const char* value = key.empty() ? nullptr : std::getenv(key.c_str());
+  if (value == nullptr) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return win32::copyTextAnswer(win32::toUtf16(value), buffer, size);
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+  std::string key = win32::toUtf8(name);
+  if (key.empty() || key.find('=') != std::string::npos) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(win32::environmentLock());
+  int result = value == nullptr ? unsetenv(key.c_str()) : setenv(key.c_str(), win32::toUtf8(value).c_str(), 1);
+  if (result != 0) return win32::setLastErrorFromErrno(), FALSE;
+  return TRUE;
+}
+
+LPWSTR GetEnvironmentStringsW() {
+  std::u16string block;
+  {
+    std::lock_guard<std::mutex> guard(win32::environmentLock());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      block += win32::toUtf16(*entry);
+      block += u'\0';
+    }
+  }
+  // An empty environment is still ended by two NULs.
+  block.append(block.empty() ? 2 : 1, u'\0');
+  auto* copy = static_cast<LPWSTR>(std::malloc(block.size() * sizeof(WCHAR)));
+  if (copy == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memcpy(copy, block.data(), block.size() * sizeof(WCHAR));
+  return copy;
+}
+
+BOOL FreeEnvironmentStringsW(LPWSTR block) {
+  std::free(block);
+  return TRUE;
+}

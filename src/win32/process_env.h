@@ -1,5 +1,7 @@
-// The process's own command line, module handle and exit.
+// The process's own command line, module handle, environment variables and
+// exit.
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,25 @@ LPSTR GetCommandLineA();
 // The executable's own module (any name), or null for a name not loaded.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
+// The path of a module's file; the executable's (from /proc/self/exe) for
+// null or the executable's handle, ERROR_MOD_NOT_FOUND for anything else.
+// A path that does not fit is cut to size - 1 units: the answer is then size
+// with ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+
+// The process's environment variables, which children started without an
+// environment block inherit. Names are case-sensitive, as Linux keeps them.
+// An empty value answers 0 with ERROR_SUCCESS; a missing one 0 with
+// ERROR_ENVVAR_NOT_FOUND.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// A null value removes the variable.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+// A copy of the environment: "name=value" texts, each ending in NUL, and one
+// more NUL at the end; freed with FreeEnvironmentStringsW.
+LPWSTR GetEnvironmentStringsW();
+BOOL FreeEnvironmentStringsW(LPWSTR block);
+
 // Ends the process at once: no at-exit destructors, no flushing of C output.
 [[noreturn]] void ExitProcess(UINT exitCode);
 
@@ -24,4 +45,9 @@ namespace win32 {
 void setProcessArguments(const std::vector<std::string>& arguments);
 // One argument quoted by the Win32 command-line rules when it needs it.
 std::string quoteArgument(const std::string& argument);
+// Held by every reader and writer of the environment in the stand-in (the
+// C library's setenv is not safe against concurrent readers).
+std::mutex& environmentLock();
+// A variable's value read under that lock; "" when it is not set.
+std::string environmentValue(const char* name);
 }  // namespace win32

@@ -1,0 +1,356 @@
+#include "win32/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <string>
+
+#include "win32/clock.h"
+#include "win32/errors.h"
+#include "win32/file_system.h"
+#include "win32/paths.h"
+
+namespace {
+
+DWORD typeOf(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || S_ISBLK(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
+}
+
+std::shared_ptr<win32::FileObject> lookupFile(HANDLE handle) { return win32::lookupHandleAs<win32::FileObject>(handle); }
+
+// A write to a pipe whose reader has gone must fail with an error, as it
+// does on Win32, not end the process with SIGPIPE. A handler someone else
+// installed is left in place.
+void ignoreBrokenPipeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  });
+}
+
+int linuxAccessMode(DWORD access) {
+  if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) return O_RDWR;
+  return (access & GENERIC_WRITE) ? O_WRONLY : O_RDONLY;
+}
+
+// Opens an existing path for CreateFileW; -1 with the last error set.
+int openExisting(const std::string& path, const struct stat& info, DWORD access, DWORD disposition, DWORD flags) {
+  bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (disposition == CREATE_NEW) return SetLastError(ERROR_FILE_EXISTS), -1;
+  if (S_ISDIR(info.st_mode)) {
+    // Directories open only for their times and status, as on Win32.
+    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncating) return SetLastError(ERROR_ACCESS_DENIED), -1;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) win32::setLastErrorForPath(errno, path);
+    return fd;
+  }
+  if (!(info.st_mode & S_IWUSR) && ((access & GENERIC_WRITE) || truncating)) {
+    return SetLastError(ERROR_ACCESS_DENIED), -1;
+  }
+  int fd = open(path.c_str(), linuxAccessMode(access) | (truncating ? O_TRUNC : 0) | O_CLOEXEC);
+  if (fd < 0) return win32::setLastErrorForPath(errno, path), -1;
+  SetLastError(disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING ? ERROR_SUCCESS
+                                                                                 : ERROR_ALREADY_EXISTS);
+  return fd;
+}
+
+constexpr int madeMeanwhile = -2;
+
+// Creates a new file with the attributes asked for; madeMeanwhile when
+// someone else made it first, else -1 with the last error set.
+int createNew(const std::string& path, DWORD access, DWORD attributes) {
+  mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  int fd = open(path.c_str(), linuxAccessMode(access) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return madeMeanwhile;
+    win32::setLastErrorForPath(errno, path);
+    return -1;
+  }
+  DWORD extended = attributes & win32::extendedAttributeBits;
+  if (extended != 0) {
+    std::string text = std::to_string(extended);
+    if (fsetxattr(fd, "user.ixo.attributes", text.data(), text.size(), 0) != 0) {
+      int err = errno;
+      close(fd);
+      unlink(path.c_str());
+      win32::setLastErrorFromErrno(err);
+      return -1;
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return fd;
+}
+
+// Moves to the new position, checked before the descriptor moves: below 0
+// is ERROR_NEGATIVE_SEEK, beyond the limit ERROR_INVALID_PARAMETER.
+bool movePointer(win32::FileObject& file, int64_t distance, DWORD method, int64_t limit, int64_t& position) {
+  int64_t base = 0;
+  if (method == FILE_CURRENT) {
+    base = lseek(file.fd(), 0, SEEK_CUR);
+  } else if (method == FILE_END) {
+    struct stat info;
+    base = fstat(file.fd(), &info) == 0 ? info.st_size : -1;
+  } else if (method != FILE_BEGIN) {
+    return SetLastError(ERROR_INVALID_PARAMETER), false;
+  }
+  if (base < 0) return win32::setLastErrorFromErrno(), false;
+  if (__builtin_add_overflow(base, distance, &position) || position < 0) {
+    return SetLastError(ERROR_NEGATIVE_SEEK), false;
+  }
+  if (position > limit) return SetLastError(ERROR_INVALID_PARAMETER), false;
+  if (lseek(file.fd(), position, SEEK_SET) < 0) return win32::setLastErrorFromErrno(), false;
+  return true;
+}
+
+// Nothing to do for the times that are null or zero.
+timespec linuxTime(const FILETIME* time) {
+  if (time == nullptr || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0)) return timespec{0, UTIME_OMIT};
+  int64_t units = win32::fileTimeToInt(*time) - win32::fileTimeUnixEpoch;
+  int64_t seconds = units / 10000000;
+  int64_t rest = units % 10000000;
+  if (rest < 0) rest += 10000000, --seconds;
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+}
+
+int standardDescriptor(DWORD which) {
+  if (which == STD_INPUT_HANDLE) return 0;
+  if (which == STD_OUTPUT_HANDLE) return 1;
+  if (which == STD_ERROR_HANDLE) return 2;
+  return -1;
+}
+
+}  // namespace
+
+namespace win32 {
+
+FileObject::FileObject(int fd, DWORD access, bool inheritable)
+    : inheritable(inheritable), fd_(fd), access_(access), type_(typeOf(fd)) {}
+
+FileObject::~FileObject() { close(fd_); }
+
+HANDLE registerDescriptor(int fd, DWORD access, bool inheritable) {
+  return registerHandle(std::make_shared<FileObject>(fd, access, inheritable));
+}
+
+DWORD fileAccess(DWORD access) {
+  if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
+  return access & (GENERIC_READ | GENERIC_WRITE);
+}
+
+}  // namespace win32
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES* security, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE) {
+  std::string target = win32::linuxPath(path);
+  access = win32::fileAccess(access);
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+      (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (target.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A file that appears or vanishes between the look and the open is looked
+  // at again.
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0) {
+      fd = openExisting(target, info, access, disposition, flagsAndAttributes);
+      if (fd < 0 && GetLastError() != ERROR_FILE_NOT_FOUND) break;
+    } else if (errno != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+      win32::setLastErrorForPath(errno, target);
+      break;
+    } else {
+      fd = createNew(target, access, flagsAndAttributes);
+      if (fd == -1) break;
+    }
+  }
+  if (fd == madeMeanwhile) SetLastError(ERROR_BUSY);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  DWORD lastError = GetLastError();
+  HANDLE handle = win32::registerDescriptor(fd, access, security != nullptr && security->bInheritHandle);
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  SetLastError(lastError);
+  return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped) {
+  if (read != nullptr) *read = 0;
+  if (overlapped != nullptr || (buffer == nullptr && count > 0)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (!object->canRead()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  auto* bytes = static_cast<char*>(buffer);
+  DWORD done = 0;
+  while (done < count) {
+    ssize_t got = ::read(object->fd(), bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (read != nullptr) *read = done;
+      return win32::setLastErrorFromErrno(), FALSE;
+    }
+    if (got == 0) {
+      if (done == 0 && object->type() == FILE_TYPE_PIPE) return SetLastError(ERROR_BROKEN_PIPE), FALSE;
+      break;
+    }
+    done += static_cast<DWORD>(got);
+    if (object->type() != FILE_TYPE_DISK) break;
+  }
+  if (read != nullptr) *read = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
+  if (written != nullptr) *written = 0;
+  if (overlapped != nullptr || (buffer == nullptr && count > 0)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (object->type() == FILE_TYPE_PIPE) ignoreBrokenPipeSignal();
+  const auto* bytes = static_cast<const char*>(buffer);
+  DWORD done = 0;
+  while (done < count) {
+    ssize_t put = ::write(object->fd(), bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      if (written != nullptr) *written = done;
+      if (errno == EPIPE) return SetLastError(ERROR_NO_DATA), FALSE;
+      return win32::setLastErrorFromErrno(), FALSE;
+    }
+    done += static_cast<DWORD>(put);
+  }
+  if (written != nullptr) *written = done;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return INVALID_SET_FILE_POINTER;
+  int64_t move = distanceHigh == nullptr
+                     ? distance
+                     : static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                            static_cast<uint32_t>(distance));
+  // Without a high word the new position must fit in the answer's 32 bits.
+  int64_t limit = distanceHigh == nullptr ? UINT32_MAX : INT64_MAX;
+  int64_t position;
+  if (!movePointer(*object, move, method, limit, position)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(position >> 32);
+  DWORD low = static_cast<DWORD>(position);
+  if (low == INVALID_SET_FILE_POINTER) SetLastError(ERROR_SUCCESS);
+  return low;
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  int64_t position;
+  if (!movePointer(*object, distance.QuadPart, method, INT64_MAX, position)) return FALSE;
+  if (newPosition != nullptr) newPosition->QuadPart = position;
+  return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  off_t position = lseek(object->fd(), 0, SEEK_CUR);
+  if (position < 0 || ftruncate(object->fd(), position) != 0) return win32::setLastErrorFromErrno(), FALSE;
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  // Pipes and terminals hold nothing to flush: fsync refuses them with
+  // EINVAL, which is success here.
+  if (fsync(object->fd()) != 0 && errno != EINVAL) return win32::setLastErrorFromErrno(), FALSE;
+  return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (size == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  struct stat info;
+  if (fstat(object->fd(), &info) != 0) return win32::setLastErrorFromErrno(), FALSE;
+  size->QuadPart = S_ISREG(info.st_mode) ? info.st_size : 0;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return INVALID_FILE_SIZE;
+  if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size.HighPart);
+  if (size.LowPart == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);
+  return size.LowPart;
+}
+
+DWORD GetFileType(HANDLE file) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FILE_TYPE_UNKNOWN;
+  SetLastError(ERROR_SUCCESS);
+  return object->type();
+}
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  win32::FileStatus status;
+  if (!win32::statusOfDescriptor(object->fd(), status)) return win32::setLastErrorFromErrno(), FALSE;
+  if (creation != nullptr) *creation = status.creationTime;
+  if (lastAccess != nullptr) *lastAccess = status.lastAccessTime;
+  if (lastWrite != nullptr) *lastWrite = status.lastWriteTime;
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  auto object = lookupFile(file);
+  if (object == nullptr) return FALSE;
+  if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  timespec times[2] = {linuxTime(lastAccess), linuxTime(lastWrite)};
+  if (futimens(object->fd(), times) != 0) return win32::setLastErrorFromErrno(), FALSE;
+  return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD which) {
+  int fd = standardDescriptor(which);
+  if (fd < 0) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  static std::mutex lock;
+  static HANDLE handles[3];
+  std::lock_guard<std::mutex> guard(lock);
+  // A closed standard handle is made again on the next request.
+  if (handles[fd] != nullptr && lookupFile(handles[fd]) != nullptr) return handles[fd];
+  int flags = fcntl(fd, F_GETFL);
+  int copy = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) {
+    SetLastError(ERROR_SUCCESS);
+    return handles[fd] = nullptr;
+  }
+  int mode = flags & O_ACCMODE;
+  DWORD access = (mode == O_WRONLY ? 0 : GENERIC_READ) | (mode == O_RDONLY ? 0 : GENERIC_WRITE);
+  handles[fd] = win32::registerDescriptor(copy, access, true);
+  return handles[fd];
+}
+
+BOOL SetHandleInformation(HANDLE object, DWORD mask, DWORD flags) {
+  auto kernelObject = win32::lookupHandle(object);
+  if (kernelObject == nullptr) return FALSE;
+  auto* file = dynamic_cast<win32::FileObject*>(kernelObject.get());
+  if (file != nullptr && (mask & HANDLE_FLAG_INHERIT)) file->inheritable = (flags & HANDLE_FLAG_INHERIT) != 0;
+  return TRUE;
+}

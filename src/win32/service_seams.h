@@ -1,0 +1,36 @@
+// Test switches of the stand-in's memory and dialog services. All are off
+// unless a test turns them on; production code never sets them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/types.h"
+
+namespace win32 {
+
+struct RecordedMessageBox {
+  std::u16string caption;
+  std::u16string text;
+  UINT type;
+};
+
+struct ServiceSeams {
+  // Reservations (MEM_RESERVE) of more bytes than this fail with
+  // ERROR_NOT_ENOUGH_MEMORY while it is above 0, as in a fragmented address
+  // space, so callers' back-off can be tested.
+  std::atomic<uint64_t> reservationLimit{0};
+
+  // While recording, MessageBoxW prints nothing: it records each box and
+  // answers the next scripted answer (IDOK when the script is used up).
+  std::mutex messageBoxLock;
+  bool recordMessageBoxes = false;
+  std::vector<int> scriptedAnswers;
+  std::vector<RecordedMessageBox> messageBoxes;
+};
+
+ServiceSeams& serviceSeams();
+
+}  // namespace win32
