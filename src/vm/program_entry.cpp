@@ -1,0 +1,132 @@
+#include "vm/program_entry.h"
+
+#include <cstring>
+
+#include "win32/win32.h"
+
+namespace ixo {
+
+uint32_t doubleWordOrder = 0;
+uint32_t longWordOrder = 0;
+
+void setWordOrderFlags() {
+  double one = 1.0;
+  uint32_t firstWord;
+  std::memcpy(&firstWord, &one, sizeof firstWord);
+  doubleWordOrder = firstWord != 0 ? 1 : 0;
+  longWordOrder = 0;
+}
+
+namespace {
+
+constexpr WCHAR kBlank = u' ';
+
+bool isQuote(WCHAR c) { return c == u'"' || c == u'\''; }
+
+// Index of the blank that ends the token starting at `from`, or `end` when
+// the token runs to the end. Either quote kind quotes; the same character
+// closes it, the other kind inside switches the kind.
+int32_t tokenEnd(const WCHAR* text, int32_t from, int32_t end) {
+  WCHAR quote = 0;
+  for (int32_t i = from; i < end; ++i) {
+    WCHAR c = text[i];
+    if (quote != 0 && c == quote) {
+      quote = 0;
+    } else if (isQuote(c)) {
+      quote = c;
+    } else if (c == kBlank && quote == 0) {
+      return i;
+    }
+  }
+  return end;
+}
+
+int32_t skipBlanks(const WCHAR* text, int32_t from, int32_t end) {
+  while (from < end && text[from] == kBlank) ++from;
+  return from;
+}
+
+// A "-+" or "/+" opening the split form (the rest must be longer than the
+// two units themselves).
+bool opensSplitForm(const WCHAR* text, int32_t at, int32_t end) {
+  return end - at > 2 && (text[at] == u'-' || text[at] == u'/') && text[at + 1] == u'+';
+}
+
+// A "--" or "/-" standing alone closes the first group.
+bool closesFirstGroup(const WCHAR* text, int32_t at, int32_t end) {
+  return end - at >= 2 && (text[at] == u'-' || text[at] == u'/') && text[at + 1] == u'-' &&
+         (end - at == 2 || text[at + 2] == kBlank);
+}
+
+void appendSplitForm(TextBuffer& out, const WCHAR* tail, int32_t at, int32_t end, WideView embedded) {
+  at += 2;
+  bool marker = false;
+  for (;;) {
+    at = skipBlanks(tail, at, end);
+    if (at >= end) break;
+    if (closesFirstGroup(tail, at, end)) {
+      marker = true;
+      at = skipBlanks(tail, at + 2, end);
+      break;
+    }
+    int32_t stop = tokenEnd(tail, at, end);
+    out.appendWide(tail + at, stop - at);
+    out.appendWide(&kBlank, 1);
+    at = stop;
+  }
+  out.appendWide(&kBlank, 1);
+  out.appendWide(embedded.text, embedded.length);
+  if (marker && at < end) {
+    out.appendWide(&kBlank, 1);
+    out.appendWide(tail + at, end - at);
+  }
+}
+
+}  // namespace
+
+bool getCommandLineTail(TextBuffer& out) {
+  TextBuffer line;
+  if (const WCHAR* wide = GetCommandLineW()) {
+    line.appendWide(wide, -1);
+  } else if (const char* narrow = GetCommandLineA()) {
+    std::u16string decoded = win32::toUtf16(narrow);
+    line.appendWide(decoded.data(), static_cast<int32_t>(decoded.size()));
+  }
+  appendCommandLineTail(line.view(), out);
+  return true;
+}
+
+void appendCommandLineTail(WideView commandLine, TextBuffer& out) {
+  const WCHAR* text = commandLine.text;
+  int32_t end = commandLine.length;
+  int32_t stop = tokenEnd(text, 0, end);
+  if (stop < end) {
+    int32_t from = skipBlanks(text, stop, end);
+    out.appendWide(text + from, end - from);
+  }
+}
+
+String* mergeCommandLine(WideView tail, WideView embedded) {
+  if (embedded.text == nullptr || embedded.length <= 0) return new String(tail.text, tail.length);
+  TextBuffer out;
+  int32_t at = skipBlanks(tail.text, 0, tail.length);
+  if (tail.text != nullptr && opensSplitForm(tail.text, at, tail.length)) {
+    appendSplitForm(out, tail.text, at, tail.length, embedded);
+  } else {
+    out.appendWide(embedded.text, embedded.length);
+    out.appendWide(&kBlank, 1);
+    out.appendWide(tail.text, tail.length);
+  }
+  return out.toString();
+}
+
+String* loadEmbeddedCommandLine() { return nullptr; }
+
+String* buildCommandLine(WideView tail) {
+  String* embedded = loadEmbeddedCommandLine();
+  String* merged = mergeCommandLine(tail, embedded != nullptr ? embedded->wideView() : WideView());
+  dropRefOf(embedded);
+  return merged;
+}
+
+}  // namespace ixo

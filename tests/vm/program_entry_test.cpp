@@ -1,0 +1,111 @@
+#include "vm/program_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win32/seams.h"
+#include "win32/win32.h"
+
+namespace {
+
+std::u16string tailOf(const char16_t* commandLine) {
+  ixo::TextBuffer out;
+  ixo::appendCommandLineTail(ixo::WideView(commandLine), out);
+  return std::u16string(out.text(), out.length - 1);
+}
+
+std::u16string merged(const char16_t* tail, const char16_t* embedded) {
+  ixo::String* result = ixo::mergeCommandLine(ixo::WideView(tail), ixo::WideView(embedded));
+  std::u16string text(result->wideChars(), result->charCount());
+  result->dropRef();
+  return text;
+}
+
+// Extra blanks are harmless (the launcher splits at blanks), so the merge
+// is compared with runs of blanks folded.
+std::u16string folded(std::u16string text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    if (c == u' ' && !out.empty() && out.back() == u' ') continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == u' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST(ProgramEntry, TailDropsTheProgramToken) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* tail;
+  } cases[] = {
+      {u"ixo", u""},
+      {u"ixo   ", u""},
+      {u"ixo a b", u"a b"},
+      {u"ixo    a  b ", u"a  b "},
+      {u"\"C:\\My Apps\\ixo.exe\" -v Main", u"-v Main"},
+      {u"'/opt/my apps/ixo' Main", u"Main"},
+      // A quote of the other kind inside a quoted stretch takes over, so
+      // here the token never closes.
+      {u"\"it's here\"x y", u""},
+      {u"\"a'b'c d\" e", u"d\" e"},
+      {u"ixo\ttab x", u"x"},
+      {u"\"unclosed quote and blanks", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tailOf(c.line), c.tail) << win32::toUtf8(c.line);
+}
+
+TEST(ProgramEntry, TailComesFromTheProcessCommandLine) {
+  win32::setProcessArguments({"/opt/my apps/ixo", "Main", "two words"});
+  ixo::TextBuffer out;
+  EXPECT_TRUE(ixo::getCommandLineTail(out));
+  EXPECT_EQ(std::u16string(out.text(), out.length - 1), u"Main \"two words\"");
+
+  // Without the wide function the narrow command line serves.
+  win32::testSeams().wideNotImplemented = true;
+  ixo::TextBuffer narrow;
+  ixo::getCommandLineTail(narrow);
+  win32::testSeams().wideNotImplemented = false;
+  EXPECT_EQ(std::u16string(narrow.text(), narrow.length - 1), u"Main \"two words\"");
+
+  win32::setProcessArguments({"ixo"});
+  ixo::TextBuffer none;
+  ixo::getCommandLineTail(none);
+  EXPECT_EQ(none.length, 1);
+  win32::setProcessArguments({});
+}
+
+TEST(ProgramEntry, EmbeddedCommandLineMerge) {
+  struct Case {
+    const char16_t* embedded;
+    const char16_t* tail;
+    const char16_t* result;
+  } cases[] = {
+      {nullptr, u"x y", u"x y"},
+      {u"", u"x y", u"x y"},
+      {u"A B", u"x y", u"A B x y"},
+      {u"A B", u"", u"A B"},
+      {u"A B", u"-+ -Xmx 8m -- Main z", u"-Xmx 8m A B Main z"},
+      {u"A B", u"  /+ -Xmx 8m /- Main z", u"-Xmx 8m A B Main z"},
+      {u"A B", u"-+ -Xmx 8m", u"-Xmx 8m A B"},
+      {u"A B", u"-+ -Xmx 8m --   ", u"-Xmx 8m A B"},
+      {u"A", u"-+", u"A -+"},
+      {u"A", u"/+ \"dir with -- blank\" -- Main", u"\"dir with -- blank\" A Main"},
+      {u"A", u"-+ 'single -- quoted' x", u"'single -- quoted' x A"},
+      // A marker glued to more text is an ordinary token.
+      {u"A", u"-+ --x y", u"--x y A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folded(merged(c.tail, c.embedded)), c.result) << win32::toUtf8(c.tail);
+}
+
+TEST(ProgramEntry, UnsplitMergeKeepsTheTailAsItIs) {
+  EXPECT_EQ(merged(u"  x", u"A"), u"A   x");
+}
+
+TEST(ProgramEntry, WordOrderFlagsAreLowWordFirstHere) {
+  ixo::setWordOrderFlags();
+  EXPECT_EQ(ixo::doubleWordOrder, 0u);
+  EXPECT_EQ(ixo::longWordOrder, 0u);
+}
