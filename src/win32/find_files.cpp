@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <mutex>
 #include <string>
 
@@ -16,10 +18,14 @@
 
 namespace {
 
+// Lower case by the Unicode tables of the C library's built-in UTF-8
+// locale, whatever locale the process runs in.
 char16_t fold(char16_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
   if (c >= 0xD800 && c <= 0xDFFF) return c;
-  return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  wint_t lower = unicode != nullptr ? towlower_l(c, unicode) : std::towlower(c);
+  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
 }
 
 // '*' and '?' matching, going back to the last star on a mismatch.
