@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace win32 {
 
@@ -15,6 +16,15 @@ struct TestSeams {
   std::atomic<bool> wideNotImplemented{false};
   // Added to GetTickCount's 32-bit value, to put the counter near its wrap.
   std::atomic<uint32_t> tickCountOffset{0};
+  // tickMillis counts with the 32-bit GetTickCount, and its handling of the
+  // wrap, instead of the 64-bit counter.
+  std::atomic<bool> narrowTickCount{false};
+  // When set to a thread's id, WaitForSingleObject on that thread appends
+  // each time-out it is given to recordedWaits and lets finite ones run out
+  // at once, so tests see how very long waits are sliced without waiting.
+  // Only that thread touches recordedWaits.
+  std::atomic<uint32_t> instantTimeoutThread{0};
+  std::vector<uint32_t> recordedWaits;
   // Recorded by CreateThread and SetThreadPriority for inspection.
   std::atomic<uintptr_t> lastThreadStackSize{0};
   std::atomic<int> setThreadPriorityCalls{0};

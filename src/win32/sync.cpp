@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "win32/errors.h"
+#include "win32/seams.h"
+#include "win32/threads.h"
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   pthread_mutexattr_t attributes;
@@ -94,6 +96,11 @@ BOOL ResetEvent(HANDLE event) {
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
   auto waitable = win32::lookupHandleAs<win32::Waitable>(object);
   if (waitable == nullptr) return WAIT_FAILED;
+  win32::TestSeams& seams = win32::testSeams();
+  if (seams.instantTimeoutThread.load() == GetCurrentThreadId()) {
+    seams.recordedWaits.push_back(milliseconds);
+    if (milliseconds != INFINITE) milliseconds = 0;
+  }
   return waitable->wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 

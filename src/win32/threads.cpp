@@ -51,9 +51,12 @@ std::shared_ptr<ThreadObject> threadFromHandle(HANDLE thread) {
   return win32::lookupHandleAs<ThreadObject>(thread);
 }
 
+// The asked size in whole pages, at least the minimum; 0 when rounding up
+// would overflow (no such stack can be had).
 size_t stackBytes(SIZE_T asked) {
-  long page = sysconf(_SC_PAGESIZE);
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   size_t size = std::max<size_t>(asked, win32::minimumThreadStack);
+  if (size > SIZE_MAX - (page - 1)) return 0;
   return (size + page - 1) / page * page;
 }
 
@@ -67,8 +70,10 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stackSize, LPTHREAD_START_ROUTI
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (seams.failThreadStarts.load() > 0) {
-    --seams.failThreadStarts;
+  size_t stack = stackBytes(stackSize);
+  bool forcedFailure = stack != 0 && seams.failThreadStarts.load() > 0;
+  if (forcedFailure) --seams.failThreadStarts;
+  if (stack == 0 || forcedFailure) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -81,10 +86,10 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stackSize, LPTHREAD_START_ROUTI
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_attr_setstacksize(&attributes, stackBytes(stackSize));
   auto* held = new std::shared_ptr<ThreadObject>(object);
   pthread_t thread;
-  int err = pthread_create(&thread, &attributes, threadStart, held);
+  int err = pthread_attr_setstacksize(&attributes, stack);
+  if (err == 0) err = pthread_create(&thread, &attributes, threadStart, held);
   pthread_attr_destroy(&attributes);
   if (err != 0) {
     delete held;
