@@ -1,0 +1,53 @@
+#include "win32/dialogs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "win32/service_seams.h"
+
+namespace {
+
+TEST(Win32MessageBox, RecordsBoxesAndAnswersFromTheScript) {
+  win32::ServiceSeams& seams = win32::serviceSeams();
+  {
+    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+    seams.recordMessageBoxes = true;
+    seams.scriptedAnswers = {IDYES, IDNO};
+    seams.messageBoxes.clear();
+  }
+  EXPECT_EQ(MessageBoxW(nullptr, u"Continue?", u"Question", MB_YESNO | MB_SETFOREGROUND), IDYES);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", nullptr, MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, nullptr, u"Done", MB_OK), IDOK);
+  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+  ASSERT_EQ(seams.messageBoxes.size(), 3u);
+  EXPECT_EQ(seams.messageBoxes[0].caption, u"Question");
+  EXPECT_EQ(seams.messageBoxes[0].text, u"Continue?");
+  EXPECT_EQ(seams.messageBoxes[0].type, MB_YESNO | MB_SETFOREGROUND);
+  EXPECT_EQ(seams.messageBoxes[1].caption, u"Error");
+  EXPECT_EQ(seams.messageBoxes[2].text, u"");
+  seams.recordMessageBoxes = false;
+  seams.messageBoxes.clear();
+}
+
+TEST(Win32MessageBox, HeadlessBoxesGoToStandardError) {
+  char path[] = "/tmp/ixo-message-box-XXXXXX";
+  int capture = mkstemp(path);
+  ASSERT_GE(capture, 0);
+  int saved = dup(2);
+  dup2(capture, 2);
+  int answer = MessageBoxW(nullptr, u"Disk \u00e9t\u00e9 full", u"Ixo", MB_OKCANCEL);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(answer, IDOK);
+  char text[64] = {};
+  ASSERT_GT(pread(capture, text, sizeof text - 1, 0), 0);
+  EXPECT_EQ(std::string(text), "Ixo: Disk \xc3\xa9t\xc3\xa9 full\n");
+  close(capture);
+  unlink(path);
+}
+
+}  // namespace
