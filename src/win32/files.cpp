@@ -39,6 +39,13 @@ void ignoreBrokenPipeSignal() {
   });
 }
 
+// GENERIC_READ and GENERIC_WRITE, as a file handle keeps them, with
+// GENERIC_ALL spelt out.
+DWORD fileAccess(DWORD access) {
+  if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
+  return access & (GENERIC_READ | GENERIC_WRITE);
+}
+
 int linuxAccessMode(DWORD access) {
   if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) return O_RDWR;
   return (access & GENERIC_WRITE) ? O_WRONLY : O_RDONLY;
@@ -143,17 +150,12 @@ HANDLE registerDescriptor(int fd, DWORD access, bool inheritable) {
   return registerHandle(std::make_shared<FileObject>(fd, access, inheritable));
 }
 
-DWORD fileAccess(DWORD access) {
-  if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
-  return access & (GENERIC_READ | GENERIC_WRITE);
-}
-
 }  // namespace win32
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
   std::string target = win32::linuxPath(path);
-  access = win32::fileAccess(access);
+  access = fileAccess(access);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
       (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -109,8 +109,5 @@ class FileObject : public KernelObject {
 // Registers a descriptor as a file handle; on failure the descriptor is
 // closed and null answered.
 HANDLE registerDescriptor(int fd, DWORD access, bool inheritable);
-// GENERIC_READ and GENERIC_WRITE, as the access word of a file handle holds
-// them, after GENERIC_ALL is spelt out.
-DWORD fileAccess(DWORD access);
 
 }  // namespace win32

@@ -57,3 +57,23 @@ TEST(Win32Errors, FormatMessageAllocatesWhenAsked) {
   EXPECT_EQ(std::u16string(text, n), u"The handle is invalid.\r\n");
   LocalFree(text);
 }
+
+TEST(Win32Errors, EveryCodeOfTheFileProcessAndMemoryServicesHasAText) {
+  const DWORD codes[] = {ERROR_FILE_NOT_FOUND,    ERROR_PATH_NOT_FOUND,  ERROR_ACCESS_DENIED,
+                         ERROR_INVALID_HANDLE,    ERROR_NOT_ENOUGH_MEMORY, ERROR_BAD_ENVIRONMENT,
+                         ERROR_NO_MORE_FILES,     ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS,
+                         ERROR_INVALID_PARAMETER, ERROR_BROKEN_PIPE,     ERROR_CALL_NOT_IMPLEMENTED,
+                         ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_NAME,  ERROR_MOD_NOT_FOUND,
+                         ERROR_NEGATIVE_SEEK,     ERROR_DIR_NOT_EMPTY,   ERROR_BUSY,
+                         ERROR_ALREADY_EXISTS,    ERROR_BAD_EXE_FORMAT,  ERROR_ENVVAR_NOT_FOUND,
+                         ERROR_NO_DATA,           ERROR_DIRECTORY,       ERROR_INVALID_ADDRESS,
+                         ERROR_NOT_SUPPORTED,     ERROR_NOT_SAME_DEVICE};
+  for (DWORD code : codes) {
+    WCHAR text[256];
+    EXPECT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             256, nullptr),
+              0u)
+        << code;
+  }
+  EXPECT_EQ(win32::errorFromErrno(ENOEXEC), ERROR_BAD_EXE_FORMAT);
+}
