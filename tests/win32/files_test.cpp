@@ -66,7 +66,9 @@ TEST_F(Win32Files, CreationDispositionsFollowWin32) {
     EXPECT_EQ(GetLastError(), c.lastError) << name;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     EXPECT_EQ(access(scratch.path(name).c_str(), F_OK) == 0, c.contentAfter != nullptr) << name;
-    if (c.contentAfter != nullptr) EXPECT_EQ(read(name), c.contentAfter) << name;
+    if (c.contentAfter != nullptr) {
+      EXPECT_EQ(read(name), c.contentAfter) << name;
+    }
   }
   EXPECT_EQ(open("missing/f", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
