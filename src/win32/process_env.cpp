@@ -1,12 +1,11 @@
 #include "win32/process_env.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "win32/errors.h"
@@ -31,8 +30,16 @@ CommandLine& commandLine() {
 }
 
 std::vector<std::string> processArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with a close-on-exec descriptor, like every descriptor the process
+  // opens, so that no child started meanwhile inherits it.
+  std::string raw;
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0) raw.append(block, static_cast<size_t>(got));
+    close(fd);
+  }
   std::vector<std::string> arguments;
   size_t start = 0;
   while (start < raw.size()) {
