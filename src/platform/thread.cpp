@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/task.h"
 #include "win32/seams.h"
 
 namespace ixo {
@@ -227,11 +228,9 @@ NativeThread* NativeThread::current() {
   return record != nullptr ? record->thread : nullptr;
 }
 
-// Seam to the task module: it replaces these bodies. Until then no Task
-// exists, so no thread carries one.
-void addTaskRef(Task*) {}
-void dropTaskRef(Task*) {}
-void runTaskWrapper(Task*) {}
+void addTaskRef(Task* task) { task->addRef(); }
+void dropTaskRef(Task* task) { task->dropRef(); }
+void runTaskWrapper(Task* task) { task->runWrapper(); }
 
 TickClock& tickClock() {
   static TickClock* clock = new TickClock;

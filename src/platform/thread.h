@@ -103,10 +103,8 @@ class NativeThread : public SyncObject {
   static int32_t threadMain(void* argument);
 };
 
-// Seam to the task module, which builds Task (a SyncObject) and supplies the
-// bodies of these in place of the empty ones in thread.cpp: this module
-// knows Task only by name. They keep the attached task's reference and run
-// it through Task::runWrapper.
+// The attached task's reference and run. This header knows Task only by
+// name (task.h includes it), so NativeThread reaches the task through these.
 void addTaskRef(Task* task);
 void dropTaskRef(Task* task);
 void runTaskWrapper(Task* task);
