@@ -1,0 +1,152 @@
+#include "win32/desktop.h"
+
+#include <algorithm>
+
+#include "win32/errors.h"
+#include "win32/text_answers.h"
+#include "win32/unicode.h"
+
+namespace {
+
+constexpr RECT workArea = {0, 0, 1024, 768};
+
+// Fake handles start high enough never to look like a small integer.
+constexpr uintptr_t firstHandle = 0x10000;
+
+char16_t foldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit; }
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char16_t x, char16_t y) { return foldAscii(x) == foldAscii(y); });
+}
+
+uintptr_t keyOf(void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// The fake window behind a handle, or null with ERROR_INVALID_WINDOW_HANDLE;
+// the caller holds the seams' lock.
+win32::TestWindow* findWindow(HWND window) {
+  auto& windows = win32::desktopSeams().windows;
+  auto found = windows.find(keyOf(window));
+  if (found != windows.end()) return &found->second;
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return nullptr;
+}
+
+// Copies at most size - 1 units and a NUL; answers the units copied.
+template <typename Char>
+UINT copyCut(std::basic_string_view<Char> text, Char* buffer, UINT size) {
+  if (buffer == nullptr || size == 0) return 0;
+  size_t units = std::min<size_t>(text.size(), size - 1);
+  std::copy(text.begin(), text.begin() + units, buffer);
+  buffer[units] = 0;
+  return static_cast<UINT>(units);
+}
+
+// The body of DragQueryFileW and DragQueryFileA over the file's name in the
+// caller's width.
+template <typename Char, typename Convert>
+UINT queryDroppedFile(HDROP drop, UINT index, Char* buffer, UINT size, Convert convert) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  auto& drops = win32::desktopSeams().drops;
+  auto found = drops.find(keyOf(drop));
+  if (found == drops.end()) return SetLastError(ERROR_INVALID_HANDLE), 0;
+  const std::vector<std::u16string>& files = found->second.files;
+  if (index == 0xFFFFFFFFu) return static_cast<UINT>(files.size());
+  if (index >= files.size()) return 0;
+  std::basic_string<Char> name = convert(files[index]);
+  if (buffer == nullptr) return static_cast<UINT>(name.size());
+  return copyCut<Char>(name, buffer, size);
+}
+
+}  // namespace
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  for (auto& [handle, window] : win32::desktopSeams().windows) {
+    if (className != nullptr && !sameIgnoringCase(window.className, className)) continue;
+    if (windowName != nullptr && !sameIgnoringCase(window.title, windowName)) continue;
+    return reinterpret_cast<HWND>(handle);
+  }
+  return nullptr;
+}
+
+int GetWindowTextLengthW(HWND window) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  win32::TestWindow* found = findWindow(window);
+  if (found == nullptr) return 0;
+  return found->reportedLength >= 0 ? found->reportedLength : static_cast<int>(found->title.size());
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int size) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  win32::TestWindow* found = findWindow(window);
+  if (found == nullptr) return 0;
+  if (size <= 0) return 0;
+  return static_cast<int>(copyCut<char16_t>(found->title, buffer, static_cast<UINT>(size)));
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  win32::TestWindow* found = findWindow(window);
+  if (found == nullptr) return FALSE;
+  found->title = text == nullptr ? u"" : text;
+  found->reportedLength = -1;
+  return TRUE;
+}
+
+BOOL DragQueryPoint(HDROP drop, POINT* point) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  auto& drops = win32::desktopSeams().drops;
+  auto found = drops.find(keyOf(drop));
+  if (found == drops.end()) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+  if (point == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  *point = found->second.point;
+  return TRUE;
+}
+
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {
+  if (win32::refuseWideCall()) return 0;
+  return queryDroppedFile(drop, index, buffer, size, [](const std::u16string& name) { return name; });
+}
+
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size) {
+  return queryDroppedFile(drop, index, buffer, size, [](const std::u16string& name) { return win32::toUtf8(name); });
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT, LPVOID data, UINT) {
+  if (action != SPI_GETWORKAREA || data == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  *static_cast<RECT*>(data) = workArea;
+  return TRUE;
+}
+
+namespace win32 {
+
+DesktopSeams& desktopSeams() {
+  static DesktopSeams* seams = new DesktopSeams;
+  return *seams;
+}
+
+HWND addTestWindow(const TestWindow& window) {
+  DesktopSeams& seams = desktopSeams();
+  std::lock_guard<std::mutex> guard(seams.lock);
+  uintptr_t handle = firstHandle + ++seams.lastHandle;
+  seams.windows[handle] = window;
+  return reinterpret_cast<HWND>(handle);
+}
+
+HDROP addTestDrop(const TestDrop& drop) {
+  DesktopSeams& seams = desktopSeams();
+  std::lock_guard<std::mutex> guard(seams.lock);
+  uintptr_t handle = firstHandle + ++seams.lastHandle;
+  seams.drops[handle] = drop;
+  return reinterpret_cast<HDROP>(handle);
+}
+
+void clearTestDesktop() {
+  DesktopSeams& seams = desktopSeams();
+  std::lock_guard<std::mutex> guard(seams.lock);
+  seams.windows.clear();
+  seams.drops.clear();
+}
+
+}  // namespace win32

@@ -1,0 +1,92 @@
+// Desktop services of the stand-in that the platform layer calls before the
+// window system exists: finding a top-level window, window texts, the files
+// of a drag-and-drop and the work area.
+//
+// Until the window system is built there are no windows and no drops: every
+// window handle is "no such window" (ERROR_INVALID_WINDOW_HANDLE), every drop
+// handle is invalid (ERROR_INVALID_HANDLE) and FindWindowW finds nothing,
+// except for the fake windows and drops that tests make through the seams
+// below. The work area is that of a fixed 1024 x 768 desktop with no task
+// bar.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/types.h"
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+using HDROP = void*;
+
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+
+// The first window whose class and title match, both without regard to the
+// case of ASCII letters; a null class or title matches any. Null when none
+// matches (the last error is left alone).
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The length of the window's text in units; 0 with
+// ERROR_INVALID_WINDOW_HANDLE for no such window.
+int GetWindowTextLengthW(HWND window);
+// Copies at most size - 1 units of the text and a NUL; answers the units
+// copied. 0 with ERROR_INVALID_WINDOW_HANDLE for no such window.
+int GetWindowTextW(HWND window, LPWSTR buffer, int size);
+// A null text is the empty text.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+
+// Where the files were dropped, in the window's client coordinates.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+// Index 0xFFFFFFFF: the number of files. Otherwise, without a buffer, the
+// length of that file's name in units (no NUL); with one, copies at most
+// size - 1 units and a NUL and answers the units copied. 0 for an index
+// out of range; 0 with ERROR_INVALID_HANDLE for an invalid drop.
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+// The same in UTF-8 bytes.
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
+
+// SPI_GETWORKAREA fills the RECT that data points to; every other action
+// fails with ERROR_INVALID_PARAMETER.
+BOOL SystemParametersInfoW(UINT action, UINT parameter, LPVOID data, UINT winIni);
+
+namespace win32 {
+
+struct TestWindow {
+  std::u16string className;
+  std::u16string title;
+  // What GetWindowTextLengthW answers; -1 means the title's true length.
+  // Win32 may report more than the text holds, never less.
+  int reportedLength = -1;
+};
+
+struct TestDrop {
+  POINT point;
+  std::vector<std::u16string> files;
+};
+
+// Fake windows and drops for tests; production code never makes any.
+struct DesktopSeams {
+  std::mutex lock;
+  uintptr_t lastHandle = 0;
+  std::map<uintptr_t, TestWindow> windows;
+  std::map<uintptr_t, TestDrop> drops;
+};
+
+DesktopSeams& desktopSeams();
+HWND addTestWindow(const TestWindow& window);
+HDROP addTestDrop(const TestDrop& drop);
+// Removes every fake window and drop.
+void clearTestDesktop();
+
+}  // namespace win32
