@@ -118,7 +118,7 @@ bool appendLocaleWith(LCID locale, LCTYPE item, TextBuffer& out, Call getLocaleI
   int32_t start = out.length - 1;
   // The count includes the NUL.
   appendAnswer(out, buffer, std::min(written, needed) - 1);
-  if (item == 2 || item == 3) {
+  if (item == LOCALE_SLANGUAGE || item == LOCALE_SABBREVLANGNAME) {
     for (WCHAR* unit = out.text() + start; *unit != 0; ++unit) {
       if (*unit >= u'A' && *unit <= u'Z') *unit = static_cast<WCHAR>(*unit + (u'a' - u'A'));
     }
