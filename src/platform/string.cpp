@@ -242,17 +242,7 @@ int32_t utf16ToUtf8(const WCHAR* units, int32_t n, char* out) {
   return static_cast<int32_t>(next - reinterpret_cast<uint8_t*>(out));
 }
 
-int32_t utf16Length(const char* bytes, int32_t n) {
-  if (bytes == nullptr) return 0;
-  const uint8_t* in = asBytes(bytes);
-  int32_t count = 0;
-  for (int32_t i = 0; i < n; ++count) {
-    Utf8Step step = decodeUtf8Step(in + i, n - i);
-    if (step.size == 0) break;
-    i += step.size;
-  }
-  return count;
-}
+int32_t utf16Length(const char* bytes, int32_t n) { return utf8ToUtf16(bytes, nullptr, n); }
 
 int32_t utf8ToUtf16(const char* bytes, WCHAR* units, int32_t n) {
   if (bytes == nullptr) return 0;
@@ -261,7 +251,7 @@ int32_t utf8ToUtf16(const char* bytes, WCHAR* units, int32_t n) {
   for (int32_t i = 0; i < n; ++count) {
     Utf8Step step = decodeUtf8Step(in + i, n - i);
     if (step.size == 0) break;
-    units[count] = step.unit < 0 ? kReplacementUnit : static_cast<WCHAR>(step.unit);
+    if (units != nullptr) units[count] = step.unit < 0 ? kReplacementUnit : static_cast<WCHAR>(step.unit);
     i += step.size;
   }
   return count;

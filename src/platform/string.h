@@ -136,7 +136,8 @@ int32_t utf16Length(const char* bytes, int32_t n);
 // Decodes n bytes into utf16Length(bytes, n) units: 1-, 2- and 3-byte forms
 // (continuation bits are not checked); any other byte with the top bit set
 // is one U+FFFD; a sequence cut by the end of the input ends the decoding.
-// Never reads past bytes[n - 1]. Returns the units written.
+// Never reads past bytes[n - 1]. Returns the units written; null units
+// only counts them.
 int32_t utf8ToUtf16(const char* bytes, WCHAR* units, int32_t n);
 
 // One step of the modified-UTF-8 decoder over `available` bytes: `size` is
