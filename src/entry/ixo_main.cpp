@@ -1,22 +1,36 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
+#include "platform/host.h"
 #include "platform/string.h"
 #include "platform/thread.h"
 #include "vm/program_entry.h"
 #include "win32/win32.h"
 
-int IxoMain(HINSTANCE, HINSTANCE, const char*, int, HMODULE, HMODULE) {
-  // The splash screen, the host object (with its name "Preloaded Qel VM",
-  // the module handles and the command line, which it keeps) and the
-  // display's colour test arrive with the host and windowing work.
+int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
+            HMODULE resourceModule, HMODULE mainModule) {
+  // The splash screen arrives with the windowing work, and with it the
+  // windowed build's own host class; until then both builds run the console
+  // host. The host lives as long as the process and is never freed.
+  auto* host = new ixo::SystemHost;
+  ixo::systemHost = host;
   ixo::setWordOrderFlags();
+  host->hostText.reset(0);
+  host->hostText.appendWide(u"Preloaded Qel VM", -1);
+  // Null counts as the empty command line. The host keeps its own copy.
+  auto* line = new ixo::String(commandLine, -1, true);
+  host->init(instance, previous, line->wideView(), showCommand, resourceModule, mainModule, 0);
   ixo::defaultThreadAttributes.priority = 0;
   ixo::defaultThreadAttributes.stackSize = 20;
-  ixo::initThreadLibrary(nullptr, nullptr, nullptr);
+  // The display's colour test arrives with the windowing work.
+  // Only the thread layer is started here; the main loop runs later.
+  host->start(nullptr, nullptr, true);
   // Running the program (options, containers, bootstrap and the run itself)
   // arrives with the launcher and bootstrap work; until then it ends at once
   // with exit code 0.
-  return 0;
+  int result = 0;
+  host->closeAllWindows();
+  line->dropRef();
+  return result;
 }
 
 int IxoMainW(HINSTANCE instance, HINSTANCE previous, const WCHAR* commandLine, int showCommand,
