@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "win32/errors.h"
+#include "win32/libraries.h"
 #include "win32/seams.h"
 #include "win32/text_answers.h"
 #include "win32/unicode.h"
@@ -68,11 +69,13 @@ void rebuild(CommandLine& line) {
 // handle takes.
 HMODULE const executableModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
 
-// The executable's path, or "" with the last error set.
+// The path of the executable or of a loaded library, or "" with the last
+// error set.
 std::string executablePath(HMODULE module) {
   if (module != nullptr && module != executableModule) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return std::string();
+    std::string path = win32::libraryPath(module);
+    if (path.empty()) SetLastError(ERROR_MOD_NOT_FOUND);
+    return path;
   }
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path);

@@ -18,7 +18,8 @@ LPSTR GetCommandLineA();
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 // The path of a module's file; the executable's (from /proc/self/exe) for
-// null or the executable's handle, ERROR_MOD_NOT_FOUND for anything else.
+// null or the executable's handle, a loaded library's full path for its
+// handle, ERROR_MOD_NOT_FOUND for anything else.
 // A path that does not fit is cut to size - 1 units: the answer is then size
 // with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
