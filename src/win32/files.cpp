@@ -74,6 +74,12 @@ int openExisting(const std::string& path, const struct stat& info, DWORD access,
 
 constexpr int madeMeanwhile = -2;
 
+// True when the open descriptor is the file that was looked at.
+bool sameFile(int fd, const struct stat& looked) {
+  struct stat opened;
+  return fstat(fd, &opened) == 0 && opened.st_dev == looked.st_dev && opened.st_ino == looked.st_ino;
+}
+
 // Creates a new file with the attributes asked for; madeMeanwhile when
 // someone else made it first, else -1 with the last error set.
 int createNew(const std::string& path, DWORD access, DWORD attributes) {
@@ -152,7 +158,7 @@ HANDLE registerDescriptor(int fd, DWORD access, bool inheritable) {
 
 }  // namespace win32
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES* security, DWORD disposition,
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
   std::string target = win32::linuxPath(path);
   access = fileAccess(access);
@@ -168,10 +174,18 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES* secur
   // A file that appears or vanishes between the look and the open is looked
   // at again.
   int fd = -1;
+  win32::ShareClaim share;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     struct stat info;
     if (stat(target.c_str(), &info) == 0) {
+      // The share check comes first: a refused open must not truncate.
+      if (!share.claim(info.st_dev, info.st_ino, access, shareMode)) break;
       fd = openExisting(target, info, access, disposition, flagsAndAttributes);
+      if (fd >= 0 && !sameFile(fd, info)) {
+        close(fd);
+        fd = -1;
+        continue;
+      }
       if (fd < 0 && GetLastError() != ERROR_FILE_NOT_FOUND) break;
     } else if (errno != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
       win32::setLastErrorForPath(errno, target);
@@ -179,12 +193,20 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES* secur
     } else {
       fd = createNew(target, access, flagsAndAttributes);
       if (fd == -1) break;
+      if (fd >= 0 && (fstat(fd, &info) != 0 || !share.claim(info.st_dev, info.st_ino, access, shareMode))) {
+        if (GetLastError() != ERROR_SHARING_VIOLATION) win32::setLastErrorFromErrno();
+        close(fd);
+        fd = -1;
+        break;
+      }
     }
   }
   if (fd == madeMeanwhile) SetLastError(ERROR_BUSY);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   DWORD lastError = GetLastError();
-  HANDLE handle = win32::registerDescriptor(fd, access, security != nullptr && security->bInheritHandle);
+  auto file = std::make_shared<win32::FileObject>(fd, access, security != nullptr && security->bInheritHandle);
+  file->share = std::move(share);
+  HANDLE handle = win32::registerHandle(file);
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
   SetLastError(lastError);
   return handle;

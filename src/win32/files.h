@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "win32/handle_table.h"
+#include "win32/share_modes.h"
 #include "win32/types.h"
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -51,7 +52,8 @@ struct OVERLAPPED;
 // Opens or creates a file. Creation dispositions, GENERIC_READ/WRITE access
 // and the attributes of a new file follow Win32; the last error is
 // ERROR_ALREADY_EXISTS after CREATE_ALWAYS or OPEN_ALWAYS found the file.
-// Share modes are not enforced yet.
+// Share modes are enforced among the process's own opens (share_modes.h):
+// a conflict fails with ERROR_SHARING_VIOLATION before anything changes.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 // Disk files are read until the count or their end; pipes and character
@@ -99,6 +101,8 @@ class FileObject : public KernelObject {
   bool canRead() const { return access_ & GENERIC_READ; }
   bool canWrite() const { return access_ & GENERIC_WRITE; }
   std::atomic<bool> inheritable;
+  // The open's place in the share table (CreateFileW's handles only).
+  ShareClaim share;
 
  private:
   int fd_;
