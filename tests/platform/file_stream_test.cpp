@@ -69,6 +69,10 @@ TEST_F(FileStreamTest, AMissingFileOpensOnlyForWriting) {
   EXPECT_EQ(openFileStream(WideView(missing.c_str()), "r", error), nullptr);
   EXPECT_EQ(consume(error), u"The system cannot find the file specified.");
   EXPECT_FALSE(std::filesystem::exists(scratch.path("missing")));
+  for (WideView nothing : {WideView(), WideView(u"")}) {
+    EXPECT_EQ(openFileStream(nothing, "rw", error), nullptr);
+    EXPECT_NE(consume(error), u"<none>");
+  }
 
   for (const char* mode : {"rw", "w"}) {
     std::string name = std::string("new-") + mode;
