@@ -191,16 +191,32 @@ int32_t ZipArchive::entryDataOffset(ZipEntry* entry) {
   return static_cast<int32_t>(dataOffset);
 }
 
-bool ZipArchive::readEntry(ZipEntry* entry, ByteBuffer& target) {
+int32_t ZipArchive::checkedDataOffset(ZipEntry* entry) {
   if (entry->method != ZipEntry::kStored && entry->method != ZipEntry::kDeflated) {
-    return error.setAndReturn(u"Unknown Compression Method", false);
+    return error.setAndReturn(u"Unknown Compression Method", -1);
   }
   int32_t offset = entryDataOffset(entry);
-  if (offset < 0) return error.setAndReturn(u"Could not get start of entry.", false);
-  // Sizes are checked before anything is reserved for them.
+  if (offset < 0) return error.setAndReturn(u"Could not get start of entry.", -1);
   if (entry->compressedSize > fileLength_ - offset) {
-    return error.setAndReturn(u"Entry data runs past the end of the archive.", false);
+    return error.setAndReturn(u"Entry data runs past the end of the archive.", -1);
   }
+  return offset;
+}
+
+Stream* ZipArchive::openEntryStream(ZipEntry* entry) {
+  int32_t offset = checkedDataOffset(entry);
+  if (offset < 0) return nullptr;
+  SliceStream* slice = stream->openSlice(offset, entry->compressedSize);
+  if (entry->method == ZipEntry::kStored) return slice;
+  auto* inflating = new InflaterInputStream(slice, true);
+  slice->dropRef();
+  return inflating;
+}
+
+bool ZipArchive::readEntry(ZipEntry* entry, ByteBuffer& target) {
+  // Sizes are checked before anything is reserved for them.
+  int32_t offset = checkedDataOffset(entry);
+  if (offset < 0) return false;
   bool stored = entry->method == ZipEntry::kStored;
   if (!stored && entry->uncompressedSize > kMaxSize) return error.setAndReturn(u"Entry too large.", false);
   ByteBuffer& source = stored ? target : zipCompressedBytes();

@@ -104,6 +104,12 @@ class ZipArchive {
   // Appends the entry's uncompressed bytes to the target. The caller holds
   // zipLock(), for stored entries too. False with the error set.
   bool readEntry(ZipEntry* entry, ByteBuffer& target);
+  // A new stream (count 1, the caller's) of the entry's uncompressed bytes:
+  // a slice of the archive's stream for a stored entry, an inflating stream
+  // over the slice for a deflated one. It reads with positioned reads under
+  // the stream's I/O lock and has an inflater of its own, so it needs no zip
+  // lock. Null with the error set.
+  Stream* openEntryStream(ZipEntry* entry);
   // Moves the stream's error into the archive's (the text when the stream
   // has none); answers -1.
   int32_t takeStreamError(const WCHAR* text);
@@ -119,6 +125,9 @@ class ZipArchive {
   // Reads count central records from the directory offset; the count of
   // entries read, or -1 with the error set.
   int32_t readRecords(int32_t count, int64_t offset);
+  // The entry's data offset after checking its method and that its data
+  // lies inside the file; -1 with the error set.
+  int32_t checkedDataOffset(ZipEntry* entry);
   // Inflates the compressed bytes of a deflated entry onto the target.
   bool inflateEntry(ZipEntry* entry, const ByteBuffer& compressed, ByteBuffer& target);
 

@@ -6,12 +6,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/file_stream.h"
 #include "zip_writer.h"
 
 namespace ixo {
@@ -65,6 +65,16 @@ class ProbeStream : public MemoryStream {
   int64_t dataEnd = -1;
 };
 
+// The entry's bytes, or its error text prefixed with "error: ".
+std::string readNamed(ZipArchive& archive, const char16_t* name) {
+  ZipEntry* entry = archive.findEntry(WideView(name));
+  if (entry == nullptr) return "missing";
+  ByteBuffer target;
+  EventLockGuard hold(zipLock());
+  if (!archive.readEntry(entry, target)) return "error: " + errorOf(archive.error);
+  return bytesOf(target);
+}
+
 // An archive over the bytes, which it keeps alive.
 struct ArchiveFixture {
   explicit ArchiveFixture(std::string archiveBytes)
@@ -72,15 +82,7 @@ struct ArchiveFixture {
     stream->dropRef();  // the archive holds its own reference
   }
 
-  // The entry's bytes, or its error text prefixed with "error: ".
-  std::string read(const char16_t* name) {
-    ZipEntry* entry = archive.findEntry(WideView(name));
-    if (entry == nullptr) return "missing";
-    ByteBuffer target;
-    EventLockGuard hold(zipLock());
-    if (!archive.readEntry(entry, target)) return "error: " + errorOf(archive.error);
-    return bytesOf(target);
-  }
+  std::string read(const char16_t* name) { return readNamed(archive, name); }
 
   std::string bytes;
   ProbeStream* stream;
@@ -396,6 +398,81 @@ TEST(ZipBrokenArchive, AShortReadOfEntryDataFails) {
   EXPECT_EQ(fixture.read(u"a"), "error: Could not read the entire entry.");
 }
 
+// ---- entry streams ----
+
+// Everything the stream delivers, read `chunk` bytes at a time; "error" when
+// a read fails.
+std::string drain(Stream* stream, int32_t chunk) {
+  std::string out;
+  std::vector<char> buffer(static_cast<size_t>(chunk));
+  for (;;) {
+    int32_t got = stream->read(buffer.data(), chunk);
+    if (got == -1) return out;
+    if (got == 0) return "error";
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+}
+
+TEST(ZipEntryStreams, InterleavedStreamsAndEntryReadsSeeTheirOwnBytes) {
+  std::string big = sampleText(300000);
+  std::vector<ZipFileEntry> entries = mixedEntries();
+  entries.emplace_back("big.bin", big);
+  entries.emplace_back("big-stored.bin", big, 0);
+  ArchiveFixture fixture(buildZip(entries));
+  ASSERT_EQ(fixture.archive.readDirectory(), 6);
+
+  std::string fromThreads[2];
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    Stream* stream = fixture.archive.openEntryStream(fixture.archive.findEntry(WideView(i == 0 ? u"big.bin" : u"big-stored.bin")));
+    ASSERT_NE(stream, nullptr);
+    readers.emplace_back([stream, &out = fromThreads[i]] {
+      out = drain(stream, 777);
+      stream->closeOnce();
+      stream->dropRef();
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(fixture.read(u"pkg/Main.class"), sampleText(20000));
+    EXPECT_EQ(fixture.read(u"readme.txt"), "stored text");
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(fromThreads[0], big);
+  EXPECT_EQ(fromThreads[1], big);
+  // Closing an entry stream leaves the archive's stream open.
+  EXPECT_FALSE(fixture.stream->isClosed());
+  EXPECT_EQ(fixture.read(u"readme.txt"), "stored text");
+}
+
+TEST(ZipEntryStreams, AreRefusedForWhatReadEntryRefuses) {
+  ArchiveFixture fixture(buildZip({
+      changed(storedA(), [](auto& e) { e.method = 12; }),
+      changed(entryA(), [](auto& e) {
+        e.name = "b";
+        e.localMethod = 0;
+      }),
+      changed(entryA(), [](auto& e) {
+        e.name = "c";
+        e.compressedSize = 100000;
+      }),
+      ZipFileEntry("empty", ""),
+  }));
+  ASSERT_EQ(fixture.archive.readDirectory(), 4);
+  struct Case {
+    const char16_t* name;
+    const char* text;
+  };
+  for (const Case& c : {Case{u"a", "Unknown Compression Method"}, Case{u"b", "Could not get start of entry."},
+                        Case{u"c", "Entry data runs past the end of the archive."}}) {
+    EXPECT_EQ(fixture.archive.openEntryStream(fixture.archive.findEntry(WideView(c.name))), nullptr);
+    EXPECT_EQ(errorOf(fixture.archive.error), c.text);
+  }
+  Stream* empty = fixture.archive.openEntryStream(fixture.archive.findEntry(WideView(u"empty")));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(drain(empty, 10), "");
+  empty->dropRef();
+}
+
 // ---- process-wide state ----
 
 TEST(ZipSharedState, DeflatedEntriesGoThroughTheSharedRawInflater) {
@@ -432,17 +509,24 @@ TEST_P(RealJar, ListsAndReadsWhatTheJarToolWrote) {
   ziptest::writeFile((dir / "content" / "top.txt").string(), "top level");
   std::string command = "cd '" + (dir / "content").string() + "' && jar c" + (stored ? "0" : "") + "f ../test.jar . > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream file(dir / "test.jar", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-
-  ArchiveFixture fixture(bytes);
-  ASSERT_GE(fixture.archive.readDirectory(), 6);  // META-INF/, the manifest, three directories, two files
-  EXPECT_EQ(fixture.read(u"org/example/Data.txt"), big);
-  EXPECT_EQ(fixture.read(u"top.txt"), "top level");
-  EXPECT_NE(fixture.read(u"META-INF/MANIFEST.MF").find("Manifest-Version: 1.0"), std::string::npos);
-  EXPECT_NE(fixture.archive.findEntry(WideView(u"org/example/")), nullptr);
-  uint16_t method = fixture.archive.findEntry(WideView(u"org/example/Data.txt"))->method;
-  EXPECT_EQ(method, stored ? ZipEntry::kStored : ZipEntry::kDeflated);
+  std::string path = (dir / "test.jar").string();
+  IoError* openError = nullptr;
+  FileStream* file = openFileStream(WideView(std::u16string(path.begin(), path.end()).c_str()), "r", openError);
+  ASSERT_NE(file, nullptr);
+  {
+    ZipArchive archive(file);
+    file->dropRef();
+    // META-INF/, the manifest, org/, org/example/ and the two files.
+    EXPECT_EQ(archive.readDirectory(), 6);
+    EXPECT_EQ(readNamed(archive, u"org/example/Data.txt"), big);
+    EXPECT_EQ(readNamed(archive, u"top.txt"), "top level");
+    EXPECT_NE(readNamed(archive, u"META-INF/MANIFEST.MF").find("Manifest-Version: 1.0"), std::string::npos);
+    EXPECT_NE(archive.findEntry(WideView(u"org/example/")), nullptr);
+    ZipEntry* data = archive.findEntry(WideView(u"org/example/Data.txt"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->method, stored ? ZipEntry::kStored : ZipEntry::kDeflated);
+    archive.stream->closeOnce();
+  }
   fs::remove_all(dir);
 }
 
