@@ -1,0 +1,266 @@
+#include "vm/container.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/mapped_file.h"
+#include "vm/launcher.h"
+#include "win32/dialogs.h"
+#include "win32/process_env.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 8;
+constexpr int64_t kLargestImage = 0x7FFFFFFF;
+// Class pool header: the class count N, two table sizes and the UTF pool's
+// offset; then N + 1 class slots, N + 1 name words and 255 bucket heads.
+constexpr uint64_t kClassPoolHeader = 16;
+constexpr uint64_t kClassPoolBuckets = 2 * 255;
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+uint32_t bigEndian16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+
+// The class pool is written in the machine's own (little-endian) order.
+uint32_t littleEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+uint32_t entryOffset(const uint8_t* image, uint32_t index) { return bigEndian32(image + kHeaderSize + 4 * index); }
+
+// The reason the layout cannot be used, or null when every entry lies
+// inside the image with its name inside the entry.
+const WCHAR* layoutFault(const uint8_t* image, int64_t size) {
+  if (size > kLargestImage) return u"Container is larger than 2 GB.";
+  if (size < kHeaderSize + 4) return u"Container is too short.";
+  uint32_t count = bigEndian32(image + 4);
+  uint64_t tableEnd = kHeaderSize + 4 * (uint64_t{count} + 1);
+  if (tableEnd > static_cast<uint64_t>(size)) return u"Container entry table does not fit.";
+  uint64_t previous = tableEnd;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t start = entryOffset(image, i);
+    uint32_t end = entryOffset(image, i + 1);
+    if (start < previous || end < start) return u"Container entry offsets are out of order.";
+    if (end > static_cast<uint64_t>(size)) return u"Container entry lies outside the image.";
+    if (end - start < 2 || bigEndian16(image + start) > end - start - 2) {
+      return u"Container entry name does not fit its entry.";
+    }
+    previous = end;
+  }
+  return nullptr;
+}
+
+// The name's length without its trailing NUL padding.
+uint32_t unpaddedLength(const uint8_t* name, uint32_t length) {
+  while (length > 0 && name[length - 1] == 0) --length;
+  return length;
+}
+
+// < 0, 0 or > 0 as the key sorts before, equal to or after the name: the
+// common prefix decides, then the shorter text comes first.
+int compareName(ByteView key, const uint8_t* name, uint32_t nameLength) {
+  auto keyLength = static_cast<uint32_t>(key.length);
+  uint32_t common = std::min(keyLength, nameLength);
+  int order = common == 0 ? 0 : std::memcmp(key.text, name, common);
+  if (order != 0) return order;
+  if (keyLength == nameLength) return 0;
+  return keyLength < nameLength ? -1 : 1;
+}
+
+HMODULE hostModule(bool resourceModule) {
+  if (systemHost == nullptr) return nullptr;
+  return resourceModule ? systemHost->resourceModule : systemHost->mainModule;
+}
+
+// The directory of the module's file; a null module is the executable.
+bool appendModuleDirectory(HMODULE module, TextBuffer& out) {
+  return getModulePathOrDirectory(module == nullptr ? GetModuleHandleW(nullptr) : module, out, true);
+}
+
+}  // namespace
+
+// ContainerImage
+
+ImageBytes ContainerImage::find(ByteView name, ImageBytes* utfPoolOut) const {
+  uint32_t low = 0;
+  uint32_t high = entryCount;
+  while (low < high) {
+    uint32_t middle = low + (high - low) / 2;
+    uint32_t start = entryOffset(image, middle);
+    uint32_t fieldLength = bigEndian16(image + start);
+    const uint8_t* field = image + start + 2;
+    int order = compareName(name, field, unpaddedLength(field, fieldLength));
+    if (order == 0) {
+      if (utfPoolOut != nullptr) *utfPoolOut = utfPool;
+      return ImageBytes{field + fieldLength, entryOffset(image, middle + 1) - start - 2 - fieldLength};
+    }
+    if (order < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return ImageBytes{};
+}
+
+// Containers
+
+Containers::~Containers() {
+  for (int32_t i = count_ - 1; i >= 0; --i) dropRefOf(images_[i].owner);
+}
+
+ContainerImage* Containers::registerImage(const uint8_t* image, int64_t size, RefObject* owner) {
+  if (count_ == kCapacity) return error.setAndReturn(u"Too many containers are open.", nullptr);
+  if (const WCHAR* fault = layoutFault(image, size)) return error.setAndReturn(fault, nullptr);
+  ContainerImage record;
+  record.image = image;
+  record.size = static_cast<uint32_t>(size);
+  record.entryCount = bigEndian32(image + 4);
+  record.version = std::memcmp(image, "IXO2", 4) == 0 ? 2 : 1;
+  ImageBytes pool = record.find(ByteView("_ClassPool_", 11, true), nullptr);
+  if (pool.data != nullptr) {
+    // The pool is read with 32-bit loads.
+    if (reinterpret_cast<uintptr_t>(image) % 4 != 0) {
+      std::fputs("Not 32-bit aligned!\n\r", stdout);
+      std::fflush(stdout);
+    }
+    if (!adoptClassPool(pool)) return error.setAndReturn(u"Container class pool is damaged.", nullptr);
+  } else {
+    record.utfPool = record.find(ByteView("_UtfPool_", 9, true), nullptr);
+  }
+  containerVersion = record.version;
+  record.owner = owner;
+  images_[count_] = record;
+  return &images_[count_++];
+}
+
+bool Containers::adoptClassPool(ImageBytes pool) {
+  if (pool.length < kClassPoolHeader) return false;
+  uint64_t classes = uint64_t{littleEndian32(pool.data)} + 1;
+  uint64_t utfPoolOffset = 4 + uint64_t{littleEndian32(pool.data + 12)};
+  if (kClassPoolHeader + 8 * classes + kClassPoolBuckets > pool.length || utfPoolOffset > pool.length) return false;
+  classPool = pool;
+  classPoolBase = pool.data;
+  packedClassTable = pool.data + kClassPoolHeader;
+  packedClassChains = packedClassTable + 4 * classes;
+  packedClassBuckets = packedClassChains + 4 * classes;
+  globalUtfPool = pool.data + utfPoolOffset;
+  return true;
+}
+
+ImageBytes Containers::find(ByteView name, ImageBytes* utfPool) const {
+  for (int32_t i = 0; i < count_; ++i) {
+    ImageBytes found = images_[i].find(name, utfPool);
+    if (found.data != nullptr) return found;
+  }
+  return ImageBytes{};
+}
+
+ContainerImage* Containers::loadContainerResource(WideView fileName, HMODULE module) {
+  ResourceData* resource = findFirstResource(fileName, u"IxoFile", module);
+  if (resource == nullptr) return nullptr;
+  ContainerImage* registered = registerImage(resource->data(), resource->size(), resource);
+  if (registered == nullptr) resource->dropRef();
+  return registered;
+}
+
+ContainerImage* Containers::openContainerFile(WideView path, TextBuffer* pathOut) {
+  const uint8_t* image = nullptr;
+  int64_t size = 0;
+  IoError* mapError = nullptr;
+  RefObject* owner = mapContainerFile(path, image, size, mapError);
+  // A file that cannot be mapped only lets the search go on.
+  dropRefOf(mapError);
+  if (owner == nullptr) return nullptr;
+  ContainerImage* registered = registerImage(image, size, owner);
+  if (registered == nullptr) {
+    owner->dropRef();
+    return nullptr;
+  }
+  if (pathOut != nullptr) pathOut->appendWide(path.text, path.length);
+  return registered;
+}
+
+ContainerImage* Containers::openContainerInDirectory(WideView fileName, WideView directory, TextBuffer* pathOut) {
+  TextBuffer path;
+  path.appendWide(directory.text, directory.length);
+  WCHAR last = directory.length > 0 ? directory.text[directory.length - 1] : 0;
+  if (last != u'/' && last != u'\\') path.appendWide(u"/", 1);
+  path.appendWide(fileName.text, fileName.length);
+  return openContainerFile(path.view(), pathOut);
+}
+
+ContainerImage* Containers::openContainer(WideView name, bool report, TextBuffer* pathOut) {
+  if (source_ == nullptr) {
+    source_ = new ContainerSource(*this);
+    providers_.add(source_, false);
+  }
+  dropRefOf(error.record);
+  error.record = nullptr;
+  ContainerImage* found = openContainerFile(name, pathOut);
+  WideView fileName = name.subView(name.lastIndexOf(u'\\') + 1, name.length);
+  if (found == nullptr) found = loadContainerResource(fileName, hostModule(true));
+  if (found == nullptr) found = loadContainerResource(fileName, hostModule(false));
+  for (int32_t step = 0; found == nullptr && step < 2; ++step) {
+    TextBuffer directory;
+    if (appendModuleDirectory(hostModule(step == 1), directory)) {
+      found = openContainerInDirectory(fileName, directory.view(), step == 0 ? pathOut : nullptr);
+    }
+  }
+  if (found == nullptr && programDirectory != nullptr) {
+    found = openContainerInDirectory(fileName, programDirectory->wideView(), pathOut);
+  }
+  if (found == nullptr && report) {
+    TextBuffer text;
+    text.appendWide(name.text, name.length);
+    if (error.record != nullptr && error.record->message != nullptr) {
+      text.appendWide(u"\n", 1);
+      text.appendString(error.record->message);
+    }
+    showMessageBox(text.view(), u"File Not Found", MB_ICONWARNING, nullptr);
+  }
+  return found;
+}
+
+Containers& containers() {
+  static Containers* table = new Containers(resourceProviders());
+  return *table;
+}
+
+RefObject* mapContainerFile(WideView path, const uint8_t*& image, int64_t& size, IoError*& error) {
+  MappedFile* file = openMappedFile(path, error);
+  if (file == nullptr) return nullptr;
+  image = static_cast<const uint8_t*>(file->data());
+  size = file->length();
+  return file;
+}
+
+// ContainerSource
+
+ResourceEntry* ContainerSource::find(WideView name, WideView) {
+  Utf8Text utf8(name.text, name.length);
+  return open(ByteView(utf8.bytes(), utf8.length(), true));
+}
+
+ResourceEntry* ContainerSource::open(ByteView name) {
+  ImageBytes found = table_.find(name, nullptr);
+  return found.data == nullptr ? nullptr : new ContainerEntry(found);
+}
+
+// ContainerEntry
+
+const uint8_t* ContainerEntry::bytes(int32_t& length, bool& owned) {
+  length = static_cast<int32_t>(bytes_.length);
+  owned = false;
+  return bytes_.data;
+}
+
+Stream* ContainerEntry::openStream() { return new MemoryStream(bytes_.data, static_cast<int32_t>(bytes_.length)); }
+
+}  // namespace ixo
