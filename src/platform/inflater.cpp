@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace ixo {
 
 namespace {

@@ -90,7 +90,7 @@ int64_t ZipArchive::findEndRecord() {
   uint8_t block[kScanBlock];
   // The last record in the file wins: candidates are tried from the highest
   // offset that leaves room for a whole record down to 0, over the whole
-  // file (an archive comment may be of any length).
+  // file: nothing bounds what may follow the record.
   for (int64_t high = fileLength_ - kEndRecordSize; high >= 0;) {
     int64_t low = std::max<int64_t>(0, high - (kScanBlock - 4));
     auto count = static_cast<int32_t>(high - low + 4);
@@ -160,7 +160,7 @@ int32_t ZipArchive::readRecords(int32_t count, int64_t offset) {
 }
 
 ZipEntry* ZipArchive::findEntry(ByteView utf8Name) {
-  if (entries == nullptr || utf8Name.text == nullptr) return nullptr;
+  if (entries == nullptr) return nullptr;
   return entries->findName(utf8Name);
 }
 

@@ -178,6 +178,13 @@ TEST(ZipArchiveRead, TheLaterOfTwoSameNamedEntriesWins) {
   EXPECT_EQ(fixture.read(u"dup.txt"), "newer");  // also after the lookup reordered the bucket
 }
 
+TEST(ZipArchiveRead, AnEmptyNameIsANameLikeAnyOther) {
+  ArchiveFixture fixture(buildZip({{"", "nameless", 0}, {"x", "x"}}));
+  ASSERT_EQ(fixture.archive.readDirectory(), 2);
+  EXPECT_EQ(fixture.read(u""), "nameless");
+  EXPECT_EQ(fixture.archive.findEntry(WideView(nullptr, 0, false)), nullptr);
+}
+
 TEST(ZipArchiveRead, NamesAreEightBitTextMatchedCharacterForCharacter) {
   // The name bytes are UTF-8 of "café", but each byte is one character.
   ArchiveFixture fixture(buildZip({{"caf\xc3\xa9", "bytes"}, {"\xe9t\xe9", "e"}}));
