@@ -1,6 +1,7 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
 #include "platform/host.h"
+#include "platform/statics.h"
 #include "platform/string.h"
 #include "platform/thread.h"
 #include "vm/program_entry.h"
@@ -8,6 +9,9 @@
 
 int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
             HMODULE resourceModule, HMODULE mainModule) {
+  // The process-wide objects are built before main; this call also links
+  // their table into the deliverable (running it again changes nothing).
+  ixo::buildStatics();
   // The splash screen arrives with the windowing work, and with it the
   // windowed build's own host class; until then both builds run the console
   // host. The host lives as long as the process and is never freed.

@@ -2,7 +2,9 @@
 
 #include "platform/error_text.h"
 #include "platform/ref_object.h"
+#include "platform/task.h"
 #include "platform/thread.h"
+#include "platform/zip.h"
 
 namespace ixo {
 
@@ -11,6 +13,13 @@ namespace {
 // Rows of later layers go in at their place in the order; the machine's
 // locks and buffers come first, the platform's own locks near the end.
 constexpr StaticRow rows[] = {
+    {9, "zip inflater and the compressed-bytes buffer",
+     [] {
+       zipInflater();
+       zipCompressedBytes();
+     }},
+    {10, "zip lock", [] { zipLock(); }},
+    {30, "ObjectPool", [] { objectPool(); }},
     {64, "tick counter lock and state", [] { tickClock(); }},
     {65, "wall-clock epoch", [] { currentTimeMillis(); }},
     {66, "threadTableLock and the thread table", [] { threadTableLock(); }},
