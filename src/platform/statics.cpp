@@ -2,6 +2,7 @@
 
 #include "platform/error_text.h"
 #include "platform/ref_object.h"
+#include "platform/resource.h"
 #include "platform/task.h"
 #include "platform/thread.h"
 #include "platform/zip.h"
@@ -20,6 +21,7 @@ constexpr StaticRow rows[] = {
      }},
     {10, "zip lock", [] { zipLock(); }},
     {30, "ObjectPool", [] { objectPool(); }},
+    {41, "resource-provider list and its lock", [] { resourceProviders(); }},
     {64, "tick counter lock and state", [] { tickClock(); }},
     {65, "wall-clock epoch", [] { currentTimeMillis(); }},
     {66, "threadTableLock and the thread table", [] { threadTableLock(); }},

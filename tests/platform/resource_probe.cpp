@@ -1,0 +1,28 @@
+// A program that the resource tests run, as a copy with blocks of data
+// appended to it. Its arguments are pairs of a type and a name; for each
+// pair it prints what getResources finds:
+//   <type>/<name>: <count>
+//   module <data>        one line per resource, in the order found
+//   appended <data>
+// Its own module resources are tests/fixtures/resource_probe.ixo.
+#include <cstdio>
+#include <string>
+
+#include "platform/resource.h"
+#include "win32/unicode.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::u16string type = win32::toUtf16(argv[i]);
+    std::u16string name = win32::toUtf16(argv[i + 1]);
+    ixo::RefVector found;
+    int32_t count = ixo::getResources(name.c_str(), type.c_str(), GetModuleHandleW(nullptr), found);
+    std::printf("%s/%s: %d\n", argv[i], argv[i + 1], count);
+    for (int32_t j = 0; j < found.length; ++j) {
+      auto* resource = static_cast<ixo::ResourceData*>(found.items()[j]);
+      const char* kind = dynamic_cast<ixo::Win32Resource*>(resource) != nullptr ? "module" : "appended";
+      std::printf("%s %.*s\n", kind, resource->size(), reinterpret_cast<const char*>(resource->data()));
+    }
+  }
+  return 0;
+}
