@@ -1,12 +1,11 @@
 #include "platform/resource.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +13,6 @@
 
 #include "../win32/directory_image.h"
 #include "../win32/scratch_directory.h"
-#include "win32/errors.h"
 #include "win32/process_env.h"
 #include "win32/seams.h"
 #include "win32/service_seams.h"
