@@ -21,7 +21,9 @@ int runExitCode(const std::string& command) {
 
 TEST(Deliverables, LibrariesExportTheEntryPoints) {
   for (const char* name : {"libixo.so", "libixow.so"}) {
-    void* library = dlopen((buildDir + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept loaded after dlclose: the statics it builds are never freed by
+    // design, so unloading it would only show them as leaks.
+    void* library = dlopen((buildDir + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* symbol : {"IxoMain", "IxoMainW", "IxoProgramEntry"})
       EXPECT_NE(dlsym(library, symbol), nullptr) << name << " " << symbol;
