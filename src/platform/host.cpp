@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/resource.h"
 #include "platform/system_services.h"
 #include "win32/win32.h"
 
@@ -89,29 +90,6 @@ String* moduleDirectory(HMODULE module) {
   TextBuffer directory;
   if (!getModulePathOrDirectory(module, directory, true)) return nullptr;
   return directory.toString();
-}
-
-// Appends the path of a module's file: the wide call first, the narrow one
-// (8-bit text) only when the wide one is not implemented. False for a null
-// module or when the path cannot be had.
-bool appendModuleFilePath(HMODULE module, TextBuffer& out) {
-  constexpr DWORD pathUnits = 260;
-  if (module == nullptr) return false;
-  WCHAR path[pathUnits + 1];
-  DWORD length = GetModuleFileNameW(module, path, pathUnits);
-  if (length != 0) {
-    out.appendWide(path, static_cast<int32_t>(length));
-    return true;
-  }
-  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-  char narrow[pathUnits + 1];
-  length = GetModuleFileNameA(module, narrow, pathUnits);
-  if (length == 0) return false;
-  for (DWORD i = 0; i < length; ++i) {
-    WCHAR unit = static_cast<unsigned char>(narrow[i]);
-    out.appendWide(&unit, 1);
-  }
-  return true;
 }
 
 void replaceString(String*& slot, String* value) {
@@ -339,7 +317,7 @@ bool showMessageBox(WideView text, WideView caption, UINT type, int* result) {
 
 bool getModulePathOrDirectory(HMODULE module, TextBuffer& out, bool directory) {
   TextBuffer path;
-  if (!appendModuleFilePath(module, path)) return false;
+  if (!getModulePath(module, path)) return false;
   if (directory) {
     appendDirectoryOf(path.view(), out);
   } else {
