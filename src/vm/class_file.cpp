@@ -1,0 +1,670 @@
+#include "vm/class_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "vm/pending_exception.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr uint8_t kTagInteger = 3;
+constexpr uint8_t kTagFloat = 4;
+constexpr uint8_t kTagLong = 5;
+constexpr uint8_t kTagDouble = 6;
+constexpr uint8_t kTagClass = 7;
+constexpr uint8_t kTagString = 8;
+constexpr uint32_t kPoolStart = 10;
+
+constexpr ByteView kConstantValue = classlib::name("ConstantValue");
+constexpr ByteView kCode = classlib::name("Code");
+constexpr ByteView kExceptions = classlib::name("Exceptions");
+constexpr ByteView kLineNumberTable = classlib::name("LineNumberTable");
+
+// The file's bits that the machine uses for its own meanings: a class's
+// bit 15 marks the packed form; a field's 0x4000 (the file's enum bit) and
+// 0x2000 and a method's 0x4000 carry internal meanings.
+constexpr uint16_t kClassOwnBits = kAccPacked;
+constexpr uint16_t kFieldOwnBits = kAccPacked | kFieldTwoSlots | kFieldReferenceOrConstant;
+constexpr uint16_t kMethodOwnBits = kAccPacked | kMethodHasCode;
+
+bool sameText(ByteView a, ByteView b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
+}
+
+bool startsWith(ByteView text, const char* prefix) {
+  size_t length = std::strlen(prefix);
+  return static_cast<size_t>(text.length) >= length && std::memcmp(text.text, prefix, length) == 0;
+}
+
+bool isSystemName(ByteView name) { return name.length > 4 && (startsWith(name, "ixo/") || startsWith(name, "java/")); }
+
+// Reads big-endian values from the class's bytes up to an end. A read past
+// the end fails the reader, gives 0 and touches no memory; the first
+// failing position is kept for the message.
+class ClassReader {
+ public:
+  ClassReader(const uint8_t* bytes, uint64_t end, uint64_t position) : bytes_(bytes), end_(end), position_(position) {}
+
+  const uint8_t* take(uint64_t n) {
+    if (failed_ || position_ > end_ || n > end_ - position_) {
+      if (!failed_) fault_ = position_;
+      failed_ = true;
+      return nullptr;
+    }
+    const uint8_t* at = bytes_ + position_;
+    position_ += n;
+    return at;
+  }
+  uint16_t u16() {
+    const uint8_t* at = take(2);
+    return at == nullptr ? 0 : static_cast<uint16_t>(bigEndian16(at));
+  }
+  uint32_t u32() {
+    const uint8_t* at = take(4);
+    return at == nullptr ? 0 : bigEndian32(at);
+  }
+
+  bool failed() const { return failed_; }
+  uint32_t fault() const { return static_cast<uint32_t>(fault_); }
+  uint64_t position() const { return position_; }
+
+ private:
+  const uint8_t* bytes_;
+  uint64_t end_;
+  uint64_t position_;
+  uint64_t fault_ = 0;
+  bool failed_ = false;
+};
+
+// A class-loading message in a 256-byte buffer: appends are cut at 255
+// bytes.
+class Message {
+ public:
+  static constexpr int32_t kCapacity = 255;
+
+  Message& append(ByteView text) { return appendCut(text, 0); }
+  // Appends text, cut so that `room` more bytes still fit.
+  Message& appendCut(ByteView text, int32_t room) {
+    int32_t n = std::max(0, std::min(text.length, kCapacity - room - length_));
+    if (n > 0) std::memcpy(text_ + length_, text.text, n);
+    length_ += n;
+    return *this;
+  }
+  ByteView view() const { return ByteView(text_, length_, false); }
+
+ private:
+  char text_[kCapacity + 1];
+  int32_t length_ = 0;
+};
+
+// Raises the exception with the class name followed by the suffix; a long
+// name gives way so the suffix stays whole.
+void raiseNamed(ByteView exception, ByteView name, ByteView suffix) {
+  Message message;
+  message.appendCut(name, suffix.length).append(suffix);
+  raisePending(exception, message.view());
+}
+
+// The size of the constant-pool entry that begins at `entry`, `available`
+// bytes (at least 1) being left in the class.
+uint64_t entrySize(const uint8_t* entry, uint64_t available) {
+  uint8_t tag = entry[0];
+  if (tag >= 0xC0) return 2;
+  if (tag >= 0x80) return 4;
+  switch (tag) {
+    case 1: return available < 3 ? 3 : 3 + uint64_t{bigEndian16(entry + 1)};
+    case 3: case 4: case 9: case 10: case 11: case 12: return 5;
+    case 5: case 6: return 9;
+    case 7: case 8: return 3;
+    case 15: return 4;
+    case 16: return 3;
+    case 17: case 18: return 5;
+    case 19: case 20: return 3;
+    default: return 1;
+  }
+}
+
+bool isUnsupportedTag(uint8_t tag) { return tag >= 15 && tag <= 20; }
+
+enum class MethodResult { kOk, kFailed, kBadDescriptor, kTooManyWords };
+
+// One definition. While its superclass is resolved the definition is on a
+// process-wide chain, so a class that turns out to be its own ancestor is
+// refused instead of getting a superclass list that loops.
+class Definer {
+ public:
+  explicit Definer(const ClassDefinition& definition)
+      : definition_(definition), tables_(classTables()), bucket_(ClassTable::bucketOf(definition.name)) {}
+
+  ClassRecord* run();
+
+ private:
+  void* allocate(uint64_t n) { return allocateClassMemory(definition_.loader, static_cast<uint32_t>(n)); }
+  ClassTable& table() { return definition_.loader != 0 ? tables_.user : tables_.system; }
+  bool raise(ByteView exception, const char* suffix) {
+    raiseNamed(exception, definition_.name, ByteView(suffix));
+    return false;
+  }
+  bool corrupt(uint64_t offset);
+  MethodResult corruptMethod(uint64_t offset) {
+    corrupt(offset);
+    return MethodResult::kFailed;
+  }
+
+  bool makeRecord();
+  void joinBucket();
+  bool readClassFile();
+  bool checkName();
+  bool classNameIndex(uint32_t index, uint16_t& nameIndex) const;
+  bool resolveSuperclass(uint16_t index, uint64_t offset);
+  bool isBeingDefined(const ClassRecord* record) const;
+  bool readFields(ClassReader& reader);
+  bool parseField(ClassReader& reader, FieldRecord& field);
+  bool buildReferenceMap();
+  bool readMethods(ClassReader& reader);
+  MethodResult parseMethod(ClassReader& reader, MethodRecord& method);
+  bool readCode(MethodRecord& method, uint64_t offset, uint32_t length);
+  MethodExtra* extraOf(MethodRecord& method);
+  bool readAttributes(ClassReader& reader);
+  bool finish();
+  ClassRecord* fail();
+
+  static Definer* resolving_;
+
+  const ClassDefinition& definition_;
+  ClassTables& tables_;
+  uint32_t bucket_;
+  ClassRecord* record_ = nullptr;
+  bool inBucket_ = false;
+  Definer* outer_ = nullptr;
+};
+
+Definer* Definer::resolving_ = nullptr;
+
+ClassRecord* Definer::run() {
+  if (definition_.bytes == nullptr || definition_.length < 0) return nullptr;
+  if (definition_.loader != 0 && isSystemName(definition_.name)) {
+    raise(kSecurityException, " - prohibited package name");
+    return nullptr;
+  }
+  if (!makeRecord()) return fail();
+  const ClassRecord& record = *record_;
+  if (record.classLength >= 4 && bigEndian32(record.classData) == kPackedMagic) {
+    bool (*definePacked)(ClassRecord*, const ClassDefinition&) = classHooks().definePacked;
+    if (definePacked == nullptr) return fail();
+    joinBucket();
+    if (!definePacked(record_, definition_)) return fail();
+  } else if (!readClassFile()) {
+    return fail();
+  }
+  return finish() ? record_ : fail();
+}
+
+bool Definer::corrupt(uint64_t offset) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, " - class file corrupt at byte %llu", static_cast<unsigned long long>(offset));
+  return raise(kLinkageError, suffix);
+}
+
+bool Definer::makeRecord() {
+  record_ = static_cast<ClassRecord*>(allocate(sizeof(ClassRecord)));
+  if (record_ == nullptr) return false;
+  ClassRecord& record = *record_;
+  record.loader = definition_.loader;
+  if (definition_.loader == 0) record.ownUtfPool = definition_.utfPool;
+  if (isSystemName(definition_.name)) record.vmFlags |= kClassSystem;
+  if (sameText(definition_.name, classlib::kThrowable)) record.vmFlags |= kClassThrowable;
+  if (sameText(definition_.name, classlib::kReference)) record.referenceFlags |= kReferenceClass;
+  record.classLength = static_cast<uint32_t>(definition_.length);
+  if (!definition_.copy) {
+    record.classData = definition_.bytes;
+    return true;
+  }
+  auto* copy = static_cast<uint8_t*>(allocate(record.classLength));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, definition_.bytes, record.classLength);
+  record.classData = copy;
+  record.ownsClassData = definition_.loader != 0;
+  return true;
+}
+
+void Definer::joinBucket() {
+  table().add(record_, bucket_);
+  inBucket_ = true;
+}
+
+bool Definer::readClassFile() {
+  ClassRecord& record = *record_;
+  ClassReader header(record.classData, record.classLength, 8);
+  uint16_t count = header.u16();
+  if (header.failed()) return corrupt(header.fault());
+  record.constantOffsets = static_cast<uint32_t*>(allocate(4 * uint64_t{count}));
+  if (record.constantOffsets == nullptr) return false;
+  record.constantPoolCount = count;
+  PoolWalk walk = walkConstantPool(record.classData, record.classLength, count, record.constantOffsets);
+  if (!walk.ok && walk.unsupportedTag != 0) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, " - unsupported constant-pool tag %u", walk.unsupportedTag);
+    return raise(kLinkageError, suffix);
+  }
+  if (!walk.ok) return corrupt(walk.faultOffset);
+  record.afterPool = record.classData + walk.end;
+  ClassReader reader(record.classData, record.classLength, walk.end);
+  record.accessFlags = reader.u16() & ~kClassOwnBits;
+  uint16_t thisClass = reader.u16();
+  uint16_t superClass = reader.u16();
+  if (reader.failed()) return corrupt(reader.fault());
+  if (!classNameIndex(thisClass, record.nameIndex)) return corrupt(walk.end + 2);
+  if (!checkName()) return false;
+  joinBucket();
+  if (!resolveSuperclass(superClass, walk.end + 4)) return false;
+  uint16_t interfaceCount = reader.u16();
+  reader.take(2 * uint64_t{interfaceCount});
+  if (reader.failed()) return corrupt(reader.fault());
+  if (!readFields(reader)) return false;
+  if (!buildReferenceMap()) return false;
+  for (uint16_t i = 0; i < record.fieldCount; ++i) {
+    FieldRecord& field = record.fields[i];
+    if ((field.accessFlags & (kFieldReferenceOrConstant | kAccStatic)) == (kFieldReferenceOrConstant | kAccStatic)) {
+      setStaticConstant(record_, &field, field.constantValueIndex);
+    }
+    record.fieldsSetUp = static_cast<uint16_t>(i + 1);
+  }
+  if (!readMethods(reader)) return false;
+  bool (*buildMethodTable)(ClassRecord*) = classHooks().buildMethodTable;
+  if (buildMethodTable != nullptr && !buildMethodTable(record_)) return false;
+  return readAttributes(reader);
+}
+
+// A user loader must get the class it asked for; the system loader trusts
+// its sources.
+bool Definer::checkName() {
+  if (definition_.loader == 0) return true;
+  ByteView own = record_->name();
+  if (sameText(own, definition_.name)) return true;
+  Message message;
+  message.appendCut(definition_.name, Message::kCapacity / 2).append(" (Wrong name:").appendCut(own, 1).append(")");
+  raisePending(kClassNotFoundException, message.view());
+  return false;
+}
+
+bool Definer::classNameIndex(uint32_t index, uint16_t& nameIndex) const {
+  const uint8_t* entry = record_->constantEntry(index);
+  if (entry == nullptr || entry[0] != kTagClass) return false;
+  nameIndex = static_cast<uint16_t>(bigEndian16(entry + 1));
+  return true;
+}
+
+bool Definer::isBeingDefined(const ClassRecord* record) const {
+  for (const Definer* definer = resolving_; definer != nullptr; definer = definer->outer_) {
+    if (definer->record_ == record) return true;
+  }
+  return false;
+}
+
+bool Definer::resolveSuperclass(uint16_t index, uint64_t offset) {
+  // Only java/lang/Object has none.
+  if (index == 0) return true;
+  uint16_t nameIndex = 0;
+  if (!classNameIndex(index, nameIndex)) return corrupt(offset);
+  ByteView name = record_->utf8At(nameIndex);
+  bool defining = tables_.definingSuperclass;
+  tables_.definingSuperclass = true;
+  outer_ = resolving_;
+  resolving_ = this;
+  ClassRecord* superclass = findClass(name, definition_.loader);
+  resolving_ = outer_;
+  tables_.definingSuperclass = defining;
+  if (superclass == nullptr) {
+    if (!exceptionPending()) raisePending(kNoClassDefFoundError, name);
+    return false;
+  }
+  if (isBeingDefined(superclass) || superclass == record_) return raise(kLinkageError, " - class circularity");
+  return attachSuperclass(record_, superclass);
+}
+
+bool Definer::readFields(ClassReader& reader) {
+  ClassRecord& record = *record_;
+  uint16_t count = reader.u16();
+  if (reader.failed()) return corrupt(reader.fault());
+  record.fields = static_cast<FieldRecord*>(allocate(sizeof(FieldRecord) * uint64_t{count}));
+  if (record.fields == nullptr) return false;
+  record.fieldCount = count;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (!parseField(reader, record.fields[i])) return false;
+  }
+  return true;
+}
+
+bool Definer::parseField(ClassReader& reader, FieldRecord& field) {
+  ClassRecord& record = *record_;
+  field.accessFlags = reader.u16() & ~kFieldOwnBits;
+  field.nameIndex = reader.u16();
+  field.descriptorIndex = reader.u16();
+  uint16_t attributeCount = reader.u16();
+  if (reader.failed()) return corrupt(reader.fault());
+  ByteView descriptor = record.utf8At(field.descriptorIndex);
+  char kind = descriptor.length > 0 ? descriptor.text[0] : '\0';
+  bool isStatic = (field.accessFlags & kAccStatic) != 0;
+  if (kind == 'D' || kind == 'J') {
+    field.accessFlags |= kFieldTwoSlots;
+  } else if (!isStatic && (kind == '[' || kind == 'L')) {
+    field.accessFlags |= kFieldReferenceOrConstant;
+  }
+  uint32_t width = (field.accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
+  if (isStatic) {
+    field.staticStorage = static_cast<uint8_t*>(allocate(4 * width));
+    if (field.staticStorage == nullptr) return false;
+  } else {
+    // Slot numbers are 16-bit.
+    if (record.instanceSlotCount + width > UINT16_MAX) return raise(kLinkageError, " - class too large for this VM");
+    field.slot = record.instanceSlotCount;
+    record.instanceSlotCount = static_cast<uint16_t>(record.instanceSlotCount + width);
+  }
+  for (uint16_t i = 0; i < attributeCount; ++i) {
+    uint16_t nameIndex = reader.u16();
+    uint32_t length = reader.u32();
+    const uint8_t* body = reader.take(length);
+    if (reader.failed()) return corrupt(reader.fault());
+    if (isStatic && length == 2 && sameText(record.utf8At(nameIndex), kConstantValue)) {
+      field.accessFlags |= kFieldReferenceOrConstant;
+      field.constantValueIndex = static_cast<uint16_t>(bigEndian16(body));
+    }
+  }
+  return true;
+}
+
+// One bit per instance slot from the ClassArea (for every loader: objects
+// may outlive their class's other tables): the superclass's bits, then a
+// bit for each own reference field.
+bool Definer::buildReferenceMap() {
+  ClassRecord& record = *record_;
+  if (record.instanceSlotCount == 0) return true;
+  record.referenceMap = static_cast<uint8_t*>(classArea().allocate((record.instanceSlotCount + 7u) / 8));
+  if (record.referenceMap == nullptr) return false;
+  ClassRecord* superclass = record.superclass();
+  if (superclass != nullptr && superclass->referenceMap != nullptr) {
+    std::memcpy(record.referenceMap, superclass->referenceMap, (superclass->instanceSlotCount + 7u) / 8);
+  }
+  for (uint16_t i = 0; i < record.fieldCount; ++i) {
+    const FieldRecord& field = record.fields[i];
+    if ((field.accessFlags & (kAccStatic | kFieldReferenceOrConstant)) != kFieldReferenceOrConstant) continue;
+    record.referenceMap[field.slot / 8] |= static_cast<uint8_t>(0x80 >> (field.slot % 8));
+  }
+  return true;
+}
+
+bool Definer::readMethods(ClassReader& reader) {
+  ClassRecord& record = *record_;
+  uint16_t count = reader.u16();
+  if (reader.failed()) return corrupt(reader.fault());
+  record.methods = static_cast<MethodRecord*>(allocate(sizeof(MethodRecord) * uint64_t{count}));
+  if (record.methods == nullptr) return false;
+  record.methodCount = count;
+  for (uint16_t i = 0; i < count; ++i) {
+    switch (parseMethod(reader, record.methods[i])) {
+      case MethodResult::kOk: break;
+      case MethodResult::kFailed: return false;
+      case MethodResult::kBadDescriptor: return raise(kLinkageError, " - class parameter specs invalid.");
+      case MethodResult::kTooManyWords: return raise(kLinkageError, " - parameter list too large for this VM.");
+    }
+  }
+  return true;
+}
+
+MethodResult Definer::parseMethod(ClassReader& reader, MethodRecord& method) {
+  ClassRecord& record = *record_;
+  method.accessFlags = reader.u16() & ~kMethodOwnBits;
+  method.nameIndex = reader.u16();
+  method.descriptorIndex = reader.u16();
+  method.owner = record_;
+  uint16_t attributeCount = reader.u16();
+  if (reader.failed()) return corruptMethod(reader.fault());
+  for (uint16_t i = 0; i < attributeCount; ++i) {
+    uint16_t nameIndex = reader.u16();
+    uint32_t length = reader.u32();
+    uint64_t offset = reader.position();
+    const uint8_t* body = reader.take(length);
+    if (reader.failed()) return corruptMethod(reader.fault());
+    ByteView name = record.utf8At(nameIndex);
+    if (sameText(name, kExceptions)) {
+      ClassReader exceptions(record.classData, offset + length, offset);
+      exceptions.take(2 * uint64_t{exceptions.u16()});
+      if (exceptions.failed()) return corruptMethod(exceptions.fault());
+      MethodExtra* extra = extraOf(method);
+      if (extra == nullptr) return MethodResult::kFailed;
+      extra->exceptions = body;
+    } else if (sameText(name, kCode) && !readCode(method, offset, length)) {
+      return MethodResult::kFailed;
+    }
+  }
+  uint16_t mask = 0;
+  ByteView descriptor = record.utf8At(method.descriptorIndex);
+  int32_t words = countArgumentWords(descriptor, &mask);
+  if (words < 0) return MethodResult::kBadDescriptor;
+  if (words >= 16) return MethodResult::kTooManyWords;
+  method.parameterMask = mask;
+  char last = descriptor.text[descriptor.length - 1];
+  uint32_t returnWords = last == 'V' ? 0 : (last == 'D' || last == 'J') ? 2 : 1;
+  ByteView name = record.utf8At(method.nameIndex);
+  bool initializer = name.length >= 3 && name.text[0] == '<' && (name.text[1] == 'i' || name.text[1] == 'c');
+  method.vmFlags = static_cast<uint16_t>((static_cast<uint32_t>(words) << kMethodArgumentWordsShift) |
+                                         (returnWords << kMethodReturnWordsShift) |
+                                         (initializer ? kMethodInitializer : 0u));
+  void (*bindNative)(ClassRecord*, MethodRecord*) = classHooks().bindNative;
+  if ((method.accessFlags & kAccNative) != 0 && (record.vmFlags & kClassSystem) != 0 && bindNative != nullptr) {
+    bindNative(record_, &method);
+  }
+  return MethodResult::kOk;
+}
+
+// The Code attribute whose body of `length` bytes begins at `offset`:
+// max_stack, max_locals, the code, the exception table and the attributes,
+// of which only "LineNumberTable" is kept.
+bool Definer::readCode(MethodRecord& method, uint64_t offset, uint32_t length) {
+  ClassRecord& record = *record_;
+  ClassReader code(record.classData, offset + length, offset);
+  code.take(4);
+  code.take(code.u32());
+  uint16_t exceptionCount = code.u16();
+  const uint8_t* table = code.take(8 * uint64_t{exceptionCount});
+  uint16_t attributeCount = code.u16();
+  const uint8_t* lineNumbers = nullptr;
+  for (uint16_t i = 0; i < attributeCount && !code.failed(); ++i) {
+    uint16_t nameIndex = code.u16();
+    uint32_t attributeLength = code.u32();
+    uint64_t attributeOffset = code.position();
+    const uint8_t* body = code.take(attributeLength);
+    if (body == nullptr || !sameText(record.utf8At(nameIndex), kLineNumberTable)) continue;
+    ClassReader lines(record.classData, attributeOffset + attributeLength, attributeOffset);
+    lines.take(4 * uint64_t{lines.u16()});
+    if (lines.failed()) return corrupt(lines.fault());
+    lineNumbers = body;
+  }
+  if (code.failed()) return corrupt(code.fault());
+  method.accessFlags |= kMethodHasCode;
+  method.code = record.classData + offset;
+  if (exceptionCount == 0 && lineNumbers == nullptr) return true;
+  MethodExtra* extra = extraOf(method);
+  if (extra == nullptr) return false;
+  if (lineNumbers != nullptr) extra->lineNumbers = lineNumbers;
+  if (exceptionCount == 0) return true;
+  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{exceptionCount}));
+  if (entries == nullptr) return false;
+  for (uint16_t i = 0; i < exceptionCount; ++i) {
+    const uint8_t* at = table + 8 * i;
+    entries[i] = ExceptionEntry{static_cast<uint16_t>(bigEndian16(at)), static_cast<uint16_t>(bigEndian16(at + 2)),
+                                static_cast<uint16_t>(bigEndian16(at + 4)), static_cast<uint16_t>(bigEndian16(at + 6))};
+  }
+  extra->exceptionCount = exceptionCount;
+  extra->exceptionTable = entries;
+  return true;
+}
+
+MethodExtra* Definer::extraOf(MethodRecord& method) {
+  if (method.extra == nullptr) method.extra = static_cast<MethodExtra*>(allocate(sizeof(MethodExtra)));
+  return method.extra;
+}
+
+bool Definer::readAttributes(ClassReader& reader) {
+  record_->attributes = record_->classData + reader.position();
+  uint16_t count = reader.u16();
+  for (uint16_t i = 0; i < count && !reader.failed(); ++i) {
+    reader.u16();
+    reader.take(reader.u32());
+  }
+  return reader.failed() ? corrupt(reader.fault()) : true;
+}
+
+// True when the class declares finalize()V itself.
+bool declaresFinalize(const ClassRecord& record) {
+  for (uint16_t i = 0; i < record.methodCount; ++i) {
+    uint16_t name = record.isPacked() ? record.packedMethods[i].nameIndex : record.methods[i].nameIndex;
+    uint16_t descriptor = record.isPacked() ? record.packedMethods[i].descriptorIndex : record.methods[i].descriptorIndex;
+    if (sameText(record.utf8At(name), classlib::kFinalize) &&
+        sameText(record.utf8At(descriptor), classlib::kNoArgumentsVoid)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The free hook, the finalize flag and initialisation.
+bool Definer::finish() {
+  ClassRecord& record = *record_;
+  FreeHook (*freeHookFor)(ByteView) = classHooks().freeHookFor;
+  if (definition_.name.length >= 6 && freeHookFor != nullptr) record.freeHook = freeHookFor(definition_.name);
+  ClassRecord* superclass = record.superclass();
+  if (record.freeHook == nullptr && superclass != nullptr) record.freeHook = superclass->freeHook;
+  // java/lang/Object declares finalize()V but its instances need no
+  // finalisation: only classes defined after it get the flag.
+  ClassRecord* object = findLoadedClass(classlib::kObject);
+  if (object != nullptr && object != record_ && (record.vmFlags & kClassFinalizes) == 0 && declaresFinalize(record)) {
+    record.vmFlags |= kClassFinalizes;
+  }
+  return tables_.definingSuperclass || initialiseClass(record_);
+}
+
+ClassRecord* Definer::fail() {
+  if (record_ == nullptr) return nullptr;
+  if (inBucket_) table().remove(record_, bucket_);
+  if (definition_.loader != 0) record_->free();
+  return nullptr;
+}
+
+}  // namespace
+
+PoolWalk walkConstantPool(const uint8_t* bytes, uint32_t length, uint16_t count, uint32_t* offsets) {
+  uint64_t position = kPoolStart;
+  for (uint32_t i = 1; i < count; ++i) {
+    if (position >= length) return PoolWalk{false, 0, static_cast<uint32_t>(position), 0};
+    const uint8_t* entry = bytes + position;
+    if (entrySize(entry, length - position) > length - position) {
+      return PoolWalk{false, 0, static_cast<uint32_t>(position), 0};
+    }
+    if (isUnsupportedTag(entry[0])) return PoolWalk{false, 0, static_cast<uint32_t>(position), entry[0]};
+    offsets[i - 1] = static_cast<uint32_t>(position);
+    position += entrySize(entry, length - position);
+    if (entry[0] == kTagLong || entry[0] == kTagDouble) ++i;
+  }
+  return PoolWalk{true, static_cast<uint32_t>(position), 0, 0};
+}
+
+ClassRecord* defineClass(const ClassDefinition& definition) { return Definer(definition).run(); }
+
+int32_t countArgumentWords(ByteView descriptor, uint16_t* mask) {
+  const char* text = descriptor.text;
+  int32_t length = descriptor.length;
+  if (length == 0 || text[0] != '(') return -1;
+  int32_t words = 0;
+  uint32_t bits = 0;
+  uint32_t bit = 1;
+  auto skipClassName = [&](int32_t& i) {
+    while (i < length && text[i] != ';') ++i;
+    return i < length;
+  };
+  for (int32_t i = 1; i < length; ++i, bit <<= 1) {
+    switch (text[i]) {
+      case 'B': case 'C': case 'F': case 'I': case 'S': case 'Z':
+        words += 1;
+        break;
+      case 'D': case 'J':
+        words += 2;
+        bits |= bit;
+        break;
+      case 'L':
+        words += 1;
+        if (!skipClassName(i)) return -1;
+        break;
+      case '[':
+        words += 1;
+        while (i + 1 < length && text[i + 1] == '[') ++i;
+        // The element type: a class name or one letter.
+        if (++i >= length) return -1;
+        if (text[i] == 'L' ? !skipClassName(i) : std::strchr("BCDFIJSZ", text[i]) == nullptr) return -1;
+        break;
+      case ')':
+        *mask = static_cast<uint16_t>(bits);
+        return words;
+      default:
+        return -1;
+    }
+  }
+  return -1;
+}
+
+void setStaticConstant(ClassRecord* record, FieldRecord* field, uint16_t index) {
+  const uint8_t* entry = record->constantEntry(index);
+  auto* storage = reinterpret_cast<uint32_t*>(field->staticStorage);
+  if (entry == nullptr || storage == nullptr) return;
+  uint8_t tag = entry[0];
+  if ((field->accessFlags & kFieldTwoSlots) != 0) {
+    if (tag == kTagLong || tag == kTagDouble) {
+      storage[0] = bigEndian32(entry + 5);
+      storage[1] = bigEndian32(entry + 1);
+    }
+    return;
+  }
+  uint32_t (*stringConstant)(ClassRecord*, uint32_t) = classHooks().stringConstant;
+  if (tag == kTagInteger || tag == kTagFloat) {
+    storage[0] = bigEndian32(entry + 1);
+  } else if (tag == kTagString && stringConstant != nullptr) {
+    storage[0] = stringConstant(record, index);
+  }
+}
+
+const uint8_t* findAttribute(const ClassRecord* record, const uint8_t* table, ByteView name) {
+  if (table == nullptr || table < record->classData || table > record->classData + record->classLength) return nullptr;
+  ClassReader reader(record->classData, record->classLength, static_cast<uint64_t>(table - record->classData));
+  uint16_t count = reader.u16();
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t nameIndex = reader.u16();
+    const uint8_t* body = reader.take(reader.u32());
+    if (reader.failed()) return nullptr;
+    if (sameText(record->utf8At(nameIndex), name)) return body;
+  }
+  return nullptr;
+}
+
+bool attachSuperclass(ClassRecord* record, ClassRecord* superclass) {
+  record->vmFlags |= superclass->vmFlags & (kClassThrowable | kClassFinalizes);
+  record->referenceFlags |= superclass->referenceFlags & kReferenceClass;
+  if (superclass->depth >= kMaxDepth) {
+    raiseNamed(kLinkageError, record->name(), ByteView(" - class too large for this VM"));
+    return false;
+  }
+  uint16_t depth = static_cast<uint16_t>(superclass->depth + 1);
+  auto** list = static_cast<ClassRecord**>(allocateClassMemory(record->loader, sizeof(ClassRecord*) * depth));
+  if (list == nullptr) return false;
+  if (superclass->depth > 0) std::memcpy(list, superclass->superclasses, sizeof(ClassRecord*) * superclass->depth);
+  list[superclass->depth] = superclass;
+  record->superclasses = list;
+  record->depth = depth;
+  record->instanceSlotCount = superclass->instanceSlotCount;
+  return true;
+}
+
+}  // namespace ixo

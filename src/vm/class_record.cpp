@@ -1,0 +1,290 @@
+#include "vm/class_record.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "vm/class_file.h"
+#include "vm/class_source.h"
+#include "vm/pending_exception.h"
+
+namespace ixo {
+
+namespace {
+
+bool sameText(ByteView a, ByteView b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
+}
+
+ClassSources& sources() {
+  ClassSources* chosen = classTables().sources;
+  return chosen != nullptr ? *chosen : classSources();
+}
+
+template <typename Visit>
+void forEachRecord(ClassTables& tables, Visit visit) {
+  for (ClassTable* table : {&tables.system, &tables.user}) {
+    for (ClassRecord* head : table->heads) {
+      for (ClassRecord* record = head; record != nullptr; record = record->bucketLink) visit(record);
+    }
+  }
+}
+
+// Steps 2 to 4 of a search: the container class pool, the class sources
+// and the user loader.
+ClassRecord* loadUnknownClass(ByteView name, uint32_t loader) {
+  ClassRecord* record = nullptr;
+  ClassHooks& hooks = classHooks();
+  if (hooks.findInClassPool != nullptr && hooks.findInClassPool(name, record)) return record;
+  ImageBytes utfPool;
+  ClassBytes bytes = sources().findClassBytes(name, &utfPool);
+  if (bytes.data != nullptr) {
+    ClassDefinition definition;
+    definition.name = name;
+    definition.bytes = bytes.data;
+    definition.length = bytes.length;
+    definition.utfPool = utfPool;
+    record = defineClass(definition);
+    // A defined system class keeps its bytes for the rest of the run.
+    if (record == nullptr && bytes.owned) std::free(const_cast<uint8_t*>(bytes.data));
+    return record;
+  }
+  if (loader == 0) return nullptr;
+  record = loadClassThroughLoader(name, loader);
+  // The loader's failure is not the caller's: requireClass reports the
+  // class as not found.
+  if (record == nullptr) clearPendingException();
+  return record;
+}
+
+// The classes of dead loaders, in table order.
+std::vector<ClassRecord*> deadLoaderClasses(ClassTables& tables, bool (*alive)(uint32_t)) {
+  std::vector<ClassRecord*> dead;
+  for (ClassRecord* head : tables.user.heads) {
+    for (ClassRecord* record = head; record != nullptr; record = record->bucketLink) {
+      if (record->loader != 0 && !alive(record->loader)) dead.push_back(record);
+    }
+  }
+  return dead;
+}
+
+// Leaves out the dead classes that a surviving class extends. A superclass
+// list holds every ancestor, so one pass over the survivors finds them all.
+void keepExtendedClasses(ClassTables& tables, std::vector<ClassRecord*>& dead) {
+  std::unordered_set<const ClassRecord*> candidates(dead.begin(), dead.end());
+  std::unordered_set<const ClassRecord*> extended;
+  forEachRecord(tables, [&](ClassRecord* record) {
+    if (candidates.count(record) != 0) return;
+    for (uint16_t k = 0; k < record->depth; ++k) {
+      if (candidates.count(record->superclasses[k]) != 0) extended.insert(record->superclasses[k]);
+    }
+  });
+  std::erase_if(dead, [&](ClassRecord* record) { return extended.count(record) != 0; });
+}
+
+// Resolved constant-pool entries that name a dying class or field get their
+// offsets back, so the next use resolves them afresh.
+void restoreResolvedEntries(ClassRecord* record, const DyingClasses& dying) {
+  if (record->constantOffsets == nullptr) return;
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
+    uint32_t& entry = record->constantOffsets[i - 1];
+    if ((entry & ClassArena::kWindowStart) == 0 || !dying.contains(classArena().fromMetaRef(entry))) continue;
+    if (offsets.empty()) {
+      offsets.resize(record->constantPoolCount);
+      walkConstantPool(record->classData, record->classLength, record->constantPoolCount, offsets.data());
+    }
+    entry = offsets[i - 1];
+  }
+}
+
+void purgeRecordCaches(ClassRecord* record, const DyingClasses& dying) {
+  if (dying.contains(record->lastAssignable)) record->lastAssignable = nullptr;
+  if (record->methodCache != nullptr) {
+    for (MethodLookupCache::Entry& entry : record->methodCache->entries) {
+      if (dying.contains(entry.referringClass) || dying.contains(entry.method)) entry = MethodLookupCache::Entry{};
+    }
+  }
+  restoreResolvedEntries(record, dying);
+}
+
+}  // namespace
+
+uint32_t hashName(const char* text, int32_t length) {
+  if (text == nullptr || length <= 0) return 0;
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < length; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[i])));
+  return static_cast<uint32_t>(length) + (sum << 6);
+}
+
+const uint8_t* ClassRecord::constantEntry(uint32_t index) const {
+  if (isPacked() || constantOffsets == nullptr || index == 0 || index >= constantPoolCount) return nullptr;
+  uint32_t offset = constantOffsets[index - 1];
+  if (offset == 0 || (offset & ClassArena::kWindowStart) != 0) return nullptr;
+  return classData + offset;
+}
+
+ByteView ClassRecord::utf8At(uint32_t index) const {
+  if (isPacked()) {
+    ByteView (*packedUtf8)(const ClassRecord*, uint32_t) = classHooks().packedUtf8;
+    return packedUtf8 != nullptr ? packedUtf8(this, index) : ByteView();
+  }
+  const uint8_t* entry = constantEntry(index);
+  if (entry == nullptr) return ByteView();
+  uint8_t tag = entry[0];
+  // The constant-pool walk checked that each entry fits the class.
+  if (tag == 1) return ByteView(reinterpret_cast<const char*>(entry + 3), bigEndian16(entry + 1), false);
+  if ((tag & 0xC0) == 0xC0) return utfPoolText(ownUtfPool, ((tag & 0x3Fu) << 8) | entry[1]);
+  if ((tag & 0xC0) == 0x80) return utfPoolText(ownUtfPool, bigEndian32(entry) & 0x3FFFFFFF);
+  return ByteView();
+}
+
+void ClassRecord::free() {
+  if (ownsClassData) freeBlock(const_cast<uint8_t*>(classData));
+  freeBlock(constantOffsets);
+  freeBlock(superclasses);
+  if (fields != nullptr) {
+    for (uint16_t i = 0; i < fieldCount; ++i) freeBlock(fields[i].staticStorage);
+  }
+  freeBlock(fields);
+  if (methods != nullptr) {
+    for (uint16_t i = 0; i < methodCount; ++i) {
+      if (methods[i].extra == nullptr) continue;
+      freeBlock(methods[i].extra->exceptionTable);
+      freeBlock(methods[i].extra);
+    }
+  }
+  freeBlock(methods);
+  freeBlock(virtualTable);
+  freeBlock(this);
+}
+
+ByteView utfPoolText(ImageBytes pool, uint32_t index) {
+  if (pool.data == nullptr || (uint64_t{index} + 2) * 4 > pool.length) return ByteView();
+  uint32_t start = bigEndian32(pool.data + 4 * uint64_t{index});
+  uint32_t end = bigEndian32(pool.data + 4 * uint64_t{index} + 4);
+  if (start > end || end > pool.length) return ByteView();
+  return ByteView(reinterpret_cast<const char*>(pool.data + start), static_cast<int32_t>(end - start), false);
+}
+
+ClassRecord* ClassTable::find(ByteView name) const {
+  for (ClassRecord* record = heads[bucketOf(name)]; record != nullptr; record = record->bucketLink) {
+    if (sameText(record->name(), name)) return record;
+  }
+  return nullptr;
+}
+
+void ClassTable::add(ClassRecord* record, uint32_t bucket) {
+  record->bucketLink = heads[bucket];
+  heads[bucket] = record;
+}
+
+bool ClassTable::remove(ClassRecord* record, uint32_t bucket) {
+  for (ClassRecord** link = &heads[bucket]; *link != nullptr; link = &(*link)->bucketLink) {
+    if (*link == record) {
+      *link = record->bucketLink;
+      record->bucketLink = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+ClassTables& classTables() {
+  static ClassTables* tables = new ClassTables;
+  return *tables;
+}
+
+DyingClasses::DyingClasses(const std::vector<ClassRecord*>& records) : records_(records) {
+  auto addRange = [this](const void* start, size_t size) {
+    if (start == nullptr || size == 0) return;
+    auto at = reinterpret_cast<uintptr_t>(start);
+    ranges_.emplace_back(at, at + size);
+  };
+  for (ClassRecord* record : records_) {
+    addRange(record, sizeof(ClassRecord));
+    addRange(record->fields, sizeof(FieldRecord) * size_t{record->fieldCount});
+    addRange(record->methods, sizeof(MethodRecord) * size_t{record->methodCount});
+  }
+  std::sort(ranges_.begin(), ranges_.end());
+}
+
+bool DyingClasses::contains(const void* address) const {
+  auto at = reinterpret_cast<uintptr_t>(address);
+  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::make_pair(at, UINTPTR_MAX));
+  return after != ranges_.begin() && at < std::prev(after)->second;
+}
+
+ClassHooks& classHooks() {
+  static ClassHooks* hooks = new ClassHooks{};
+  return *hooks;
+}
+
+void* allocateClassMemory(uint32_t loader, uint32_t n) {
+  return loader != 0 ? allocateZeroed(n) : classArea().allocate(n);
+}
+
+ClassRecord* findLoadedClass(ByteView name) {
+  ClassTables& tables = classTables();
+  ClassRecord* record = tables.system.find(name);
+  return record != nullptr ? record : tables.user.find(name);
+}
+
+ClassRecord* findClassOnce(ByteView name, uint32_t loader) {
+  ClassRecord* record = findLoadedClass(name);
+  if (record == nullptr) record = loadUnknownClass(name, loader);
+  if (record != nullptr && (record->vmFlags & kClassInitialised) == 0 && !classTables().definingSuperclass &&
+      !initialiseClass(record)) {
+    return nullptr;
+  }
+  return record;
+}
+
+ClassRecord* findClass(ByteView name, uint32_t loader) {
+  ClassRecord* record = findClassOnce(name, loader);
+  if (record == nullptr && sources().loadUiContainer(name)) record = findClassOnce(name, loader);
+  return record;
+}
+
+ClassRecord* requireClass(ByteView name, uint32_t loader) {
+  ClassRecord* record = findClass(name, loader);
+  if (record == nullptr && !exceptionPending() && !sameText(name, classlib::kObject)) {
+    raisePending(kNoClassDefFoundError, name);
+  }
+  return record;
+}
+
+ClassRecord* loadClassThroughLoader(ByteView, uint32_t) {
+  // Calling the loader's loadClass(String, boolean) arrives with the
+  // interpreter.
+  return nullptr;
+}
+
+bool initialiseClass(ClassRecord* record) {
+  // Running <clinit> arrives with the interpreter; the flags are set as
+  // they will be then, before any initialiser would run.
+  record->vmFlags |= kClassInitialised;
+  for (uint16_t k = 0; k < record->depth; ++k) record->superclasses[k]->vmFlags |= kClassInitialised;
+  return true;
+}
+
+void unloadDeadLoaderClasses() {
+  bool (*alive)(uint32_t) = classHooks().loaderAlive;
+  if (alive == nullptr) return;
+  ClassTables& tables = classTables();
+  std::vector<ClassRecord*> dead = deadLoaderClasses(tables, alive);
+  keepExtendedClasses(tables, dead);
+  if (dead.empty()) return;
+  // A user loader's class sits in the bucket of its own name.
+  for (ClassRecord* record : dead) tables.user.remove(record, ClassTable::bucketOf(record->name()));
+  DyingClasses dying(dead);
+  forEachRecord(tables, [&](ClassRecord* record) { purgeRecordCaches(record, dying); });
+  ClassHooks& hooks = classHooks();
+  for (auto purge : {hooks.purgeCheckcastCache, hooks.purgeClassObjects, hooks.purgeStringConstants}) {
+    if (purge != nullptr) purge(dying);
+  }
+  for (ClassRecord* record : dead) record->free();
+}
+
+}  // namespace ixo

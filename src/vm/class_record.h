@@ -1,0 +1,381 @@
+// Class records and class tables.
+//
+// Every loaded class is one ClassRecord in the class arena: a fixed record
+// that points into the class's own bytes (a class file, or the packed form
+// of a container) for everything it does not copy out, and that carries the
+// tables the linker builds. Records of the system loader and all their
+// tables come from the permanent ClassArea; a class that a language class
+// loader (a user loader) defines is built in class blocks and freed again
+// once its loader has died. Either way a record, a field record and a
+// method record can be named by a MetaRef.
+//
+// Two ClassTables find records by name: the system table (classes of the
+// system loader) and the user table (classes of user loaders). Lookups
+// search both, the system table first, whatever the loader; a miss goes to
+// the container class pool, the class sources and finally the loader's
+// loadClass method.
+//
+// Class-file layouts of the records are used here; a class defined from the
+// packed form of a container (access flag bit 15) keeps its packed tables
+// in place, in the packed layouts below, and is read by the packed-class
+// work through the hooks.
+//
+// Everything here runs under the VmLock; nothing else guards the tables.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/string.h"
+#include "vm/class_arena.h"
+#include "vm/class_library.h"
+#include "vm/container.h"
+
+namespace ixo {
+
+class ClassSources;
+struct ClassRecord;
+struct ClassDefinition;
+
+// Exceptions that class loading raises.
+inline constexpr ByteView kNoClassDefFoundError = classlib::name("java/lang/NoClassDefFoundError");
+inline constexpr ByteView kLinkageError = classlib::name("java/lang/LinkageError");
+inline constexpr ByteView kClassNotFoundException = classlib::name("java/lang/ClassNotFoundException");
+inline constexpr ByteView kSecurityException = classlib::name("java/lang/SecurityException");
+
+// Access flags as stored in the class bytes, and the machine's own bits.
+constexpr uint16_t kAccPrivate = 0x0002;
+constexpr uint16_t kAccStatic = 0x0008;
+constexpr uint16_t kAccNative = 0x0100;
+constexpr uint16_t kAccInterface = 0x0200;
+constexpr uint16_t kAccAbstract = 0x0400;
+// Class, field or method read from the packed form.
+constexpr uint16_t kAccPacked = 0x8000;
+// Field: long or double (two slots).
+constexpr uint16_t kFieldTwoSlots = 0x4000;
+// Field: an instance field holding a reference, or a static field with a
+// ConstantValue.
+constexpr uint16_t kFieldReferenceOrConstant = 0x2000;
+// Method: has a Code attribute.
+constexpr uint16_t kMethodHasCode = 0x4000;
+
+// VM flags of a class.
+constexpr uint16_t kClassPoolIndexMask = 0x03FF;
+constexpr uint16_t kClassThrowable = 0x0400;
+constexpr uint16_t kClassFinalizes = 0x0800;
+constexpr uint16_t kClassSystem = 0x1000;
+constexpr uint16_t kClassInitialised = 0x2000;
+// Reference-class flags.
+constexpr uint16_t kReferenceClass = 0x0001;
+
+// VM flags of a method.
+constexpr uint16_t kMethodLibraryNative = 0x0001;
+constexpr uint16_t kMethodSynchronousNative = 0x0002;
+constexpr int kMethodArgumentWordsShift = 9;   // bits 9-12
+constexpr int kMethodReturnWordsShift = 13;    // bits 13-14
+constexpr uint16_t kMethodInitializer = 0x8000;
+
+// The most superclasses a class may have.
+constexpr uint16_t kMaxDepth = 63;
+
+// The native function of a method: the argument words in, the result word
+// out.
+using NativeFunction = uint32_t (*)(uint32_t* args);
+// Called by the collector with the handle of every instance of the class
+// that dies.
+using FreeHook = void (*)(uint32_t handle);
+
+// Big-endian reads of class bytes whose bounds the caller has checked.
+inline uint32_t bigEndian16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+inline uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The machine's name hash: length + 64 * (the sum of the bytes taken as
+// signed 8-bit values), modulo 2^32; an empty or null text gives 0. It
+// picks the buckets of both class tables and of the container class pool.
+uint32_t hashName(const char* text, int32_t length);
+
+// One entry of a method's exception table, in host order.
+struct ExceptionEntry {
+  uint16_t startPc;
+  uint16_t endPc;
+  uint16_t handlerPc;
+  uint16_t catchType;
+};
+
+// What a class-file method keeps besides its record, made on demand.
+struct MethodExtra {
+  uint16_t exceptionCount;
+  ExceptionEntry* exceptionTable;
+  // Body of the "Exceptions" attribute: uint16 count, then the indices.
+  const uint8_t* exceptions;
+  // Body of the Code attribute's "LineNumberTable": uint16 count, pairs.
+  const uint8_t* lineNumbers;
+};
+
+struct FieldRecord {
+  // The file's flags plus kFieldTwoSlots and kFieldReferenceOrConstant.
+  uint16_t accessFlags;
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  // Instance field: its first instance slot.
+  uint16_t slot;
+  // Static field: 4 or 8 zeroed bytes.
+  uint8_t* staticStorage;
+  uint16_t constantValueIndex;
+};
+
+struct MethodRecord {
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  // The file's flags plus kMethodHasCode.
+  uint16_t accessFlags;
+  uint16_t vmFlags;
+  // Bit k set when the k-th declared parameter is long or double.
+  uint16_t parameterMask;
+  ClassRecord* owner;
+  // The Code attribute's body (from max_stack on), null without one.
+  const uint8_t* code;
+  // A bound native method's function.
+  NativeFunction native;
+  MethodExtra* extra;
+};
+
+// Packed layouts, used in place inside a container image (little-endian).
+struct PackedFieldRecord {
+  uint16_t accessFlags;
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t slot;
+};
+
+struct PackedMethodRecord {
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t accessFlags;
+  uint16_t vmFlags;
+  uint16_t parameterMask;
+  uint16_t nativeIndex;
+  uint16_t codeOffset;
+  uint16_t classIndex;
+};
+
+// A class's cache of resolved method references, made by the linker on
+// first use.
+struct MethodLookupCache {
+  static constexpr int kEntries = 13;
+  struct Entry {
+    const ClassRecord* referringClass;
+    const MethodRecord* method;
+    uint16_t constantIndex;
+  };
+  Entry entries[kEntries];
+};
+
+struct ClassRecord {
+  // The class's access flags; kAccPacked for the packed form.
+  uint16_t accessFlags;
+  // Number of superclasses, at most kMaxDepth.
+  uint16_t depth;
+  // Constant-pool index of the class's own name.
+  uint16_t nameIndex;
+  uint16_t constantPoolCount;
+  // Every superclass, root first: entry depth - 1 is the direct one.
+  ClassRecord** superclasses;
+  // The class's bytes and their length.
+  const uint8_t* classData;
+  uint32_t classLength;
+  // True when classData is a class block of this record.
+  bool ownsClassData;
+  // Where the access flags follow the constant pool.
+  const uint8_t* afterPool;
+  // Class file: the offset of entry i at [i - 1] (0 for the index after a
+  // Long or Double), or the MetaRef (bit 31 set) of the class or field
+  // record the entry was resolved to.
+  uint32_t* constantOffsets;
+  // Packed: the constant data area and the constant-pool words.
+  const uint8_t* packedConstants;
+  const uint8_t* packedPoolWords;
+  // Handle of the defining user loader; 0 for the system loader.
+  uint32_t loader;
+  uint16_t fieldCount;
+  // Fields whose static storage is ready; the collector scans statics only
+  // below this count.
+  uint16_t fieldsSetUp;
+  FieldRecord* fields;
+  const PackedFieldRecord* packedFields;
+  // One bit per instance slot, most significant bit first, set for slots
+  // that hold references; null without instance slots.
+  uint8_t* referenceMap;
+  uint16_t methodCount;
+  MethodRecord* methods;
+  const PackedMethodRecord* packedMethods;
+  uint16_t* virtualTable;
+  uint16_t inheritedVirtualCount;
+  uint16_t ownVirtualCount;
+  uint16_t instanceSlotCount;
+  uint16_t vmFlags;
+  uint16_t referenceFlags;
+  FreeHook freeHook;
+  // Handle of the Class object, 0 until made.
+  uint32_t classObject;
+  ClassRecord* bucketLink;
+  // The class's attribute table: uint16 count, then the attributes.
+  const uint8_t* attributes;
+  // The container UTF pool that compact UTF8 entries of a class file read.
+  ImageBytes ownUtfPool;
+  MethodLookupCache* methodCache;
+  // The last class a checkcast or instanceof found this class assignable to.
+  ClassRecord* lastAssignable;
+  // While above 0, new instances print their creation.
+  int32_t creationTraceCount;
+
+  bool isPacked() const { return (accessFlags & kAccPacked) != 0; }
+  ClassRecord* superclass() const { return depth == 0 ? nullptr : superclasses[depth - 1]; }
+  // The text of a UTF8 constant: a standard entry, or a compact one read
+  // from the own UTF pool. The empty text for index 0, an index out of
+  // range or an entry of another kind.
+  ByteView utf8At(uint32_t index) const;
+  ByteView name() const { return utf8At(nameIndex); }
+  // The first byte (the tag) of a class-file constant that is not resolved;
+  // null for an index out of range or without an entry.
+  const uint8_t* constantEntry(uint32_t index) const;
+
+  // Releases a user loader's class: its class data when it owns it, the
+  // constant-pool offsets, the superclass list, the field table with the
+  // static storage, the method table with the extra records and exception
+  // tables, the virtual table and the record itself. The reference map
+  // lives in the ClassArea and stays. Only for records of user loaders.
+  void free();
+};
+
+// The text of string `index` of a UTF pool (big-endian uint32 offsets from
+// the pool's start, string i running from offset i to offset i + 1); the
+// empty text when the pool is absent or the string lies outside it.
+ByteView utfPoolText(ImageBytes pool, uint32_t index);
+
+class ClassTable {
+ public:
+  static constexpr uint32_t kBuckets = 255;
+
+  static uint32_t bucketOf(ByteView name) { return hashName(name.text, name.length) % kBuckets; }
+
+  // The record whose name has the same bytes, null when there is none.
+  ClassRecord* find(ByteView name) const;
+  // Puts the record at the head of the bucket.
+  void add(ClassRecord* record, uint32_t bucket);
+  // Takes the record out of the bucket; false when it is not there.
+  bool remove(ClassRecord* record, uint32_t bucket);
+
+  ClassRecord* heads[kBuckets] = {};
+};
+
+// The class tables of the process and the state of class definition.
+struct ClassTables {
+  ClassTable system;
+  ClassTable user;
+  // Set while the superclass of a class being defined is resolved: classes
+  // found or defined meanwhile are initialised together with that class.
+  bool definingSuperclass = false;
+  // Where class bytes come from; null means the process's classSources().
+  ClassSources* sources = nullptr;
+};
+
+ClassTables& classTables();
+
+// The class records, field tables and method tables of the classes being
+// unloaded, for the caches that may still name them.
+class DyingClasses {
+ public:
+  explicit DyingClasses(const std::vector<ClassRecord*>& records);
+  // True when the address lies in a dying record or in its field or method
+  // table.
+  bool contains(const void* address) const;
+  const std::vector<ClassRecord*>& records() const { return records_; }
+
+ private:
+  std::vector<ClassRecord*> records_;
+  // Sorted, disjoint [start, end) address ranges.
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges_;
+};
+
+// Work that class loading hands to parts of the machine built on top of it.
+// Each part installs its functions when it is set up; until then a hook is
+// null and class loading does what its comment says.
+struct ClassHooks {
+  // Packed classes: reads a class of the packed form (its bytes begin with
+  // the packed magic) into the record, which has its name, bytes and loader
+  // and sits in its bucket: header, constant pool, superclass (attached
+  // with attachSuperclass), fields, methods and tables. False fails the
+  // definition. Null: packed bytes define nothing.
+  bool (*definePacked)(ClassRecord* record, const ClassDefinition& definition);
+  // Packed classes: the text of a UTF8 constant of a packed class. Null:
+  // the empty text.
+  ByteView (*packedUtf8)(const ClassRecord* record, uint32_t index);
+  // Packed classes: true when the container class pool has a class of that
+  // name; the record is the class, defined on first use, or null when that
+  // failed. Null: there is no class pool.
+  bool (*findInClassPool)(ByteView name, ClassRecord*& record);
+  // Linking: builds the method table order and the virtual table of a
+  // class-file class; false with an exception pending fails the
+  // definition. Null: the class gets no virtual table.
+  bool (*buildMethodTable)(ClassRecord* record);
+  // Native binding: binds a native method of a system class. Null: natives
+  // stay unbound.
+  void (*bindNative)(ClassRecord* record, MethodRecord* method);
+  // References and finalisation: the free hook registered for a class name,
+  // or null. Null: no class has its own.
+  FreeHook (*freeHookFor)(ByteView className);
+  // Interned strings: the String handle of a String constant. Null: 0.
+  uint32_t (*stringConstant)(ClassRecord* record, uint32_t index);
+  // The handle table: whether a loader object is still alive. Null: every
+  // loader is alive, so nothing is unloaded.
+  bool (*loaderAlive)(uint32_t loader);
+  // The caches outside the class records that may name a class being
+  // unloaded: the interpreter's checkcast cache, the Class-object table and
+  // the String-constant cache. Each drops what names a dying class.
+  void (*purgeCheckcastCache)(const DyingClasses& dying);
+  void (*purgeClassObjects)(const DyingClasses& dying);
+  void (*purgeStringConstants)(const DyingClasses& dying);
+};
+
+ClassHooks& classHooks();
+
+// Memory for a table of a class: class blocks for a user loader's class
+// (loader handle not 0), else the ClassArea. Zeroed; null when exhausted.
+void* allocateClassMemory(uint32_t loader, uint32_t n);
+
+// The record of that name in the system table, else in the user table.
+ClassRecord* findLoadedClass(ByteView name);
+// One search of all sources: the tables, the container class pool, the
+// class sources (the class is then defined for the system loader), the
+// loader's loadClass. A found class that is not initialised is initialised
+// now, unless a superclass is being resolved for a class being defined;
+// failed initialisation gives null.
+ClassRecord* findClassOnce(ByteView name, uint32_t loader);
+// findClassOnce; on a miss of a class under "ixo/ui/" the user-interface
+// container is loaded (once per run) and the search repeated. Raises
+// nothing of its own.
+ClassRecord* findClass(ByteView name, uint32_t loader);
+// findClass; when that finds nothing and nothing is pending, raises
+// java/lang/NoClassDefFoundError with the name, except for
+// "java/lang/Object", which answers null quietly.
+ClassRecord* requireClass(ByteView name, uint32_t loader);
+// Asks the user loader's loadClass method for the class. Calling language
+// code arrives with the interpreter; until then every loader answers "not
+// found" (null).
+ClassRecord* loadClassThroughLoader(ByteView name, uint32_t loader);
+// Runs the class initialisers of the class and its superclasses, root
+// first, each at most once (VM flag kClassInitialised is set before an
+// initialiser runs). False when an initialiser raised. Running <clinit>
+// arrives with the interpreter; until then initialising sets the flags.
+bool initialiseClass(ClassRecord* record);
+
+// Called by the collector after every collection: unlinks and frees every
+// class of a user loader that has died, after purging every cache that can
+// still name it. A dying class that a surviving class extends stays until
+// that class goes, since the survivor's superclass list points at it.
+void unloadDeadLoaderClasses();
+
+}  // namespace ixo
