@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "win32/text_answers.h"
+
 namespace {
 
 thread_local DWORD lastError = 0;
@@ -184,6 +186,7 @@ DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD code) { lastError = code; }
 
 DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, void*) {
+  if (win32::refuseWideCall()) return 0;
   return formatSystemText(flags, messageId, buffer, size);
 }
 

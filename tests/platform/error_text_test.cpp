@@ -7,6 +7,7 @@
 
 #include "win32/errors.h"
 #include "win32/process_env.h"
+#include "win32/seams.h"
 #include "win32/unicode.h"
 
 namespace ixo {
@@ -134,6 +135,20 @@ TEST(SystemErrorText, UnknownCodesGiveTheDefaultTrimmed) {
   EXPECT_EQ(consume(systemErrorText(unknown, nullptr, -1)), u"");
   EXPECT_EQ(consume(systemErrorText(unknown, u"ignored", 0)), u"");
   EXPECT_EQ(consume(systemErrorText(unknown, u" \r\n", -1)), u"");
+}
+
+TEST(SystemErrorText, TheNarrowCallServesWhenTheWideOneIsNotImplemented) {
+  win32::testSeams().wideNotImplemented = true;
+  WCHAR* unused = nullptr;
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_FILE_NOT_FOUND,
+                           0x400, reinterpret_cast<LPWSTR>(&unused), 0, nullptr),
+            0u);
+  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+  std::u16string known = consume(systemErrorText(ERROR_FILE_NOT_FOUND, u"fallback", -1));
+  std::u16string unknown = consume(systemErrorText(0x2000FFFF, u"Could not read\r\n", -1));
+  win32::testSeams().wideNotImplemented = false;
+  EXPECT_EQ(known, u"The system cannot find the file specified.");
+  EXPECT_EQ(unknown, u"Could not read");
 }
 
 TEST(DateConversion, SundayIsSevenInTheRecordAndZeroInTheSystem) {
