@@ -53,15 +53,15 @@ IoError* IoError::copy() const {
   return twin;
 }
 
-void ErrorText::replace(IoError* next) {
+void ErrorText::setRecord(IoError* next) {
   IoError* old = record;
   record = next;
   dropRefOf(old);
 }
 
-void ErrorText::setText(const WCHAR* text, int32_t length) { replace(new IoError(text, length)); }
+void ErrorText::setText(const WCHAR* text, int32_t length) { setRecord(new IoError(text, length)); }
 
-void ErrorText::setString(String* message) { replace(new IoError(message)); }
+void ErrorText::setString(String* message) { setRecord(new IoError(message)); }
 
 IoError* ErrorText::take(const WCHAR* defaultText) {
   IoError* taken = record;

@@ -61,14 +61,14 @@ class ErrorText {
     setText(text, -1);
     return result;
   }
+  // Replaces the record with the given one (may be null), taking over the
+  // caller's reference, and releases the old one.
+  void setRecord(IoError* next);
   // Removes the record and hands it (with its reference) to the caller;
   // when the slot was empty, a new record of the NUL-terminated default.
   IoError* take(const WCHAR* defaultText);
 
   IoError* record = nullptr;
-
- private:
-  void replace(IoError* next);
 };
 
 // Appends the record's message to out, or, when it has none, the default

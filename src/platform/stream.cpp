@@ -20,13 +20,6 @@ uint8_t* skipScratch() {
   return scratch;
 }
 
-// Puts a record (and its reference) into an error slot, releasing the old one.
-void storeRecord(ErrorText& slot, IoError* record) {
-  IoError* old = slot.record;
-  slot.record = record;
-  dropRefOf(old);
-}
-
 }  // namespace
 
 // ---- Stream ----
@@ -196,7 +189,7 @@ int32_t SliceStream::readRaw(void* buffer, int32_t n) {
 
 int32_t SliceStream::failWithParentError() {
   IoError* record = parent_->error.record;
-  storeRecord(error, record != nullptr ? record->copy() : new IoError(u"", -1));
+  error.setRecord(record != nullptr ? record->copy() : new IoError(u"", -1));
   return 0;
 }
 
@@ -206,14 +199,11 @@ FilterStream::~FilterStream() { inner_->dropRef(); }
 
 template <typename Result>
 Result FilterStream::failWithInnerError(Result failure) {
-  storeRecord(error, inner_->error.take(u""));
+  error.setRecord(inner_->error.take(u""));
   return failure;
 }
 
-bool FilterStream::close() {
-  if (inner_->monitor.setFlag(1) == 0) return true;
-  return inner_->close() || failWithInnerError(false);
-}
+bool FilterStream::close() { return inner_->closeOnce() || failWithInnerError(false); }
 
 int32_t FilterStream::readRaw(void* buffer, int32_t n) {
   int32_t got = inner_->read(buffer, n);

@@ -65,7 +65,8 @@ class Stream : public RefObject {
   // (fewer than n only at the end, 0 for n <= 0), -1 after a failed read.
   int32_t readFully(void* buffer, int32_t n);
   // The close-once rule: sets the closed flag and calls close only when the
-  // flag changed. True when the stream was closed already.
+  // flag changed. Answers close's answer, or true without calling it when
+  // the flag was set already.
   bool closeOnce();
   bool isClosed() { return monitor.waitForFlag(0) == 1; }
 

@@ -80,9 +80,7 @@ ZipArchive::~ZipArchive() {
 }
 
 int32_t ZipArchive::takeStreamError(const WCHAR* text) {
-  IoError* taken = stream->error.take(text);
-  dropRefOf(error.record);
-  error.record = taken;
+  error.setRecord(stream->error.take(text));
   return -1;
 }
 
@@ -204,7 +202,13 @@ int32_t ZipArchive::checkedDataOffset(ZipEntry* entry) {
 }
 
 Stream* ZipArchive::openEntryStream(ZipEntry* entry) {
-  int32_t offset = checkedDataOffset(entry);
+  int32_t offset;
+  {
+    // The check may record a failure in the archive's error slot, which
+    // readEntry writes under the zip lock as well.
+    EventLockGuard guard(zipLock());
+    offset = checkedDataOffset(entry);
+  }
   if (offset < 0) return nullptr;
   SliceStream* slice = stream->openSlice(offset, entry->compressedSize);
   if (entry->method == ZipEntry::kStored) return slice;

@@ -108,7 +108,8 @@ class ZipArchive {
   // a slice of the archive's stream for a stored entry, an inflating stream
   // over the slice for a deflated one. It reads with positioned reads under
   // the stream's I/O lock and has an inflater of its own, so it needs no zip
-  // lock. Null with the error set.
+  // lock; opening it takes the zip lock for the moment it checks the entry.
+  // Null with the error set.
   Stream* openEntryStream(ZipEntry* entry);
   // Moves the stream's error into the archive's (the text when the stream
   // has none); answers -1.

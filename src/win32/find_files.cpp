@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 #include <mutex>
 #include <string>
 
@@ -14,18 +11,15 @@
 #include "win32/file_system.h"
 #include "win32/handle_table.h"
 #include "win32/paths.h"
+#include "win32/text_compare.h"
 #include "win32/unicode.h"
 
 namespace {
 
-// Lower case by the Unicode tables of the C library's built-in UTF-8
-// locale, whatever locale the process runs in.
+// Lower case as CharLowerBuffW gives it.
 char16_t fold(char16_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0xD800 && c <= 0xDFFF) return c;
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  wint_t lower = unicode != nullptr ? towlower_l(c, unicode) : std::towlower(c);
-  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+  CharLowerBuffW(&c, 1);
+  return c;
 }
 
 // '*' and '?' matching, going back to the last star on a mismatch.

@@ -90,6 +90,22 @@ TEST(ErrorText, TakeEmptiesTheSlotOrMakesARecordOfTheDefault) {
   taken->dropRef();
 }
 
+TEST(ErrorText, AGivenRecordIsTakenOverAndTheOldOneReleased) {
+  ErrorText from;
+  from.setText(u"moved", -1);
+  ErrorText slot;
+  slot.setText(u"old", -1);
+  IoError* old = slot.record;
+  old->addRef();
+  slot.setRecord(from.take(u"unused"));
+  EXPECT_EQ(old->count(), 1);  // only the reference of this test is left
+  old->dropRef();
+  EXPECT_EQ(textOf(slot.record->message), u"moved");
+  EXPECT_EQ(slot.record->count(), 1);
+  slot.setRecord(nullptr);
+  EXPECT_EQ(slot.record, nullptr);
+}
+
 TEST(AppendIoErrorText, TheMessageWinsOverTheDefault) {
   struct Case {
     const char16_t* message;  // null: a record without message; u"-": no record

@@ -23,13 +23,6 @@ std::u16string textOf(IoError* record) {
   return std::u16string(record->message->wideChars(), record->message->charCount());
 }
 
-// The text of an out error, which is released.
-std::u16string consume(IoError* record) {
-  std::u16string text = textOf(record);
-  dropRefOf(record);
-  return text;
-}
-
 std::string contentsOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -15,15 +15,6 @@
 namespace ixo {
 namespace {
 
-// The text of an out error, which is released.
-std::u16string consume(IoError* record) {
-  std::u16string text = record != nullptr && record->message != nullptr
-                            ? std::u16string(record->message->wideChars(), record->message->charCount())
-                            : u"<none>";
-  dropRefOf(record);
-  return text;
-}
-
 class MappedFileTest : public ::testing::Test {
  protected:
   std::u16string write(const std::string& name, const std::string& data) {

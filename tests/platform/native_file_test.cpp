@@ -25,15 +25,6 @@ namespace {
 
 std::u16string textOf(const TextBuffer& text) { return std::u16string(text.text(), text.length - 1); }
 
-// The text of an out error, which is released.
-std::u16string consume(IoError* record) {
-  std::u16string text = record != nullptr && record->message != nullptr
-                            ? std::u16string(record->message->wideChars(), record->message->charCount())
-                            : u"<none>";
-  dropRefOf(record);
-  return text;
-}
-
 class NativeFileTest : public ::testing::Test {
  protected:
   void write(const std::string& name, const std::string& data) {

@@ -1,4 +1,4 @@
-// Helpers shared by the stream, file stream and console tests.
+// Helpers shared by the tests of streams and of the files they open.
 #pragma once
 #include <string>
 
@@ -13,6 +13,16 @@ inline std::u16string errorText(Stream& stream) {
   if (record == nullptr) return u"<none>";
   if (record->message == nullptr) return u"<no message>";
   return std::u16string(record->message->wideChars(), record->message->charCount());
+}
+
+// The message of an out error, which is released; "<none>" when there is no
+// record or it has no message.
+inline std::u16string consume(IoError* record) {
+  std::u16string text = record != nullptr && record->message != nullptr
+                            ? std::u16string(record->message->wideChars(), record->message->charCount())
+                            : u"<none>";
+  dropRefOf(record);
+  return text;
 }
 
 // Holds the one reference of a new counted object and drops it at the end

@@ -480,6 +480,22 @@ TEST(ZipEntryStreams, AreRefusedForWhatReadEntryRefuses) {
   empty->dropRef();
 }
 
+TEST(ZipEntryStreams, FailedOpensOnSeveralThreadsShareTheArchivesErrorSafely) {
+  // Entry streams are opened without the caller holding the zip lock; a
+  // failed open records its text in the archive's one error slot, which a
+  // failed entry read (under the zip lock) writes too.
+  ArchiveFixture fixture(buildZip({changed(entryA(), [](auto& e) { e.localMethod = 0; })}));
+  ASSERT_EQ(fixture.archive.readDirectory(), 1);
+  ZipEntry* entry = fixture.archive.findEntry(WideView(u"a"));
+  auto failOpens = [&] {
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(fixture.archive.openEntryStream(entry), nullptr);
+  };
+  std::thread opener(failOpens);
+  for (int i = 0; i < 3000; ++i) EXPECT_EQ(fixture.read(u"a"), "error: Could not get start of entry.");
+  opener.join();
+  EXPECT_EQ(errorOf(fixture.archive.error), "Could not get start of entry.");
+}
+
 // ---- process-wide state ----
 
 TEST(ZipSharedState, DeflatedEntriesGoThroughTheSharedRawInflater) {
