@@ -1,14 +1,15 @@
 #include "vm/container.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/mapped_file.h"
 #include "vm/launcher.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"
+#include "win32/resource_directory.h"
 
 namespace ixo {
 
@@ -56,23 +57,6 @@ const WCHAR* layoutFault(const uint8_t* image, int64_t size) {
   return nullptr;
 }
 
-// The name's length without its trailing NUL padding.
-uint32_t unpaddedLength(const uint8_t* name, uint32_t length) {
-  while (length > 0 && name[length - 1] == 0) --length;
-  return length;
-}
-
-// < 0, 0 or > 0 as the key sorts before, equal to or after the name: the
-// common prefix decides, then the shorter text comes first.
-int compareName(ByteView key, const uint8_t* name, uint32_t nameLength) {
-  auto keyLength = static_cast<uint32_t>(key.length);
-  uint32_t common = std::min(keyLength, nameLength);
-  int order = common == 0 ? 0 : std::memcmp(key.text, name, common);
-  if (order != 0) return order;
-  if (keyLength == nameLength) return 0;
-  return keyLength < nameLength ? -1 : 1;
-}
-
 HMODULE hostModule(bool resourceModule) {
   if (systemHost == nullptr) return nullptr;
   return resourceModule ? systemHost->resourceModule : systemHost->mainModule;
@@ -87,26 +71,14 @@ bool appendModuleDirectory(HMODULE module, TextBuffer& out) {
 
 // ContainerImage
 
+// The image has the layout of a resource directory, whose reader serves the
+// binary search.
 ImageBytes ContainerImage::find(ByteView name, ImageBytes* utfPoolOut) const {
-  uint32_t low = 0;
-  uint32_t high = entryCount;
-  while (low < high) {
-    uint32_t middle = low + (high - low) / 2;
-    uint32_t start = entryOffset(image, middle);
-    uint32_t fieldLength = bigEndian16(image + start);
-    const uint8_t* field = image + start + 2;
-    int order = compareName(name, field, unpaddedLength(field, fieldLength));
-    if (order == 0) {
-      if (utfPoolOut != nullptr) *utfPoolOut = utfPool;
-      return ImageBytes{field + fieldLength, entryOffset(image, middle + 1) - start - 2 - fieldLength};
-    }
-    if (order < 0) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return ImageBytes{};
+  win32::DirectoryEntry entry;
+  std::string_view key(name.text, static_cast<size_t>(name.length));
+  if (!win32::findDirectoryEntry(image, size, key, entry)) return ImageBytes{};
+  if (utfPoolOut != nullptr) *utfPoolOut = utfPool;
+  return ImageBytes{entry.data, entry.size};
 }
 
 // Containers

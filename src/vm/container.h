@@ -24,7 +24,8 @@
 // inside the image, every name must fit its entry and a class pool's fixed
 // tables must fit the pool; images are below 2 GB, so every entry length
 // is a positive 32-bit count. A damaged image is refused with the reason in
-// the table's error slot; after registration lookups need no checks.
+// the table's error slot. Lookups go through the bounds-checked reader of
+// the same layout (win32/resource_directory.h).
 //
 // Registration and lookups run under the VmLock.
 #pragma once
