@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/resource.h"
+#include "platform/native_file.h"
 #include "platform/system_services.h"
 #include "win32/win32.h"
 
@@ -237,6 +238,16 @@ bool SystemHost::applicationPath(TextBuffer& out, bool directory) {
   HMODULE module = resourceModule != nullptr ? resourceModule : mainModule;
   if (module == nullptr) return false;
   return getModulePathOrDirectory(module, out, directory);
+}
+
+NativeFile* SystemHost::findProgramFile(WideView name) {
+  for (HMODULE module : {mainModule, resourceModule}) {
+    TextBuffer directory;
+    if (module == nullptr || !getModulePathOrDirectory(module, directory, true)) continue;
+    NativeFile parent(nullptr, directory.view());
+    if ((parent.status(name) & NativeFile::kExists) != 0) return parent.child(&parent, name);
+  }
+  return nullptr;
 }
 
 bool Task::runOnMainThread() {

@@ -13,7 +13,7 @@
 // here: runResident and quitResident (the resident window; the console host
 // finds none and makes none), closeSplash, the cursor and splash handling of
 // showMessageBox, the module icon (getModuleIcon) and the resident window's
-// procedure. findProgramFile arrives with the file objects.
+// procedure.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -29,6 +29,7 @@
 namespace ixo {
 
 class Clipboard;
+class NativeFile;
 class SystemHost;
 
 // The host of the process, made by the program entry and never freed.
@@ -105,6 +106,10 @@ class SystemHost {
   // Appends the path (or, with directory, the directory) of the resource
   // module's file, else of the main module's; false when there is neither.
   bool applicationPath(TextBuffer& out, bool directory);
+  // The file of that name in the directory of the main module's file when
+  // it exists there, else in that of the resource module's file when it
+  // exists there; null otherwise. The caller owns the result.
+  NativeFile* findProgramFile(WideView name);
 
   // The resident window's class name and title.
   TextBuffer hostText;

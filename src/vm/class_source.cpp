@@ -8,7 +8,6 @@
 #include "platform/host.h"
 #include "vm/class_library.h"
 #include "vm/launcher.h"
-#include "win32/process_env.h"
 
 namespace ixo {
 
@@ -22,21 +21,6 @@ constexpr WCHAR kArchiveResourceType[] = u"ZIPFILE";
 HMODULE mainModule() { return systemHost == nullptr ? nullptr : systemHost->mainModule; }
 // Null when the program runs from its main module.
 HMODULE resourceModule() { return systemHost == nullptr ? nullptr : systemHost->resourceModule; }
-
-// The file of that name in the directory of the main module's file, else
-// in that of the resource module's file, when it exists there; the caller
-// owns the result. The host has no lookup of program files yet; when it
-// gets one, this gives way to it.
-NativeFile* findProgramFile(WideView name) {
-  HMODULE modules[] = {mainModule() == nullptr ? GetModuleHandleW(nullptr) : mainModule(), resourceModule()};
-  for (HMODULE module : modules) {
-    TextBuffer directory;
-    if (module == nullptr || !getModulePathOrDirectory(module, directory, true)) continue;
-    NativeFile parent(nullptr, directory.view());
-    if ((parent.status(name) & NativeFile::kExists) != 0) return new NativeFile(&parent, name);
-  }
-  return nullptr;
-}
 
 // The first resource of that name in the main module, else in the
 // resource module; the caller owns the result.
@@ -178,18 +162,22 @@ void ClassSources::addClassPathEntries(WideView classPath) {
 
 void ClassSources::addSystemArchive() {
   openingSystemArchive_ = true;
-  if (NativeFile* beside = findProgramFile(kSystemArchiveName)) {
+  NativeFile* beside = systemHost == nullptr ? nullptr : systemHost->findProgramFile(kSystemArchiveName);
+  if (beside != nullptr) {
     // Found beside the program: it is the system archive even when it
     // turns out not to be a readable zip.
     tryPathAsZip(*beside, true);
     beside->dropRef();
-  } else if (ResourceData* embedded = findProgramResource(kSystemArchiveName)) {
-    RefVector resources;
-    resources.add(embedded);
-    addResourceArchives(resources, true);
   } else {
+    // The current directory's archive, else the one embedded in a module.
     NativeFile current(nullptr, kSystemArchiveName);
-    tryPathAsZip(current, false);
+    if (tryPathAsZip(current, false) == nullptr) {
+      if (ResourceData* embedded = findProgramResource(kSystemArchiveName)) {
+        RefVector resources;
+        resources.add(embedded);
+        addResourceArchives(resources, true);
+      }
+    }
   }
   openingSystemArchive_ = false;
 }

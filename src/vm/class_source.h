@@ -6,13 +6,15 @@
 // "ixo-resources.zip" that the program's modules may carry.
 //
 // Provider order after a normal start, first searched first:
-//   1. "ixo-classes.zip" when it was found beside the program or among the
-//      program's module resources;
+//   1. "ixo-classes.zip" when it was found beside the program, or else,
+//      when the current directory has none either, among the program's
+//      module resources;
 //   2. the jar of option "jar" and the container source, in the order in
 //      which the command line reached them;
 //   3. the class-path entries: the program directory's "/classes", the
 //      program directory, "./" and the user's class path;
-//   4. "ixo-classes.zip" when it was found only in the current directory;
+//   4. "ixo-classes.zip" when it was found in the current directory and not
+//      beside the program;
 //   5. every "ixo-resources.zip" resource.
 // The jar and the container source are added by the launcher and the
 // containers as they are opened; the rest is added by buildClassPath.

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "../win32/scratch_directory.h"
+#include "platform/native_file.h"
 #include "thread_test_support.h"
+#include "win32/libraries.h"
 #include "win32/seams.h"
 #include "win32/service_seams.h"
 #include "win32/unicode.h"
@@ -337,6 +340,33 @@ TEST_F(HostTest, ApplicationPathIsTheMainModulesWithoutAResourceModule) {
   TextBuffer directory;
   ASSERT_TRUE(host->applicationPath(directory, true));
   EXPECT_EQ(textOf(directory), executableDirectory());
+}
+
+TEST_F(HostTest, ProgramFilesAreSoughtBesideTheMainModuleThenTheResourceModule) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directories(scratch.path("resources"));
+  std::filesystem::copy_file(std::string(IXO_BUILD_DIR) + "/library_probe.dll", scratch.path("resources/probe.dll"));
+  std::filesystem::copy_file(std::string(IXO_BUILD_DIR) + "/library_probe.dll",
+                             scratch.path("resources/library_probe.dll"));
+  HMODULE resources = LoadLibraryW(scratch.wide("resources/probe.dll").c_str());
+  ASSERT_NE(resources, nullptr);
+  auto found = [this](const char16_t* name) {
+    NativeFile* file = host->findProgramFile(WideView(name));
+    if (file == nullptr) return std::u16string(u"(none)");
+    std::u16string path(file->path().text, file->path().length);
+    file->dropRef();
+    return path;
+  };
+  EXPECT_EQ(found(u"probe.dll"), u"(none)") << "no module recorded yet";
+  host->init(nullptr, nullptr, WideView(u""), 0, resources, nullptr, 0);
+  // The main module (the executable) has the probe library beside it; so
+  // has the resource module, which serves only what the other lacks.
+  EXPECT_EQ(found(u"library_probe.dll"), executableDirectory() + u"/library_probe.dll");
+  EXPECT_EQ(found(u"probe.dll"), scratch.wide("resources/probe.dll"));
+  EXPECT_EQ(found(u"missing.zip"), u"(none)");
+  host->resourceModule = nullptr;
+  EXPECT_EQ(found(u"probe.dll"), u"(none)");
+  FreeLibrary(resources);
 }
 
 TEST(HostPaths, DirectoryOfAPath) {

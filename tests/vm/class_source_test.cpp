@@ -91,7 +91,6 @@ class ClassSourceTest : public ::testing::Test {
   }
   ClassSources& sources() { return sources_ ? *sources_ : fresh(); }
   Containers& table() { return *table_; }
-  ResourceProviders& providers() { return *providers_; }
 
   // The class file's bytes after its magic, "<none>" when it is not found.
   std::string find(const char* name, bool* owned = nullptr, ImageBytes* utfPool = nullptr) {
@@ -312,7 +311,10 @@ TEST_F(ClassSourceTest, TheSystemArchiveIsPlacedByWhereItWasFound) {
       {noFile, false, false, "dir", "<none>"},
       {noFile, false, true, "dir", "current"},
       {validZip, false, true, "beside", "beside"},
-      {noFile, true, true, "embedded", "embedded"},
+      {noFile, true, false, "embedded", "embedded"},
+      // The current directory's archive comes before the embedded one; it
+      // is searched after the class path.
+      {noFile, true, true, "dir", "current"},
       {validZip, true, false, "beside", "beside"},
       // Found beside the program, the file is the one chosen even when it
       // is no zip: the others are not tried.
