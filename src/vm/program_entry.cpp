@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/resource.h"
 #include "win32/win32.h"
 
 namespace ixo {
@@ -120,7 +121,17 @@ String* mergeCommandLine(WideView tail, WideView embedded) {
   return out.toString();
 }
 
-String* loadEmbeddedCommandLine() { return nullptr; }
+String* loadEmbeddedCommandLine() {
+  // Only the executable's own resources count, never those of the modules
+  // handed to the entry.
+  ResourceData* resource = findFirstResource(u"CommandLine", u"Text", GetModuleHandleW(nullptr));
+  if (resource == nullptr) return nullptr;
+  int32_t size = resource->size();
+  const uint8_t* bytes = resource->data();
+  String* text = size > 0 && bytes != nullptr ? new String(reinterpret_cast<const char*>(bytes), size, true) : nullptr;
+  resource->dropRef();
+  return text;
+}
 
 String* buildCommandLine(WideView tail) {
   String* embedded = loadEmbeddedCommandLine();

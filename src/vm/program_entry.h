@@ -33,9 +33,9 @@ String* buildCommandLine(WideView tail);
 // after it; any other tail follows the embedded text.
 String* mergeCommandLine(WideView tail, WideView embedded);
 
-// The executable's embedded command line decoded from UTF-8, or null when
-// there is none. The resource lookup arrives with the module-resource
-// services; until then no executable carries one.
+// The executable's embedded command line: its first resource "CommandLine"
+// of type "Text", decoded from UTF-8; null when there is none or it is
+// empty.
 String* loadEmbeddedCommandLine();
 
 }  // namespace ixo

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "../win32/directory_image.h"
+#include "win32/module_resources.h"
 #include "win32/seams.h"
 #include "win32/win32.h"
 
@@ -98,6 +100,21 @@ TEST(ProgramEntry, EmbeddedCommandLineMerge) {
       {u"A", u"-+ --x y", u"--x y A"},
   };
   for (const Case& c : cases) EXPECT_EQ(folded(merged(c.tail, c.embedded)), c.result) << win32::toUtf8(c.tail);
+}
+
+TEST(ProgramEntry, TheExecutablesCommandLineResourceIsMerged) {
+  auto built = [](const std::string& resources) {
+    win32::setModuleResources(nullptr, reinterpret_cast<const uint8_t*>(resources.data()),
+                              static_cast<uint32_t>(resources.size()));
+    ixo::String* line = ixo::buildCommandLine(ixo::WideView(u"x y"));
+    win32::setModuleResources(nullptr, nullptr, 0);
+    std::u16string text(line->wideChars(), line->charCount());
+    line->dropRef();
+    return text;
+  };
+  EXPECT_EQ(folded(built(directoryImage({{"TEXT/COMMANDLINE", "-k Caf\xC3\xA9"}}))), u"-k Caf\u00E9 x y");
+  EXPECT_EQ(built(directoryImage({{"TEXT/COMMANDLINE", ""}})), u"x y") << "an empty resource counts as none";
+  EXPECT_EQ(built(directoryImage({{"TEXT/OTHER", "A"}})), u"x y");
 }
 
 TEST(ProgramEntry, UnsplitMergeKeepsTheTailAsItIs) {
