@@ -8,6 +8,7 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/system_services.h"
+#include "vm/class_library.h"
 #include "vm/class_source.h"
 #include "vm/container.h"
 
@@ -37,7 +38,7 @@ uint8_t nestedFromLastArgument = 0;
 bool programArgumentsSet = false;
 
 String* defaultMainClassName() {
-  static String* name = new String("StartIxo", -1);
+  static String* name = new String(classlib::kDefaultMainClass.text, classlib::kDefaultMainClass.length, true);
   return name;
 }
 
