@@ -2,17 +2,15 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../win32/process_probe.h"
 #include "../win32/scratch_directory.h"
 #include "win32/dialogs.h"
 #include "win32/errors.h"
@@ -27,8 +25,6 @@
 #include "win32/unicode.h"
 #include "win32/volumes.h"
 
-extern char** environ;
-
 namespace ixo {
 namespace {
 
@@ -41,8 +37,6 @@ WideView viewOf(const std::u16string& text) { return WideView(text.c_str(), stat
 WideView prefixOf(const std::u16string& text, size_t n) {
   return WideView(text.c_str(), static_cast<int32_t>(n), false);
 }
-
-void writeFile(const std::string& path, const std::string& contents) { std::ofstream(path) << contents; }
 
 // Runs each test with the wide functions working and with them refused, so
 // the narrow fall-backs run.
@@ -146,7 +140,7 @@ TEST_F(SystemServices, OpenedHandlesKeepTheCreationAnswer) {
 }
 
 TEST_F(SystemServices, AttributesAndSizes) {
-  writeFile(scratch.path("five.txt"), "12345");
+  scratch.write("five.txt", "12345");
   EXPECT_EQ(queryFileAttributes(viewOf(scratch.wide())) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(queryFileAttributes(viewOf(scratch.wide("missing"))), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -157,9 +151,9 @@ TEST_F(SystemServices, AttributesAndSizes) {
 }
 
 TEST_F(SystemServices, WildcardsInAFileSizePathNameOnlyThemselves) {
-  writeFile(scratch.path("data.txt"), "seven!!");
-  writeFile(scratch.path("a*b?"), "333");
-  writeFile(scratch.path("axbz"), "four");
+  scratch.write("data.txt", "seven!!");
+  scratch.write("a*b?", "333");
+  scratch.write("axbz", "four");
   // A pattern names no file unless a file has that very name.
   EXPECT_EQ(findFileSize(viewOf(scratch.wide("*.txt"))), -1);
   EXPECT_EQ(findFileSize(viewOf(scratch.wide("data.tx?"))), -1);
@@ -282,15 +276,7 @@ class SpawnProcess : public ::testing::TestWithParam<bool> {
     probeDirectory = new ScratchDirectory;
     std::filesystem::create_directory(probeDirectory->path("with space"));
     probe = probeDirectory->path("with space/process_probe");
-    std::string source = std::string(IXO_SOURCE_DIR) + "/tests/win32/process_probe.cpp";
-    std::vector<std::string> command = {"c++", "-O0", "-o", probe, source};
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, "c++", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    built = status == 0;
+    built = buildProcessProbe(probe);
   }
   static void TearDownTestSuite() { delete probeDirectory; }
   void SetUp() override {
@@ -320,10 +306,7 @@ class SpawnProcess : public ::testing::TestWithParam<bool> {
     bool started = spawnProcess(viewOf(program), arguments, environment, directory, startup, process);
     EXPECT_EQ(startup.hStdOutput, writeEnd);
     CloseHandle(writeEnd);
-    std::string output;
-    char buffer[4096];
-    DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+    std::string output = drainPipe(readEnd);
     CloseHandle(readEnd);
     EXPECT_TRUE(started);
     if (!started) return output;
@@ -331,18 +314,6 @@ class SpawnProcess : public ::testing::TestWithParam<bool> {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return output;
-  }
-
-  static std::vector<std::string> lines(const std::string& output, const std::string& prefix) {
-    std::vector<std::string> found;
-    size_t start = 0;
-    while (start < output.size()) {
-      size_t end = output.find('\n', start);
-      std::string line = output.substr(start, end - start);
-      if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
-      start = end == std::string::npos ? output.size() : end + 1;
-    }
-    return found;
   }
 
   static inline ScratchDirectory* probeDirectory = nullptr;
@@ -364,11 +335,11 @@ TEST_P(SpawnProcess, CommandLineEnvironmentDirectoryAndHandles) {
   std::string output = run(viewOf(arguments), &environment, viewOf(scratch.wide()));
 
   // The path with its space arrives whole: it was quoted.
-  EXPECT_EQ(lines(output, "arg:"),
+  EXPECT_EQ(probeLines(output, "arg:"),
             (std::vector<std::string>{"0:" + probe, "1:report", "2:plain", "3:two words"}));
-  EXPECT_EQ(lines(output, "env:"), (std::vector<std::string>{"FIRST=1", "SECOND=\xc3\xbc ber"}));
-  EXPECT_EQ(lines(output, "cwd:"), (std::vector<std::string>{scratch.path()}));
-  std::vector<std::string> descriptors = lines(output, "fd:");
+  EXPECT_EQ(probeLines(output, "env:"), (std::vector<std::string>{"FIRST=1", "SECOND=\xc3\xbc ber"}));
+  EXPECT_EQ(probeLines(output, "cwd:"), (std::vector<std::string>{scratch.path()}));
+  std::vector<std::string> descriptors = probeLines(output, "fd:");
   std::sort(descriptors.begin(), descriptors.end());
   EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
 }
@@ -377,12 +348,12 @@ TEST_P(SpawnProcess, WithoutAListTheChildInheritsTheEnvironment) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"IXO_SPAWN_SEES", u"yes"));
   std::string output = run(viewOf(u"report"), nullptr, WideView());
   SetEnvironmentVariableW(u"IXO_SPAWN_SEES", nullptr);
-  std::vector<std::string> environment = lines(output, "env:");
+  std::vector<std::string> environment = probeLines(output, "env:");
   EXPECT_NE(std::find(environment.begin(), environment.end(), "IXO_SPAWN_SEES=yes"), environment.end());
-  EXPECT_EQ(lines(output, "cwd:"), (std::vector<std::string>{win32::currentDirectory()}));
+  EXPECT_EQ(probeLines(output, "cwd:"), (std::vector<std::string>{win32::currentDirectory()}));
 
   RefVector empty;
-  EXPECT_EQ(lines(run(viewOf(u"report"), &empty, WideView()), "env:"), std::vector<std::string>{});
+  EXPECT_EQ(probeLines(run(viewOf(u"report"), &empty, WideView()), "env:"), std::vector<std::string>{});
 }
 
 TEST_P(SpawnProcess, AnOpenedFileNeverReachesTheChild) {
@@ -391,7 +362,7 @@ TEST_P(SpawnProcess, AnOpenedFileNeverReachesTheChild) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   // Neither among the child's descriptors, nor even when it is named as
   // the child's standard error: the child gets nothing in its place.
-  std::vector<std::string> descriptors = lines(run(viewOf(u"report"), nullptr, WideView(), file), "fd:");
+  std::vector<std::string> descriptors = probeLines(run(viewOf(u"report"), nullptr, WideView(), file), "fd:");
   std::sort(descriptors.begin(), descriptors.end());
   EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
   run(viewOf(u"echo"), nullptr, WideView(), file);

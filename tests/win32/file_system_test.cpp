@@ -17,13 +17,6 @@ namespace {
 
 class Win32FileSystem : public ::testing::Test {
  protected:
-  void write(const std::string& name, const std::string& data) {
-    std::ofstream(scratch.path(name), std::ios::binary) << data;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(scratch.path(name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   bool exists(const std::string& name) { return access(scratch.path(name).c_str(), F_OK) == 0; }
   DWORD attributes(const std::string& name) { return GetFileAttributesW(scratch.wide(name).c_str()); }
   BOOL setAttributes(const std::string& name, DWORD bits) {
@@ -33,7 +26,7 @@ class Win32FileSystem : public ::testing::Test {
 };
 
 TEST_F(Win32FileSystem, AttributesMapOntoModeBitsAndTheExtendedAttribute) {
-  write("f", "x");
+  scratch.write("f", "x");
   ASSERT_EQ(mkdir(scratch.path("d").c_str(), 0777), 0);
   EXPECT_EQ(attributes("f"), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(attributes("d"), FILE_ATTRIBUTE_DIRECTORY);
@@ -63,7 +56,7 @@ TEST_F(Win32FileSystem, MissingPathsTellAMissingFileFromAMissingDirectory) {
 }
 
 TEST_F(Win32FileSystem, DeleteRefusesReadOnlyFilesAndDirectories) {
-  write("f", "x");
+  scratch.write("f", "x");
   ASSERT_TRUE(setAttributes("f", FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(DeleteFileW(scratch.wide("f").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
@@ -84,7 +77,7 @@ TEST_F(Win32FileSystem, DirectoriesAreMadeOneAtATimeAndRemovedWhenEmpty) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(CreateDirectoryW(scratch.wide("x/y").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  write("d/f", "x");
+  scratch.write("d/f", "x");
   EXPECT_FALSE(RemoveDirectoryW(scratch.wide("d").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
   EXPECT_FALSE(RemoveDirectoryW(scratch.wide("d/f").c_str()));
@@ -95,15 +88,15 @@ TEST_F(Win32FileSystem, DirectoriesAreMadeOneAtATimeAndRemovedWhenEmpty) {
 }
 
 TEST_F(Win32FileSystem, MoveNeverReplacesItsTarget) {
-  write("a", "first");
-  write("b", "second");
+  scratch.write("a", "first");
+  scratch.write("b", "second");
   EXPECT_FALSE(MoveFileW(scratch.wide("a").c_str(), scratch.wide("b").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(read("a"), "first");
-  EXPECT_EQ(read("b"), "second");
+  EXPECT_EQ(scratch.read("a"), "first");
+  EXPECT_EQ(scratch.read("b"), "second");
   EXPECT_TRUE(MoveFileW(scratch.wide("a").c_str(), scratch.wide("c").c_str()));
   EXPECT_FALSE(exists("a"));
-  EXPECT_EQ(read("c"), "first");
+  EXPECT_EQ(scratch.read("c"), "first");
   EXPECT_FALSE(MoveFileW(scratch.wide("a").c_str(), scratch.wide("d").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(MoveFileW(scratch.wide("c").c_str(), scratch.wide("none/d").c_str()));
@@ -115,7 +108,7 @@ TEST_F(Win32FileSystem, MoveCopiesAFileToAnotherFileSystem) {
   if (stat("/dev/shm", &there) != 0 || stat(scratch.path().c_str(), &here) != 0 || here.st_dev == there.st_dev) {
     GTEST_SKIP() << "no second file system at /dev/shm";
   }
-  write("a", "travels");
+  scratch.write("a", "travels");
   std::string target = "/dev/shm/ixo-win32-move-" + std::to_string(getpid());
   ASSERT_TRUE(MoveFileW(scratch.wide("a").c_str(), win32::toUtf16(target).c_str()));
   EXPECT_FALSE(exists("a"));
@@ -125,7 +118,7 @@ TEST_F(Win32FileSystem, MoveCopiesAFileToAnotherFileSystem) {
 }
 
 TEST_F(Win32FileSystem, CopyTakesDataAttributesAndWriteTime) {
-  write("a", "payload");
+  scratch.write("a", "payload");
   ASSERT_TRUE(setAttributes("a", FILE_ATTRIBUTE_HIDDEN));
   HANDLE file = CreateFileW(scratch.wide("a").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   FILETIME written = win32::intToFileTime(131000000000000000LL);
@@ -133,7 +126,7 @@ TEST_F(Win32FileSystem, CopyTakesDataAttributesAndWriteTime) {
   CloseHandle(file);
 
   ASSERT_TRUE(CopyFileW(scratch.wide("a").c_str(), scratch.wide("b").c_str(), TRUE));
-  EXPECT_EQ(read("b"), "payload");
+  EXPECT_EQ(scratch.read("b"), "payload");
   EXPECT_EQ(attributes("b"), FILE_ATTRIBUTE_HIDDEN);
   file = CreateFileW(scratch.wide("b").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   FILETIME copied;
@@ -141,25 +134,25 @@ TEST_F(Win32FileSystem, CopyTakesDataAttributesAndWriteTime) {
   EXPECT_EQ(win32::fileTimeToInt(copied), 131000000000000000LL);
   CloseHandle(file);
 
-  write("c", "longer old content");
+  scratch.write("c", "longer old content");
   EXPECT_FALSE(CopyFileW(scratch.wide("a").c_str(), scratch.wide("c").c_str(), TRUE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
   EXPECT_TRUE(CopyFileW(scratch.wide("a").c_str(), scratch.wide("c").c_str(), FALSE));
-  EXPECT_EQ(read("c"), "payload");
+  EXPECT_EQ(scratch.read("c"), "payload");
 }
 
 TEST_F(Win32FileSystem, CopyRefusesWhatWouldLoseData) {
-  write("a", "only copy");
+  scratch.write("a", "only copy");
   // Onto itself (here through a second name for the same file).
   ASSERT_EQ(link(scratch.path("a").c_str(), scratch.path("same").c_str()), 0);
   EXPECT_FALSE(CopyFileW(scratch.wide("a").c_str(), scratch.wide("same").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(read("a"), "only copy");
-  write("locked", "keep");
+  EXPECT_EQ(scratch.read("a"), "only copy");
+  scratch.write("locked", "keep");
   ASSERT_TRUE(setAttributes("locked", FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(CopyFileW(scratch.wide("a").c_str(), scratch.wide("locked").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(read("locked"), "keep");
+  EXPECT_EQ(scratch.read("locked"), "keep");
   ASSERT_EQ(mkdir(scratch.path("d").c_str(), 0777), 0);
   EXPECT_FALSE(CopyFileW(scratch.wide("d").c_str(), scratch.wide("d2").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "scratch_directory.h"
@@ -21,13 +19,6 @@ namespace {
 
 class Win32Files : public ::testing::Test {
  protected:
-  void write(const std::string& name, const std::string& data) {
-    std::ofstream(scratch.path(name), std::ios::binary) << data;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(scratch.path(name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   HANDLE open(const std::string& name, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     return CreateFileW(scratch.wide(name).c_str(), access, 0, nullptr, disposition, flags, nullptr);
   }
@@ -59,7 +50,7 @@ TEST_F(Win32Files, CreationDispositionsFollowWin32) {
   int n = 0;
   for (const Case& c : cases) {
     std::string name = "f" + std::to_string(n++);
-    if (c.exists) write(name, "old");
+    if (c.exists) scratch.write(name, "old");
     SetLastError(ERROR_GEN_FAILURE);
     HANDLE file = open(name, GENERIC_READ | GENERIC_WRITE, c.disposition);
     EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << name;
@@ -67,7 +58,7 @@ TEST_F(Win32Files, CreationDispositionsFollowWin32) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     EXPECT_EQ(access(scratch.path(name).c_str(), F_OK) == 0, c.contentAfter != nullptr) << name;
     if (c.contentAfter != nullptr) {
-      EXPECT_EQ(read(name), c.contentAfter) << name;
+      EXPECT_EQ(scratch.read(name), c.contentAfter) << name;
     }
   }
   EXPECT_EQ(open("missing/f", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
@@ -106,7 +97,7 @@ TEST_F(Win32Files, ReadWriteSeekAndTruncate) {
   EXPECT_EQ(high, 0u);
   ASSERT_TRUE(FlushFileBuffers(file));
   CloseHandle(file);
-  EXPECT_EQ(read("data"), "01234");
+  EXPECT_EQ(scratch.read("data"), "01234");
 }
 
 TEST_F(Win32Files, FilePointerAnswersTellSuccessFromFailureBeyondFourGigabytes) {
@@ -131,7 +122,7 @@ TEST_F(Win32Files, FilePointerAnswersTellSuccessFromFailureBeyondFourGigabytes) 
 }
 
 TEST_F(Win32Files, AccessIsEnforcedIncludingTheReadOnlyAttribute) {
-  write("plain", "text");
+  scratch.write("plain", "text");
   HANDLE reader = open("plain", GENERIC_READ, OPEN_EXISTING);
   DWORD done;
   EXPECT_FALSE(WriteFile(reader, "x", 1, &done, nullptr));
@@ -151,7 +142,7 @@ TEST_F(Win32Files, AccessIsEnforcedIncludingTheReadOnlyAttribute) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   }
   EXPECT_EQ(open("plain", GENERIC_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(read("plain"), "text");
+  EXPECT_EQ(scratch.read("plain"), "text");
   reader = open("plain", GENERIC_READ, OPEN_EXISTING);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   CloseHandle(reader);

@@ -1,9 +1,7 @@
 #include "win32/processes.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "process_probe.h"
 #include "scratch_directory.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -20,8 +19,6 @@
 #include "win32/seams.h"
 #include "win32/sync.h"
 #include "win32/unicode.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,15 +61,7 @@ class Win32Processes : public ::testing::Test {
   static void SetUpTestSuite() {
     probeDirectory = new ScratchDirectory;
     probe = probeDirectory->path("process_probe");
-    std::string source = std::string(IXO_SOURCE_DIR) + "/tests/win32/process_probe.cpp";
-    std::vector<std::string> command = {"c++", "-O0", "-o", probe, source};
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, "c++", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    built = status == 0;
+    built = buildProcessProbe(probe);
   }
   static void TearDownTestSuite() { delete probeDirectory; }
   void SetUp() override {
@@ -101,7 +90,7 @@ class Win32Processes : public ::testing::Test {
     BOOL started = CreateProcessW(win32::toUtf16(probe).c_str(), line.data(), nullptr, nullptr, TRUE, flags,
                                   const_cast<void*>(environment), directory, &startup, &process);
     CloseHandle(writeEnd);
-    std::string output = drain(readEnd);
+    std::string output = drainPipe(readEnd);
     CloseHandle(readEnd);
     EXPECT_TRUE(started);
     if (!started) return output;
@@ -114,26 +103,6 @@ class Win32Processes : public ::testing::Test {
     return output;
   }
 
-  static std::string drain(HANDLE readEnd) {
-    std::string output;
-    char buffer[4096];
-    DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
-    return output;
-  }
-
-  static std::vector<std::string> lines(const std::string& output, const std::string& prefix) {
-    std::vector<std::string> found;
-    size_t start = 0;
-    while (start < output.size()) {
-      size_t end = output.find('\n', start);
-      std::string line = output.substr(start, end - start);
-      if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
-      start = end == std::string::npos ? output.size() : end + 1;
-    }
-    return found;
-  }
-
   static inline ScratchDirectory* probeDirectory = nullptr;
   static inline std::string probe;
   static inline bool built = false;
@@ -143,7 +112,7 @@ class Win32Processes : public ::testing::Test {
 
 TEST_F(Win32Processes, ArgumentsArriveSplitByTheWin32Rules) {
   std::string output = run("report \"two words\" a\\\\b \\\"q\\\" caf\xc3\xa9 \"\"");
-  std::vector<std::string> arguments = lines(output, "arg:");
+  std::vector<std::string> arguments = probeLines(output, "arg:");
   ASSERT_EQ(arguments.size(), 7u) << output;
   EXPECT_EQ(arguments[0], "0:" + probe);
   EXPECT_EQ(arguments[1], "1:report");
@@ -156,23 +125,23 @@ TEST_F(Win32Processes, ArgumentsArriveSplitByTheWin32Rules) {
 
 TEST_F(Win32Processes, AnEnvironmentBlockIsTheWholeEnvironment) {
   const char16_t block[] = u"FIRST=1\0SECOND=\u00fc ber\0";
-  std::vector<std::string> environment = lines(run("report", block), "env:");
+  std::vector<std::string> environment = probeLines(run("report", block), "env:");
   EXPECT_EQ(environment, (std::vector<std::string>{"FIRST=1", "SECOND=\xc3\xbc ber"}));
 
   const char narrow[] = "ONLY=narrow\0";
-  environment = lines(run("report", narrow, nullptr, nullptr, 0), "env:");
+  environment = probeLines(run("report", narrow, nullptr, nullptr, 0), "env:");
   EXPECT_EQ(environment, (std::vector<std::string>{"ONLY=narrow"}));
 }
 
 TEST_F(Win32Processes, WithoutABlockTheChildInheritsTheEnvironment) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"IXO_CHILD_SEES", u"yes"));
-  std::vector<std::string> environment = lines(run("report"), "env:");
+  std::vector<std::string> environment = probeLines(run("report"), "env:");
   SetEnvironmentVariableW(u"IXO_CHILD_SEES", nullptr);
   EXPECT_NE(std::find(environment.begin(), environment.end(), "IXO_CHILD_SEES=yes"), environment.end());
 }
 
 TEST_F(Win32Processes, TheWorkingDirectoryIsApplied) {
-  std::vector<std::string> directory = lines(run("report", nullptr, scratch.wide().c_str()), "cwd:");
+  std::vector<std::string> directory = probeLines(run("report", nullptr, scratch.wide().c_str()), "cwd:");
   EXPECT_EQ(directory, (std::vector<std::string>{scratch.path()}));
 }
 
@@ -181,7 +150,7 @@ TEST_F(Win32Processes, OnlyTheThreeStandardDescriptorsReachTheChild) {
   HANDLE spareRead, spareWrite;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   ASSERT_TRUE(CreatePipe(&spareRead, &spareWrite, &inherit, 0));
-  std::vector<std::string> descriptors = lines(run("report"), "fd:");
+  std::vector<std::string> descriptors = probeLines(run("report"), "fd:");
   std::sort(descriptors.begin(), descriptors.end());
   EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
   CloseHandle(spareRead);
@@ -209,8 +178,8 @@ TEST_F(Win32Processes, PipesCarryStandardInputOutputAndError) {
   DWORD written;
   ASSERT_TRUE(WriteFile(inWrite, "ping", 4, &written, nullptr));
   CloseHandle(inWrite);
-  EXPECT_EQ(drain(outRead), "ping");
-  EXPECT_EQ(drain(errRead), "done");
+  EXPECT_EQ(drainPipe(outRead), "ping");
+  EXPECT_EQ(drainPipe(errRead), "done");
   EXPECT_EQ(WaitForSingleObject(process.hThread, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(process.dwThreadId, process.dwProcessId);
   for (HANDLE handle : {outRead, errRead, process.hProcess, process.hThread}) CloseHandle(handle);
@@ -227,7 +196,7 @@ TEST_F(Win32Processes, AStandardHandleThatIsNotInheritableBecomesNull) {
   PROCESS_INFORMATION process;
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
   CloseHandle(writeEnd);
-  EXPECT_EQ(drain(readEnd), "");
+  EXPECT_EQ(drainPipe(readEnd), "");
   WaitForSingleObject(process.hProcess, 10000);
   for (HANDLE handle : {readEnd, process.hProcess, process.hThread}) CloseHandle(handle);
 }

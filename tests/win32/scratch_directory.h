@@ -1,9 +1,12 @@
 // A fresh directory under /tmp for one test, removed with everything in it
-// afterwards; paths inside it in both widths.
+// afterwards; paths inside it in both widths, and whole files written and
+// read by name.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "win32/unicode.h"
@@ -26,6 +29,13 @@ class ScratchDirectory {
   std::string path(const std::string& name) const { return path_ + "/" + name; }
   std::u16string wide(const std::string& name = "") const {
     return win32::toUtf16(name.empty() ? path_ : path(name));
+  }
+  void write(const std::string& name, const std::string& data) const {
+    std::ofstream(path(name), std::ios::binary) << data;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
  private:
