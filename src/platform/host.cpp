@@ -257,7 +257,11 @@ bool Task::runOnMainThread() {
     return true;
   }
   if (systemHost == nullptr || systemHost->postTask(this) == nullptr) return false;
-  return waitUntilDone();
+  if (!waitUntilDone()) return false;
+  // A host that stopped before running the task completed it without
+  // starting it.
+  MonitorLock lock(*this);
+  return started != 0;
 }
 
 void WakeTimer::run() {

@@ -212,10 +212,19 @@ TEST_F(HostTest, AStoppedHostCompletesLateTasksWithoutRunningThem) {
   std::atomic<bool> lateRan{false};
   auto* late = new FunctionTask([&] { lateRan = true; });
   EXPECT_EQ(host->postTask(late), late) << "the loop is still running the blocker";
+  auto* lateToo = new FunctionTask([&] { lateRan = true; });
+  std::atomic<int> lateTooResult{-1};
+  auto* lateTooPoster = new FunctionThread([&] { lateTooResult = lateToo->runOnMainThread() ? 1 : 0; });
+  ASSERT_TRUE(lateTooPoster->start(false));
+  ASSERT_TRUE(eventually([&] {
+    return lateToo->monitor != nullptr && queueLength(*lateToo->monitor, &Monitor::waitSet) == 1;
+  })) << "runOnMainThread did not post and wait";
 
   gate.open();
   ASSERT_TRUE(eventually([&] { return isDone(*late); })) << "the late task was never completed";
   ASSERT_TRUE(eventually([&] { return hasFinished(*exiter); })) << "requestExit is still blocked";
+  join(*lateTooPoster);
+  EXPECT_EQ(lateTooResult.load(), 0) << "a task completed without running is reported as not run";
   join(*loop_);
   EXPECT_FALSE(lateRan.load());
   EXPECT_EQ(late->count(), 1) << "the queue's reference was dropped";
@@ -231,7 +240,8 @@ TEST_F(HostTest, AStoppedHostCompletesLateTasksWithoutRunningThem) {
   EXPECT_FALSE(afterEnd->runOnMainThread()) << "the host takes no more tasks";
 
   join(*exiter);
-  for (RefObject* object : std::initializer_list<RefObject*>{blocker, late, afterEnd, exiter, secondExiter}) {
+  for (RefObject* object :
+       std::initializer_list<RefObject*>{blocker, late, lateToo, lateTooPoster, afterEnd, exiter, secondExiter}) {
     object->dropRef();
   }
 }
