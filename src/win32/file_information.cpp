@@ -13,12 +13,6 @@ BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID inf
   std::string target = win32::linuxPath(path);
   win32::FileStatus status;
   if (!win32::statusOfPath(target, status)) return win32::setLastErrorForPath(errno, target), FALSE;
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
-  data->dwFileAttributes = status.attributes;
-  data->ftCreationTime = status.creationTime;
-  data->ftLastAccessTime = status.lastAccessTime;
-  data->ftLastWriteTime = status.lastWriteTime;
-  data->nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(status.size);
+  win32::copyStatus(status, *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information));
   return TRUE;
 }

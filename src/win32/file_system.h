@@ -59,6 +59,19 @@ struct FileStatus {
   FILETIME lastWriteTime{};
 };
 
+// Fills the fields that the Win32 records of a file's status share
+// (WIN32_FILE_ATTRIBUTE_DATA, WIN32_FIND_DATAW): attributes, the three
+// times and the size in two halves.
+template <typename Record>
+void copyStatus(const FileStatus& status, Record& record) {
+  record.dwFileAttributes = status.attributes;
+  record.ftCreationTime = status.creationTime;
+  record.ftLastAccessTime = status.lastAccessTime;
+  record.ftLastWriteTime = status.lastWriteTime;
+  record.nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
+  record.nFileSizeLow = static_cast<DWORD>(status.size);
+}
+
 // The status of the file a path names (links are followed), or of an open
 // descriptor; false with errno set.
 bool statusOfPath(const std::string& path, FileStatus& status);

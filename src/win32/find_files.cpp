@@ -66,12 +66,7 @@ class FindObject : public win32::KernelObject {
 
 void fill(WIN32_FIND_DATAW& data, const win32::FileStatus& status, std::u16string_view name) {
   data = WIN32_FIND_DATAW{};
-  data.dwFileAttributes = status.attributes;
-  data.ftCreationTime = status.creationTime;
-  data.ftLastAccessTime = status.lastAccessTime;
-  data.ftLastWriteTime = status.lastWriteTime;
-  data.nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
-  data.nFileSizeLow = static_cast<DWORD>(status.size);
+  win32::copyStatus(status, data);
   size_t units = std::min<size_t>(name.size(), MAX_PATH - 1);
   std::copy(name.begin(), name.begin() + units, data.cFileName);
 }
