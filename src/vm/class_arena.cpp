@@ -5,6 +5,10 @@
 
 #include "win32/virtual_memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ixo {
 
 namespace {
@@ -13,16 +17,35 @@ constexpr uint64_t kUnit = ClassArena::kAlignment;
 
 uint64_t roundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 
+// Class data holds the only pointers to some heap blocks (the bytes of
+// system classes), so the leak checker of sanitizer builds must scan the
+// arena like the heap; it reads only the committed parts.
+void watchForLeakChecker(const char* base, uint64_t size, bool watch) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (watch) {
+    __lsan_register_root_region(base, size);
+  } else {
+    __lsan_unregister_root_region(base, size);
+  }
+#else
+  (void)base, (void)size, (void)watch;
+#endif
+}
+
 }  // namespace
 
 ClassArena::ClassArena(uint64_t windowSize) {
   uint64_t size = kWindowStart + windowSize;
   base_ = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READWRITE));
-  if (base_ != nullptr) end_ = size;
+  if (base_ == nullptr) return;
+  end_ = size;
+  watchForLeakChecker(base_, end_, true);
 }
 
 ClassArena::~ClassArena() {
-  if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+  if (base_ == nullptr) return;
+  watchForLeakChecker(base_, end_, false);
+  VirtualFree(base_, 0, MEM_RELEASE);
 }
 
 char* ClassArena::takeSpace(uint64_t size, uint64_t& taken) {
