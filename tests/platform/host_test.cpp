@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "../win32/message_box_recorder.h"
 #include "../win32/scratch_directory.h"
 #include "platform/native_file.h"
 #include "thread_test_support.h"
 #include "win32/libraries.h"
 #include "win32/seams.h"
-#include "win32/service_seams.h"
 #include "win32/unicode.h"
 #include "win32/win32.h"
 
@@ -422,24 +422,16 @@ TEST_F(HostTest, ConsoleHostHasNoWindowServices) {
 }
 
 TEST(HostMessageBox, ShowsAnOwnerlessForegroundBox) {
-  win32::ServiceSeams& seams = win32::serviceSeams();
-  {
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    seams.recordMessageBoxes = true;
-    seams.scriptedAnswers = {IDNO};
-    seams.messageBoxes.clear();
-  }
+  MessageBoxRecorder recorder({IDNO});
   int button = 0;
   EXPECT_TRUE(showMessageBox(WideView(u"Text"), WideView(u"Caption"), MB_YESNO, &button));
   EXPECT_EQ(button, IDNO);
   EXPECT_TRUE(showMessageBox(WideView(u"Again"), WideView(u"Caption"), MB_OK, nullptr));
-  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-  ASSERT_EQ(seams.messageBoxes.size(), 2u);
-  EXPECT_EQ(seams.messageBoxes[0].text, u"Text");
-  EXPECT_EQ(seams.messageBoxes[0].caption, u"Caption");
-  EXPECT_EQ(seams.messageBoxes[0].type, MB_YESNO | MB_SETFOREGROUND);
-  seams.recordMessageBoxes = false;
-  seams.messageBoxes.clear();
+  std::vector<win32::RecordedMessageBox> boxes = recorder.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, u"Text");
+  EXPECT_EQ(boxes[0].caption, u"Caption");
+  EXPECT_EQ(boxes[0].type, MB_YESNO | MB_SETFOREGROUND);
 }
 
 }  // namespace ixo

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../win32/message_box_recorder.h"
 #include "../win32/process_probe.h"
 #include "../win32/scratch_directory.h"
 #include "win32/dialogs.h"
@@ -20,7 +21,6 @@
 #include "win32/paths.h"
 #include "win32/process_env.h"
 #include "win32/seams.h"
-#include "win32/service_seams.h"
 #include "win32/sync.h"
 #include "win32/unicode.h"
 #include "win32/volumes.h"
@@ -208,21 +208,14 @@ TEST_F(SystemServices, WindowTextIsWhatTheWindowCopied) {
 }
 
 TEST_F(SystemServices, MessageBoxesHaveNoOwner) {
-  win32::ServiceSeams& seams = win32::serviceSeams();
-  {
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    seams.recordMessageBoxes = true;
-    seams.scriptedAnswers = {IDNO};
-    seams.messageBoxes.clear();
-  }
+  MessageBoxRecorder recorder({IDNO});
   std::u16string text = u"Exit now? [details]";
   EXPECT_EQ(ownerlessMessageBox(prefixOf(text, 9), viewOf(u"Program Error"), MB_YESNO | MB_SETFOREGROUND), IDNO);
-  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-  seams.recordMessageBoxes = false;
-  ASSERT_EQ(seams.messageBoxes.size(), 1u);
-  EXPECT_EQ(seams.messageBoxes[0].text, u"Exit now?");
-  EXPECT_EQ(seams.messageBoxes[0].caption, u"Program Error");
-  EXPECT_EQ(seams.messageBoxes[0].type, MB_YESNO | MB_SETFOREGROUND);
+  std::vector<win32::RecordedMessageBox> boxes = recorder.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Exit now?");
+  EXPECT_EQ(boxes[0].caption, u"Program Error");
+  EXPECT_EQ(boxes[0].type, MB_YESNO | MB_SETFOREGROUND);
 }
 
 TEST_F(SystemServices, AccountsGetSidsMadeFromTheirIds) {

@@ -7,30 +7,22 @@
 #include <cstdio>
 #include <string>
 
-#include "win32/service_seams.h"
+#include "message_box_recorder.h"
 
 namespace {
 
 TEST(Win32MessageBox, RecordsBoxesAndAnswersFromTheScript) {
-  win32::ServiceSeams& seams = win32::serviceSeams();
-  {
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    seams.recordMessageBoxes = true;
-    seams.scriptedAnswers = {IDYES, IDNO};
-    seams.messageBoxes.clear();
-  }
+  MessageBoxRecorder recorder({IDYES, IDNO});
   EXPECT_EQ(MessageBoxW(nullptr, u"Continue?", u"Question", MB_YESNO | MB_SETFOREGROUND), IDYES);
   EXPECT_EQ(MessageBoxW(nullptr, u"Again?", nullptr, MB_YESNO), IDNO);
   EXPECT_EQ(MessageBoxW(nullptr, nullptr, u"Done", MB_OK), IDOK);
-  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-  ASSERT_EQ(seams.messageBoxes.size(), 3u);
-  EXPECT_EQ(seams.messageBoxes[0].caption, u"Question");
-  EXPECT_EQ(seams.messageBoxes[0].text, u"Continue?");
-  EXPECT_EQ(seams.messageBoxes[0].type, MB_YESNO | MB_SETFOREGROUND);
-  EXPECT_EQ(seams.messageBoxes[1].caption, u"Error");
-  EXPECT_EQ(seams.messageBoxes[2].text, u"");
-  seams.recordMessageBoxes = false;
-  seams.messageBoxes.clear();
+  std::vector<win32::RecordedMessageBox> boxes = recorder.boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].caption, u"Question");
+  EXPECT_EQ(boxes[0].text, u"Continue?");
+  EXPECT_EQ(boxes[0].type, MB_YESNO | MB_SETFOREGROUND);
+  EXPECT_EQ(boxes[1].caption, u"Error");
+  EXPECT_EQ(boxes[2].text, u"");
 }
 
 TEST(Win32MessageBox, HeadlessBoxesGoToStandardError) {
