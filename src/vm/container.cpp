@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "platform/mapped_file.h"
+#include "vm/class_arena.h"
 #include "vm/launcher.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"
@@ -60,6 +61,24 @@ const WCHAR* layoutFault(const uint8_t* image, int64_t size) {
 HMODULE hostModule(bool resourceModule) {
   if (systemHost == nullptr) return nullptr;
   return resourceModule ? systemHost->resourceModule : systemHost->mainModule;
+}
+
+// Gives an image with a class pool a private, writable copy in the class
+// arena and releases the owner of the original (see mapContainerFile); any
+// other image stays where it is. False when the arena has no room.
+bool placeImage(const uint8_t*& image, int64_t size, RefObject*& owner) {
+  win32::DirectoryEntry pool;
+  if (size > kLargestImage || !win32::findDirectoryEntry(image, static_cast<uint32_t>(size), "_ClassPool_", pool)) {
+    return true;
+  }
+  uint64_t taken = 0;
+  char* copy = classArena().takeSpace(static_cast<uint64_t>(size), taken);
+  if (copy == nullptr) return false;
+  std::memcpy(copy, image, static_cast<size_t>(size));
+  image = reinterpret_cast<const uint8_t*>(copy);
+  dropRefOf(owner);
+  owner = nullptr;
+  return true;
 }
 
 // The directory of the module's file; a null module is the executable.
@@ -117,6 +136,11 @@ bool Containers::adoptClassPool(ImageBytes pool) {
   uint64_t classes = uint64_t{littleEndian32(pool.data)} + 1;
   uint64_t utfPoolOffset = 4 + uint64_t{littleEndian32(pool.data + 12)};
   if (kClassPoolHeader + 8 * classes + kClassPoolBuckets > pool.length || utfPoolOffset > pool.length) return false;
+  if (classPoolBase != nullptr) {
+    std::fputs("Class pool ignored: another container's class pool is in force.\n", stdout);
+    std::fflush(stdout);
+    return true;
+  }
   classPool = pool;
   classPoolBase = pool.data;
   packedClassTable = pool.data + kClassPoolHeader;
@@ -137,22 +161,30 @@ ImageBytes Containers::find(ByteView name, ImageBytes* utfPool) const {
 ContainerImage* Containers::loadContainerResource(WideView fileName, HMODULE module) {
   ResourceData* resource = findFirstResource(fileName, u"IxoFile", module);
   if (resource == nullptr) return nullptr;
-  ContainerImage* registered = registerImage(resource->data(), resource->size(), resource);
-  if (registered == nullptr) resource->dropRef();
+  const uint8_t* image = resource->data();
+  int64_t size = resource->size();
+  RefObject* owner = resource;
+  if (!placeImage(image, size, owner)) {
+    owner->dropRef();
+    return error.setAndReturn(u"No room for the container in the class arena.", nullptr);
+  }
+  ContainerImage* registered = registerImage(image, size, owner);
+  if (registered == nullptr) dropRefOf(owner);
   return registered;
 }
 
 ContainerImage* Containers::openContainerFile(WideView path, TextBuffer* pathOut) {
   const uint8_t* image = nullptr;
   int64_t size = 0;
+  RefObject* owner = nullptr;
   IoError* mapError = nullptr;
-  RefObject* owner = mapContainerFile(path, image, size, mapError);
   // A file that cannot be mapped only lets the search go on.
+  bool mapped = mapContainerFile(path, image, size, owner, mapError);
   dropRefOf(mapError);
-  if (owner == nullptr) return nullptr;
+  if (!mapped) return nullptr;
   ContainerImage* registered = registerImage(image, size, owner);
   if (registered == nullptr) {
-    owner->dropRef();
+    dropRefOf(owner);
     return nullptr;
   }
   if (pathOut != nullptr) pathOut->appendWide(path.text, path.length);
@@ -205,12 +237,17 @@ Containers& containers() {
   return *table;
 }
 
-RefObject* mapContainerFile(WideView path, const uint8_t*& image, int64_t& size, IoError*& error) {
+bool mapContainerFile(WideView path, const uint8_t*& image, int64_t& size, RefObject*& owner, IoError*& error) {
   MappedFile* file = openMappedFile(path, error);
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) return false;
   image = static_cast<const uint8_t*>(file->data());
   size = file->length();
-  return file;
+  owner = file;
+  if (placeImage(image, size, owner)) return true;
+  owner->dropRef();
+  owner = nullptr;
+  error = new IoError(u"No room for the container in the class arena.", -1);
+  return false;
 }
 
 // ContainerSource

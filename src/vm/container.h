@@ -87,7 +87,8 @@ class Containers {
   ImageBytes find(ByteView name, ImageBytes* utfPool) const;
 
   // The first "IxoFile" resource of that name in the module, registered
-  // with the resource as owner.
+  // with the resource as owner (or, with a class pool, as an arena copy as
+  // mapContainerFile makes one).
   ContainerImage* loadContainerResource(WideView fileName, HMODULE module);
   // Maps the file and registers it; on success appends the path to
   // pathOut when given.
@@ -109,10 +110,14 @@ class Containers {
 
   // The version of the image registered last; -1 before the first.
   int32_t containerVersion = -1;
-  // The class pool of the image with one that was registered last, and the
-  // places in it that the packed classes are reached through: the class
-  // slots, the class names with their chain links, the bucket heads and
-  // the global UTF pool. All null before such an image.
+  // The class pool of the first image registered with one, and the places
+  // in it that the packed classes are reached through: the class slots,
+  // the class names with their chain links, the bucket heads and the global
+  // UTF pool. All null before such an image. Only one class pool is ever in
+  // force: the packed classes keep pointers into it and its class slots are
+  // copied once, so the pool of a later image (an application and a core
+  // container both with pools, or a user-interface container) is ignored
+  // with a warning on standard output; the image itself is registered.
   ImageBytes classPool;
   const uint8_t* classPoolBase = nullptr;
   const uint8_t* packedClassTable = nullptr;
@@ -123,7 +128,8 @@ class Containers {
   ErrorText error;
 
  private:
-  // Reads the class pool's header and sets the pool places; false when its
+  // Reads the class pool's header and sets the pool places, unless a pool
+  // is already in force (then it warns and keeps that one); false when its
   // fixed tables do not fit the entry.
   bool adoptClassPool(ImageBytes pool);
 
@@ -137,11 +143,15 @@ class Containers {
 // use, never freed.
 Containers& containers();
 
-// Maps a container file read-only for the life of the process. The one
-// place that decides where container images live in memory.
-// Answers the owner of the bytes (the caller's reference), or null with the
-// reason in error.
-RefObject* mapContainerFile(WideView path, const uint8_t*& image, int64_t& size, IoError*& error);
+// Maps a container file for the life of the process. The one place that
+// decides where container images live in memory: an image with a class
+// pool gets a private, writable copy in the class arena (its packed records
+// are used in place, named by MetaRefs and may be written, while the file
+// is never written); any other image stays a read-only mapping of the file.
+// The owner (the caller's reference) keeps a mapping alive; it is null for
+// an arena copy, which lives as long as the arena. False with the reason in
+// error (the caller's reference).
+bool mapContainerFile(WideView path, const uint8_t*& image, int64_t& size, RefObject*& owner, IoError*& error);
 
 // Serves container entries as resources.
 class ContainerSource : public ResourceProvider {

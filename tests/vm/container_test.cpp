@@ -6,12 +6,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "../win32/directory_image.h"
 #include "../win32/scratch_directory.h"
+#include "vm/class_arena.h"
 #include "vm/launcher.h"
 #include "win32/dialogs.h"
 #include "win32/module_resources.h"
@@ -123,7 +125,7 @@ TEST_F(ContainerTest, ImagesAreSearchedInRegistrationOrderWithTheirVersionAndUtf
   EXPECT_EQ(table.count(), 2);
 }
 
-TEST_F(ContainerTest, AClassPoolSetsThePoolPlacesAndALaterOneReplacesThem) {
+TEST_F(ContainerTest, AClassPoolSetsThePoolPlacesAndALaterOneIsIgnoredWithAWarning) {
   ContainerImage* image = add(directoryImage({{"_ClassPool_", classPool(2)}, {"_UtfPool_", "unused"}}));
   ASSERT_NE(image, nullptr) << errorText();
   EXPECT_EQ(text(image->utfPool), "<none>");
@@ -135,9 +137,16 @@ TEST_F(ContainerTest, AClassPoolSetsThePoolPlacesAndALaterOneReplacesThem) {
   EXPECT_EQ(table.packedClassBuckets, pool + 24 + 8 * 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.globalUtfPool), 3), "utf");
 
-  ASSERT_NE(add(directoryImage({{"_ClassPool_", classPool(0)}})), nullptr);
-  EXPECT_NE(table.classPoolBase, pool);
-  EXPECT_EQ(table.packedClassBuckets, table.classPoolBase + 24);
+  // Packed classes keep pointers into the first pool: a second one (a
+  // user-interface container, say) must not replace it.
+  testing::internal::CaptureStdout();
+  ContainerImage* later = add(directoryImage({{"_ClassPool_", classPool(0)}, {"x", "X"}}));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Class pool ignored: another container's class pool is in force.\n");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(text(later->find(key("x"), nullptr)), "X");
+  EXPECT_EQ(table.classPoolBase, pool);
+  EXPECT_EQ(table.packedClassBuckets, pool + 24 + 8 * 2);
+  EXPECT_EQ(table.classPool.length, classPool(2).size());
 }
 
 TEST_F(ContainerTest, DamagedImagesAreRefusedWithTheReason) {
@@ -264,6 +273,38 @@ TEST_F(OpenContainerTest, AFileIsMappedByItsPathAndServedAsResources) {
   stream->dropRef();
   entry->dropRef();
   EXPECT_EQ(providers.find(u"res/b.txt"), nullptr);
+}
+
+// Packed records are used in place and may be written: an image with a
+// class pool, from a file or a resource, is a private copy in the class
+// arena; a plain image stays a read-only mapping.
+TEST_F(OpenContainerTest, AnImageWithAClassPoolIsAWritableCopyInTheClassArena) {
+  std::string packed = directoryImage({{"_ClassPool_", classPool(1)}, {"a", "A"}});
+  writeFile(scratch.path("packed.ixo"), packed);
+  writeFile(scratch.path("plain.ixo"), directoryImage({{"a", "plain"}}));
+  ContainerImage* fromFile = open(scratch.wide("packed.ixo"), false);
+  ASSERT_NE(fromFile, nullptr);
+  ContainerImage* plain = open(scratch.wide("plain.ixo"), false);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(classArena().contains(fromFile->image));
+  EXPECT_EQ(fromFile->owner, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromFile->image), fromFile->size), packed);
+  EXPECT_FALSE(classArena().contains(plain->image));
+  EXPECT_NE(plain->owner, nullptr);
+  EXPECT_TRUE(classArena().contains(table.classPoolBase));
+
+  // The copy is private: writing it leaves the file as it was.
+  uint8_t* writable = const_cast<uint8_t*>(table.classPool.data);
+  writable[4] ^= 0xFF;
+  std::ifstream file(scratch.path("packed.ixo"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), packed);
+
+  std::string resources = directoryImage({{"IXOFILE/RES.IXO", packed}});
+  win32::setModuleResources(nullptr, reinterpret_cast<const uint8_t*>(resources.data()),
+                            static_cast<uint32_t>(resources.size()));
+  ContainerImage* fromResource = open(u"res.ixo", false);
+  ASSERT_NE(fromResource, nullptr);
+  EXPECT_TRUE(classArena().contains(fromResource->image));
 }
 
 TEST_F(OpenContainerTest, TheFileNameIsSoughtInTheProgramDirectory) {
