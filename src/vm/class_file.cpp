@@ -149,24 +149,27 @@ class Definer {
     return false;
   }
   bool corrupt(uint64_t offset);
-  MethodResult corruptMethod(uint64_t offset) {
-    corrupt(offset);
-    return MethodResult::kFailed;
-  }
 
   bool makeRecord();
   void joinBucket();
   bool readClassFile();
+  bool readConstantPool(uint32_t& end);
+  bool readHeader(ClassReader& reader);
+  void setUpStatics();
   bool checkName();
   bool classNameIndex(uint32_t index, uint16_t& nameIndex) const;
   bool resolveSuperclass(uint16_t index, uint64_t offset);
   bool isBeingDefined(const ClassRecord* record) const;
   bool readFields(ClassReader& reader);
   bool parseField(ClassReader& reader, FieldRecord& field);
+  bool readFieldAttributes(ClassReader& reader, FieldRecord& field, uint16_t count);
   bool buildReferenceMap();
   bool readMethods(ClassReader& reader);
   MethodResult parseMethod(ClassReader& reader, MethodRecord& method);
+  bool readMethodAttributes(ClassReader& reader, MethodRecord& method);
   bool readCode(MethodRecord& method, uint64_t offset, uint32_t length);
+  bool readCodeAttributes(ClassReader& code, const uint8_t*& lineNumbers);
+  bool copyExceptionTable(MethodExtra& extra, const uint8_t* table, uint16_t count);
   MethodExtra* extraOf(MethodRecord& method);
   bool readAttributes(ClassReader& reader);
   bool finish();
@@ -191,8 +194,7 @@ ClassRecord* Definer::run() {
     return nullptr;
   }
   if (!makeRecord()) return fail();
-  const ClassRecord& record = *record_;
-  if (record.classLength >= 4 && bigEndian32(record.classData) == kPackedMagic) {
+  if (record_->classLength >= 4 && bigEndian32(record_->classData) == kPackedMagic) {
     bool (*definePacked)(ClassRecord*, const ClassDefinition&) = classHooks().definePacked;
     if (definePacked == nullptr) return fail();
     joinBucket();
@@ -237,6 +239,19 @@ void Definer::joinBucket() {
 }
 
 bool Definer::readClassFile() {
+  uint32_t end = 0;
+  if (!readConstantPool(end)) return false;
+  ClassReader reader(record_->classData, record_->classLength, end);
+  if (!readHeader(reader) || !readFields(reader) || !buildReferenceMap()) return false;
+  setUpStatics();
+  if (!readMethods(reader)) return false;
+  bool (*buildMethodTable)(ClassRecord*) = classHooks().buildMethodTable;
+  if (buildMethodTable != nullptr && !buildMethodTable(record_)) return false;
+  return readAttributes(reader);
+}
+
+// The constant-pool count at byte 8, then the offset of every entry.
+bool Definer::readConstantPool(uint32_t& end) {
   ClassRecord& record = *record_;
   ClassReader header(record.classData, record.classLength, 8);
   uint16_t count = header.u16();
@@ -251,32 +266,41 @@ bool Definer::readClassFile() {
     return raise(kLinkageError, suffix);
   }
   if (!walk.ok) return corrupt(walk.faultOffset);
-  record.afterPool = record.classData + walk.end;
-  ClassReader reader(record.classData, record.classLength, walk.end);
+  end = walk.end;
+  return true;
+}
+
+// Access flags, this class, super class and the interfaces: the class
+// joins its bucket once its name is known and gets its superclass.
+bool Definer::readHeader(ClassReader& reader) {
+  ClassRecord& record = *record_;
+  uint64_t start = reader.position();
+  record.afterPool = record.classData + start;
   record.accessFlags = reader.u16() & ~kClassOwnBits;
   uint16_t thisClass = reader.u16();
   uint16_t superClass = reader.u16();
   if (reader.failed()) return corrupt(reader.fault());
-  if (!classNameIndex(thisClass, record.nameIndex)) return corrupt(walk.end + 2);
+  if (!classNameIndex(thisClass, record.nameIndex)) return corrupt(start + 2);
   if (!checkName()) return false;
   joinBucket();
-  if (!resolveSuperclass(superClass, walk.end + 4)) return false;
-  uint16_t interfaceCount = reader.u16();
-  reader.take(2 * uint64_t{interfaceCount});
-  if (reader.failed()) return corrupt(reader.fault());
-  if (!readFields(reader)) return false;
-  if (!buildReferenceMap()) return false;
+  if (!resolveSuperclass(superClass, start + 4)) return false;
+  // The interfaces stay in the bytes and are read where needed.
+  reader.take(2 * uint64_t{reader.u16()});
+  return reader.failed() ? corrupt(reader.fault()) : true;
+}
+
+// Stores the ConstantValue of each static field that has one; a field
+// counts as set up once its storage is ready.
+void Definer::setUpStatics() {
+  ClassRecord& record = *record_;
+  constexpr uint16_t kStaticConstant = kFieldReferenceOrConstant | kAccStatic;
   for (uint16_t i = 0; i < record.fieldCount; ++i) {
     FieldRecord& field = record.fields[i];
-    if ((field.accessFlags & (kFieldReferenceOrConstant | kAccStatic)) == (kFieldReferenceOrConstant | kAccStatic)) {
+    if ((field.accessFlags & kStaticConstant) == kStaticConstant) {
       setStaticConstant(record_, &field, field.constantValueIndex);
     }
     record.fieldsSetUp = static_cast<uint16_t>(i + 1);
   }
-  if (!readMethods(reader)) return false;
-  bool (*buildMethodTable)(ClassRecord*) = classHooks().buildMethodTable;
-  if (buildMethodTable != nullptr && !buildMethodTable(record_)) return false;
-  return readAttributes(reader);
 }
 
 // A user loader must get the class it asked for; the system loader trusts
@@ -364,12 +388,18 @@ bool Definer::parseField(ClassReader& reader, FieldRecord& field) {
     field.slot = record.instanceSlotCount;
     record.instanceSlotCount = static_cast<uint16_t>(record.instanceSlotCount + width);
   }
-  for (uint16_t i = 0; i < attributeCount; ++i) {
+  return readFieldAttributes(reader, field, attributeCount);
+}
+
+// Of a field's attributes only a static field's "ConstantValue" is kept.
+bool Definer::readFieldAttributes(ClassReader& reader, FieldRecord& field, uint16_t count) {
+  bool isStatic = (field.accessFlags & kAccStatic) != 0;
+  for (uint16_t i = 0; i < count; ++i) {
     uint16_t nameIndex = reader.u16();
     uint32_t length = reader.u32();
     const uint8_t* body = reader.take(length);
     if (reader.failed()) return corrupt(reader.fault());
-    if (isStatic && length == 2 && sameText(record.utf8At(nameIndex), kConstantValue)) {
+    if (isStatic && length == 2 && sameText(record_->utf8At(nameIndex), kConstantValue)) {
       field.accessFlags |= kFieldReferenceOrConstant;
       field.constantValueIndex = static_cast<uint16_t>(bigEndian16(body));
     }
@@ -415,45 +445,31 @@ bool Definer::readMethods(ClassReader& reader) {
   return true;
 }
 
+// The VM flags of a method: argument words, return words from the last
+// character of the descriptor, and whether it is a constructor or class
+// initialiser ("<i..." or "<c...").
+uint16_t methodVmFlags(ByteView name, ByteView descriptor, int32_t words) {
+  char last = descriptor.text[descriptor.length - 1];
+  uint32_t returnWords = last == 'V' ? 0 : (last == 'D' || last == 'J') ? 2 : 1;
+  bool initializer = name.length >= 3 && name.text[0] == '<' && (name.text[1] == 'i' || name.text[1] == 'c');
+  return static_cast<uint16_t>((static_cast<uint32_t>(words) << kMethodArgumentWordsShift) |
+                               (returnWords << kMethodReturnWordsShift) | (initializer ? kMethodInitializer : 0u));
+}
+
 MethodResult Definer::parseMethod(ClassReader& reader, MethodRecord& method) {
   ClassRecord& record = *record_;
   method.accessFlags = reader.u16() & ~kMethodOwnBits;
   method.nameIndex = reader.u16();
   method.descriptorIndex = reader.u16();
   method.owner = record_;
-  uint16_t attributeCount = reader.u16();
-  if (reader.failed()) return corruptMethod(reader.fault());
-  for (uint16_t i = 0; i < attributeCount; ++i) {
-    uint16_t nameIndex = reader.u16();
-    uint32_t length = reader.u32();
-    uint64_t offset = reader.position();
-    const uint8_t* body = reader.take(length);
-    if (reader.failed()) return corruptMethod(reader.fault());
-    ByteView name = record.utf8At(nameIndex);
-    if (sameText(name, kExceptions)) {
-      ClassReader exceptions(record.classData, offset + length, offset);
-      exceptions.take(2 * uint64_t{exceptions.u16()});
-      if (exceptions.failed()) return corruptMethod(exceptions.fault());
-      MethodExtra* extra = extraOf(method);
-      if (extra == nullptr) return MethodResult::kFailed;
-      extra->exceptions = body;
-    } else if (sameText(name, kCode) && !readCode(method, offset, length)) {
-      return MethodResult::kFailed;
-    }
-  }
+  if (!readMethodAttributes(reader, method)) return MethodResult::kFailed;
   uint16_t mask = 0;
   ByteView descriptor = record.utf8At(method.descriptorIndex);
   int32_t words = countArgumentWords(descriptor, &mask);
   if (words < 0) return MethodResult::kBadDescriptor;
   if (words >= 16) return MethodResult::kTooManyWords;
   method.parameterMask = mask;
-  char last = descriptor.text[descriptor.length - 1];
-  uint32_t returnWords = last == 'V' ? 0 : (last == 'D' || last == 'J') ? 2 : 1;
-  ByteView name = record.utf8At(method.nameIndex);
-  bool initializer = name.length >= 3 && name.text[0] == '<' && (name.text[1] == 'i' || name.text[1] == 'c');
-  method.vmFlags = static_cast<uint16_t>((static_cast<uint32_t>(words) << kMethodArgumentWordsShift) |
-                                         (returnWords << kMethodReturnWordsShift) |
-                                         (initializer ? kMethodInitializer : 0u));
+  method.vmFlags = methodVmFlags(record.utf8At(method.nameIndex), descriptor, words);
   void (*bindNative)(ClassRecord*, MethodRecord*) = classHooks().bindNative;
   if ((method.accessFlags & kAccNative) != 0 && (record.vmFlags & kClassSystem) != 0 && bindNative != nullptr) {
     bindNative(record_, &method);
@@ -461,46 +477,78 @@ MethodResult Definer::parseMethod(ClassReader& reader, MethodRecord& method) {
   return MethodResult::kOk;
 }
 
+// "Exceptions" and "Code" are kept; other attributes are skipped.
+bool Definer::readMethodAttributes(ClassReader& reader, MethodRecord& method) {
+  const ClassRecord& record = *record_;
+  uint16_t count = reader.u16();
+  for (uint16_t i = 0; i < count && !reader.failed(); ++i) {
+    uint16_t nameIndex = reader.u16();
+    uint32_t length = reader.u32();
+    uint64_t offset = reader.position();
+    const uint8_t* body = reader.take(length);
+    if (body == nullptr) break;
+    ByteView name = record.utf8At(nameIndex);
+    if (sameText(name, kExceptions)) {
+      ClassReader exceptions(record.classData, offset + length, offset);
+      exceptions.take(2 * uint64_t{exceptions.u16()});
+      if (exceptions.failed()) return corrupt(exceptions.fault());
+      MethodExtra* extra = extraOf(method);
+      if (extra == nullptr) return false;
+      extra->exceptions = body;
+    } else if (sameText(name, kCode) && !readCode(method, offset, length)) {
+      return false;
+    }
+  }
+  return reader.failed() ? corrupt(reader.fault()) : true;
+}
+
 // The Code attribute whose body of `length` bytes begins at `offset`:
-// max_stack, max_locals, the code, the exception table and the attributes,
-// of which only "LineNumberTable" is kept.
+// max_stack, max_locals, the code, the exception table and the attributes.
 bool Definer::readCode(MethodRecord& method, uint64_t offset, uint32_t length) {
-  ClassRecord& record = *record_;
-  ClassReader code(record.classData, offset + length, offset);
+  ClassReader code(record_->classData, offset + length, offset);
   code.take(4);
   code.take(code.u32());
   uint16_t exceptionCount = code.u16();
   const uint8_t* table = code.take(8 * uint64_t{exceptionCount});
-  uint16_t attributeCount = code.u16();
   const uint8_t* lineNumbers = nullptr;
-  for (uint16_t i = 0; i < attributeCount && !code.failed(); ++i) {
+  if (!readCodeAttributes(code, lineNumbers)) return false;
+  method.accessFlags |= kMethodHasCode;
+  method.code = record_->classData + offset;
+  if (exceptionCount == 0 && lineNumbers == nullptr) return true;
+  MethodExtra* extra = extraOf(method);
+  if (extra == nullptr) return false;
+  extra->lineNumbers = lineNumbers;
+  return exceptionCount == 0 || copyExceptionTable(*extra, table, exceptionCount);
+}
+
+// Of the Code attribute's own attributes only "LineNumberTable" is kept.
+bool Definer::readCodeAttributes(ClassReader& code, const uint8_t*& lineNumbers) {
+  uint16_t count = code.u16();
+  for (uint16_t i = 0; i < count && !code.failed(); ++i) {
     uint16_t nameIndex = code.u16();
-    uint32_t attributeLength = code.u32();
-    uint64_t attributeOffset = code.position();
-    const uint8_t* body = code.take(attributeLength);
-    if (body == nullptr || !sameText(record.utf8At(nameIndex), kLineNumberTable)) continue;
-    ClassReader lines(record.classData, attributeOffset + attributeLength, attributeOffset);
+    uint32_t length = code.u32();
+    uint64_t offset = code.position();
+    const uint8_t* body = code.take(length);
+    if (body == nullptr || !sameText(record_->utf8At(nameIndex), kLineNumberTable)) continue;
+    ClassReader lines(record_->classData, offset + length, offset);
     lines.take(4 * uint64_t{lines.u16()});
     if (lines.failed()) return corrupt(lines.fault());
     lineNumbers = body;
   }
-  if (code.failed()) return corrupt(code.fault());
-  method.accessFlags |= kMethodHasCode;
-  method.code = record.classData + offset;
-  if (exceptionCount == 0 && lineNumbers == nullptr) return true;
-  MethodExtra* extra = extraOf(method);
-  if (extra == nullptr) return false;
-  if (lineNumbers != nullptr) extra->lineNumbers = lineNumbers;
-  if (exceptionCount == 0) return true;
-  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{exceptionCount}));
+  return code.failed() ? corrupt(code.fault()) : true;
+}
+
+// A decoded copy of the exception table: four values an entry, host order.
+bool Definer::copyExceptionTable(MethodExtra& extra, const uint8_t* table, uint16_t count) {
+  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{count}));
   if (entries == nullptr) return false;
-  for (uint16_t i = 0; i < exceptionCount; ++i) {
+  for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* at = table + 8 * i;
     entries[i] = ExceptionEntry{static_cast<uint16_t>(bigEndian16(at)), static_cast<uint16_t>(bigEndian16(at + 2)),
                                 static_cast<uint16_t>(bigEndian16(at + 4)), static_cast<uint16_t>(bigEndian16(at + 6))};
   }
-  extra->exceptionCount = exceptionCount;
-  extra->exceptionTable = entries;
+  extra.exceptionCount = count;
+  extra.exceptionTable = entries;
   return true;
 }
 
