@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   zlib1g-dev libjpeg62-turbo-dev
+  default-jdk-headless
 )
 
 missing=()

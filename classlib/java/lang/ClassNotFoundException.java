@@ -1,0 +1,11 @@
+package java.lang;
+
+/** A class named by a String was not found. */
+public class ClassNotFoundException extends Exception {
+    public ClassNotFoundException() {
+    }
+
+    public ClassNotFoundException(String message) {
+        super(message);
+    }
+}

@@ -1,0 +1,11 @@
+package java.lang;
+
+/** An operation the caller may not perform. */
+public class IllegalAccessException extends Exception {
+    public IllegalAccessException() {
+    }
+
+    public IllegalAccessException(String message) {
+        super(message);
+    }
+}

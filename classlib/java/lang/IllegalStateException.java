@@ -1,0 +1,11 @@
+package java.lang;
+
+/** A call at a time the object does not accept it. */
+public class IllegalStateException extends RuntimeException {
+    public IllegalStateException() {
+    }
+
+    public IllegalStateException(String message) {
+        super(message);
+    }
+}

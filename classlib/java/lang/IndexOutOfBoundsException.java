@@ -1,0 +1,11 @@
+package java.lang;
+
+/** An index outside its range. */
+public class IndexOutOfBoundsException extends RuntimeException {
+    public IndexOutOfBoundsException() {
+    }
+
+    public IndexOutOfBoundsException(String message) {
+        super(message);
+    }
+}

@@ -1,0 +1,11 @@
+package java.lang;
+
+/** A class depends on another that changed or is missing. */
+public class LinkageError extends Error {
+    public LinkageError() {
+    }
+
+    public LinkageError(String message) {
+        super(message);
+    }
+}

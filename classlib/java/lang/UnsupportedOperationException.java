@@ -1,0 +1,11 @@
+package java.lang;
+
+/** An operation that is not supported. */
+public class UnsupportedOperationException extends RuntimeException {
+    public UnsupportedOperationException() {
+    }
+
+    public UnsupportedOperationException(String message) {
+        super(message);
+    }
+}

@@ -1,0 +1,11 @@
+package java.lang;
+
+/** The machine cannot go on as asked. */
+public class VirtualMachineError extends Error {
+    public VirtualMachineError() {
+    }
+
+    public VirtualMachineError(String message) {
+        super(message);
+    }
+}
