@@ -1,0 +1,794 @@
+#include "vm/linker.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vm/pending_exception.h"
+
+namespace ixo {
+
+// Records of both layouts are read through their common beginning.
+static_assert(offsetof(FieldRecord, accessFlags) == offsetof(PackedFieldRecord, accessFlags) &&
+              offsetof(FieldRecord, nameIndex) == offsetof(PackedFieldRecord, nameIndex) &&
+              offsetof(FieldRecord, descriptorIndex) == offsetof(PackedFieldRecord, descriptorIndex) &&
+              offsetof(FieldRecord, slot) == offsetof(PackedFieldRecord, slot) &&
+              offsetof(FieldRecord, slot) + 2 == sizeof(FieldHead));
+static_assert(offsetof(MethodRecord, nameIndex) == offsetof(PackedMethodRecord, nameIndex) &&
+              offsetof(MethodRecord, descriptorIndex) == offsetof(PackedMethodRecord, descriptorIndex) &&
+              offsetof(MethodRecord, accessFlags) == offsetof(PackedMethodRecord, accessFlags) &&
+              offsetof(MethodRecord, vmFlags) == offsetof(PackedMethodRecord, vmFlags) &&
+              offsetof(MethodRecord, parameterMask) == offsetof(PackedMethodRecord, parameterMask) &&
+              offsetof(MethodRecord, parameterMask) + 2 == sizeof(MethodHead));
+
+namespace {
+
+constexpr uint8_t kTagInteger = 3;
+constexpr uint8_t kTagFloat = 4;
+constexpr uint8_t kTagClass = 7;
+constexpr uint8_t kTagString = 8;
+constexpr uint8_t kTagFieldref = 9;
+constexpr uint8_t kTagMethodref = 10;
+constexpr uint8_t kTagInterfaceMethodref = 11;
+constexpr uint8_t kTagNameAndType = 12;
+
+// A resolved class-file constant: the record's MetaRef, which has bit 31.
+constexpr uint32_t kResolvedEntry = 0x80000000u;
+// Packed pool words: the data locator, the no-class bit of a class
+// reference, the class index and field number of a field reference.
+constexpr uint32_t kPackedDataMask = 0x3FFF;
+constexpr uint32_t kPackedNoClass = 0x8000;
+constexpr uint32_t kPackedFieldClassMask = 0x03FF;
+constexpr int kPackedFieldNumberShift = 10;
+
+constexpr uint32_t kOverrideBuckets = 127;
+// The virtual-table message is built in a buffer of this size.
+constexpr size_t kMessageBuffer = 1024;
+
+constexpr ByteView kClassTooLarge = classlib::name("- class too large for this VM");
+
+bool sameText(ByteView a, ByteView b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
+}
+
+// Raises the exception with the class name followed by the suffix, in a
+// 1024-byte buffer; a long name gives way so the suffix stays whole.
+void raiseAboutClass(ByteView exception, ByteView name, ByteView suffix) {
+  char buffer[kMessageBuffer];
+  size_t suffixLength = std::min<size_t>(static_cast<size_t>(std::max(suffix.length, 0)), sizeof buffer - 1);
+  size_t nameLength = std::min<size_t>(static_cast<size_t>(std::max(name.length, 0)), sizeof buffer - 1 - suffixLength);
+  if (nameLength > 0) std::memcpy(buffer, name.text, nameLength);
+  if (suffixLength > 0) std::memcpy(buffer + nameLength, suffix.text, suffixLength);
+  raisePending(exception, ByteView(buffer, static_cast<int32_t>(nameLength + suffixLength), false));
+}
+
+// A reference that does not read as the kind its use needs.
+std::nullptr_t badReference(const ClassRecord* record, uint32_t index) {
+  char suffix[48];
+  int length = std::snprintf(suffix, sizeof suffix, " - bad constant-pool reference %u", index);
+  raiseAboutClass(kLinkageError, record->name(), ByteView(suffix, length, true));
+  return nullptr;
+}
+
+// ---- Constant-pool access of both layouts ----
+
+bool packedIndexValid(const ClassRecord* record, uint32_t index) {
+  return record->packedPoolWords != nullptr && index > 0 && index < record->constantPoolCount;
+}
+
+uint32_t packedWord(const ClassRecord* record, uint32_t index) {
+  const uint8_t* at = record->packedPoolWords + 2 * index;
+  return at[0] | (uint32_t{at[1]} << 8);
+}
+
+// The payload of the data area entry that the word of `index` locates.
+const uint8_t* packedPayload(const ClassRecord* record, uint32_t index, uint32_t size) {
+  if (!packedIndexValid(record, index) || record->packedConstants == nullptr) return nullptr;
+  uint32_t locator = packedWord(record, index) & kPackedDataMask;
+  uint32_t areaLength = bigEndian32(record->packedConstants - 4);
+  if (locator == 0 || 2 * uint64_t{locator} + size > areaLength) return nullptr;
+  return record->packedConstants + 2 * locator;
+}
+
+const uint8_t* classFilePayload(const ClassRecord* record, uint32_t index, uint32_t size) {
+  const uint8_t* entry = record->constantEntry(index);
+  if (entry == nullptr) return nullptr;
+  uint64_t offset = static_cast<uint64_t>(entry - record->classData) + 1;
+  return offset + size <= record->classLength ? entry + 1 : nullptr;
+}
+
+uint8_t classFileTag(const ClassRecord* record, uint32_t index) {
+  const uint8_t* entry = record->constantEntry(index);
+  return entry == nullptr ? 0 : entry[0];
+}
+
+// The payload of a class-file entry of one of the tags.
+const uint8_t* taggedPayload(const ClassRecord* record, uint32_t index, uint32_t size, uint8_t tag,
+                             uint8_t otherTag = 0) {
+  uint8_t found = classFileTag(record, index);
+  return found != 0 && (found == tag || found == otherTag) ? classFilePayload(record, index, size) : nullptr;
+}
+
+// The name and descriptor of a NameAndType constant.
+bool readNameAndType(const ClassRecord* record, uint32_t index, ByteView& name, ByteView& descriptor) {
+  const uint8_t* payload =
+      record->isPacked() ? packedPayload(record, index, 4) : taggedPayload(record, index, 4, kTagNameAndType);
+  if (payload == nullptr) return false;
+  name = record->utf8At(bigEndian16(payload));
+  descriptor = record->utf8At(bigEndian16(payload + 2));
+  return true;
+}
+
+// The (class index, NameAndType index) payload of a member reference.
+const uint8_t* memberReference(const ClassRecord* record, uint32_t index, uint8_t tag, uint8_t otherTag = 0) {
+  return record->isPacked() ? packedPayload(record, index, 4) : taggedPayload(record, index, 4, tag, otherTag);
+}
+
+enum class ConstantKind { kOther, kNumber, kString };
+
+ConstantKind constantKind(const ClassRecord* record, uint32_t index) {
+  if (record->isPacked()) {
+    if (!packedIndexValid(record, index)) return ConstantKind::kOther;
+    uint32_t top = packedWord(record, index) >> 14;
+    return top == 0 || top == 3 ? ConstantKind::kString : ConstantKind::kNumber;
+  }
+  switch (classFileTag(record, index)) {
+    case kTagInteger:
+    case kTagFloat: return ConstantKind::kNumber;
+    case kTagString: return ConstantKind::kString;
+    default: return ConstantKind::kOther;
+  }
+}
+
+// ---- The String-constant cache ----
+
+struct StringKey {
+  const ClassRecord* record;
+  uint32_t index;
+  bool operator==(const StringKey&) const = default;
+};
+
+struct StringKeyHash {
+  size_t operator()(const StringKey& key) const {
+    return std::hash<const void*>()(key.record) ^ (size_t{key.index} * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+using StringConstantCache = std::unordered_map<StringKey, uint32_t, StringKeyHash>;
+
+StringConstantCache& stringConstants() {
+  static StringConstantCache* cache = new StringConstantCache;
+  return *cache;
+}
+
+void purgeStringConstants(const DyingClasses& dying) {
+  std::erase_if(stringConstants(), [&](const auto& entry) { return dying.contains(entry.first.record); });
+}
+
+uint32_t stringConstantValue(ClassRecord* record, uint32_t index) {
+  StringConstantCache& cache = stringConstants();
+  auto found = cache.find(StringKey{record, index});
+  if (found != cache.end()) return found->second;
+  uint32_t (*intern)(ClassRecord*, uint32_t) = classHooks().stringConstant;
+  uint32_t handle = intern != nullptr ? intern(record, index) : 0;
+  if (handle != 0) cache.emplace(StringKey{record, index}, handle);
+  return handle;
+}
+
+// ---- Fields and methods of both layouts ----
+
+const FieldRecord* fieldRecordAt(const ClassRecord* record, uint32_t i) {
+  if (record->isPacked()) return reinterpret_cast<const FieldRecord*>(record->packedFields + i);
+  return record->fields + i;
+}
+
+FieldHead fieldHeadAt(const ClassRecord* record, uint32_t i) {
+  if (record->isPacked()) {
+    const PackedFieldRecord& field = record->packedFields[i];
+    return FieldHead{field.accessFlags, field.nameIndex, field.descriptorIndex, field.slot};
+  }
+  const FieldRecord& field = record->fields[i];
+  return FieldHead{field.accessFlags, field.nameIndex, field.descriptorIndex, field.slot};
+}
+
+bool hasFieldTable(const ClassRecord* record) {
+  return record->isPacked() ? record->packedFields != nullptr : record->fields != nullptr;
+}
+
+bool hasMethodTable(const ClassRecord* record) {
+  return record->isPacked() ? record->packedMethods != nullptr : record->methods != nullptr;
+}
+
+const MethodRecord* methodRecordAt(const ClassRecord* record, uint32_t i) {
+  if (record->isPacked()) return reinterpret_cast<const MethodRecord*>(record->packedMethods + i);
+  return record->methods + i;
+}
+
+MethodHead methodHeadAt(const ClassRecord* record, uint32_t i) {
+  if (record->isPacked()) {
+    const PackedMethodRecord& method = record->packedMethods[i];
+    return MethodHead{method.nameIndex, method.descriptorIndex, method.accessFlags, method.vmFlags,
+                      method.parameterMask};
+  }
+  const MethodRecord& method = record->methods[i];
+  return MethodHead{method.nameIndex, method.descriptorIndex, method.accessFlags, method.vmFlags,
+                    method.parameterMask};
+}
+
+// The field of that name (and descriptor, when given) declared by the class.
+const FieldRecord* declaredField(const ClassRecord* record, ByteView name, const ByteView* descriptor) {
+  if (!hasFieldTable(record)) return nullptr;
+  for (uint32_t i = 0; i < record->fieldCount; ++i) {
+    FieldHead head = fieldHeadAt(record, i);
+    if (sameText(record->utf8At(head.nameIndex), name) &&
+        (descriptor == nullptr || sameText(record->utf8At(head.descriptorIndex), *descriptor))) {
+      return fieldRecordAt(record, i);
+    }
+  }
+  return nullptr;
+}
+
+// Method `index` of the method table of `owner`.
+struct MethodSlot {
+  ClassRecord* owner;
+  uint32_t index;
+};
+
+// Decodes an index of the class's method index space; false outside it.
+bool slotAt(ClassRecord* record, int32_t index, MethodSlot& slot) {
+  if (index < 0) return false;
+  uint32_t inherited = record->inheritedVirtualCount;
+  if (static_cast<uint32_t>(index) < inherited) {
+    if (record->virtualTable == nullptr) return false;
+    uint16_t entry = record->virtualTable[index];
+    uint32_t depth = entry & kEntryDepthMask;
+    slot.owner = depth >= record->depth ? record : record->superclasses[depth];
+    slot.index = entry >> kEntryDepthBits;
+  } else {
+    slot.owner = record;
+    slot.index = static_cast<uint32_t>(index) - inherited;
+  }
+  return slot.owner != nullptr && slot.index < slot.owner->methodCount && hasMethodTable(slot.owner);
+}
+
+// The name and descriptor rule of every method lookup: a wanted
+// descriptor ending with ')' matches the candidate's up to its last ')'.
+bool methodMatches(const MethodSlot& slot, ByteView name, ByteView descriptor) {
+  MethodHead head = methodHeadAt(slot.owner, slot.index);
+  if (!sameText(slot.owner->utf8At(head.nameIndex), name)) return false;
+  ByteView candidate = slot.owner->utf8At(head.descriptorIndex);
+  if (descriptor.length > 0 && descriptor.text[descriptor.length - 1] == ')') {
+    int32_t close = candidate.lastIndexOf(')');
+    return close >= 0 && sameText(candidate.subView(0, close + 1), descriptor);
+  }
+  return sameText(candidate, descriptor);
+}
+
+// The class that declares a method of either layout.
+ClassRecord* declaringClassOf(const MethodRecord* method) {
+  if ((methodHead(method).accessFlags & kAccPacked) == 0) return method->owner;
+  uint16_t classIndex = reinterpret_cast<const PackedMethodRecord*>(method)->classIndex;
+  ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
+  return (classIndex & kPackedNoClass) != 0 || classAt == nullptr ? nullptr : classAt(classIndex);
+}
+
+MethodLookupCache* methodCacheOf(ClassRecord* record) {
+  if (record->methodCache == nullptr) {
+    record->methodCache = static_cast<MethodLookupCache*>(classArea().allocate(sizeof(MethodLookupCache)));
+  }
+  return record->methodCache;
+}
+
+// ---- Class header ----
+
+// The direct interfaces' class indices (big-endian uint16 each), read after
+// the access flags, this class, super class and the count.
+struct InterfaceList {
+  const uint8_t* indices = nullptr;
+  uint32_t count = 0;
+};
+
+InterfaceList interfacesOf(const ClassRecord* record) {
+  if (record->afterPool == nullptr || record->afterPool < record->classData) return {};
+  uint64_t offset = static_cast<uint64_t>(record->afterPool - record->classData);
+  if (offset + 8 > record->classLength) return {};
+  uint32_t count = bigEndian16(record->afterPool + 6);
+  if (offset + 8 + 2 * uint64_t{count} > record->classLength) return {};
+  return InterfaceList{record->afterPool + 8, count};
+}
+
+ClassRecord* packedClassRef(ClassRecord* record, uint32_t index) {
+  if (!packedIndexValid(record, index)) return badReference(record, index);
+  uint32_t word = packedWord(record, index);
+  ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
+  return (word & kPackedNoClass) != 0 || classAt == nullptr ? nullptr : classAt(word);
+}
+
+const FieldRecord* packedFieldRef(ClassRecord* record, uint32_t index) {
+  if (!packedIndexValid(record, index)) return badReference(record, index);
+  uint32_t word = packedWord(record, index);
+  ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
+  ClassRecord* owner = classAt == nullptr ? nullptr : classAt(word & kPackedFieldClassMask);
+  if (owner == nullptr) return nullptr;
+  uint32_t number = word >> kPackedFieldNumberShift;
+  if (!owner->isPacked() || owner->packedFields == nullptr || number >= owner->fieldCount) {
+    return badReference(record, index);
+  }
+  return fieldRecordAt(owner, number);
+}
+
+// ---- Method-table building ----
+
+// Moves private methods, constructors and initialisers behind the others;
+// what stays in front are the class's virtual methods (statics included).
+void partitionMethods(ClassRecord* record) {
+  uint32_t end = record->methodCount;
+  for (uint32_t i = 0; i < end;) {
+    const MethodRecord& method = record->methods[i];
+    if ((method.accessFlags & kAccPrivate) != 0 || (method.vmFlags & kMethodInitializer) != 0) {
+      std::swap(record->methods[i], record->methods[--end]);
+    } else {
+      ++i;
+    }
+  }
+  record->ownVirtualCount = static_cast<uint16_t>(end);
+}
+
+// The superclass's table followed by entries for its own new virtual
+// methods.
+bool inheritVirtualTable(ClassRecord* record, const ClassRecord* superclass, uint32_t inherited) {
+  if (inherited == 0) return true;
+  auto* table = static_cast<uint16_t*>(allocateClassMemory(record->loader, 2 * inherited));
+  if (table == nullptr) return false;
+  uint32_t copied = superclass->inheritedVirtualCount;
+  if (copied > 0) std::memcpy(table, superclass->virtualTable, 2 * size_t{copied});
+  uint32_t superDepth = record->depth - 1u;
+  for (uint32_t m = 0; m < superclass->ownVirtualCount; ++m) {
+    table[copied + m] = static_cast<uint16_t>((m << kEntryDepthBits) | superDepth);
+  }
+  record->virtualTable = table;
+  record->inheritedVirtualCount = static_cast<uint16_t>(inherited);
+  return true;
+}
+
+uint32_t overrideBucket(ByteView name, ByteView descriptor) {
+  return (hashName(name.text, name.length) + hashName(descriptor.text, descriptor.length)) % kOverrideBuckets;
+}
+
+// Finds the inherited entries quickly: each bucket keeps entry + 1 of the
+// last entry hashed to it.
+struct OverrideIndex {
+  uint16_t buckets[kOverrideBuckets] = {};
+
+  explicit OverrideIndex(ClassRecord* record) {
+    for (uint32_t e = 0; e < record->inheritedVirtualCount; ++e) {
+      MethodSlot slot;
+      if (!slotAt(record, static_cast<int32_t>(e), slot)) continue;
+      MethodHead head = methodHeadAt(slot.owner, slot.index);
+      buckets[overrideBucket(slot.owner->utf8At(head.nameIndex), slot.owner->utf8At(head.descriptorIndex))] =
+          static_cast<uint16_t>(e + 1);
+    }
+  }
+
+  // The inherited entry that a method of that name and descriptor
+  // overrides, or -1.
+  int32_t overridden(ClassRecord* record, ByteView name, ByteView descriptor) const {
+    uint16_t hint = buckets[overrideBucket(name, descriptor)];
+    if (hint == 0) return -1;
+    MethodSlot slot;
+    if (slotAt(record, hint - 1, slot) && methodMatches(slot, name, descriptor)) return hint - 1;
+    for (int32_t e = 0; e < record->inheritedVirtualCount; ++e) {
+      if (slotAt(record, e, slot) && methodMatches(slot, name, descriptor)) return e;
+    }
+    return -1;
+  }
+};
+
+// Each own virtual method that overrides an inherited one takes over that
+// entry and moves behind the new virtual methods.
+void placeOverridingMethods(ClassRecord* record) {
+  OverrideIndex index(record);
+  uint32_t end = record->ownVirtualCount;
+  for (uint32_t i = 0; i < end;) {
+    const MethodRecord& method = record->methods[i];
+    int32_t entry = index.overridden(record, record->utf8At(method.nameIndex), record->utf8At(method.descriptorIndex));
+    if (entry < 0) {
+      ++i;
+      continue;
+    }
+    std::swap(record->methods[i], record->methods[--end]);
+    record->virtualTable[entry] = static_cast<uint16_t>((end << kEntryDepthBits) | record->depth);
+  }
+  record->ownVirtualCount = static_cast<uint16_t>(end);
+}
+
+// ---- Assignability ----
+
+// True when the class, a superclass, or an interface reached from them
+// is the interface `target`. `visited` keeps each interface to one visit,
+// so even interfaces that list each other end.
+bool reachesInterface(ClassRecord* record, ClassRecord* target, std::vector<ClassRecord*>& visited) {
+  for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
+    InterfaceList interfaces = interfacesOf(current);
+    for (uint32_t i = 0; i < interfaces.count; ++i) {
+      ClassRecord* implemented = resolveClassRef(current, bigEndian16(interfaces.indices + 2 * i));
+      if (implemented == nullptr) continue;
+      if (implemented == target) return true;
+      if (std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
+      visited.push_back(implemented);
+      if (reachesInterface(implemented, target, visited)) return true;
+    }
+  }
+  return false;
+}
+
+// findMethod over the whole index space, then the interfaces.
+const MethodRecord* findInClassOrInterfaces(ClassRecord* record, ByteView name, ByteView descriptor,
+                                            ClassRecord** declaring, std::vector<ClassRecord*>& visited) {
+  int32_t index = findMethodIndex(record, name, descriptor, MethodSearch::kAll);
+  if (index >= 0) return methodAt(record, index, declaring);
+  InterfaceList interfaces = interfacesOf(record);
+  for (uint32_t i = 0; i < interfaces.count; ++i) {
+    ClassRecord* implemented = resolveClassRef(record, bigEndian16(interfaces.indices + 2 * i));
+    if (implemented == nullptr || std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
+    visited.push_back(implemented);
+    const MethodRecord* method = findInClassOrInterfaces(implemented, name, descriptor, declaring, visited);
+    if (method != nullptr) return method;
+  }
+  return nullptr;
+}
+
+// ---- Array checks ----
+
+// The descriptor letter of an array element type code, 0 for none.
+char typeLetter(uint32_t code) {
+  static constexpr char kLetters[] = {0, 'L', '[', 0, 'Z', 'C', 'F', 'D', 'B', 'S', 'I', 'J'};
+  return code < sizeof kLetters ? kLetters[code] : 0;
+}
+
+uint32_t typeCode(char letter) {
+  for (uint32_t code = 1; code < 12; ++code) {
+    if (letter != 0 && typeLetter(code) == letter) return code;
+  }
+  return 0;
+}
+
+// The class name of an 'L' type descriptor, without the 'L' and the final
+// ';'.
+ByteView classNameOf(ByteView descriptor) {
+  if (descriptor.length < 1) return ByteView();
+  int32_t end = descriptor.text[descriptor.length - 1] == ';' ? descriptor.length - 1 : descriptor.length;
+  return descriptor.subView(1, std::max(end, 1));
+}
+
+ClassRecord* systemClass(ByteView name) { return requireClass(name, 0); }
+
+// An object array's element class; one without names java/lang/Object.
+ClassRecord* elementClassOf(const ObjectType& array) {
+  return array.elementClass != nullptr ? array.elementClass : systemClass(classlib::kObject);
+}
+
+// The array-store rule of an array of arrays whose element descriptor,
+// after its first '[', is `rest`.
+bool canStoreInArrayOfArrays(const ObjectType& object, ByteView rest) {
+  char x = rest.text[0];
+  if (!object.isArray()) return false;
+  switch (object.arrayTypeCode) {
+    case kTypeObject:
+      return x == 'L' && isAssignableFrom(elementClassOf(object), systemClass(classNameOf(rest)));
+    case kTypeArray:
+      if (x == '[') return descriptorAssignable(object.elementDescriptor, rest);
+      return x == 'L' && sameText(classNameOf(rest), classlib::kObject);
+    default:
+      return typeLetter(object.arrayTypeCode) == x;
+  }
+}
+
+// ---- Process-wide state ----
+
+std::unordered_set<std::string_view>& internedNames() {
+  static auto* names = new std::unordered_set<std::string_view>;
+  return *names;
+}
+
+}  // namespace
+
+LinkerHooks& linkerHooks() {
+  static LinkerHooks* hooks = new LinkerHooks{};
+  return *hooks;
+}
+
+void installLinkerHooks() {
+  ClassHooks& hooks = classHooks();
+  hooks.buildMethodTable = buildMethodTable;
+  hooks.purgeStringConstants = purgeStringConstants;
+}
+
+FieldHead fieldHead(const FieldRecord* field) {
+  FieldHead head;
+  std::memcpy(&head, static_cast<const void*>(field), sizeof head);
+  return head;
+}
+
+MethodHead methodHead(const MethodRecord* method) {
+  MethodHead head;
+  std::memcpy(&head, static_cast<const void*>(method), sizeof head);
+  return head;
+}
+
+const uint8_t* constantPayload(const ClassRecord* record, uint32_t index, uint32_t size) {
+  if (record == nullptr) return nullptr;
+  return record->isPacked() ? packedPayload(record, index, size) : classFilePayload(record, index, size);
+}
+
+ByteView stringConstantText(const ClassRecord* record, uint32_t index) {
+  if (record == nullptr) return ByteView();
+  if (!record->isPacked()) {
+    const uint8_t* payload = taggedPayload(record, index, 2, kTagString);
+    return payload == nullptr ? ByteView() : record->utf8At(bigEndian16(payload));
+  }
+  if (!packedIndexValid(record, index)) return ByteView();
+  uint32_t word = packedWord(record, index);
+  switch (word >> 14) {
+    case 0: return utfPoolText(record->ownUtfPool, word & kPackedDataMask);
+    case 3: {
+      const uint8_t* payload = packedPayload(record, index, 2);
+      return payload == nullptr ? ByteView() : utfPoolText(record->ownUtfPool, bigEndian16(payload));
+    }
+    default: return ByteView();
+  }
+}
+
+uint32_t constantValue(ClassRecord* record, uint32_t index) {
+  if (record == nullptr) return 0;
+  switch (constantKind(record, index)) {
+    case ConstantKind::kString: return stringConstantValue(record, index);
+    case ConstantKind::kNumber: {
+      const uint8_t* payload = constantPayload(record, index, 4);
+      return payload == nullptr ? 0 : bigEndian32(payload);
+    }
+    default: return 0;
+  }
+}
+
+WordPair readConstantPair(const uint8_t* bytes) { return WordPair{bigEndian32(bytes + 4), bigEndian32(bytes)}; }
+
+ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index) {
+  if (record == nullptr) return nullptr;
+  if (record->isPacked()) return packedClassRef(record, index);
+  if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
+  uint32_t& entry = record->constantOffsets[index - 1];
+  if ((entry & kResolvedEntry) != 0) {
+    auto* resolved = fromMetaRef<ClassRecord>(entry);
+    return resolved != nullptr ? resolved : badReference(record, index);
+  }
+  const uint8_t* payload = taggedPayload(record, index, 2, kTagClass);
+  if (payload == nullptr) return badReference(record, index);
+  ByteView name = record->utf8At(bigEndian16(payload));
+  // Array types have no class record.
+  if (name.length >= 2 && name.text[0] == '[') return nullptr;
+  ClassRecord* found = findClass(name, record->loader);
+  if (found == nullptr) {
+    if (!exceptionPending()) raisePending(kNoClassDefFoundError, name);
+    return nullptr;
+  }
+  MetaRef ref = toMetaRef(found);
+  if (ref != 0) entry = ref;
+  return found;
+}
+
+const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index) {
+  if (record == nullptr) return nullptr;
+  if (record->isPacked()) return packedFieldRef(record, index);
+  if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
+  if ((record->constantOffsets[index - 1] & kResolvedEntry) != 0) {
+    auto* resolved = fromMetaRef<FieldRecord>(record->constantOffsets[index - 1]);
+    return resolved != nullptr ? resolved : badReference(record, index);
+  }
+  const uint8_t* payload = memberReference(record, index, kTagFieldref);
+  ByteView name;
+  ByteView descriptor;
+  if (payload == nullptr || !readNameAndType(record, bigEndian16(payload + 2), name, descriptor)) {
+    return badReference(record, index);
+  }
+  // A class that cannot be resolved leaves its failure pending, which
+  // findFieldOrThrow keeps.
+  ClassRecord* owner = resolveClassRef(record, bigEndian16(payload));
+  const FieldRecord* field = findFieldOrThrow(name, descriptor, owner);
+  if (field == nullptr) return nullptr;
+  MetaRef ref = toMetaRef(field);
+  if (ref != 0) record->constantOffsets[index - 1] = ref;
+  return field;
+}
+
+const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
+                                     ClassRecord** declaring) {
+  if (declaring != nullptr) *declaring = nullptr;
+  if (referring == nullptr || lookup == nullptr) return nullptr;
+  MethodLookupCache* cache = methodCacheOf(lookup);
+  MethodLookupCache::Entry* slot = nullptr;
+  if (cache != nullptr) {
+    slot = &cache->entries[(index + reinterpret_cast<uintptr_t>(referring)) % MethodLookupCache::kEntries];
+  }
+  const MethodRecord* method;
+  if (slot != nullptr && slot->referringClass == referring && slot->constantIndex == index) {
+    method = slot->method;
+  } else {
+    const uint8_t* payload = memberReference(referring, index, kTagMethodref, kTagInterfaceMethodref);
+    ByteView name;
+    ByteView descriptor;
+    if (payload == nullptr || !readNameAndType(referring, bigEndian16(payload + 2), name, descriptor)) {
+      return badReference(referring, index);
+    }
+    ClassRecord* found = nullptr;
+    method = findMethod(lookup, name, descriptor, &found);
+    // A failed lookup is kept too, so it is not searched again.
+    if (slot != nullptr) *slot = MethodLookupCache::Entry{referring, method, static_cast<uint16_t>(index)};
+  }
+  if (method != nullptr && declaring != nullptr) *declaring = declaringClassOf(method);
+  return method;
+}
+
+const FieldRecord* findFieldInClass(ClassRecord* record, ByteView name, ByteView descriptor) {
+  for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
+    const FieldRecord* field = declaredField(current, name, &descriptor);
+    if (field != nullptr) return field;
+  }
+  return nullptr;
+}
+
+const FieldRecord* findFieldOrThrow(ByteView name, ByteView descriptor, ClassRecord* record) {
+  const FieldRecord* field = findFieldInClass(record, name, descriptor);
+  if (field == nullptr && !exceptionPending()) raisePending(kNoSuchFieldError, name);
+  return field;
+}
+
+const FieldRecord* findFieldByName(ClassRecord* record, ByteView name, ClassRecord** declaring) {
+  if (declaring == nullptr) return record == nullptr ? nullptr : declaredField(record, name, nullptr);
+  *declaring = nullptr;
+  for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
+    const FieldRecord* field = declaredField(current, name, nullptr);
+    if (field != nullptr) {
+      *declaring = current;
+      return field;
+    }
+  }
+  return nullptr;
+}
+
+int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor, MethodSearch search) {
+  if (record == nullptr) return -1;
+  int32_t inherited = record->inheritedVirtualCount;
+  int32_t from = search == MethodSearch::kOwn ? inherited : 0;
+  int32_t to = search == MethodSearch::kInherited ? inherited : inherited + record->methodCount;
+  for (int32_t index = from; index < to; ++index) {
+    MethodSlot slot;
+    if (slotAt(record, index, slot) && methodMatches(slot, name, descriptor)) return index;
+  }
+  return -1;
+}
+
+const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** declaring) {
+  MethodSlot slot;
+  bool found = record != nullptr && slotAt(record, index, slot);
+  if (declaring != nullptr) *declaring = found ? slot.owner : nullptr;
+  return found ? methodRecordAt(slot.owner, slot.index) : nullptr;
+}
+
+const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView descriptor, ClassRecord** declaring) {
+  if (declaring != nullptr) *declaring = nullptr;
+  if (record == nullptr) {
+    const MethodRecord* (*objectMethod)(ByteView, ByteView) = linkerHooks().findObjectMethod;
+    return objectMethod == nullptr ? nullptr : objectMethod(name, descriptor);
+  }
+  if (declaring == nullptr) {
+    return methodAt(record, findMethodIndex(record, name, descriptor, MethodSearch::kOwn), nullptr);
+  }
+  std::vector<ClassRecord*> visited;
+  return findInClassOrInterfaces(record, name, descriptor, declaring, visited);
+}
+
+bool buildMethodTable(ClassRecord* record) {
+  if (record->isPacked()) return true;
+  partitionMethods(record);
+  // java/lang/Object has no table.
+  if (record->depth == 0) return true;
+  ClassRecord* superclass = record->superclass();
+  uint32_t inherited = uint32_t{superclass->inheritedVirtualCount} + superclass->ownVirtualCount;
+  if (inherited + record->methodCount > kMaxMethodIndexSpace) {
+    raiseAboutClass(kLinkageError, record->name(), kClassTooLarge);
+    return false;
+  }
+  if (!inheritVirtualTable(record, superclass, inherited)) return false;
+  placeOverridingMethods(record);
+  return true;
+}
+
+bool isAssignableFrom(ClassRecord* record, ClassRecord* target) {
+  if (record == nullptr || target == nullptr) return false;
+  if (record == target) return true;
+  if ((target->accessFlags & kAccInterface) != 0) {
+    std::vector<ClassRecord*> visited;
+    return reachesInterface(record, target, visited);
+  }
+  // The superclass list holds every superclass at its depth.
+  return target->depth < record->depth && record->superclasses[target->depth] == target;
+}
+
+ClassRecord* superclassOf(ClassRecord* record) {
+  if (record == nullptr || record->afterPool == nullptr || record->afterPool < record->classData) return nullptr;
+  if (static_cast<uint64_t>(record->afterPool - record->classData) + 6 > record->classLength) return nullptr;
+  uint32_t index = bigEndian16(record->afterPool + 4);
+  return index == 0 ? nullptr : resolveClassRef(record, index);
+}
+
+bool canStoreInArray(const ObjectType& object, const ObjectType* array) {
+  if (array == nullptr) return false;
+  if (array->arrayTypeCode == kTypeObject) {
+    ClassRecord* objectClass = object.isArray() ? systemClass(classlib::kObject) : object.instanceClass;
+    return isAssignableFrom(objectClass, elementClassOf(*array));
+  }
+  // Everything else may hold anything, as java/lang/Object arrays can.
+  ByteView element = array->elementDescriptor;
+  if (array->arrayTypeCode != kTypeArray || element.length < 2 || element.text[0] != '[') return true;
+  return canStoreInArrayOfArrays(object, element.subView(1, element.length));
+}
+
+bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor) {
+  if (!object.isArray() || descriptor.length < 2 || descriptor.text[0] != '[') return false;
+  ByteView element = descriptor.subView(1, descriptor.length);
+  char x = element.text[0];
+  if (object.arrayTypeCode != typeCode(x)) {
+    if (object.arrayTypeCode != kTypeArray || x != 'L') return false;
+    ClassRecord* named = requireClass(classNameOf(element), 0);
+    return named != nullptr && sameText(named->name(), classlib::kObject);
+  }
+  switch (object.arrayTypeCode) {
+    case kTypeObject:
+      if (object.elementClass == nullptr) return sameText(classNameOf(element), classlib::kObject);
+      return isAssignableFrom(object.elementClass, findClass(classNameOf(element), 0));
+    case kTypeArray: return descriptorAssignable(object.elementDescriptor, element);
+    default: return true;
+  }
+}
+
+bool descriptorAssignable(ByteView source, ByteView target) {
+  int32_t i = 0;
+  while (i < source.length && i < target.length && source.text[i] == '[' && target.text[i] == '[') ++i;
+  if (i >= source.length || i >= target.length) return false;
+  char from = source.text[i];
+  char to = target.text[i];
+  if (from == '[' || to == '[') {
+    return from == '[' && to == 'L' && sameText(classNameOf(target.subView(i, target.length)), classlib::kObject);
+  }
+  if (from == 'L' && to == 'L') {
+    ClassRecord* sourceClass = systemClass(classNameOf(source.subView(i, source.length)));
+    if (sourceClass == nullptr) return false;
+    return isAssignableFrom(sourceClass, systemClass(classNameOf(target.subView(i, target.length))));
+  }
+  return from == to;
+}
+
+ByteView internClassName(ByteView name) {
+  std::string mapped;
+  if (name.text != nullptr && name.length > 0) mapped.assign(name.text, static_cast<size_t>(name.length));
+  std::replace(mapped.begin(), mapped.end(), '.', '/');
+  std::unordered_set<std::string_view>& kept = internedNames();
+  auto found = kept.find(mapped);
+  if (found != kept.end()) return ByteView(found->data(), static_cast<int32_t>(found->size()), true);
+  auto* copy = static_cast<char*>(classArea().allocate(static_cast<uint32_t>(mapped.size() + 1)));
+  if (copy == nullptr) return ByteView();
+  std::memcpy(copy, mapped.data(), mapped.size());
+  copy[mapped.size()] = '\0';
+  kept.insert(std::string_view(copy, mapped.size()));
+  return ByteView(copy, static_cast<int32_t>(mapped.size()), true);
+}
+
+}  // namespace ixo

@@ -1,0 +1,219 @@
+// Linking and resolution: constant-pool entries turned into class, field
+// and method records, the lookups the interpreter and the natives make by
+// name, the virtual table that makes virtual calls and overriding work,
+// assignability between classes and the array-store and array-cast checks.
+//
+// Resolution is lazy. A class or field reference of a class file, once
+// resolved, is cached in the class's constant-pool offset table as the
+// record's MetaRef (bit 31 set marks it); method references are cached in a
+// 13-entry cache of the lookup class, failed lookups included.
+//
+// Both constant-pool layouts are read here: class files, and the packed
+// form of a container, whose 16-bit pool words (little-endian) point into
+// the shared UTF pool or into the class's constant data area. The data
+// area entry of a word starts at area + 2 * (word & 0x3fff) - 1 (a tag
+// byte, then a big-endian payload); the area's big-endian length precedes
+// it, and every payload is checked against that length.
+//
+// Records of both layouts travel as FieldRecord and MethodRecord pointers:
+// for a packed class the pointer names the packed record in place. Both
+// layouts of a record begin with the same fields (see FieldHead and
+// MethodHead); read those through fieldHead and methodHead, and the rest
+// through the layout that the access flags' bit 15 (kAccPacked) names.
+//
+// Method index space of a class C (V inherited virtual-table entries, M
+// own methods): indices 0 ... V - 1 name the virtual-table entries, V ...
+// V + M - 1 C's own methods in method-table order. A virtual-table entry is
+// (method index << 6) | k: method `method index` of the class at depth k of
+// C's superclass list, or of C itself when k is C's depth. C's own new
+// virtual methods are the first ownVirtualCount methods of its table and
+// not in its virtual table; static methods count as virtual, so an
+// inherited static method is found through a subclass.
+//
+// Everything here runs under the VmLock; the caches are written without
+// further locking.
+#pragma once
+#include <cstdint>
+
+#include "vm/class_record.h"
+
+namespace ixo {
+
+inline constexpr ByteView kNoSuchFieldError = classlib::name("java/lang/NoSuchFieldError");
+
+// The method index of a virtual-table entry has 10 bits: a class's
+// inherited entries and own methods together may not exceed this.
+constexpr uint32_t kMaxMethodIndexSpace = 1024;
+constexpr uint32_t kEntryDepthBits = 6;
+constexpr uint16_t kEntryDepthMask = (1u << kEntryDepthBits) - 1;
+
+// Work of later parts of the machine that resolution calls. Each part
+// installs its function when it is set up; until then a hook is null and
+// resolution does what its comment says.
+struct LinkerHooks {
+  // Packed classes: the class of a container class-pool index, defined on
+  // first use; null for an index with bit 15 set or when the definition
+  // failed. Null: packed references resolve to nothing.
+  ClassRecord* (*containerClassAt)(uint32_t classIndex);
+  // Bootstrap: the built-in java/lang/Object method of that name and
+  // descriptor that serves calls on arrays, or null. Null: no method is
+  // found for an array receiver.
+  const MethodRecord* (*findObjectMethod)(ByteView name, ByteView descriptor);
+};
+
+LinkerHooks& linkerHooks();
+
+// Installs the linker's functions into the class-loading hooks: the
+// method-table building of every class-file definition and the purge of
+// the String-constant cache when classes are unloaded.
+void installLinkerHooks();
+
+// The fields both layouts of a field record begin with.
+struct FieldHead {
+  uint16_t accessFlags;
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t slot;
+};
+FieldHead fieldHead(const FieldRecord* field);
+
+// The fields both layouts of a method record begin with.
+struct MethodHead {
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t accessFlags;
+  uint16_t vmFlags;
+  uint16_t parameterMask;
+};
+MethodHead methodHead(const MethodRecord* method);
+
+// ---- Constants (the text of a UTF8 entry is ClassRecord::utf8At) ----
+
+// The payload of constant `index` (the bytes after its tag) when `size`
+// bytes of it lie inside the class; null otherwise. Class file: the entry
+// at the index; packed: the data area entry of the index's word.
+const uint8_t* constantPayload(const ClassRecord* record, uint32_t index, uint32_t size);
+// The text of a String constant: class file, the UTF8 entry of a tag-8
+// entry; packed, a word with top bits 00 (its UTF pool index) or 11 (a
+// data entry holding the UTF pool index). The null view for anything else.
+ByteView stringConstantText(const ClassRecord* record, uint32_t index);
+// The word that ldc pushes: the interned String of a String constant
+// (cached per class and index; ClassHooks::stringConstant makes it), the
+// 4 bytes of an Integer or Float constant, 0 for anything else.
+uint32_t constantValue(ClassRecord* record, uint32_t index);
+
+struct WordPair {
+  uint32_t low;
+  uint32_t high;
+};
+// The words of an 8-byte big-endian Long or Double value; the first four
+// bytes are the high word.
+WordPair readConstantPair(const uint8_t* bytes);
+
+// ---- References ----
+
+// The class of a class reference, loaded through the class's loader when
+// needed. Null for an array type (nothing raised) and when the class
+// cannot be found (java/lang/NoClassDefFoundError with the name, unless
+// something else is pending).
+ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index);
+// The field of a field reference, searched from the reference's class up
+// through its superclasses. Null with java/lang/NoSuchFieldError (the
+// field name) or the class's failure pending.
+const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index);
+// The method that a method reference of the referring class names, looked
+// up by name and descriptor in the lookup class (findMethod with its
+// superclasses and interfaces) through the lookup class's cache, which
+// also keeps failed lookups. `declaring` (when given) receives the class
+// that declares the method. Null when there is none; the caller raises.
+const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
+                                     ClassRecord** declaring);
+
+// A reference that does not read as its kind (damaged or hand-made class
+// bytes) fails with java/lang/LinkageError "<class> - bad constant-pool
+// reference <index>".
+
+// ---- Lookup by name ----
+
+// The field of that name and descriptor in the class or a superclass
+// (interfaces are not searched); null when there is none.
+const FieldRecord* findFieldInClass(ClassRecord* record, ByteView name, ByteView descriptor);
+// findFieldInClass; when nothing is found and nothing is pending, raises
+// java/lang/NoSuchFieldError with the field name.
+const FieldRecord* findFieldOrThrow(ByteView name, ByteView descriptor, ClassRecord* record);
+// The first field of that name, any descriptor: in the class only, or,
+// when `declaring` is given, in the class and its superclasses, the class
+// that declares it going to `declaring`.
+const FieldRecord* findFieldByName(ClassRecord* record, ByteView name, ClassRecord** declaring);
+
+// Which part of a class's method index space a lookup searches.
+enum class MethodSearch { kAll = 0, kInherited = 1, kOwn = 2 };
+
+// Name and descriptor match: equal names; a wanted descriptor that ends
+// with ')' matches any return type, otherwise the descriptors are equal.
+// The first matching index in ascending order, or -1.
+int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor, MethodSearch search);
+// The method at an index of the class's method index space; `declaring`
+// (when given) receives its class. Null for an index outside the space.
+const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** declaring);
+// Without `declaring`: the class's own methods only. With it: the whole
+// method index space, then each direct interface in declaration order and
+// their interfaces in turn. A null class (an array receiver) finds the
+// built-in java/lang/Object methods. NUL-terminated texts pass as views.
+const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView descriptor, ClassRecord** declaring);
+
+// ---- Linking ----
+
+// Orders a class-file class's methods (new virtual methods, overriding
+// methods, then private methods, constructors and initialisers) and builds
+// its virtual table from its superclass's, which may be of either layout.
+// A packed class comes with both ready: nothing to do. False with
+// java/lang/LinkageError "<name>- class too large for this VM" pending
+// when the inherited entries and own methods exceed 1024, or false when
+// the table cannot be allocated.
+bool buildMethodTable(ClassRecord* record);
+
+// True when the class is the target, has it as a superclass, or, for an
+// interface target, implements it (directly, through a superclass or
+// through another interface). False when either is null.
+bool isAssignableFrom(ClassRecord* record, ClassRecord* target);
+// The class named by the class's super class index (resolved, so it may be
+// loaded now); null without one or for a null class.
+ClassRecord* superclassOf(ClassRecord* record);
+
+// ---- Array checks ----
+
+// Array element type codes.
+constexpr uint32_t kTypeObject = 1;
+constexpr uint32_t kTypeArray = 2;
+
+// What the array checks read of an object: an instance's class, or an
+// array's element type code (1 object array, 2 array of arrays, 4 to 11
+// primitive arrays), its element class (object arrays) and its element
+// descriptor (arrays of arrays, e.g. "[I" for an int[][]).
+struct ObjectType {
+  ClassRecord* instanceClass = nullptr;
+  uint32_t arrayTypeCode = 0;
+  ClassRecord* elementClass = nullptr;
+  ByteView elementDescriptor;
+
+  bool isArray() const { return arrayTypeCode != 0; }
+};
+
+// Whether the (non-null) object may be stored into the array; false for a
+// null array. Named classes are looked up for the system loader with
+// requireClass.
+bool canStoreInArray(const ObjectType& object, const ObjectType* array);
+// Whether the (non-null) object is an instance of the array type named by
+// the descriptor ("[" and the element type), for checkcast and instanceof.
+bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor);
+// Whether an array of the source element descriptor is assignable to an
+// array of the target element descriptor.
+bool descriptorAssignable(ByteView source, ByteView target);
+
+// A permanent copy of a class name with every '.' turned into '/', in the
+// ClassArea (so it has a MetaRef) and NUL-terminated; the same copy for
+// every equal name. The null view when the ClassArea is exhausted.
+ByteView internClassName(ByteView name);
+
+}  // namespace ixo

@@ -1,0 +1,873 @@
+#include "vm/linker.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "class_loading_fixture.h"
+
+namespace ixo {
+namespace {
+
+using classtest::ClassLoadingTest;
+using classtest::ClassWriter;
+using classtest::text;
+using classtest::u16;
+using classtest::view;
+
+// Java classes compiled once for the suite. Gone.class is deleted after
+// compiling, so references to it cannot be resolved.
+constexpr const char* kShapesSource =
+    "interface Shape { int area(); }\n"
+    "interface Named extends Shape { String label(); }\n"
+    "abstract class Partial implements Named { }\n"
+    "class Square extends Partial {\n"
+    "  int side; Object tag;\n"
+    "  public int area() { return side * side; }\n"
+    "  public String label() { return null; }\n"
+    "  public String toString() { return null; }\n"
+    "}\n"
+    "class Cube extends Square {\n"
+    "  long depth; static int count; static Object shared;\n"
+    "  public String toString() { return null; }\n"
+    "  void grow(int by) { }\n"
+    "  void grow(long by) { }\n"
+    "  static void reset() { }\n"
+    "  private void hidden() { }\n"
+    "}\n"
+    "class Tesseract extends Cube { }\n"
+    "class Caller {\n"
+    "  int measure(Shape s) { return s.area(); }\n"
+    "  String name(Named n) { return n.label(); }\n"
+    "  Object tagOf(Cube c) { return c.tag; }\n"
+    "  static int counted() { return Cube.count; }\n"
+    "  Object missing() { return Gone.value; }\n"
+    "}\n"
+    "class Gone { static Object value; }\n";
+
+constexpr uint8_t kTagFieldref = 9;
+constexpr uint8_t kTagInterfaceMethodref = 11;
+
+// "Class.name descriptor" of a method and its declaring class.
+std::string describe(const ClassRecord* declaring, const MethodRecord* method) {
+  if (declaring == nullptr || method == nullptr) return "none";
+  MethodHead head = methodHead(method);
+  return text(declaring->name()) + "." + text(declaring->utf8At(head.nameIndex)) +
+         text(declaring->utf8At(head.descriptorIndex));
+}
+
+// Every index of the class's method index space, described.
+std::vector<std::string> methodSpace(ClassRecord* record) {
+  std::vector<std::string> space;
+  for (int32_t i = 0; i < record->inheritedVirtualCount + record->methodCount; ++i) {
+    ClassRecord* declaring = nullptr;
+    const MethodRecord* method = methodAt(record, i, &declaring);
+    space.push_back(describe(declaring, method));
+  }
+  return space;
+}
+
+// The index of the member reference of that tag whose class and member
+// have those names; 0 when there is none.
+uint32_t memberRefIndex(const ClassRecord* record, uint8_t tag, const std::string& className,
+                        const std::string& member) {
+  for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
+    const uint8_t* entry = record->constantEntry(i);
+    if (entry == nullptr || entry[0] != tag) continue;
+    const uint8_t* classEntry = record->constantEntry(bigEndian16(entry + 1));
+    const uint8_t* nameAndType = record->constantEntry(bigEndian16(entry + 3));
+    if (classEntry == nullptr || nameAndType == nullptr) continue;
+    if (text(record->utf8At(bigEndian16(classEntry + 1))) == className &&
+        text(record->utf8At(bigEndian16(nameAndType + 1))) == member) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+class LinkerTest : public ClassLoadingTest {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/ixo-linker-XXXXXX";
+    javaDirectory = mkdtemp(pattern);
+    std::ofstream(javaDirectory + "/Shapes.java") << kShapesSource;
+    std::string command = "javac -Xlint:-options -source 8 -target 8 -d " + javaDirectory + " " + javaDirectory +
+                          "/Shapes.java >/dev/null 2>&1";
+    compiled = std::system(command.c_str()) == 0 && std::filesystem::remove(javaDirectory + "/Gone.class");
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(javaDirectory, ignored);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(compiled) << "javac failed";
+    extraClassPath_ = ";" + javaDirectory;
+    ClassLoadingTest::SetUp();
+    savedLinkerHooks_ = linkerHooks();
+    linkerHooks() = LinkerHooks{};
+    installLinkerHooks();
+    defineObject();
+    for (const char* name : {"java/lang/Throwable", "java/lang/LinkageError", "java/lang/NoClassDefFoundError",
+                             "java/lang/NoSuchFieldError"}) {
+      std::string superName = std::string(name) == "java/lang/Throwable" ? "java/lang/Object" : "java/lang/Throwable";
+      ASSERT_NE(defineEmpty(name, superName), nullptr) << name;
+    }
+  }
+
+  void TearDown() override {
+    linkerHooks() = savedLinkerHooks_;
+    ClassLoadingTest::TearDown();
+  }
+
+  // java/lang/Object with a constructor, a private method and four virtual
+  // methods, which end up in the order finalize, equals, hashCode,
+  // toString.
+  void defineObject() {
+    ClassWriter object("java/lang/Object", "");
+    std::string code = object.attribute("Code", object.codeBody("\xB1"));
+    object.addMethod(0x0001, "<init>", "()V", {code});
+    object.addMethod(0x0001, "equals", "(Ljava/lang/Object;)Z", {code});
+    object.addMethod(0x0001, "hashCode", "()I", {code});
+    object.addMethod(0x0001, "toString", "()Ljava/lang/String;", {code});
+    object.addMethod(0x0002, "helper", "()V", {code});
+    object.addMethod(0x0004, "finalize", "()V", {code});
+    objectClass = define("java/lang/Object", object.bytes());
+    ASSERT_NE(objectClass, nullptr);
+  }
+
+  ClassRecord* load(const std::string& name) {
+    ClassRecord* record = findClass(view(name), 0);
+    EXPECT_NE(record, nullptr) << name;
+    return record;
+  }
+
+  // A class whose methods are abstract methods m0() ... of the count.
+  std::string classWithMethods(const std::string& name, const std::string& superName, int count) {
+    ClassWriter writer(name, superName, 0x0421);
+    for (int i = 0; i < count; ++i) writer.addMethod(0x0401, "m" + std::to_string(i) + "_" + name, "()V");
+    return writer.bytes();
+  }
+
+  static inline std::string javaDirectory;
+  static inline bool compiled = false;
+  ClassRecord* objectClass = nullptr;
+
+ private:
+  LinkerHooks savedLinkerHooks_{};
+};
+
+TEST_F(LinkerTest, MethodTablesOrderMethodsAndOverridesKeepTheirIndex) {
+  ClassRecord* cube = load("Cube");
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(objectClass->ownVirtualCount, 4);
+  EXPECT_EQ(objectClass->virtualTable, nullptr);
+  // Object's four, then Square's own label and area; Cube's toString takes
+  // over entry 3 with k = its depth. Own methods: new virtual ones (the
+  // static reset and grow(J), which only shares the name), the override,
+  // then private methods and constructors.
+  std::vector<std::string> expected = {
+      "java/lang/Object.finalize()V",
+      "java/lang/Object.equals(Ljava/lang/Object;)Z",
+      "java/lang/Object.hashCode()I",
+      "Cube.toString()Ljava/lang/String;",
+      "Square.label()Ljava/lang/String;",
+      "Square.area()I",
+      "Cube.reset()V",
+      "Cube.grow(J)V",
+      "Cube.grow(I)V",
+      "Cube.toString()Ljava/lang/String;",
+      "Cube.hidden()V",
+      "Cube.<init>()V",
+  };
+  EXPECT_EQ(methodSpace(cube), expected);
+  EXPECT_EQ(cube->depth, 3);
+  EXPECT_EQ(cube->inheritedVirtualCount, 6);
+  EXPECT_EQ(cube->ownVirtualCount, 3);
+  EXPECT_EQ(cube->virtualTable[3], (3 << 6) | 3) << "the override's own index 3, k = Cube's depth";
+  EXPECT_EQ(cube->virtualTable[4], (0 << 6) | 2) << "Square's first own virtual method";
+  EXPECT_EQ(cube->superclass()->virtualTable[3], (2 << 6) | 2) << "Square's own override";
+}
+
+TEST_F(LinkerTest, EveryInheritedIndexNamesTheSameMethodInTheSubclass) {
+  for (const char* name : {"Shape", "Named", "Partial", "Square", "Cube", "Tesseract", "Caller"}) {
+    ClassRecord* record = load(name);
+    ASSERT_NE(record, nullptr);
+    ClassRecord* superclass = record->superclass();
+    ASSERT_NE(superclass, nullptr) << name;
+    int32_t inherited = superclass->inheritedVirtualCount + superclass->ownVirtualCount;
+    ASSERT_EQ(record->inheritedVirtualCount, inherited) << name;
+    for (int32_t i = 0; i < inherited; ++i) {
+      ClassRecord* ownDeclaring = nullptr;
+      ClassRecord* superDeclaring = nullptr;
+      const MethodRecord* own = methodAt(record, i, &ownDeclaring);
+      const MethodRecord* inheritedMethod = methodAt(superclass, i, &superDeclaring);
+      ASSERT_NE(own, nullptr) << name << " " << i;
+      ASSERT_NE(inheritedMethod, nullptr) << name << " " << i;
+      std::string ownSignature = describe(ownDeclaring, own);
+      std::string superSignature = describe(superDeclaring, inheritedMethod);
+      EXPECT_EQ(ownSignature.substr(ownSignature.find('.')), superSignature.substr(superSignature.find('.')))
+          << name << " index " << i;
+    }
+  }
+}
+
+TEST_F(LinkerTest, LookupsSearchTheirPartOfTheIndexSpace) {
+  ClassRecord* tesseract = load("Tesseract");
+  ASSERT_NE(tesseract, nullptr);
+  ClassRecord* cube = tesseract->superclass();
+  // An inherited static method is found through the subclass.
+  EXPECT_EQ(findMethodIndex(tesseract, "reset", "()V", MethodSearch::kAll), 6);
+  EXPECT_EQ(findMethodIndex(tesseract, "reset", "()V", MethodSearch::kInherited), 6);
+  EXPECT_EQ(findMethodIndex(tesseract, "reset", "()V", MethodSearch::kOwn), -1);
+  EXPECT_EQ(findMethodIndex(cube, "reset", "()V", MethodSearch::kOwn), 6);
+  EXPECT_EQ(findMethodIndex(cube, "toString", "()Ljava/lang/String;", MethodSearch::kAll), 3);
+  EXPECT_EQ(findMethodIndex(cube, "toString", "()V", MethodSearch::kAll), -1);
+  EXPECT_EQ(findMethodIndex(nullptr, "reset", "()V", MethodSearch::kAll), -1);
+
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(methodAt(cube, 12, &declaring), nullptr);
+  EXPECT_EQ(declaring, nullptr);
+  EXPECT_EQ(methodAt(cube, -1, nullptr), nullptr);
+
+  // Without a declaring-class slot only the class's own methods count.
+  EXPECT_EQ(findMethod(tesseract, "reset", "()V", nullptr), nullptr);
+  const MethodRecord* reset = findMethod(tesseract, "reset", "()V", &declaring);
+  EXPECT_EQ(describe(declaring, reset), "Cube.reset()V");
+  EXPECT_EQ(describe(cube, findMethod(cube, "hidden", "()V", nullptr)), "Cube.hidden()V");
+}
+
+TEST_F(LinkerTest, FindMethodSearchesInterfacesDepthFirst) {
+  ClassRecord* partial = load("Partial");
+  ASSERT_NE(partial, nullptr);
+  ClassRecord* declaring = nullptr;
+  // Partial declares neither; Named is searched, then Named's Shape.
+  EXPECT_EQ(describe(declaring, findMethod(partial, "label", "()Ljava/lang/String;", &declaring)),
+            "Named.label()Ljava/lang/String;");
+  EXPECT_EQ(describe(declaring, findMethod(partial, "area", "()I", &declaring)), "Shape.area()I");
+  EXPECT_EQ(findMethod(partial, "volume", "()I", &declaring), nullptr);
+  EXPECT_EQ(declaring, nullptr);
+}
+
+TEST_F(LinkerTest, AnArrayReceiverFindsTheBuiltInObjectMethods) {
+  ClassRecord* declaring = objectClass;
+  EXPECT_EQ(findMethod(nullptr, "hashCode", "()I", &declaring), nullptr) << "no built-in list yet";
+  EXPECT_EQ(declaring, nullptr);
+  static const MethodRecord builtIn{};
+  linkerHooks().findObjectMethod = [](ByteView name, ByteView) -> const MethodRecord* {
+    return text(name) == "hashCode" ? &builtIn : nullptr;
+  };
+  EXPECT_EQ(findMethod(nullptr, "hashCode", "()I", &declaring), &builtIn);
+  EXPECT_EQ(findMethod(nullptr, "clone", "()Ljava/lang/Object;", &declaring), nullptr);
+}
+
+TEST_F(LinkerTest, ADescriptorEndingWithAParenthesisMatchesAnyReturnType) {
+  for (bool voidFirst : {true, false}) {
+    std::string name = voidFirst ? "VoidFirst" : "IntFirst";
+    ClassWriter writer(name);
+    writer.addMethod(0x0401, "m", voidFirst ? "(I)V" : "(I)I");
+    writer.addMethod(0x0401, "m", voidFirst ? "(I)I" : "(I)V");
+    writer.addMethod(0x0401, "m", "(J)V");
+    ClassRecord* record = define(name, writer.bytes());
+    ASSERT_NE(record, nullptr);
+    int32_t first = record->inheritedVirtualCount;
+    EXPECT_EQ(findMethodIndex(record, "m", "(I)", MethodSearch::kAll), first) << name;
+    EXPECT_EQ(findMethodIndex(record, "m", "(I)I", MethodSearch::kAll), first + (voidFirst ? 1 : 0)) << name;
+    EXPECT_EQ(findMethodIndex(record, "m", "(J)", MethodSearch::kOwn), first + 2) << name;
+    EXPECT_EQ(findMethodIndex(record, "m", "(", MethodSearch::kAll), -1) << "not a parameter list";
+  }
+}
+
+TEST_F(LinkerTest, TheMethodIndexSpaceHoldsAtMost1024Methods) {
+  // 4 inherited from Object and 996 own: its subclasses inherit 1000.
+  ASSERT_NE(define("Big", classWithMethods("Big", "java/lang/Object", 996)), nullptr);
+  ClassRecord* fits = define("Fits", classWithMethods("Fits", "Big", 24));
+  ASSERT_NE(fits, nullptr);
+  EXPECT_EQ(fits->inheritedVirtualCount, 1000);
+  EXPECT_EQ(fits->ownVirtualCount, 24);
+  EXPECT_EQ(describe(fits, methodAt(fits, 1023, nullptr)), "Fits.m23_Fits()V");
+
+  EXPECT_EQ(define("TooBig", classWithMethods("TooBig", "Big", 25)), nullptr);
+  expectPending("java/lang/LinkageError", "TooBig- class too large for this VM");
+  EXPECT_EQ(findLoadedClass(view("TooBig")), nullptr);
+
+  // The message is built in 1024 bytes; a long name gives way.
+  std::string longName(1100, 'N');
+  clearPendingException();
+  EXPECT_EQ(define(longName, classWithMethods(longName, "Big", 25)), nullptr);
+  ASSERT_TRUE(exceptionPending());
+  EXPECT_EQ(pendingFailure().message, std::string(1023 - 29, 'N') + "- class too large for this VM");
+}
+
+TEST_F(LinkerTest, ClassReferencesResolveOnceAndReportMissingClasses) {
+  ClassRecord* caller = load("Caller");
+  ASSERT_NE(caller, nullptr);
+  uint32_t field = memberRefIndex(caller, kTagFieldref, "Cube", "tag");
+  ASSERT_NE(field, 0u);
+  uint32_t cubeIndex = bigEndian16(caller->constantEntry(field) + 1);
+  ClassRecord* cube = resolveClassRef(caller, cubeIndex);
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(text(cube->name()), "Cube");
+  EXPECT_EQ(caller->constantOffsets[cubeIndex - 1], toMetaRef(cube)) << "cached as the record's MetaRef";
+  EXPECT_NE(caller->constantOffsets[cubeIndex - 1] & 0x80000000u, 0u);
+  EXPECT_EQ(resolveClassRef(caller, cubeIndex), cube);
+
+  uint32_t gone = memberRefIndex(caller, kTagFieldref, "Gone", "value");
+  ASSERT_NE(gone, 0u);
+  uint32_t goneIndex = bigEndian16(caller->constantEntry(gone) + 1);
+  EXPECT_EQ(resolveClassRef(caller, goneIndex), nullptr);
+  expectPending("java/lang/NoClassDefFoundError", "Gone");
+  // The field reference keeps the class's failure.
+  clearPendingException();
+  EXPECT_EQ(resolveFieldRef(caller, gone), nullptr);
+  expectPending("java/lang/NoClassDefFoundError", "Gone");
+
+  EXPECT_EQ(superclassOf(cube), cube->superclass());
+  EXPECT_EQ(superclassOf(objectClass), nullptr);
+  EXPECT_EQ(superclassOf(nullptr), nullptr);
+}
+
+TEST_F(LinkerTest, ArrayClassesHaveNoRecordAndOddReferencesFailClearly) {
+  ClassWriter writer("Refs");
+  uint16_t array = writer.classRef("[I");
+  uint16_t number = writer.integer(7);
+  uint16_t nameAndType = writer.raw("\x0C" + u16(writer.utf8("f")) + u16(writer.utf8("I")));
+  uint16_t intoNumber = writer.raw("\x09" + u16(number) + u16(nameAndType));
+  ClassRecord* refs = define("Refs", writer.bytes());
+  ASSERT_NE(refs, nullptr);
+
+  EXPECT_EQ(resolveClassRef(refs, array), nullptr);
+  EXPECT_FALSE(exceptionPending());
+
+  struct Case {
+    const char* what;
+    bool (*resolve)(ClassRecord*, uint32_t);
+    uint32_t index;
+    // The reference the message names.
+    uint32_t reported;
+  };
+  auto classRef = [](ClassRecord* record, uint32_t index) { return resolveClassRef(record, index) != nullptr; };
+  auto fieldRef = [](ClassRecord* record, uint32_t index) { return resolveFieldRef(record, index) != nullptr; };
+  auto methodRef = [](ClassRecord* record, uint32_t index) {
+    return resolveMethodRef(record, index, record, nullptr) != nullptr;
+  };
+  for (const Case& c : {Case{"an Integer as a class", classRef, number, number}, Case{"index 0", classRef, 0, 0},
+                        Case{"past the pool", classRef, 999, 999},
+                        Case{"a NameAndType as a field", fieldRef, nameAndType, nameAndType},
+                        Case{"a field whose class is an Integer", fieldRef, intoNumber, number},
+                        Case{"an Integer as a method", methodRef, number, number}}) {
+    clearPendingException();
+    EXPECT_FALSE(c.resolve(refs, c.index)) << c.what;
+    expectPending("java/lang/LinkageError", "Refs - bad constant-pool reference " + std::to_string(c.reported));
+  }
+}
+
+TEST_F(LinkerTest, FieldReferencesSearchSuperclassesButNotInterfaces) {
+  ClassRecord* caller = load("Caller");
+  ASSERT_NE(caller, nullptr);
+  // Indices first: a resolved class entry no longer reads as a name.
+  uint32_t tagRef = memberRefIndex(caller, kTagFieldref, "Cube", "tag");
+  uint32_t countRef = memberRefIndex(caller, kTagFieldref, "Cube", "count");
+  const FieldRecord* tag = resolveFieldRef(caller, tagRef);
+  ASSERT_NE(tag, nullptr);
+  ClassRecord* square = findLoadedClass(view("Square"));
+  EXPECT_EQ(text(square->utf8At(fieldHead(tag).nameIndex)), "tag");
+  EXPECT_EQ(fieldHead(tag).slot, 1);
+  EXPECT_EQ(caller->constantOffsets[tagRef - 1], toMetaRef(tag));
+  EXPECT_EQ(resolveFieldRef(caller, tagRef), tag);
+  const FieldRecord* count = resolveFieldRef(caller, countRef);
+  ASSERT_NE(count, nullptr);
+  EXPECT_NE(count->staticStorage, nullptr);
+
+  ClassRecord* cube = findLoadedClass(view("Cube"));
+  EXPECT_EQ(findFieldInClass(cube, "tag", "Ljava/lang/Object;"), tag);
+  EXPECT_EQ(findFieldInClass(cube, "tag", "I"), nullptr) << "the descriptor must match";
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(findFieldByName(cube, "tag", nullptr), nullptr) << "the class alone";
+  EXPECT_EQ(findFieldByName(cube, "tag", &declaring), tag);
+  EXPECT_EQ(declaring, square);
+  EXPECT_EQ(findFieldByName(cube, "nothing", &declaring), nullptr);
+  EXPECT_EQ(declaring, nullptr);
+
+  // A field of an implemented interface is not found.
+  ClassWriter constants("Constants", "java/lang/Object", 0x0601);
+  constants.addField(0x0019, "K", "Ljava/lang/Object;");
+  ASSERT_NE(define("Constants", constants.bytes()), nullptr);
+  ClassWriter user("User");
+  user.addInterface("Constants");
+  uint16_t reference = user.raw("\x09" + u16(user.classRef("User")) +
+                                u16(user.raw("\x0C" + u16(user.utf8("K")) + u16(user.utf8("Ljava/lang/Object;")))));
+  ClassRecord* userClass = define("User", user.bytes());
+  ASSERT_NE(userClass, nullptr);
+  EXPECT_EQ(resolveFieldRef(userClass, reference), nullptr);
+  expectPending("java/lang/NoSuchFieldError", "K");
+  // Something already pending is kept.
+  raisePending(kLinkageError, "first");
+  EXPECT_EQ(findFieldOrThrow("K", "Ljava/lang/Object;", userClass), nullptr);
+  expectPending("java/lang/LinkageError", "first");
+}
+
+TEST_F(LinkerTest, MethodReferencesGoThroughTheLookupCacheFailuresIncluded) {
+  ClassRecord* caller = load("Caller");
+  ClassRecord* cube = load("Cube");
+  ClassRecord* shape = load("Shape");
+  ASSERT_NE(caller, nullptr);
+  uint32_t area = memberRefIndex(caller, kTagInterfaceMethodref, "Shape", "area");
+  uint32_t label = memberRefIndex(caller, kTagInterfaceMethodref, "Named", "label");
+  ASSERT_NE(area, 0u);
+  ASSERT_NE(label, 0u);
+
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(describe(declaring, resolveMethodRef(caller, area, cube, &declaring)), "Square.area()I");
+  EXPECT_EQ(describe(declaring, resolveMethodRef(caller, area, shape, &declaring)), "Shape.area()I");
+  ASSERT_NE(cube->methodCache, nullptr);
+  const MethodLookupCache::Entry& slot =
+      cube->methodCache->entries[(area + reinterpret_cast<uintptr_t>(caller)) % MethodLookupCache::kEntries];
+  EXPECT_EQ(slot.referringClass, caller);
+  EXPECT_EQ(slot.constantIndex, area);
+
+  // A lookup class without the method: the failure is cached, and a
+  // second resolution answers from the cache without searching.
+  ClassRecord* tesseract = load("Tesseract");
+  EXPECT_EQ(resolveMethodRef(caller, label, shape, &declaring), nullptr);
+  EXPECT_FALSE(exceptionPending()) << "the caller raises";
+  MethodLookupCache::Entry& failed =
+      shape->methodCache->entries[(label + reinterpret_cast<uintptr_t>(caller)) % MethodLookupCache::kEntries];
+  EXPECT_EQ(failed.referringClass, caller);
+  EXPECT_EQ(failed.method, nullptr);
+  EXPECT_EQ(failed.constantIndex, label);
+  const MethodRecord* planted = methodAt(tesseract, 0, nullptr);
+  failed.method = planted;
+  EXPECT_EQ(resolveMethodRef(caller, label, shape, &declaring), planted);
+  EXPECT_EQ(declaring, objectClass) << "the declaring class comes from the record";
+}
+
+TEST_F(LinkerTest, ConstantsGiveTheirValues) {
+  ClassWriter writer("Constants");
+  uint16_t integer = writer.integer(0x12345678);
+  uint16_t floating = writer.raw("\x04" + classtest::u32(0x3FC00000));
+  uint16_t string = writer.string("text");
+  uint16_t type = writer.classRef("Cube");
+  uint16_t wide = writer.longBits(0x1122334455667788ull);
+  ClassRecord* record = define("Constants", writer.bytes());
+  ASSERT_NE(record, nullptr);
+
+  EXPECT_EQ(constantValue(record, integer), 0x12345678u);
+  EXPECT_EQ(constantValue(record, floating), 0x3FC00000u);
+  EXPECT_EQ(constantValue(record, type), 0u) << "a class constant pushes null";
+  EXPECT_EQ(constantValue(record, string), 0u) << "no interned strings yet";
+  EXPECT_EQ(text(stringConstantText(record, string)), "text");
+  EXPECT_EQ(stringConstantText(record, integer).text, nullptr);
+
+  static int interned = 0;
+  interned = 0;
+  classHooks().stringConstant = [](ClassRecord*, uint32_t index) {
+    ++interned;
+    return 100000u + index;
+  };
+  EXPECT_EQ(constantValue(record, string), 100000u + string);
+  EXPECT_EQ(constantValue(record, string), 100000u + string);
+  EXPECT_EQ(interned, 1) << "the second use comes from the String-constant cache";
+
+  const uint8_t* pair = constantPayload(record, wide, 8);
+  ASSERT_NE(pair, nullptr);
+  WordPair words = readConstantPair(pair);
+  EXPECT_EQ(words.high, 0x11223344u);
+  EXPECT_EQ(words.low, 0x55667788u);
+  EXPECT_EQ(constantPayload(record, integer, 4), record->constantEntry(integer) + 1);
+  EXPECT_EQ(constantPayload(record, wide + 1, 4), nullptr) << "the index after a Long has no entry";
+}
+
+TEST_F(LinkerTest, AssignabilityFollowsSuperclassesAndInterfaces) {
+  ClassRecord* cube = load("Cube");
+  ClassRecord* square = load("Square");
+  ClassRecord* shape = load("Shape");
+  ClassRecord* named = load("Named");
+  struct Case {
+    ClassRecord* from;
+    ClassRecord* to;
+    bool assignable;
+  };
+  for (const Case& c : {Case{cube, square, true}, Case{square, cube, false}, Case{cube, shape, true},
+                        Case{cube, named, true}, Case{named, shape, true}, Case{shape, named, false},
+                        Case{shape, objectClass, true}, Case{cube, cube, true}, Case{objectClass, shape, false},
+                        Case{nullptr, shape, false}, Case{cube, nullptr, false}}) {
+    EXPECT_EQ(isAssignableFrom(c.from, c.to), c.assignable)
+        << (c.from ? text(c.from->name()) : "null") << " to " << (c.to ? text(c.to->name()) : "null");
+  }
+}
+
+TEST_F(LinkerTest, InterfacesThatListThemselvesEndTheSearch) {
+  ClassWriter loop("Loop", "java/lang/Object", 0x0601);
+  loop.addInterface("Loop");
+  loop.addInterface("Loop");
+  ASSERT_NE(define("Loop", loop.bytes()), nullptr);
+  ClassRecord* other = load("Shape");
+  ClassRecord* looping = findLoadedClass(view("Loop"));
+  EXPECT_FALSE(isAssignableFrom(looping, other));
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(findMethod(looping, "area", "()I", &declaring), nullptr);
+}
+
+class ArrayCheckTest : public LinkerTest {
+ protected:
+  void SetUp() override {
+    LinkerTest::SetUp();
+    cube = load("Cube");
+    square = load("Square");
+    shape = load("Shape");
+  }
+
+  static ObjectType instanceOf(ClassRecord* record) {
+    ObjectType type;
+    type.instanceClass = record;
+    return type;
+  }
+  static ObjectType objectArray(ClassRecord* element) {
+    ObjectType type;
+    type.arrayTypeCode = kTypeObject;
+    type.elementClass = element;
+    return type;
+  }
+  static ObjectType arrayOfArrays(const char* elementDescriptor) {
+    ObjectType type;
+    type.arrayTypeCode = kTypeArray;
+    type.elementDescriptor = elementDescriptor;
+    return type;
+  }
+  static ObjectType primitiveArray(uint32_t code) {
+    ObjectType type;
+    type.arrayTypeCode = code;
+    return type;
+  }
+
+  static constexpr uint32_t kInt = 10;
+  static constexpr uint32_t kLong = 11;
+  ClassRecord* cube = nullptr;
+  ClassRecord* square = nullptr;
+  ClassRecord* shape = nullptr;
+};
+
+TEST_F(ArrayCheckTest, ArrayStoresFollowTheElementType) {
+  struct Case {
+    const char* what;
+    ObjectType object;
+    ObjectType array;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"Cube into Square[]", instanceOf(cube), objectArray(square), true},
+      {"Square into Cube[]", instanceOf(square), objectArray(cube), false},
+      {"Cube into Shape[]", instanceOf(cube), objectArray(shape), true},
+      {"Cube into an object array without element class", instanceOf(cube), objectArray(nullptr), true},
+      {"int[] into Object[]", primitiveArray(kInt), objectArray(objectClass), true},
+      {"int[] into Square[]", primitiveArray(kInt), objectArray(square), false},
+      {"int[] into int[][]", primitiveArray(kInt), arrayOfArrays("[I"), true},
+      {"long[] into int[][]", primitiveArray(kLong), arrayOfArrays("[I"), false},
+      {"Cube into int[][]", instanceOf(cube), arrayOfArrays("[I"), false},
+      {"Cube[] into Square[][]", objectArray(cube), arrayOfArrays("[LSquare;"), true},
+      {"Square[] into Cube[][]", objectArray(square), arrayOfArrays("[LCube;"), false},
+      {"Cube[] into int[][]", objectArray(cube), arrayOfArrays("[I"), false},
+      {"int[][] into Object[][]", arrayOfArrays("[I"), arrayOfArrays("[Ljava/lang/Object;"), true},
+      {"int[][] into Square[][]", arrayOfArrays("[I"), arrayOfArrays("[LSquare;"), false},
+      {"int[][] into int[][][]", arrayOfArrays("[I"), arrayOfArrays("[[I"), true},
+      {"long[][] into int[][][]", arrayOfArrays("[J"), arrayOfArrays("[[I"), false},
+      {"int[][] into long[][]", arrayOfArrays("[I"), arrayOfArrays("[J"), false},
+      {"an array of arrays without descriptor holds anything", instanceOf(cube), arrayOfArrays(""), true},
+      {"a primitive array's check is the interpreter's", instanceOf(cube), primitiveArray(kInt), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(canStoreInArray(c.object, &c.array), c.allowed) << c.what;
+  EXPECT_FALSE(canStoreInArray(instanceOf(cube), nullptr));
+}
+
+TEST_F(ArrayCheckTest, ArrayCastsFollowTheDescriptor) {
+  struct Case {
+    const char* what;
+    ObjectType object;
+    const char* descriptor;
+    bool instance;
+  };
+  const Case cases[] = {
+      {"Cube[] as Square[]", objectArray(cube), "[LSquare;", true},
+      {"Cube[] as Shape[]", objectArray(cube), "[LShape;", true},
+      {"Square[] as Cube[]", objectArray(square), "[LCube;", false},
+      {"Cube[] as Object[]", objectArray(cube), "[Ljava/lang/Object;", true},
+      {"Cube[] as a missing class's array", objectArray(cube), "[LMissing;", false},
+      {"an untyped object array as Object[]", objectArray(nullptr), "[Ljava/lang/Object;", true},
+      {"an untyped object array as Square[]", objectArray(nullptr), "[LSquare;", false},
+      {"int[] as int[]", primitiveArray(kInt), "[I", true},
+      {"int[] as long[]", primitiveArray(kInt), "[J", false},
+      {"int[] as Object[]", primitiveArray(kInt), "[Ljava/lang/Object;", false},
+      {"int[][] as int[][]", arrayOfArrays("[I"), "[[I", true},
+      {"int[][] as Object[][]", arrayOfArrays("[I"), "[[Ljava/lang/Object;", false},
+      {"int[][][] as Object[][]", arrayOfArrays("[[I"), "[[Ljava/lang/Object;", true},
+      {"int[][] as Object[]", arrayOfArrays("[I"), "[Ljava/lang/Object;", true},
+      {"int[][] as Square[]", arrayOfArrays("[I"), "[LSquare;", false},
+      {"Cube as Object[]", instanceOf(cube), "[Ljava/lang/Object;", false},
+      {"a descriptor that is no array type", primitiveArray(kInt), "I", false},
+  };
+  for (const Case& c : cases) {
+    clearPendingException();
+    EXPECT_EQ(isArrayInstanceOf(c.object, c.descriptor), c.instance) << c.what;
+    EXPECT_FALSE(exceptionPending()) << c.what;
+  }
+  // An array of arrays against a missing class's array type.
+  EXPECT_FALSE(isArrayInstanceOf(arrayOfArrays("[I"), "[LMissing;"));
+  expectPending("java/lang/NoClassDefFoundError", "Missing");
+}
+
+TEST_F(ArrayCheckTest, DescriptorsAreAssignableElementByElement) {
+  struct Case {
+    const char* source;
+    const char* target;
+    bool assignable;
+  };
+  for (const Case& c : {Case{"[I", "[I", true}, Case{"[I", "[J", false}, Case{"I", "I", true},
+                        Case{"[[I", "[Ljava/lang/Object;", true}, Case{"[I", "[LSquare;", false},
+                        Case{"I", "[I", false}, Case{"LCube;", "LShape;", true}, Case{"LShape;", "LCube;", false},
+                        Case{"[LCube;", "[LSquare;", true}, Case{"LCube;", "I", false}, Case{"[", "[", false},
+                        Case{"", "I", false}}) {
+    EXPECT_EQ(descriptorAssignable(c.source, c.target), c.assignable) << c.source << " to " << c.target;
+  }
+}
+
+TEST_F(LinkerTest, ClassNamesAreInternedWithSlashes) {
+  ByteView dotted = internClassName("linker.test.Name");
+  EXPECT_EQ(text(dotted), "linker/test/Name");
+  EXPECT_TRUE(dotted.terminated);
+  EXPECT_EQ(dotted.text[dotted.length], '\0');
+  EXPECT_NE(toMetaRef(dotted.text), 0u) << "kept in the class arena";
+  EXPECT_EQ(internClassName("linker/test/Name").text, dotted.text);
+  EXPECT_EQ(internClassName(ByteView("linker.test.Name.More", 16, false)).text, dotted.text);
+  EXPECT_NE(internClassName("linker/test/Other").text, dotted.text);
+  EXPECT_EQ(internClassName(ByteView()).length, 0);
+}
+
+// ---- Packed classes ----
+
+// Builds the packed pieces that resolution reads: a UTF pool, and classes
+// with little-endian pool words and a constant data area (its big-endian
+// length in front) whose entry for locator k starts at area + 2k - 1.
+class PackedLinkerTest : public LinkerTest {
+ protected:
+  void SetUp() override {
+    LinkerTest::SetUp();
+    // Strings "s0" ... "s303", then the names the tests use.
+    for (uint32_t i = 0; i < 0x130; ++i) strings_.push_back("s" + std::to_string(i));
+    for (const char* name : {"Packed", "Holder", "Referrer", "area", "()I", "PackedBase", "size", "toString",
+                             "()Ljava/lang/String;", "<init>", "()V"}) {
+      strings_.push_back(name);
+    }
+    std::string offsets;
+    std::string bytes;
+    uint32_t start = 4 * static_cast<uint32_t>(strings_.size() + 1);
+    for (const std::string& s : strings_) {
+      offsets += classtest::u32(start + static_cast<uint32_t>(bytes.size()));
+      bytes += s;
+    }
+    utfPool_ = offsets + classtest::u32(start + static_cast<uint32_t>(bytes.size())) + bytes;
+    classHooks().packedUtf8 = [](const ClassRecord* record, uint32_t index) {
+      const uint8_t* at = record->packedPoolWords + 2 * index;
+      return utfPoolText(record->ownUtfPool, (at[0] | (at[1] << 8)) & 0x3FFFu);
+    };
+    current = this;
+    linkerHooks().containerClassAt = [](uint32_t index) -> ClassRecord* {
+      return index < current->pool_.size() ? current->pool_[index] : nullptr;
+    };
+  }
+
+  // The UTF pool index of a text.
+  uint16_t utf(const std::string& s) const {
+    return static_cast<uint16_t>(std::find(strings_.begin(), strings_.end(), s) - strings_.begin());
+  }
+
+  ImageBytes utfPool() const {
+    return ImageBytes{reinterpret_cast<const uint8_t*>(utfPool_.data()), static_cast<uint32_t>(utfPool_.size())};
+  }
+
+  // Pool words and a data area for a packed class; the record is made by
+  // makeClass once they are complete.
+  struct PackedPool {
+    std::vector<uint16_t> words{0};
+    std::string area = std::string(4, '\0');
+    std::string wordBytes;
+
+    uint16_t word(uint16_t value) {
+      words.push_back(value);
+      return static_cast<uint16_t>(words.size() - 1);
+    }
+    // A data entry with the payload; the word's top bits are `kind`.
+    uint16_t data(uint16_t kind, const std::string& payload) {
+      if ((area.size() - 4) % 2 == 0) area += '\0';
+      area += '\x01';
+      uint16_t locator = static_cast<uint16_t>((area.size() - 4) / 2);
+      area += payload;
+      return word(static_cast<uint16_t>(kind | locator));
+    }
+    void seal() {
+      uint32_t length = static_cast<uint32_t>(area.size() - 4);
+      area.replace(0, 4, classtest::u32(length));
+      wordBytes.clear();
+      for (uint16_t w : words) {
+        wordBytes += static_cast<char>(w & 0xFF);
+        wordBytes += static_cast<char>(w >> 8);
+      }
+    }
+  };
+
+  ClassRecord* makeClass(PackedPool& pool, uint16_t nameWord, ClassRecord* superclass) {
+    pool.seal();
+    auto* record = static_cast<ClassRecord*>(classArea().allocate(sizeof(ClassRecord)));
+    record->accessFlags = kAccPacked | 0x0021;
+    record->packedPoolWords = reinterpret_cast<const uint8_t*>(pool.wordBytes.data());
+    record->packedConstants = reinterpret_cast<const uint8_t*>(pool.area.data()) + 4;
+    record->constantPoolCount = static_cast<uint16_t>(pool.words.size());
+    record->nameIndex = nameWord;
+    record->ownUtfPool = utfPool();
+    EXPECT_TRUE(attachSuperclass(record, superclass));
+    return record;
+  }
+
+  static inline PackedLinkerTest* current = nullptr;
+  std::vector<std::string> strings_;
+  std::string utfPool_;
+  std::vector<ClassRecord*> pool_ = std::vector<ClassRecord*>(8, nullptr);
+};
+
+TEST_F(PackedLinkerTest, ConstantsOfThePackedLayout) {
+  PackedPool pool;
+  uint16_t name = pool.word(utf("Packed"));
+  uint16_t plainString = pool.word(0x0123);
+  uint16_t integer = pool.data(0x8000, classtest::u32(0xCAFEF00D));
+  uint16_t floating = pool.data(0x4000, classtest::u32(0x3FC00000));
+  uint16_t wide = pool.data(0x0000, classtest::u32(0x01020304) + classtest::u32(0x05060708));
+  // Place the entry that word 0xC123 locates: at area + 0x245, payload at
+  // 0x246, UTF index 0x12F.
+  pool.area.resize(4 + 0x246, '\0');
+  pool.area += u16(0x12F);
+  uint16_t dataString = pool.word(0xC123);
+  uint16_t beyond = pool.word(0x8000 | 0x3FFF);
+  ClassRecord* record = makeClass(pool, name, objectClass);
+
+  EXPECT_EQ(text(record->name()), "Packed");
+  EXPECT_EQ(text(stringConstantText(record, plainString)), "s291") << "UTF pool string 0x123";
+  EXPECT_EQ(text(stringConstantText(record, dataString)), "s303") << "UTF index 0x12F from the data area";
+  EXPECT_EQ(stringConstantText(record, integer).text, nullptr);
+  EXPECT_EQ(constantValue(record, integer), 0xCAFEF00Du);
+  EXPECT_EQ(constantValue(record, floating), 0x3FC00000u);
+  EXPECT_EQ(constantValue(record, beyond), 0u) << "a locator beyond the data area";
+  WordPair pair = readConstantPair(constantPayload(record, wide, 8));
+  EXPECT_EQ(pair.high, 0x01020304u);
+  EXPECT_EQ(pair.low, 0x05060708u);
+  classHooks().stringConstant = [](ClassRecord* owner, uint32_t index) {
+    return text(stringConstantText(owner, index)) == "s291" ? 123456u : 0u;
+  };
+  EXPECT_EQ(constantValue(record, plainString), 123456u);
+}
+
+TEST_F(PackedLinkerTest, ClassFieldAndMethodReferencesOfThePackedLayout) {
+  // Class index 5: a packed class with four fields.
+  PackedPool holderPool;
+  uint16_t holderName = holderPool.word(utf("Holder"));
+  std::vector<PackedFieldRecord> fields;
+  for (uint16_t i = 0; i < 4; ++i) fields.push_back(PackedFieldRecord{0x8001, 0, 0, i});
+  ClassRecord* holder = makeClass(holderPool, holderName, objectClass);
+  holder->packedFields = fields.data();
+  holder->fieldCount = 4;
+  pool_[5] = holder;
+
+  ClassRecord* shape = load("Shape");
+  ClassRecord* cube = load("Cube");
+  PackedPool pool;
+  uint16_t name = pool.word(utf("Referrer"));
+  uint16_t holderRef = pool.word(5);
+  uint16_t arrayRef = pool.word(0x8005);
+  uint16_t fieldRef = pool.word(0x0C05);
+  uint16_t badField = pool.word(0x1005);
+  uint16_t areaName = pool.word(utf("area"));
+  uint16_t areaDescriptor = pool.word(utf("()I"));
+  uint16_t nameAndType = pool.data(0x0000, u16(areaName) + u16(areaDescriptor));
+  uint16_t methodRef = pool.data(0x0000, u16(holderRef) + u16(nameAndType));
+  ClassRecord* referrer = makeClass(pool, name, objectClass);
+
+  EXPECT_EQ(resolveClassRef(referrer, holderRef), holder);
+  EXPECT_EQ(resolveClassRef(referrer, arrayRef), nullptr);
+  EXPECT_FALSE(exceptionPending());
+  const FieldRecord* field = resolveFieldRef(referrer, fieldRef);
+  EXPECT_EQ(static_cast<const void*>(field), &fields[3]) << "field 3 of class index 5";
+  EXPECT_EQ(fieldHead(field).slot, 3);
+  EXPECT_EQ(resolveFieldRef(referrer, badField), nullptr) << "field 4 of a class with four";
+  expectPending("java/lang/LinkageError", "Referrer - bad constant-pool reference " + std::to_string(badField));
+
+  clearPendingException();
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(describe(declaring, resolveMethodRef(referrer, methodRef, cube, &declaring)), "Square.area()I");
+  EXPECT_EQ(describe(declaring, resolveMethodRef(referrer, methodRef, shape, &declaring)), "Shape.area()I");
+}
+
+TEST_F(PackedLinkerTest, AClassFileClassExtendsAPackedClassLikeAnyOther) {
+  // PackedBase: Object's table with toString overridden, then its own
+  // methods in built order: size (new), toString (override), <init>.
+  PackedPool pool;
+  uint16_t name = pool.word(utf("PackedBase"));
+  uint16_t size = pool.word(utf("size"));
+  uint16_t sizeDescriptor = pool.word(utf("()I"));
+  uint16_t toString = pool.word(utf("toString"));
+  uint16_t toStringDescriptor = pool.word(utf("()Ljava/lang/String;"));
+  uint16_t init = pool.word(utf("<init>"));
+  uint16_t voidDescriptor = pool.word(utf("()V"));
+  ClassRecord* base = makeClass(pool, name, objectClass);
+  std::vector<PackedMethodRecord> methods = {
+      PackedMethodRecord{size, sizeDescriptor, 0x8401, 0, 0, 0, 0, 6},
+      PackedMethodRecord{toString, toStringDescriptor, 0x8001, 0, 0, 0, 0, 6},
+      PackedMethodRecord{init, voidDescriptor, 0x8001, kMethodInitializer, 0, 0, 0, 6},
+  };
+  std::vector<uint16_t> table = {0 << 6, 1 << 6, 2 << 6, (1 << 6) | 1};
+  base->packedMethods = methods.data();
+  base->methodCount = 3;
+  base->virtualTable = table.data();
+  base->inheritedVirtualCount = 4;
+  base->ownVirtualCount = 1;
+  base->vmFlags |= kClassInitialised;
+  classTables().system.add(base, ClassTable::bucketOf(view("PackedBase")));
+  pool_[6] = base;
+
+  ClassWriter leaf("Leaf", "PackedBase");
+  std::string code = leaf.attribute("Code", leaf.codeBody("\x03\xAC"));
+  leaf.addMethod(0x0001, "size", "()I", {code});
+  leaf.addMethod(0x0001, "extra", "()V", {code});
+  leaf.addMethod(0x0001, "toString", "()Ljava/lang/String;", {code});
+  ClassRecord* record = define("Leaf", leaf.bytes());
+  ASSERT_NE(record, nullptr);
+  std::vector<std::string> expected = {
+      "java/lang/Object.finalize()V",
+      "java/lang/Object.equals(Ljava/lang/Object;)Z",
+      "java/lang/Object.hashCode()I",
+      "Leaf.toString()Ljava/lang/String;",
+      "Leaf.size()I",
+      "Leaf.extra()V",
+      "Leaf.toString()Ljava/lang/String;",
+      "Leaf.size()I",
+  };
+  EXPECT_EQ(methodSpace(record), expected);
+  EXPECT_EQ(record->ownVirtualCount, 1);
+
+  // Before the override, the packed class's own methods are found in it.
+  ClassRecord* declaring = nullptr;
+  EXPECT_EQ(describe(declaring, methodAt(base, 3, &declaring)), "PackedBase.toString()Ljava/lang/String;");
+  const MethodRecord* sizeMethod = findMethod(base, "size", "()I", &declaring);
+  EXPECT_EQ(describe(declaring, sizeMethod), "PackedBase.size()I");
+  EXPECT_EQ(methodHead(sizeMethod).accessFlags, 0x8401);
+  EXPECT_TRUE(buildMethodTable(base)) << "a packed class comes built";
+  EXPECT_EQ(base->virtualTable, table.data());
+}
+
+}  // namespace
+}  // namespace ixo
