@@ -369,9 +369,14 @@ TEST_F(HostTest, ProgramFilesAreSoughtBesideTheMainModuleThenTheResourceModule) 
   };
   EXPECT_EQ(found(u"probe.dll"), u"(none)") << "no module recorded yet";
   host->init(nullptr, nullptr, WideView(u""), 0, resources, nullptr, 0);
-  // The main module (the executable) has the probe library beside it; so
-  // has the resource module, which serves only what the other lacks.
-  EXPECT_EQ(found(u"library_probe.dll"), executableDirectory() + u"/library_probe.dll");
+  // A file of that name beside the main module (the executable) and beside
+  // the resource module: the main module's wins; the resource module serves
+  // only what the other lacks.
+  std::u16string besideExecutable = executableDirectory() + u"/library_probe.dll";
+  std::filesystem::copy_file(std::string(IXO_BUILD_DIR) + "/library_probe.dll", win32::toUtf8(besideExecutable),
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(found(u"library_probe.dll"), besideExecutable);
+  std::filesystem::remove(win32::toUtf8(besideExecutable));
   EXPECT_EQ(found(u"probe.dll"), scratch.wide("resources/probe.dll"));
   EXPECT_EQ(found(u"missing.zip"), u"(none)");
   host->resourceModule = nullptr;
