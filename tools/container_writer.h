@@ -8,7 +8,7 @@
 // These are plain containers: every entry is stored as it is given. Packed
 // classes with their shared class and UTF pools ("_ClassPool_",
 // "_UtfPool_") are a transformation of the entry list made before
-// writeContainerImage; it does not exist yet.
+// writeContainerImage: tools/class_packer.h.
 #pragma once
 #include <filesystem>
 #include <string>

@@ -1,6 +1,7 @@
-// ixo_pack: writes a plain .ixo container.
+// ixo_pack: writes a plain .ixo container, or with -p one whose class files
+// are packed into a class pool (tools/class_packer.h).
 //
-//   ixo_pack -o OUTPUT PATH...
+//   ixo_pack [-p] -o OUTPUT PATH...
 //
 // A directory contributes every file under it, named by its path relative
 // to the directory (classes/java/lang/Object.class becomes
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/class_packer.h"
 #include "tools/container_writer.h"
 
 namespace {
@@ -42,30 +44,34 @@ bool addArgument(const char* argument, std::vector<ImageEntry>& entries, std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || std::strcmp(argv[1], "-o") != 0) {
-    std::fputs("usage: ixo_pack -o OUTPUT PATH...\n", stderr);
+  bool packed = argc > 1 && std::strcmp(argv[1], "-p") == 0;
+  int first = packed ? 2 : 1;
+  if (argc < first + 3 || std::strcmp(argv[first], "-o") != 0) {
+    std::fputs("usage: ixo_pack [-p] -o OUTPUT PATH...\n", stderr);
     return 2;
   }
+  const char* output = argv[first + 1];
   std::vector<ImageEntry> entries;
   std::string error;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first + 2; i < argc; ++i) {
     if (!addArgument(argv[i], entries, error)) {
       std::fprintf(stderr, "ixo_pack: %s\n", error.c_str());
       return 1;
     }
   }
-  // Plain container: the entries go in as they are (see container_writer.h
-  // for where packed classes will be made).
   std::string image;
-  if (!ixo::tools::writeContainerImage(std::move(entries), image, error)) {
+  bool written = packed ? ixo::tools::packClasses(entries, error) &&
+                              ixo::tools::writePackedContainerImage(std::move(entries), image, error)
+                        : ixo::tools::writeContainerImage(std::move(entries), image, error);
+  if (!written) {
     std::fprintf(stderr, "ixo_pack: %s\n", error.c_str());
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary);
+  std::ofstream out(output, std::ios::binary);
   out.write(image.data(), static_cast<std::streamsize>(image.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "ixo_pack: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "ixo_pack: cannot write %s\n", output);
     return 1;
   }
   return 0;
