@@ -238,6 +238,10 @@ bool PoolBuilder::collect(std::vector<ImageEntry>& entries, std::string& error) 
     }
     std::string className(name.substr(0, name.size() - kClassSuffix.size()));
     if (!checkClassFile(entry.name, entry.data, error)) return false;
+    if (classes_.count(className) != 0) {
+      error = "the entry name " + entry.name + " is given twice";
+      return false;
+    }
     classes_[className].bytes = std::move(entry.data);
   }
   if (classes_.size() > PackedClassPool::kMaxClassIndex) {

@@ -404,7 +404,9 @@ const WCHAR* preparePackedClassPool(const Containers& containers) {
   uint64_t nativeBytes = uint64_t{nativeCount} * sizeof(NativeFunction);
   ClassArea& area = classArea();
   auto* slots = static_cast<uint32_t*>(area.allocate(4 * (highest + 1)));
-  auto* natives = nativeBytes > UINT32_MAX ? nullptr : static_cast<NativeFunction*>(area.allocate(static_cast<uint32_t>(nativeBytes)));
+  auto* natives = nativeBytes > UINT32_MAX
+                      ? nullptr
+                      : static_cast<NativeFunction*>(area.allocate(static_cast<uint32_t>(nativeBytes)));
   auto* statics = static_cast<uint32_t*>(area.allocate(4 * staticSlotCount));
   if (slots == nullptr || natives == nullptr || statics == nullptr) {
     return u"No room for the class pool's tables in the class area.";

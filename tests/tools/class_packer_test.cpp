@@ -130,8 +130,9 @@ TEST_F(ClassPackerTest, WhatThePackedFormCannotHoldIsRefused) {
   noMethod.raw("\x0A" + u16(noMethod.classRef("p/B")) +
                u16(noMethod.raw("\x0C" + u16(noMethod.utf8("nothing")) + u16(noMethod.utf8("()V")))));
   ClassWriter farCode("p/B");
+  std::string longCode = farCode.codeBody(std::string(40000, '\0') + "\xB1");
   for (const char* name : {"m0", "m1", "m2"}) {
-    farCode.addMethod(0x0001, name, "()V", {farCode.attribute("Code", farCode.codeBody(std::string(40000, '\0') + "\xB1"))});
+    farCode.addMethod(0x0001, name, "()V", {farCode.attribute("Code", longCode)});
   }
   ClassWriter manyTexts("p/B");
   for (int i = 0; i < 16400; ++i) manyTexts.utf8("t" + std::to_string(i));
@@ -163,6 +164,7 @@ TEST_F(ClassPackerTest, WhatThePackedFormCannotHoldIsRefused) {
        "more than 16384 texts: a packed constant-pool word reaches only those"},
       {tooMany, "1024 classes: a class pool holds at most 1023"},
       {{objectEntry(), {"_ClassPool_", "x"}}, "the entries already hold a class pool"},
+      {{objectEntry(), objectEntry()}, "the entry name java/lang/Object.class is given twice"},
   };
   auto poolLookup = classHooks().findInClassPool;
   for (const auto& c : cases) {

@@ -73,7 +73,9 @@ uint32_t handleOf(const std::string& value) {
   return handles->emplace(value, 100001 + static_cast<uint32_t>(handles->size())).first->second;
 }
 
-uint32_t internedHandle(ClassRecord* record, uint32_t index) { return handleOf(text(stringConstantText(record, index))); }
+uint32_t internedHandle(ClassRecord* record, uint32_t index) {
+  return handleOf(text(stringConstantText(record, index)));
+}
 
 std::string hex(const uint8_t* bytes, size_t length) {
   std::string out;
@@ -86,6 +88,20 @@ std::string hex(const uint8_t* bytes, size_t length) {
 }
 
 uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+std::string memberText(ClassRecord* owner, uint16_t nameIndex, uint16_t descriptorIndex) {
+  return owner == nullptr ? "?" : text(owner->utf8At(nameIndex)) + text(owner->utf8At(descriptorIndex));
+}
+
+std::string memberText(ClassRecord* owner, const MethodRecord* method) {
+  return method == nullptr ? "?" : memberText(owner, methodHead(method).nameIndex, methodHead(method).descriptorIndex);
+}
+
+// Field i of a class in either layout, as the linker passes fields on.
+const FieldRecord* fieldAt(const ClassRecord* record, uint16_t i) {
+  if (record->isPacked()) return reinterpret_cast<const FieldRecord*>(&record->packedFields[i]);
+  return &record->fields[i];
+}
 
 // What linking decides about a class, in either layout: superclasses,
 // flags, instance slots and reference map, virtual table, methods in
@@ -103,8 +119,8 @@ std::string describe(ClassRecord* record) {
   for (uint16_t i = 0; i < record->methodCount; ++i) {
     const MethodRecord* method = methodAt(record, record->inheritedVirtualCount + i, nullptr);
     MethodHead head = methodHead(method);
-    out << "\n method " << text(record->utf8At(head.nameIndex)) << text(record->utf8At(head.descriptorIndex)) << " "
-        << (head.accessFlags & ~kAccPacked) << " " << head.vmFlags << " " << head.parameterMask;
+    out << "\n method " << memberText(record, method) << " " << (head.accessFlags & ~kAccPacked) << " "
+        << head.vmFlags << " " << head.parameterMask;
     if (record->isPacked()) {
       const auto& packed = record->packedMethods[i];
       const uint8_t* block = packedCodeBlock(packed);
@@ -126,22 +142,23 @@ std::string describe(ClassRecord* record) {
         out << " " << entry.startPc << " " << entry.endPc << " " << entry.handlerPc << " " << entry.catchType;
       }
       const uint8_t* declared = file.extra == nullptr ? nullptr : file.extra->exceptions;
-      if (declared != nullptr && bigEndian16(declared) != 0) out << " throws " << hex(declared + 2, 2 * bigEndian16(declared));
+      if (declared != nullptr && bigEndian16(declared) != 0) {
+        out << " throws " << hex(declared + 2, 2 * bigEndian16(declared));
+      }
     }
   }
   for (uint16_t i = 0; i < record->fieldCount; ++i) {
-    uint16_t flags = record->isPacked() ? record->packedFields[i].accessFlags : record->fields[i].accessFlags;
-    uint16_t name = record->isPacked() ? record->packedFields[i].nameIndex : record->fields[i].nameIndex;
-    uint16_t descriptor = record->isPacked() ? record->packedFields[i].descriptorIndex : record->fields[i].descriptorIndex;
-    out << "\n field " << text(record->utf8At(name)) << text(record->utf8At(descriptor)) << " " << (flags & ~kAccPacked);
-    if ((flags & kAccStatic) == 0) {
-      out << " slot " << (record->isPacked() ? record->packedFields[i].slot : record->fields[i].slot);
+    FieldHead head = fieldHead(fieldAt(record, i));
+    out << "\n field " << memberText(record, head.nameIndex, head.descriptorIndex) << " "
+        << (head.accessFlags & ~kAccPacked);
+    if ((head.accessFlags & kAccStatic) == 0) {
+      out << " slot " << head.slot;
       continue;
     }
     const uint32_t* storage = record->isPacked() ? packedStaticStorage(record->packedFields[i])
                                                  : reinterpret_cast<const uint32_t*>(record->fields[i].staticStorage);
     out << " value " << storage[0];
-    if ((flags & kFieldTwoSlots) != 0) out << " " << storage[1];
+    if ((head.accessFlags & kFieldTwoSlots) != 0) out << " " << storage[1];
   }
   return out.str();
 }
@@ -162,17 +179,13 @@ std::vector<uint8_t> constantTags(const ClassRecord* record) {
   return tags;
 }
 
-std::string memberText(ClassRecord* owner, uint16_t nameIndex, uint16_t descriptorIndex) {
-  return owner == nullptr ? "?" : text(owner->utf8At(nameIndex)) + text(owner->utf8At(descriptorIndex));
-}
-
 // The class (among those named) that declares the field, and the field.
 std::string fieldText(const FieldRecord* field, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     ClassRecord* owner = findLoadedClass(view(name));
     for (uint16_t i = 0; owner != nullptr && i < owner->fieldCount; ++i) {
-      const void* candidate = owner->isPacked() ? static_cast<const void*>(&owner->packedFields[i]) : &owner->fields[i];
-      if (candidate == field) return name + "." + memberText(owner, fieldHead(field).nameIndex, fieldHead(field).descriptorIndex);
+      FieldHead head = fieldHead(field);
+      if (fieldAt(owner, i) == field) return name + "." + memberText(owner, head.nameIndex, head.descriptorIndex);
     }
   }
   return "?";
@@ -213,7 +226,7 @@ std::string describeConstants(ClassRecord* record, const std::vector<uint8_t>& t
         if (owner == nullptr) owner = findClass(classlib::kObject, 0);
         ClassRecord* declaring = nullptr;
         const MethodRecord* method = methodAt(owner, bigEndian16(payload + 2), &declaring);
-        out << (method == nullptr ? "?" : memberText(declaring, methodHead(method).nameIndex, methodHead(method).descriptorIndex));
+        out << memberText(declaring, method);
         break;
       }
       case 12: {
@@ -371,15 +384,15 @@ TEST_F(PackedClassTest, ReferencesOfAPackedClassResolveThroughTheirWords) {
   usePool(packedImage);
   ClassRecord* circle = findClass(view("Circle"), 0);
   ASSERT_NE(circle, nullptr);
-  // The field reference of idOf names field 0 of Shape, its declaring class.
-  uint32_t shape = indexOf("Shape");
+  // Circle's reference to name, field 4 of Shape that declares it, is the
+  // word (4 << 10) | Shape's class index.
+  uint32_t wanted = (4u << 10) | indexOf("Shape");
   bool found = false;
-  for (uint32_t index = 1; index < circle->constantPoolCount; ++index) {
-    uint32_t word = littleEndian16(circle->packedPoolWords + 2 * index);
-    if (word != ((0u << 10) | shape)) continue;
+  for (uint32_t index = 1; index < circle->constantPoolCount && !found; ++index) {
+    if (littleEndian16(circle->packedPoolWords + 2 * index) != wanted) continue;
     const FieldRecord* field = resolveFieldRef(circle, index);
-    if (field == nullptr || text(circle->superclass()->utf8At(fieldHead(field).nameIndex)) != "id") continue;
-    found = true;
+    ASSERT_NE(field, nullptr);
+    found = text(circle->superclass()->utf8At(fieldHead(field).nameIndex)) == "name";
   }
   EXPECT_TRUE(found);
   // Named.prefix() is static: invokestatic reaches it through its class and
