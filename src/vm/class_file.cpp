@@ -30,10 +30,6 @@ constexpr uint16_t kClassOwnBits = kAccPacked;
 constexpr uint16_t kFieldOwnBits = kAccPacked | kFieldTwoSlots | kFieldReferenceOrConstant;
 constexpr uint16_t kMethodOwnBits = kAccPacked | kMethodHasCode;
 
-bool sameText(ByteView a, ByteView b) {
-  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
-}
-
 bool startsWith(ByteView text, const char* prefix) {
   size_t length = std::strlen(prefix);
   return static_cast<size_t>(text.length) >= length && std::memcmp(text.text, prefix, length) == 0;
@@ -100,14 +96,6 @@ class Message {
   int32_t length_ = 0;
 };
 
-// Raises the exception with the class name followed by the suffix; a long
-// name gives way so the suffix stays whole.
-void raiseNamed(ByteView exception, ByteView name, ByteView suffix) {
-  Message message;
-  message.appendCut(name, suffix.length).append(suffix);
-  raisePending(exception, message.view());
-}
-
 // The size of the constant-pool entry that begins at `entry`, `available`
 // bytes (at least 1) being left in the class.
 uint64_t entrySize(const uint8_t* entry, uint64_t available) {
@@ -145,7 +133,7 @@ class Definer {
   void* allocate(uint64_t n) { return allocateClassMemory(definition_.loader, static_cast<uint32_t>(n)); }
   ClassTable& table() { return definition_.loader != 0 ? tables_.user : tables_.system; }
   bool raise(ByteView exception, const char* suffix) {
-    raiseNamed(exception, definition_.name, ByteView(suffix));
+    raiseAboutClass(exception, definition_.name, ByteView(suffix));
     return false;
   }
   bool corrupt(uint64_t offset);
@@ -701,7 +689,7 @@ bool attachSuperclass(ClassRecord* record, ClassRecord* superclass) {
   record->vmFlags |= superclass->vmFlags & (kClassThrowable | kClassFinalizes);
   record->referenceFlags |= superclass->referenceFlags & kReferenceClass;
   if (superclass->depth >= kMaxDepth) {
-    raiseNamed(kLinkageError, record->name(), ByteView(" - class too large for this VM"));
+    raiseAboutClass(kLinkageError, record->name(), ByteView(" - class too large for this VM"));
     return false;
   }
   uint16_t depth = static_cast<uint16_t>(superclass->depth + 1);

@@ -13,10 +13,6 @@ namespace ixo {
 
 namespace {
 
-bool sameText(ByteView a, ByteView b) {
-  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
-}
-
 ClassSources& sources() {
   ClassSources* chosen = classTables().sources;
   return chosen != nullptr ? *chosen : classSources();

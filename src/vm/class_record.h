@@ -23,6 +23,7 @@
 // Everything here runs under the VmLock; nothing else guards the tables.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,12 @@ namespace ixo {
 class ClassSources;
 struct ClassRecord;
 struct ClassDefinition;
+
+// Whether two byte texts (class names, descriptors, UTF-8 entries) are the
+// same bytes.
+inline bool sameText(ByteView a, ByteView b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
+}
 
 // Exceptions that class loading raises.
 inline constexpr ByteView kNoClassDefFoundError = classlib::name("java/lang/NoClassDefFoundError");

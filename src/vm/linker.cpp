@@ -49,31 +49,13 @@ constexpr uint32_t kPackedFieldClassMask = 0x03FF;
 constexpr int kPackedFieldNumberShift = 10;
 
 constexpr uint32_t kOverrideBuckets = 127;
-// The virtual-table message is built in a buffer of this size.
-constexpr size_t kMessageBuffer = 1024;
-
 constexpr ByteView kClassTooLarge = classlib::name("- class too large for this VM");
-
-bool sameText(ByteView a, ByteView b) {
-  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
-}
-
-// Raises the exception with the class name followed by the suffix, in a
-// 1024-byte buffer; a long name gives way so the suffix stays whole.
-void raiseAboutClass(ByteView exception, ByteView name, ByteView suffix) {
-  char buffer[kMessageBuffer];
-  size_t suffixLength = std::min<size_t>(static_cast<size_t>(std::max(suffix.length, 0)), sizeof buffer - 1);
-  size_t nameLength = std::min<size_t>(static_cast<size_t>(std::max(name.length, 0)), sizeof buffer - 1 - suffixLength);
-  if (nameLength > 0) std::memcpy(buffer, name.text, nameLength);
-  if (suffixLength > 0) std::memcpy(buffer + nameLength, suffix.text, suffixLength);
-  raisePending(exception, ByteView(buffer, static_cast<int32_t>(nameLength + suffixLength), false));
-}
 
 // A reference that does not read as the kind its use needs.
 std::nullptr_t badReference(const ClassRecord* record, uint32_t index) {
   char suffix[48];
   int length = std::snprintf(suffix, sizeof suffix, " - bad constant-pool reference %u", index);
-  raiseAboutClass(kLinkageError, record->name(), ByteView(suffix, length, true));
+  raiseAboutClass(kLinkageError, record->name(), ByteView(suffix, length, true), kVirtualTableMessageCapacity);
   return nullptr;
 }
 
@@ -703,7 +685,7 @@ bool buildMethodTable(ClassRecord* record) {
   ClassRecord* superclass = record->superclass();
   uint32_t inherited = uint32_t{superclass->inheritedVirtualCount} + superclass->ownVirtualCount;
   if (inherited + record->methodCount > kMaxMethodIndexSpace) {
-    raiseAboutClass(kLinkageError, record->name(), kClassTooLarge);
+    raiseAboutClass(kLinkageError, record->name(), kClassTooLarge, kVirtualTableMessageCapacity);
     return false;
   }
   if (!inheritVirtualTable(record, superclass, inherited)) return false;

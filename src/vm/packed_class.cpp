@@ -28,12 +28,6 @@ constexpr uint32_t kUtfIndexMask = 0x3FFF;
 // Bytes of the format per native-table entry.
 constexpr uint32_t kNativeEntryBytes = 4;
 constexpr uint16_t kStaticConstant = kAccStatic | kFieldReferenceOrConstant;
-// Messages that begin with the class name are cut to this many bytes.
-constexpr size_t kMessageCapacity = 255;
-
-bool sameText(ByteView a, ByteView b) {
-  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
-}
 
 uint32_t littleEndian16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
 uint32_t littleEndian32(const uint8_t* p) { return littleEndian16(p) | (littleEndian16(p + 2) << 16); }
@@ -42,17 +36,6 @@ uint32_t littleEndian32(const uint8_t* p) { return littleEndian16(p) | (littleEn
 uint32_t poolWord(const ClassRecord* record, uint32_t index) {
   if (record->packedPoolWords == nullptr || index == 0 || index >= record->constantPoolCount) return 0;
   return littleEndian16(record->packedPoolWords + 2 * index);
-}
-
-// Raises the exception with the class name followed by the suffix; a long
-// name gives way so the suffix stays whole.
-void raiseAboutClass(ByteView exception, ByteView name, const char* suffix) {
-  char message[kMessageCapacity + 1];
-  size_t suffixLength = std::min(std::strlen(suffix), kMessageCapacity);
-  size_t nameLength = std::min(static_cast<size_t>(std::max(name.length, 0)), kMessageCapacity - suffixLength);
-  if (nameLength > 0) std::memcpy(message, name.text, nameLength);
-  std::memcpy(message + nameLength, suffix, suffixLength);
-  raisePending(exception, ByteView(message, static_cast<int32_t>(nameLength + suffixLength), false));
 }
 
 // Reads packed data inside the class pool, from a position up to the
@@ -112,7 +95,7 @@ class PackedDefiner {
 
  private:
   bool fail(const char* suffix) {
-    raiseAboutClass(kLinkageError, definition_.name, suffix);
+    raiseAboutClass(kLinkageError, definition_.name, ByteView(suffix));
     return false;
   }
   // The data does not fit: the offset counts from the class's start.
@@ -438,7 +421,7 @@ ClassRecord* containerClassAt(uint32_t classIndex) {
   uint32_t offset = (unloaded >> 1) & kSlotOffsetMask;
   // Data without the packed magic would be read as a class file.
   if (uint64_t{offset} + 4 > pool.pool.length || bigEndian32(pool.pool.data + offset) != kPackedMagic) {
-    raiseAboutClass(kLinkageError, name, " - packed class corrupt at byte 0");
+    raiseAboutClass(kLinkageError, name, ByteView(" - packed class corrupt at byte 0"));
     return nullptr;
   }
   ClassDefinition definition;

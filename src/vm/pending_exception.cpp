@@ -1,5 +1,6 @@
 #include "vm/pending_exception.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vm/class_record.h"
@@ -16,10 +17,6 @@ struct PendingSlot {
 PendingSlot& slot() {
   static PendingSlot* instance = new PendingSlot;
   return *instance;
-}
-
-bool sameText(ByteView a, ByteView b) {
-  return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
 }
 
 void record(ByteView className, ByteView message) {
@@ -42,6 +39,16 @@ void raisePending(ByteView className, ByteView message) {
     return;
   }
   raisePending(kNoClassDefFoundError, className);
+}
+
+void raiseAboutClass(ByteView exception, ByteView name, ByteView suffix, size_t capacity) {
+  char message[kVirtualTableMessageCapacity + 1];
+  capacity = std::min(capacity, kVirtualTableMessageCapacity);
+  size_t suffixLength = std::min(static_cast<size_t>(std::max(suffix.length, 0)), capacity);
+  size_t nameLength = std::min(static_cast<size_t>(std::max(name.length, 0)), capacity - suffixLength);
+  if (nameLength > 0) std::memcpy(message, name.text, nameLength);
+  if (suffixLength > 0) std::memcpy(message + nameLength, suffix.text, suffixLength);
+  raisePending(exception, ByteView(message, static_cast<int32_t>(nameLength + suffixLength), false));
 }
 
 bool exceptionPending() { return slot().pending; }

@@ -8,6 +8,7 @@
 //
 // Runs under the VmLock.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "platform/string.h"
@@ -27,6 +28,14 @@ struct PendingFailure {
 // kept as it is instead of being raised again for that class, which would
 // never end. A new raise replaces a pending one.
 void raisePending(ByteView className, ByteView message);
+// Messages that begin with the name of the class being defined are cut to
+// 255 bytes; the virtual-table message to 1023.
+inline constexpr size_t kClassMessageCapacity = 255;
+inline constexpr size_t kVirtualTableMessageCapacity = 1023;
+// Raises the exception with the class name immediately followed by the
+// suffix, cut to `capacity` bytes (at most kVirtualTableMessageCapacity): a
+// long name gives way so the suffix stays whole.
+void raiseAboutClass(ByteView exception, ByteView name, ByteView suffix, size_t capacity = kClassMessageCapacity);
 bool exceptionPending();
 // The pending failure; empty texts when none is pending.
 const PendingFailure& pendingFailure();
