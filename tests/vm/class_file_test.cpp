@@ -1,13 +1,11 @@
 #include "vm/class_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@ namespace {
 
 using classtest::ClassLoadingTest;
 using classtest::ClassWriter;
+using classtest::CompiledJava;
 using classtest::text;
 using classtest::u16;
 using classtest::u32;
@@ -50,30 +49,18 @@ void testFreeHook(uint32_t) {}
 
 class ClassFileTest : public ClassLoadingTest {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ixo-javac-XXXXXX";
-    javaDirectory = mkdtemp(pattern);
-    std::string command = "javac -Xlint:-options -source 8 -target 8 -d " + javaDirectory;
-    for (const auto& [file, source] : kJavaSources) {
-      std::ofstream(javaDirectory + "/" + file) << source;
-      command += " " + javaDirectory + "/" + file;
-    }
-    compiled = std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(javaDirectory, ignored);
-  }
+  static void SetUpTestSuite() { java = std::make_unique<CompiledJava>(kJavaSources); }
+  static void TearDownTestSuite() { java.reset(); }
 
   void SetUp() override {
-    ASSERT_TRUE(compiled) << "javac failed";
-    extraClassPath_ = ";" + javaDirectory;
+    ASSERT_TRUE(java->compiled()) << "javac failed";
+    extraClassPath_ = ";" + java->directory();
     ClassLoadingTest::SetUp();
     defineCoreClasses();
   }
 
   static std::string javaClassBytes(const std::string& name) {
-    std::ifstream in(javaDirectory + "/" + name + ".class", std::ios::binary);
+    std::ifstream in(java->path(name + ".class"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
@@ -103,8 +90,7 @@ class ClassFileTest : public ClassLoadingTest {
     EXPECT_EQ(findLoadedClass(view(name)), nullptr);
   }
 
-  static inline std::string javaDirectory;
-  static inline bool compiled = false;
+  static inline std::unique_ptr<CompiledJava> java;
 };
 
 TEST_F(ClassFileTest, FieldsGetSlotsAReferenceMapAndStaticConstants) {

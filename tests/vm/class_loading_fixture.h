@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,31 @@ inline ByteView view(const std::string& text) { return ByteView(text.data(), sta
 // Literals keep their text for good.
 inline ByteView view(const char* literal) { return ByteView(literal); }
 inline std::string text(ByteView view) { return std::string(view.text == nullptr ? "" : view.text, view.length); }
+
+// Java sources, {file name, text} pairs, compiled by javac for Java 8 (with
+// any further options) in a fresh directory under /tmp that goes away with
+// the object. A suite makes one in SetUpTestSuite and drops it in
+// TearDownTestSuite, so the compiler runs once for all its tests.
+class CompiledJava {
+ public:
+  template <typename Sources>
+  explicit CompiledJava(const Sources& sources, const std::string& options = "") {
+    std::string command = "javac -Xlint:-options -source 8 -target 8 " + options + " -d " + scratch_.path();
+    for (const auto& [file, source] : sources) {
+      scratch_.write(file, source);
+      command += " " + scratch_.path(file);
+    }
+    compiled_ = std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  bool compiled() const { return compiled_; }
+  const std::string& directory() const { return scratch_.path(); }
+  std::string path(const std::string& name) const { return scratch_.path(name); }
+
+ private:
+  ScratchDirectory scratch_;
+  bool compiled_ = false;
+};
 
 class ClassLoadingTest : public ::testing::Test {
  protected:

@@ -1,13 +1,11 @@
 #include "vm/linker.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +16,14 @@ namespace {
 
 using classtest::ClassLoadingTest;
 using classtest::ClassWriter;
+using classtest::CompiledJava;
 using classtest::text;
 using classtest::u16;
 using classtest::view;
 
 // Java classes compiled once for the suite. Gone.class is deleted after
 // compiling, so references to it cannot be resolved.
-constexpr const char* kShapesSource =
+constexpr const char* kJavaSources[][2] = {{"Shapes.java",
     "interface Shape { int area(); }\n"
     "interface Named extends Shape { String label(); }\n"
     "abstract class Partial implements Named { }\n"
@@ -50,7 +49,7 @@ constexpr const char* kShapesSource =
     "  static int counted() { return Cube.count; }\n"
     "  Object missing() { return Gone.value; }\n"
     "}\n"
-    "class Gone { static Object value; }\n";
+    "class Gone { static Object value; }\n"}};
 
 constexpr uint8_t kTagFieldref = 9;
 constexpr uint8_t kTagInterfaceMethodref = 11;
@@ -95,21 +94,14 @@ uint32_t memberRefIndex(const ClassRecord* record, uint8_t tag, const std::strin
 class LinkerTest : public ClassLoadingTest {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ixo-linker-XXXXXX";
-    javaDirectory = mkdtemp(pattern);
-    std::ofstream(javaDirectory + "/Shapes.java") << kShapesSource;
-    std::string command = "javac -Xlint:-options -source 8 -target 8 -d " + javaDirectory + " " + javaDirectory +
-                          "/Shapes.java >/dev/null 2>&1";
-    compiled = std::system(command.c_str()) == 0 && std::filesystem::remove(javaDirectory + "/Gone.class");
+    java = std::make_unique<CompiledJava>(kJavaSources);
+    compiled = java->compiled() && std::filesystem::remove(java->path("Gone.class"));
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(javaDirectory, ignored);
-  }
+  static void TearDownTestSuite() { java.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(compiled) << "javac failed";
-    extraClassPath_ = ";" + javaDirectory;
+    extraClassPath_ = ";" + java->directory();
     ClassLoadingTest::SetUp();
     savedLinkerHooks_ = linkerHooks();
     linkerHooks() = LinkerHooks{};
@@ -156,7 +148,7 @@ class LinkerTest : public ClassLoadingTest {
     return writer.bytes();
   }
 
-  static inline std::string javaDirectory;
+  static inline std::unique_ptr<CompiledJava> java;
   static inline bool compiled = false;
   ClassRecord* objectClass = nullptr;
 

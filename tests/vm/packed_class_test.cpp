@@ -1,16 +1,14 @@
 #include "vm/packed_class.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@ namespace ixo {
 namespace {
 
 using classtest::ClassLoadingTest;
+using classtest::CompiledJava;
 using classtest::text;
 using classtest::view;
 
@@ -243,30 +242,20 @@ std::string describeConstants(ClassRecord* record, const std::vector<uint8_t>& t
 class PackedClassTest : public ClassLoadingTest {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ixo-packed-XXXXXX";
-    javaDirectory = mkdtemp(pattern);
-    std::string command = "javac -Xlint:-options -source 8 -target 8 -bootclasspath " + kClassLibrary + " -d " +
-                          javaDirectory;
-    for (const auto& [file, source] : kJavaSources) {
-      std::ofstream(javaDirectory + "/" + file) << source;
-      command += " " + javaDirectory + "/" + file;
-    }
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return;
+    java = std::make_unique<CompiledJava>(kJavaSources, "-bootclasspath " + kClassLibrary);
+    if (!java->compiled()) return;
     std::vector<tools::ImageEntry> entries;
     std::string error;
     bool packed = tools::addDirectoryEntries(kClassLibrary, entries, error) &&
-                  tools::addDirectoryEntries(javaDirectory, entries, error) && tools::packClasses(entries, error) &&
+                  tools::addDirectoryEntries(java->directory(), entries, error) && tools::packClasses(entries, error) &&
                   tools::writePackedContainerImage(entries, packedImage, error);
     if (!packed) packError = error;
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(javaDirectory, ignored);
-  }
+  static void TearDownTestSuite() { java.reset(); }
 
   void SetUp() override {
     ASSERT_FALSE(packedImage.empty()) << "javac or packing failed: " << packError;
-    extraClassPath_ = ";" + kClassLibrary + ";" + javaDirectory;
+    extraClassPath_ = ";" + kClassLibrary + ";" + java->directory();
     ClassLoadingTest::SetUp();
     savedPool_ = packedClassPool();
     packedClassPool() = PackedClassPool{};
@@ -323,7 +312,7 @@ class PackedClassTest : public ClassLoadingTest {
     return names;
   }
 
-  static inline std::string javaDirectory;
+  static inline std::unique_ptr<CompiledJava> java;
   static inline std::string packedImage;
   static inline std::string packError;
   std::deque<std::string> images_;
