@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "../win32/directory_image.h"
+#include "../win32/message_box_recorder.h"
 #include "../win32/scratch_directory.h"
 #include "vm/class_arena.h"
 #include "vm/launcher.h"
@@ -215,19 +215,11 @@ class OpenContainerTest : public ContainerTest {
   void SetUp() override {
     savedProgramDirectory_ = programDirectory;
     programDirectory = nullptr;
-    win32::ServiceSeams& seams = win32::serviceSeams();
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    seams.recordMessageBoxes = true;
-    seams.messageBoxes.clear();
   }
   void TearDown() override {
     dropRefOf(programDirectory);
     programDirectory = savedProgramDirectory_;
     win32::setModuleResources(nullptr, nullptr, 0);
-    win32::ServiceSeams& seams = win32::serviceSeams();
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    seams.recordMessageBoxes = false;
-    seams.messageBoxes.clear();
   }
 
   ContainerImage* open(const std::u16string& name, bool report, std::string* path = nullptr) {
@@ -237,13 +229,9 @@ class OpenContainerTest : public ContainerTest {
     if (path != nullptr) *path = win32::toUtf8(std::u16string(opened.text(), opened.length - 1));
     return image;
   }
-  std::vector<win32::RecordedMessageBox> boxes() {
-    win32::ServiceSeams& seams = win32::serviceSeams();
-    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-    return seams.messageBoxes;
-  }
 
   ScratchDirectory scratch;
+  MessageBoxRecorder recorder;
 
  private:
   String* savedProgramDirectory_ = nullptr;
@@ -256,7 +244,7 @@ TEST_F(OpenContainerTest, AFileIsMappedByItsPathAndServedAsResources) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(path, scratch.path("app.ixo"));
   EXPECT_EQ(text(table.find(key("Main.run"), nullptr)), "Main x y");
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(recorder.boxes().empty());
 
   ResourceEntry* entry = providers.find(u"res/a.txt");
   ASSERT_NE(entry, nullptr);
@@ -319,7 +307,7 @@ TEST_F(OpenContainerTest, TheFileNameIsSoughtInTheProgramDirectory) {
   ASSERT_NE(open(u"nowhere\\lib.ixo", true, &path), nullptr);
   EXPECT_EQ(path, scratch.path("lib.ixo"));
   EXPECT_EQ(table.count(), 2);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(recorder.boxes().empty());
 }
 
 TEST_F(OpenContainerTest, AnIxoFileResourceIsRegisteredWithoutAPath) {
@@ -335,9 +323,9 @@ TEST_F(OpenContainerTest, AnIxoFileResourceIsRegisteredWithoutAPath) {
 
 TEST_F(OpenContainerTest, AMissingContainerIsReportedOnlyWhenAsked) {
   EXPECT_EQ(open(u"missing.ixo", false), nullptr);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(recorder.boxes().empty());
   EXPECT_EQ(open(u"missing.ixo", true), nullptr);
-  std::vector<win32::RecordedMessageBox> shown = boxes();
+  std::vector<win32::RecordedMessageBox> shown = recorder.boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, u"missing.ixo");
   EXPECT_EQ(shown[0].caption, u"File Not Found");
@@ -350,7 +338,7 @@ TEST_F(OpenContainerTest, ADamagedFileIsRefusedAndTheReportSaysWhy) {
   std::u16string name = scratch.wide("bad.ixo");
   EXPECT_EQ(open(name, true), nullptr);
   EXPECT_EQ(table.count(), 0);
-  std::vector<win32::RecordedMessageBox> shown = boxes();
+  std::vector<win32::RecordedMessageBox> shown = recorder.boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, name + u"\nContainer entry lies outside the image.");
   // An empty file is no container either.

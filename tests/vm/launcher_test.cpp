@@ -8,6 +8,7 @@
 
 #include "../platform/zip_writer.h"
 #include "../win32/directory_image.h"
+#include "../win32/message_box_recorder.h"
 #include "../win32/scratch_directory.h"
 #include "platform/host.h"
 #include "vm/container.h"
@@ -529,18 +530,12 @@ TEST_F(LauncherContainerTest, ProgramDirectoryComesFromTheContainerUnlessSet) {
 }
 
 TEST_F(LauncherContainerTest, MissingContainerIsReportedAndSkipped) {
-  win32::ServiceSeams& seams = win32::serviceSeams();
-  {
-    std::lock_guard<std::mutex> hold(seams.messageBoxLock);
-    seams.recordMessageBoxes = true;
-    seams.messageBoxes.clear();
-  }
+  MessageBoxRecorder recorder;
   std::string missing = scratch.path("launcher-missing.ixo");
   ASSERT_TRUE(read(missing + " Main a"));
-  std::lock_guard<std::mutex> hold(seams.messageBoxLock);
-  seams.recordMessageBoxes = false;
-  ASSERT_EQ(seams.messageBoxes.size(), 1u);
-  EXPECT_EQ(seams.messageBoxes[0].caption, u"File Not Found");
+  std::vector<win32::RecordedMessageBox> shown = recorder.boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"File Not Found");
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"a"}));
   EXPECT_EQ(firstContainerPath, nullptr);
