@@ -38,17 +38,6 @@ constexpr uint32_t kIntegerWord = 0x8000;
 constexpr uint32_t kArrayClassWord = 0x8000;
 constexpr int kFieldNumberShift = 10;
 
-constexpr uint8_t kTagUtf8 = 1;
-constexpr uint8_t kTagInteger = 3;
-constexpr uint8_t kTagFloat = 4;
-constexpr uint8_t kTagLong = 5;
-constexpr uint8_t kTagDouble = 6;
-constexpr uint8_t kTagClass = 7;
-constexpr uint8_t kTagString = 8;
-constexpr uint8_t kTagFieldref = 9;
-constexpr uint8_t kTagMethodref = 10;
-constexpr uint8_t kTagInterfaceMethodref = 11;
-constexpr uint8_t kTagNameAndType = 12;
 // The compact UTF8 forms of a class file from a container begin with a
 // byte whose top bit is set.
 constexpr uint8_t kCompactUtf8 = 0x80;

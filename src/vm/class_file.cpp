@@ -10,12 +10,6 @@ namespace ixo {
 
 namespace {
 
-constexpr uint8_t kTagInteger = 3;
-constexpr uint8_t kTagFloat = 4;
-constexpr uint8_t kTagLong = 5;
-constexpr uint8_t kTagDouble = 6;
-constexpr uint8_t kTagClass = 7;
-constexpr uint8_t kTagString = 8;
 constexpr uint32_t kPoolStart = 10;
 
 constexpr ByteView kConstantValue = classlib::name("ConstantValue");

@@ -130,7 +130,7 @@ ByteView ClassRecord::utf8At(uint32_t index) const {
   if (entry == nullptr) return ByteView();
   uint8_t tag = entry[0];
   // The constant-pool walk checked that each entry fits the class.
-  if (tag == 1) return ByteView(reinterpret_cast<const char*>(entry + 3), bigEndian16(entry + 1), false);
+  if (tag == kTagUtf8) return ByteView(reinterpret_cast<const char*>(entry + 3), bigEndian16(entry + 1), false);
   if ((tag & 0xC0) == 0xC0) return utfPoolText(ownUtfPool, ((tag & 0x3Fu) << 8) | entry[1]);
   if ((tag & 0xC0) == 0x80) return utfPoolText(ownUtfPool, bigEndian32(entry) & 0x3FFFFFFF);
   return ByteView();

@@ -82,6 +82,19 @@ constexpr int kMethodArgumentWordsShift = 9;   // bits 9-12
 constexpr int kMethodReturnWordsShift = 13;    // bits 13-14
 constexpr uint16_t kMethodInitializer = 0x8000;
 
+// Tags of class-file constant-pool entries.
+constexpr uint8_t kTagUtf8 = 1;
+constexpr uint8_t kTagInteger = 3;
+constexpr uint8_t kTagFloat = 4;
+constexpr uint8_t kTagLong = 5;
+constexpr uint8_t kTagDouble = 6;
+constexpr uint8_t kTagClass = 7;
+constexpr uint8_t kTagString = 8;
+constexpr uint8_t kTagFieldref = 9;
+constexpr uint8_t kTagMethodref = 10;
+constexpr uint8_t kTagInterfaceMethodref = 11;
+constexpr uint8_t kTagNameAndType = 12;
+
 // The most superclasses a class may have.
 constexpr uint16_t kMaxDepth = 63;
 

@@ -30,15 +30,6 @@ static_assert(offsetof(MethodRecord, nameIndex) == offsetof(PackedMethodRecord, 
 
 namespace {
 
-constexpr uint8_t kTagInteger = 3;
-constexpr uint8_t kTagFloat = 4;
-constexpr uint8_t kTagClass = 7;
-constexpr uint8_t kTagString = 8;
-constexpr uint8_t kTagFieldref = 9;
-constexpr uint8_t kTagMethodref = 10;
-constexpr uint8_t kTagInterfaceMethodref = 11;
-constexpr uint8_t kTagNameAndType = 12;
-
 // A resolved class-file constant: the record's MetaRef, which has bit 31.
 constexpr uint32_t kResolvedEntry = 0x80000000u;
 // Packed pool words: the data locator, the no-class bit of a class

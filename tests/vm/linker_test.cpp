@@ -51,9 +51,6 @@ constexpr const char* kJavaSources[][2] = {{"Shapes.java",
     "}\n"
     "class Gone { static Object value; }\n"}};
 
-constexpr uint8_t kTagFieldref = 9;
-constexpr uint8_t kTagInterfaceMethodref = 11;
-
 // "Class.name descriptor" of a method and its declaring class.
 std::string describe(const ClassRecord* declaring, const MethodRecord* method) {
   if (declaring == nullptr || method == nullptr) return "none";
