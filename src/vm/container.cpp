@@ -58,6 +58,15 @@ const WCHAR* layoutFault(const uint8_t* image, int64_t size) {
   return nullptr;
 }
 
+// True when the class pool's fixed tables and its UTF pool's offset fit the
+// entry.
+bool classPoolFits(ImageBytes pool) {
+  if (pool.length < kClassPoolHeader) return false;
+  uint64_t classes = uint64_t{littleEndian32(pool.data)} + 1;
+  uint64_t utfPoolOffset = 4 + uint64_t{littleEndian32(pool.data + 12)};
+  return kClassPoolHeader + 8 * classes + kClassPoolBuckets <= pool.length && utfPoolOffset <= pool.length;
+}
+
 HMODULE hostModule(bool resourceModule) {
   if (systemHost == nullptr) return nullptr;
   return resourceModule ? systemHost->resourceModule : systemHost->mainModule;
@@ -65,10 +74,14 @@ HMODULE hostModule(bool resourceModule) {
 
 // Gives an image with a class pool a private, writable copy in the class
 // arena and releases the owner of the original (see mapContainerFile); any
-// other image stays where it is. False when the arena has no room.
+// other image stays where it is. A damaged image is left in place too, so
+// that its refusal does not strand a copy in the arena, whose space is
+// never given back. False when the arena has no room.
 bool placeImage(const uint8_t*& image, int64_t size, RefObject*& owner) {
   win32::DirectoryEntry pool;
-  if (size > kLargestImage || !win32::findDirectoryEntry(image, static_cast<uint32_t>(size), "_ClassPool_", pool)) {
+  if (layoutFault(image, size) != nullptr ||
+      !win32::findDirectoryEntry(image, static_cast<uint32_t>(size), "_ClassPool_", pool) ||
+      !classPoolFits(ImageBytes{pool.data, pool.size})) {
     return true;
   }
   uint64_t taken = 0;
@@ -132,10 +145,7 @@ ContainerImage* Containers::registerImage(const uint8_t* image, int64_t size, Re
 }
 
 bool Containers::adoptClassPool(ImageBytes pool) {
-  if (pool.length < kClassPoolHeader) return false;
-  uint64_t classes = uint64_t{littleEndian32(pool.data)} + 1;
-  uint64_t utfPoolOffset = 4 + uint64_t{littleEndian32(pool.data + 12)};
-  if (kClassPoolHeader + 8 * classes + kClassPoolBuckets > pool.length || utfPoolOffset > pool.length) return false;
+  if (!classPoolFits(pool)) return false;
   if (classPoolBase != nullptr) {
     std::fputs("Class pool ignored: another container's class pool is in force.\n", stdout);
     std::fflush(stdout);
@@ -143,10 +153,11 @@ bool Containers::adoptClassPool(ImageBytes pool) {
   }
   classPool = pool;
   classPoolBase = pool.data;
+  uint64_t classes = uint64_t{littleEndian32(pool.data)} + 1;
   packedClassTable = pool.data + kClassPoolHeader;
   packedClassChains = packedClassTable + 4 * classes;
   packedClassBuckets = packedClassChains + 4 * classes;
-  globalUtfPool = pool.data + utfPoolOffset;
+  globalUtfPool = pool.data + 4 + littleEndian32(pool.data + 12);
   return true;
 }
 

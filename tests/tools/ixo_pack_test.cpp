@@ -7,6 +7,7 @@
 
 #include "../win32/scratch_directory.h"
 #include "tools/container_writer.h"
+#include "vm/class_arena.h"
 #include "vm/class_library.h"
 #include "vm/container.h"
 
@@ -120,6 +121,21 @@ TEST_F(IxoPackTest, DirectoryEntriesAreNamedByTheirRelativePaths) {
 
   EXPECT_FALSE(addDirectoryEntries(scratch.path("missing"), entries, error));
   EXPECT_EQ(error, scratch.path("missing") + " is not a directory");
+}
+
+TEST_F(IxoPackTest, AFileWithADamagedClassPoolIsRefusedWithoutTakingArenaSpace) {
+  // A class pool too short for its header: the file is refused, and no copy
+  // of it is left behind in the class arena, whose space is never given back.
+  ScratchDirectory scratch;
+  std::string image;
+  std::string error;
+  ASSERT_TRUE(writeContainerImage({{"_ClassPool_", "short"}, {"a", std::string(200000, 'a')}}, image, error));
+  scratch.write("damaged.ixo", image);
+  std::u16string path = scratch.wide("damaged.ixo");
+  uint64_t taken = classArena().spaceTaken();
+  EXPECT_EQ(table.openContainerFile(WideView(path.c_str()), nullptr), nullptr);
+  EXPECT_EQ(table.count(), 0);
+  EXPECT_EQ(classArena().spaceTaken(), taken);
 }
 
 TEST_F(IxoPackTest, TheBuiltClassLibraryHoldsTheClassesTheMachineNeeds) {
