@@ -26,10 +26,40 @@ void record(ByteView className, ByteView message) {
   pending.pending = true;
 }
 
+// The exception classes that raises in progress are looking up, innermost
+// first.
+struct Lookup {
+  ByteView className;
+  const Lookup* outer;
+};
+
+const Lookup*& lookups() {
+  static const Lookup* innermost = nullptr;
+  return innermost;
+}
+
+bool isBeingLookedUp(ByteView className) {
+  for (const Lookup* lookup = lookups(); lookup != nullptr; lookup = lookup->outer) {
+    if (sameText(lookup->className, className)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void raisePending(ByteView className, ByteView message) {
-  if (findClass(className, 0) != nullptr) {
+  // Defining the exception class can fail with that same class (a damaged
+  // java/lang/LinkageError): that failure is recorded as it is, instead of
+  // looking the class up again without end.
+  if (isBeingLookedUp(className)) {
+    record(className, message);
+    return;
+  }
+  Lookup lookup{className, lookups()};
+  lookups() = &lookup;
+  ClassRecord* found = findClass(className, 0);
+  lookups() = lookup.outer;
+  if (found != nullptr) {
     record(className, message);
     return;
   }

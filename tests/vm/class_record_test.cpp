@@ -112,6 +112,18 @@ TEST_F(ClassLookupTest, AMissingNoClassDefFoundErrorEndsTheRaise) {
   expectPending("java/lang/NoClassDefFoundError", "java/lang/LinkageError");
 }
 
+// A damaged java/lang/LinkageError on the class path: raising the
+// LinkageError that its own definition reports once looked it up again,
+// failed again and raised again without end.
+TEST_F(ClassLookupTest, ADamagedExceptionClassEndsItsOwnRaise) {
+  ASSERT_NE(defineEmpty("java/lang/Object", ""), nullptr);
+  writeClass("java/lang/LinkageError", "\xCA\xFE\xBA\xBE");
+  writeClass("t/Damaged", "\xCA\xFE\xBA\xBE");
+  EXPECT_EQ(findClass(view("t/Damaged"), 0), nullptr);
+  expectPending("java/lang/LinkageError", "java/lang/LinkageError - class file corrupt at byte 8");
+  EXPECT_EQ(findLoadedClass(view("java/lang/LinkageError")), nullptr);
+}
+
 std::string containerImage(const std::vector<std::pair<std::string, std::string>>& sortedEntries) {
   uint32_t count = static_cast<uint32_t>(sortedEntries.size());
   uint32_t start = 8 + 4 * (count + 1);
@@ -216,7 +228,7 @@ TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   uint32_t classOffset = user->constantOffsets[classEntry - 1];
   uint32_t fieldOffset = user->constantOffsets[fieldEntry - 1];
   user->constantOffsets[classEntry - 1] = toMetaRef(dying);
-  user->constantOffsets[fieldEntry - 1] = toMetaRef(&dying->fields[0]);
+  user->constantOffsets[fieldEntry - 1] = toMetaRef(&dying->fields[0]) | kResolvedFieldBit;
   system->lastAssignable = dying;
   user->lastAssignable = system;
   auto* cache = static_cast<MethodLookupCache*>(classArea().allocate(sizeof(MethodLookupCache)));
