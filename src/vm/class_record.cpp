@@ -86,7 +86,8 @@ void restoreResolvedEntries(ClassRecord* record, const DyingClasses& dying) {
   std::vector<uint32_t> offsets;
   for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
     uint32_t& entry = record->constantOffsets[i - 1];
-    if ((entry & ClassArena::kWindowStart) == 0 || !dying.contains(classArena().fromMetaRef(entry))) continue;
+    if ((entry & ClassArena::kWindowStart) == 0) continue;
+    if (!dying.contains(classArena().fromMetaRef(entry & ~kResolvedFieldBit))) continue;
     if (offsets.empty()) {
       offsets.resize(record->constantPoolCount);
       walkConstantPool(record->classData, record->classLength, record->constantPoolCount, offsets.data());

@@ -97,6 +97,11 @@ constexpr uint8_t kTagNameAndType = 12;
 
 // The most superclasses a class may have.
 constexpr uint16_t kMaxDepth = 63;
+// Marks a resolved constant-pool entry that holds a field record, so that
+// bytecode naming it as a class (or a class entry as a field) is refused
+// instead of reading one record as the other. MetaRefs are 8-byte aligned,
+// so bit 0 is free.
+constexpr uint32_t kResolvedFieldBit = 1;
 
 // The native function of a method: the argument words in, the result word
 // out.
@@ -212,7 +217,7 @@ struct ClassRecord {
   const uint8_t* afterPool;
   // Class file: the offset of entry i at [i - 1] (0 for the index after a
   // Long or Double), or the MetaRef (bit 31 set) of the class or field
-  // record the entry was resolved to.
+  // record the entry was resolved to; a field's carries kResolvedFieldBit.
   uint32_t* constantOffsets;
   // Packed: the constant data area and the constant-pool words.
   const uint8_t* packedConstants;

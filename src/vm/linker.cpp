@@ -539,7 +539,7 @@ ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index) {
   if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
   uint32_t& entry = record->constantOffsets[index - 1];
   if ((entry & kResolvedEntry) != 0) {
-    auto* resolved = fromMetaRef<ClassRecord>(entry);
+    auto* resolved = (entry & kResolvedFieldBit) != 0 ? nullptr : fromMetaRef<ClassRecord>(entry);
     return resolved != nullptr ? resolved : badReference(record, index);
   }
   const uint8_t* payload = taggedPayload(record, index, 2, kTagClass);
@@ -561,8 +561,9 @@ const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index) {
   if (record == nullptr) return nullptr;
   if (record->isPacked()) return packedFieldRef(record, index);
   if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
-  if ((record->constantOffsets[index - 1] & kResolvedEntry) != 0) {
-    auto* resolved = fromMetaRef<FieldRecord>(record->constantOffsets[index - 1]);
+  uint32_t& entry = record->constantOffsets[index - 1];
+  if ((entry & kResolvedEntry) != 0) {
+    auto* resolved = (entry & kResolvedFieldBit) == 0 ? nullptr : fromMetaRef<FieldRecord>(entry & ~kResolvedFieldBit);
     return resolved != nullptr ? resolved : badReference(record, index);
   }
   const uint8_t* payload = memberReference(record, index, kTagFieldref);
@@ -577,7 +578,7 @@ const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index) {
   const FieldRecord* field = findFieldOrThrow(name, descriptor, owner);
   if (field == nullptr) return nullptr;
   MetaRef ref = toMetaRef(field);
-  if (ref != 0) record->constantOffsets[index - 1] = ref;
+  if (ref != 0) entry = ref | kResolvedFieldBit;
   return field;
 }
 

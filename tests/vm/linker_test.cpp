@@ -369,8 +369,19 @@ TEST_F(LinkerTest, FieldReferencesSearchSuperclassesButNotInterfaces) {
   ClassRecord* square = findLoadedClass(view("Square"));
   EXPECT_EQ(text(square->utf8At(fieldHead(tag).nameIndex)), "tag");
   EXPECT_EQ(fieldHead(tag).slot, 1);
-  EXPECT_EQ(caller->constantOffsets[tagRef - 1], toMetaRef(tag));
+  EXPECT_EQ(caller->constantOffsets[tagRef - 1], toMetaRef(tag) | kResolvedFieldBit);
   EXPECT_EQ(resolveFieldRef(caller, tagRef), tag);
+  // Resolved entries keep their kind: bytecode that names a resolved field
+  // as a class, or a resolved class as a field, does not get one record
+  // read as the other.
+  uint32_t cubeRef = bigEndian16(caller->constantEntry(countRef) + 1);
+  ASSERT_NE(resolveClassRef(caller, cubeRef), nullptr);
+  EXPECT_EQ(resolveClassRef(caller, tagRef), nullptr);
+  expectPending("java/lang/LinkageError", "Caller - bad constant-pool reference " + std::to_string(tagRef));
+  clearPendingException();
+  EXPECT_EQ(resolveFieldRef(caller, cubeRef), nullptr);
+  expectPending("java/lang/LinkageError", "Caller - bad constant-pool reference " + std::to_string(cubeRef));
+  clearPendingException();
   const FieldRecord* count = resolveFieldRef(caller, countRef);
   ASSERT_NE(count, nullptr);
   EXPECT_NE(count->staticStorage, nullptr);
