@@ -394,7 +394,13 @@ const WCHAR* preparePackedClassPool(const Containers& containers) {
   if (slots == nullptr || natives == nullptr || statics == nullptr) {
     return u"No room for the class pool's tables in the class area.";
   }
-  for (uint32_t i = 0; i <= highest; ++i) slots[i] = littleEndian32(containers.packedClassTable + 4 * i);
+  // Only the machine puts records into the slots: an image slot that names
+  // no packed data (bit 0 clear) is left empty instead of being taken for
+  // a record.
+  for (uint32_t i = 0; i <= highest; ++i) {
+    uint32_t slot = littleEndian32(containers.packedClassTable + 4 * i);
+    slots[i] = (slot & kUndefinedSlot) != 0 ? slot : 0;
+  }
   pool.pool = bytes;
   pool.highestIndex = highest;
   pool.names = containers.packedClassChains;

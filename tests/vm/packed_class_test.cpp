@@ -539,6 +539,30 @@ TEST_F(PackedClassTest, OnlyTheSystemLoaderDefinesPackedClasses) {
   expectPending("java/lang/LinkageError", "Other - packed class outside the class pool");
 }
 
+// A class slot in the image without bit 0 names no packed data; it was
+// once taken for a defined class's record wherever it pointed.
+TEST_F(PackedClassTest, ASlotThatNamesNoPackedDataHoldsNoClass) {
+  uint32_t index = 0;
+  {
+    usePool(packedImage);
+    index = indexOf("Shape");
+    ASSERT_NE(index, 0u);
+  }
+  MetaRef forged = 0;
+  while (forged == 0) forged = toMetaRef(classArea().allocate(sizeof(ClassRecord)));
+  restart();
+  images_.push_back(packedImage);
+  ASSERT_NE(containers_->registerImage(reinterpret_cast<const uint8_t*>(images_.back().data()),
+                                       static_cast<int64_t>(images_.back().size()), nullptr),
+            nullptr);
+  auto* slot = const_cast<uint8_t*>(containers_->packedClassTable + 4 * index);
+  for (int i = 0; i < 4; ++i) slot[i] = static_cast<uint8_t>(forged >> (8 * i));
+  ASSERT_EQ(preparePackedClassPool(*containers_), nullptr);
+  EXPECT_EQ(containerClassAt(index), nullptr);
+  EXPECT_EQ(requireClass(view("Shape"), 0), nullptr);
+  expectPending("java/lang/NoClassDefFoundError", "Shape");
+}
+
 TEST_F(PackedClassTest, APoolWithMoreThan1023ClassesCannotBeUsed) {
   images_.push_back(packedImage);
   ASSERT_NE(containers_->registerImage(reinterpret_cast<const uint8_t*>(images_.back().data()),
