@@ -141,6 +141,7 @@ class Definer {
   bool checkName();
   bool classNameIndex(uint32_t index, uint16_t& nameIndex) const;
   bool resolveSuperclass(uint16_t index, uint64_t offset);
+  static uint32_t chainLength();
   bool isBeingDefined(const ClassRecord* record) const;
   bool readFields(ClassReader& reader);
   bool parseField(ClassReader& reader, FieldRecord& field);
@@ -304,6 +305,14 @@ bool Definer::classNameIndex(uint32_t index, uint16_t& nameIndex) const {
   return true;
 }
 
+// Definitions on the chain, each resolving the superclass of the one
+// before it.
+uint32_t Definer::chainLength() {
+  uint32_t length = 0;
+  for (const Definer* definer = resolving_; definer != nullptr; definer = definer->outer_) ++length;
+  return length;
+}
+
 bool Definer::isBeingDefined(const ClassRecord* record) const {
   for (const Definer* definer = resolving_; definer != nullptr; definer = definer->outer_) {
     if (definer->record_ == record) return true;
@@ -316,6 +325,10 @@ bool Definer::resolveSuperclass(uint16_t index, uint64_t offset) {
   if (index == 0) return true;
   uint16_t nameIndex = 0;
   if (!classNameIndex(index, nameIndex)) return corrupt(offset);
+  // Each class on the chain extends the next, so with kMaxDepth of them the
+  // outermost gets too many superclasses whatever follows: refusing here
+  // keeps an endless chain of class files from exhausting the stack.
+  if (chainLength() >= kMaxDepth) return raise(kLinkageError, " - class too large for this VM");
   ByteView name = record_->utf8At(nameIndex);
   bool defining = tables_.definingSuperclass;
   tables_.definingSuperclass = true;

@@ -416,6 +416,20 @@ TEST_F(ClassFileTest, AFailedDefinitionLeavesItsBucketOnly) {
   EXPECT_EQ(findLoadedClass(view("t/NoTable")), nullptr);
 }
 
+// A class path whose classes extend each other thousands deep: each
+// superclass was defined inside its subclass's definition, so the stack
+// ran out long before the depth limit could refuse the chain.
+TEST_F(ClassFileTest, AnEndlessSuperclassChainIsRefusedWithoutExhaustingTheStack) {
+  constexpr int kChain = 20000;
+  for (int i = 0; i < kChain; ++i) {
+    writeClass("t/C" + std::to_string(i), ClassWriter("t/C" + std::to_string(i), "t/C" + std::to_string(i + 1)).bytes());
+  }
+  EXPECT_EQ(findClass(view("t/C0"), 0), nullptr);
+  expectPending("java/lang/LinkageError", "t/C63 - class too large for this VM");
+  EXPECT_EQ(findLoadedClass(view("t/C0")), nullptr);
+  EXPECT_FALSE(classTables().definingSuperclass);
+}
+
 TEST_F(ClassFileTest, AClassCannotBeItsOwnAncestor) {
   expectLinkageError("t/Self", ClassWriter("t/Self", "t/Self").bytes(), "t/Self - class circularity");
   writeClass("t/PingA", ClassWriter("t/PingA", "t/PingB").bytes());
