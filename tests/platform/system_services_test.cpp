@@ -285,28 +285,14 @@ class SpawnProcess : public ::testing::TestWithParam<bool> {
   // Spawns the probe with its standard output on a pipe; answers what it
   // wrote there.
   std::string run(WideView arguments, const RefVector* environment, WideView directory, HANDLE standardError = nullptr) {
-    HANDLE readEnd, writeEnd;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = standardError;
-    PROCESS_INFORMATION process{};
     std::u16string program = win32::toUtf16(probe);
-    bool started = spawnProcess(viewOf(program), arguments, environment, directory, startup, process);
-    EXPECT_EQ(startup.hStdOutput, writeEnd);
-    CloseHandle(writeEnd);
-    std::string output = drainPipe(readEnd);
-    CloseHandle(readEnd);
-    EXPECT_TRUE(started);
-    if (!started) return output;
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return output;
+    auto start = [&](STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+      HANDLE output = startup.hStdOutput;
+      bool started = spawnProcess(viewOf(program), arguments, environment, directory, startup, process);
+      EXPECT_EQ(startup.hStdOutput, output);
+      return started;
+    };
+    return runWithOutputPipe(start, standardError);
   }
 
   static inline ScratchDirectory* probeDirectory = nullptr;

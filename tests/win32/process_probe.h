@@ -5,10 +5,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "win32/files.h"
+#include "win32/processes.h"
+#include "win32/sync.h"
 
 extern char** environ;
 
@@ -45,4 +50,34 @@ inline std::vector<std::string> probeLines(const std::string& output, const std:
     start = end == std::string::npos ? output.size() : end + 1;
   }
   return found;
+}
+
+// Starts a child through `start` with its standard output on a pipe (and
+// its standard error on `standardError`), and answers what it wrote there
+// once it ended; its exit code goes to `code` when given.
+inline std::string runWithOutputPipe(const std::function<bool(STARTUPINFOW&, PROCESS_INFORMATION&)>& start,
+                                     HANDLE standardError = nullptr, DWORD* code = nullptr) {
+  HANDLE readEnd, writeEnd;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = standardError;
+  PROCESS_INFORMATION process{};
+  bool started = start(startup, process);
+  CloseHandle(writeEnd);
+  std::string output = drainPipe(readEnd);
+  CloseHandle(readEnd);
+  EXPECT_TRUE(started);
+  if (!started) return output;
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
+  if (code != nullptr) *code = exitCode;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return output;
 }

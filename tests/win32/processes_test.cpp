@@ -77,30 +77,12 @@ class Win32Processes : public ::testing::Test {
   // answers what it wrote to standard output; its exit code goes to code.
   std::string run(const std::string& arguments, const void* environment = nullptr, LPCWSTR directory = nullptr,
                   DWORD* code = nullptr, DWORD flags = CREATE_UNICODE_ENVIRONMENT) {
-    HANDLE readEnd, writeEnd;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
     std::u16string line = win32::toUtf16(win32::quoteArgument(probe) + " " + arguments);
-    PROCESS_INFORMATION process;
-    BOOL started = CreateProcessW(win32::toUtf16(probe).c_str(), line.data(), nullptr, nullptr, TRUE, flags,
-                                  const_cast<void*>(environment), directory, &startup, &process);
-    CloseHandle(writeEnd);
-    std::string output = drainPipe(readEnd);
-    CloseHandle(readEnd);
-    EXPECT_TRUE(started);
-    if (!started) return output;
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD exitCode = 0;
-    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
-    if (code != nullptr) *code = exitCode;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return output;
+    auto start = [&](STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+      return CreateProcessW(win32::toUtf16(probe).c_str(), line.data(), nullptr, nullptr, TRUE, flags,
+                            const_cast<void*>(environment), directory, &startup, &process) != FALSE;
+    };
+    return runWithOutputPipe(start, nullptr, code);
   }
 
   static inline ScratchDirectory* probeDirectory = nullptr;
