@@ -201,6 +201,7 @@ class PoolBuilder {
   bool fieldTable(const InputClass& input, uint64_t base, std::string& out);
   bool methodTable(const InputClass& input, uint64_t base, std::string& out);
   static std::string codeBlock(const MethodRecord& method);
+  static void kindTable(const ClassRecord& record, std::string& out);
 
   static PoolBuilder* active_;
 
@@ -387,11 +388,14 @@ bool PoolBuilder::fieldWord(const InputClass& input, const uint8_t* entry, uint3
   return true;
 }
 
-// A data entry of the class-reference index and the method's index in the
-// class's method index space (java/lang/Object's for an array type). An
-// interface method reference keeps its NameAndType (invokeinterface looks
-// it up by name), unless it names a static or private method, which only
-// invokestatic and invokespecial reach.
+// A data entry of one of two forms, told apart by its tag. Tag 10: the
+// class reference and the method's index in the named class's method index
+// space (java/lang/Object's for an array type), for every method found
+// there. Tag 11: the class reference and the NameAndType, for a method that
+// the class only inherits from an interface without declaring it, and for
+// an interface method that is not found (invokeinterface looks methods up
+// by name in the receiver's class). A class method found nowhere is
+// refused.
 bool PoolBuilder::methodWord(const InputClass& input, const uint8_t* entry, std::string& area, uint32_t& word) {
   MemberReference reference;
   if (!memberReference(input, entry, reference)) return false;
@@ -399,19 +403,20 @@ bool PoolBuilder::methodWord(const InputClass& input, const uint8_t* entry, std:
   ClassRecord* owner = packedClass(input, isArray ? text(classlib::kObject) : reference.className);
   if (owner == nullptr) return false;
   int32_t index = findMethodIndex(owner, reference.name, reference.descriptor, MethodSearch::kAll);
-  uint8_t tag = entry[0];
-  std::string what = reference.className + "." + text(reference.name) + text(reference.descriptor);
-  if (tag == kTagInterfaceMethodref) {
-    const MethodRecord* method = methodAt(owner, index, nullptr);
-    if (method == nullptr || (methodHead(method).accessFlags & (kAccStatic | kAccPrivate)) == 0) {
-      return dataEntry(area, tag, std::string(reinterpret_cast<const char*>(entry + 1), 4), word);
-    }
-  }
-  if (index < 0) return fail(input, "the method " + what + " is not in its class's method table");
   std::string payload;
   putBigEndian(payload, reference.classConstant, 2);
-  putBigEndian(payload, static_cast<uint32_t>(index), 2);
-  return dataEntry(area, tag, payload, word);
+  if (index >= 0) {
+    putBigEndian(payload, static_cast<uint32_t>(index), 2);
+    return dataEntry(area, kTagMethodref, payload, word);
+  }
+  ClassRecord* declaring = nullptr;
+  bool inherited = findMethod(owner, reference.name, reference.descriptor, &declaring) != nullptr;
+  if (!inherited && entry[0] == kTagMethodref) {
+    std::string what = reference.className + "." + text(reference.name) + text(reference.descriptor);
+    return fail(input, "the method " + what + " is neither in its class's method table nor in its interfaces");
+  }
+  putBigEndian(payload, bigEndian16(entry + 3), 2);
+  return dataEntry(area, kTagInterfaceMethodref, payload, word);
 }
 
 bool PoolBuilder::constantWord(const InputClass& input, uint32_t index, std::string& area, uint32_t& word) {
@@ -495,19 +500,21 @@ bool PoolBuilder::fieldTable(const InputClass& input, uint64_t base, std::string
 // The code block of a method: its code with the exception table, then its
 // declared exceptions. Empty when there is neither code nor a list.
 std::string PoolBuilder::codeBlock(const MethodRecord& method) {
-  const MethodExtra* extra = method.extra;
-  const uint8_t* declared = extra != nullptr ? extra->exceptions : nullptr;
-  bool hasCode = (method.accessFlags & kMethodHasCode) != 0 && method.code != nullptr;
+  const uint8_t* declared = method.declaredExceptions;
+  bool hasCode = method.hasCode();
   std::string block;
   if (!hasCode && declared == nullptr) return block;
   uint32_t handlers = 0;
   if (hasCode) {
-    appendBytes(block, method.code, 8 + uint64_t{bigEndian32(method.code + 4)});
-    handlers = extra != nullptr ? extra->exceptionCount : 0;
+    putBigEndian(block, method.maxStack, 2);
+    putBigEndian(block, method.maxLocals, 2);
+    putBigEndian(block, method.codeLength, 4);
+    appendBytes(block, method.code, method.codeLength);
+    handlers = method.exceptionCount;
   }
   putBigEndian(block, handlers, 2);
   for (uint32_t i = 0; i < handlers; ++i) {
-    const ExceptionEntry& handler = extra->exceptionTable[i];
+    const ExceptionEntry& handler = method.exceptionTable[i];
     for (uint16_t value : {handler.startPc, handler.endPc, handler.handlerPc, handler.catchType}) {
       putLittleEndian(block, value, 2);
     }
@@ -561,6 +568,7 @@ bool PoolBuilder::encodeClass(const InputClass& input, uint64_t base, std::strin
   std::string area;
   if (!constantPool(input, words, area)) return false;
   putBigEndian(out, kPackedMagic, 4);
+  size_t kindTableAt = out.size();
   putBigEndian(out, 0, 4);
   putBigEndian(out, input.index, 2);
   putBigEndian(out, record.nameIndex, 2);
@@ -569,7 +577,26 @@ bool PoolBuilder::encodeClass(const InputClass& input, uint64_t base, std::strin
   putBigEndian(out, area.size(), 4);
   out += area;
   classHeader(record, out);
-  return fieldTable(input, base, out) && methodTable(input, base, out);
+  if (!fieldTable(input, base, out) || !methodTable(input, base, out)) return false;
+  std::string offset;
+  putBigEndian(offset, out.size(), 4);
+  out.replace(kindTableAt, 4, offset);
+  kindTable(record, out);
+  return true;
+}
+
+// The class-file tag of every constant-pool index, then the NameAndType
+// index of every member reference.
+void PoolBuilder::kindTable(const ClassRecord& record, std::string& out) {
+  std::string types;
+  for (uint32_t i = 0; i < record.constantPoolCount; ++i) {
+    const uint8_t* entry = record.constantEntry(i);
+    uint8_t tag = entry == nullptr ? 0 : (entry[0] & kCompactUtf8) != 0 ? kTagUtf8 : entry[0];
+    bool member = tag == kTagFieldref || tag == kTagMethodref || tag == kTagInterfaceMethodref;
+    out += static_cast<char>(tag);
+    putLittleEndian(types, member ? bigEndian16(entry + 3) : 0, 2);
+  }
+  out += types;
 }
 
 // Header, class slots, class names with their bucket chains, bucket heads,

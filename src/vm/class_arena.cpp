@@ -173,7 +173,11 @@ void ClassBlocks::insertFree(char* start, uint64_t size) {
 }
 
 ClassArena& classArena() {
-  static ClassArena* arena = new ClassArena;
+  static ClassArena* arena = [] {
+    auto* made = new ClassArena;
+    ArenaBase::address = made->base();
+    return made;
+  }();
   return *arena;
 }
 

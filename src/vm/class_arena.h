@@ -25,6 +25,7 @@
 //
 // Everything here runs under the VmLock, like all class loading.
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 namespace ixo {
@@ -64,6 +65,7 @@ class ClassArena {
   void* fromMetaRef(MetaRef ref) const;
   // True when the address lies in the space taken so far.
   bool contains(const void* address) const;
+  char* base() const { return base_; }
 
   // Bytes of the window taken so far.
   uint64_t spaceTaken() const { return top_ - kWindowStart; }
@@ -157,11 +159,28 @@ void* allocateZeroed(uint32_t n);
 // Gives a block of allocateZeroed back; null is ignored.
 void freeBlock(void* block);
 
-// MetaRef conversions over the process's arena.
+// MetaRef conversions over the process's arena. fromMetaRef checks its
+// word and is the one to use for words that come from outside (language
+// code, container images, a native's argument).
 inline MetaRef toMetaRef(const void* address) { return classArena().toMetaRef(address); }
 template <typename T>
 T* fromMetaRef(MetaRef ref) {
   return static_cast<T*>(classArena().fromMetaRef(ref));
+}
+
+// The base of the process's arena, kept where the unchecked decode reads
+// it without a call; set when classArena() is first built.
+struct ArenaBase {
+  static inline char* address = nullptr;
+};
+
+// The address of a MetaRef that the machine wrote itself (the class word of
+// a body, a frame's method word, a resolved side-table entry, a dispatch
+// entry): one addition, checked only by a debug-build assertion.
+template <typename T>
+inline T* decodeMetaRef(MetaRef ref) {
+  assert(classArena().fromMetaRef(ref) != nullptr);
+  return reinterpret_cast<T*>(ArenaBase::address + ref);
 }
 
 }  // namespace ixo

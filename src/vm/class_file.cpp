@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vm/linker.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
@@ -111,11 +112,12 @@ uint64_t entrySize(const uint8_t* entry, uint64_t available) {
 
 bool isUnsupportedTag(uint8_t tag) { return tag >= 15 && tag <= 20; }
 
-enum class MethodResult { kOk, kFailed, kBadDescriptor, kTooManyWords };
+enum class MethodResult { kOk, kFailed };
 
-// One definition. While its superclass is resolved the definition is on a
-// process-wide chain, so a class that turns out to be its own ancestor is
-// refused instead of getting a superclass list that loops.
+// One definition. The record sits in its bucket marked as being defined
+// until the definition has succeeded, so a class that turns out to be its
+// own ancestor, or a lookup made meanwhile, meets the mark instead of a
+// record that is not whole.
 class Definer {
  public:
   explicit Definer(const ClassDefinition& definition)
@@ -133,6 +135,7 @@ class Definer {
   bool corrupt(uint64_t offset);
 
   bool makeRecord();
+  bool copyLookupName();
   void joinBucket();
   bool readClassFile();
   bool readConstantPool(uint32_t& end);
@@ -141,8 +144,6 @@ class Definer {
   bool checkName();
   bool classNameIndex(uint32_t index, uint16_t& nameIndex) const;
   bool resolveSuperclass(uint16_t index, uint64_t offset);
-  static uint32_t chainLength();
-  bool isBeingDefined(const ClassRecord* record) const;
   bool readFields(ClassReader& reader);
   bool parseField(ClassReader& reader, FieldRecord& field);
   bool readFieldAttributes(ClassReader& reader, FieldRecord& field, uint16_t count);
@@ -152,23 +153,16 @@ class Definer {
   bool readMethodAttributes(ClassReader& reader, MethodRecord& method);
   bool readCode(MethodRecord& method, uint64_t offset, uint32_t length);
   bool readCodeAttributes(ClassReader& code, const uint8_t*& lineNumbers);
-  bool copyExceptionTable(MethodExtra& extra, const uint8_t* table, uint16_t count);
-  MethodExtra* extraOf(MethodRecord& method);
   bool readAttributes(ClassReader& reader);
   bool finish();
   ClassRecord* fail();
-
-  static Definer* resolving_;
 
   const ClassDefinition& definition_;
   ClassTables& tables_;
   uint32_t bucket_;
   ClassRecord* record_ = nullptr;
   bool inBucket_ = false;
-  Definer* outer_ = nullptr;
 };
-
-Definer* Definer::resolving_ = nullptr;
 
 ClassRecord* Definer::run() {
   if (definition_.bytes == nullptr || definition_.length < 0) return nullptr;
@@ -199,6 +193,7 @@ bool Definer::makeRecord() {
   if (record_ == nullptr) return false;
   ClassRecord& record = *record_;
   record.loader = definition_.loader;
+  if (!copyLookupName()) return false;
   if (definition_.loader == 0) record.ownUtfPool = definition_.utfPool;
   if (isSystemName(definition_.name)) record.vmFlags |= kClassSystem;
   if (sameText(definition_.name, classlib::kThrowable)) record.vmFlags |= kClassThrowable;
@@ -216,7 +211,18 @@ bool Definer::makeRecord() {
   return true;
 }
 
+// The bucket's key outlives the definition's arguments.
+bool Definer::copyLookupName() {
+  int32_t length = std::max(definition_.name.length, 0);
+  auto* copy = static_cast<char*>(allocate(static_cast<uint64_t>(length) + 1));
+  if (copy == nullptr) return false;
+  if (length > 0) std::memcpy(copy, definition_.name.text, static_cast<size_t>(length));
+  record_->lookupName = ByteView(copy, length, true);
+  return true;
+}
+
 void Definer::joinBucket() {
+  record_->beingDefined = true;
   table().add(record_, bucket_);
   inBucket_ = true;
 }
@@ -240,7 +246,8 @@ bool Definer::readConstantPool(uint32_t& end) {
   uint16_t count = header.u16();
   if (header.failed()) return corrupt(header.fault());
   record.constantOffsets = static_cast<uint32_t*>(allocate(4 * uint64_t{count}));
-  if (record.constantOffsets == nullptr) return false;
+  record.resolved = static_cast<uint32_t*>(allocate(4 * uint64_t{count}));
+  if (record.constantOffsets == nullptr || record.resolved == nullptr) return false;
   record.constantPoolCount = count;
   PoolWalk walk = walkConstantPool(record.classData, record.classLength, count, record.constantOffsets);
   if (!walk.ok && walk.unsupportedTag != 0) {
@@ -305,43 +312,17 @@ bool Definer::classNameIndex(uint32_t index, uint16_t& nameIndex) const {
   return true;
 }
 
-// Definitions on the chain, each resolving the superclass of the one
-// before it.
-uint32_t Definer::chainLength() {
-  uint32_t length = 0;
-  for (const Definer* definer = resolving_; definer != nullptr; definer = definer->outer_) ++length;
-  return length;
-}
-
-bool Definer::isBeingDefined(const ClassRecord* record) const {
-  for (const Definer* definer = resolving_; definer != nullptr; definer = definer->outer_) {
-    if (definer->record_ == record) return true;
-  }
-  return false;
-}
-
 bool Definer::resolveSuperclass(uint16_t index, uint64_t offset) {
   // Only java/lang/Object has none.
   if (index == 0) return true;
   uint16_t nameIndex = 0;
   if (!classNameIndex(index, nameIndex)) return corrupt(offset);
-  // Each class on the chain extends the next, so with kMaxDepth of them the
-  // outermost gets too many superclasses whatever follows: refusing here
-  // keeps an endless chain of class files from exhausting the stack.
-  if (chainLength() >= kMaxDepth) return raise(kLinkageError, " - class too large for this VM");
   ByteView name = record_->utf8At(nameIndex);
-  bool defining = tables_.definingSuperclass;
-  tables_.definingSuperclass = true;
-  outer_ = resolving_;
-  resolving_ = this;
-  ClassRecord* superclass = findClass(name, definition_.loader);
-  resolving_ = outer_;
-  tables_.definingSuperclass = defining;
+  ClassRecord* superclass = resolveSuperclassOnChain(record_, [&] { return findClass(name, definition_.loader); });
   if (superclass == nullptr) {
     if (!exceptionPending()) raisePending(kNoClassDefFoundError, name);
     return false;
   }
-  if (isBeingDefined(superclass) || superclass == record_) return raise(kLinkageError, " - class circularity");
   return attachSuperclass(record_, superclass);
 }
 
@@ -360,6 +341,7 @@ bool Definer::readFields(ClassReader& reader) {
 
 bool Definer::parseField(ClassReader& reader, FieldRecord& field) {
   ClassRecord& record = *record_;
+  field.owner = record_;
   field.accessFlags = reader.u16() & ~kFieldOwnBits;
   field.nameIndex = reader.u16();
   field.descriptorIndex = reader.u16();
@@ -430,12 +412,7 @@ bool Definer::readMethods(ClassReader& reader) {
   if (record.methods == nullptr) return false;
   record.methodCount = count;
   for (uint16_t i = 0; i < count; ++i) {
-    switch (parseMethod(reader, record.methods[i])) {
-      case MethodResult::kOk: break;
-      case MethodResult::kFailed: return false;
-      case MethodResult::kBadDescriptor: return raise(kLinkageError, " - class parameter specs invalid.");
-      case MethodResult::kTooManyWords: return raise(kLinkageError, " - parameter list too large for this VM.");
-    }
+    if (parseMethod(reader, record.methods[i]) != MethodResult::kOk) return false;
   }
   return true;
 }
@@ -458,13 +435,7 @@ MethodResult Definer::parseMethod(ClassReader& reader, MethodRecord& method) {
   method.descriptorIndex = reader.u16();
   method.owner = record_;
   if (!readMethodAttributes(reader, method)) return MethodResult::kFailed;
-  uint16_t mask = 0;
-  ByteView descriptor = record.utf8At(method.descriptorIndex);
-  int32_t words = countArgumentWords(descriptor, &mask);
-  if (words < 0) return MethodResult::kBadDescriptor;
-  if (words >= 16) return MethodResult::kTooManyWords;
-  method.parameterMask = mask;
-  method.vmFlags = methodVmFlags(record.utf8At(method.nameIndex), descriptor, words);
+  if (!setMethodWords(record_, method)) return MethodResult::kFailed;
   void (*bindNative)(ClassRecord*, MethodRecord*) = classHooks().bindNative;
   if ((method.accessFlags & kAccNative) != 0 && (record.vmFlags & kClassSystem) != 0 && bindNative != nullptr) {
     bindNative(record_, &method);
@@ -487,9 +458,7 @@ bool Definer::readMethodAttributes(ClassReader& reader, MethodRecord& method) {
       ClassReader exceptions(record.classData, offset + length, offset);
       exceptions.take(2 * uint64_t{exceptions.u16()});
       if (exceptions.failed()) return corrupt(exceptions.fault());
-      MethodExtra* extra = extraOf(method);
-      if (extra == nullptr) return false;
-      extra->exceptions = body;
+      method.declaredExceptions = body;
     } else if (sameText(name, kCode) && !readCode(method, offset, length)) {
       return false;
     }
@@ -498,22 +467,31 @@ bool Definer::readMethodAttributes(ClassReader& reader, MethodRecord& method) {
 }
 
 // The Code attribute whose body of `length` bytes begins at `offset`:
-// max_stack, max_locals, the code, the exception table and the attributes.
+// max_stack, max_locals, the code, the exception table (copied in host
+// order) and the attributes.
 bool Definer::readCode(MethodRecord& method, uint64_t offset, uint32_t length) {
   ClassReader code(record_->classData, offset + length, offset);
-  code.take(4);
-  code.take(code.u32());
+  uint16_t maxStack = code.u16();
+  uint16_t maxLocals = code.u16();
+  uint32_t codeLength = code.u32();
+  const uint8_t* bytes = code.take(codeLength);
   uint16_t exceptionCount = code.u16();
   const uint8_t* table = code.take(8 * uint64_t{exceptionCount});
   const uint8_t* lineNumbers = nullptr;
   if (!readCodeAttributes(code, lineNumbers)) return false;
   method.accessFlags |= kMethodHasCode;
-  method.code = record_->classData + offset;
-  if (exceptionCount == 0 && lineNumbers == nullptr) return true;
-  MethodExtra* extra = extraOf(method);
-  if (extra == nullptr) return false;
-  extra->lineNumbers = lineNumbers;
-  return exceptionCount == 0 || copyExceptionTable(*extra, table, exceptionCount);
+  method.maxStack = maxStack;
+  method.maxLocals = maxLocals;
+  method.codeLength = codeLength;
+  method.code = bytes;
+  method.lineNumbers = lineNumbers;
+  if (exceptionCount == 0) return true;
+  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{exceptionCount}));
+  if (entries == nullptr) return false;
+  for (uint16_t i = 0; i < exceptionCount; ++i) entries[i] = readExceptionEntry(table + 8 * i, bigEndian16);
+  method.exceptionTable = entries;
+  method.exceptionCount = exceptionCount;
+  return true;
 }
 
 // Of the Code attribute's own attributes only "LineNumberTable" is kept.
@@ -533,25 +511,6 @@ bool Definer::readCodeAttributes(ClassReader& code, const uint8_t*& lineNumbers)
   return code.failed() ? corrupt(code.fault()) : true;
 }
 
-// A decoded copy of the exception table: four values an entry, host order.
-bool Definer::copyExceptionTable(MethodExtra& extra, const uint8_t* table, uint16_t count) {
-  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{count}));
-  if (entries == nullptr) return false;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* at = table + 8 * i;
-    entries[i] = ExceptionEntry{static_cast<uint16_t>(bigEndian16(at)), static_cast<uint16_t>(bigEndian16(at + 2)),
-                                static_cast<uint16_t>(bigEndian16(at + 4)), static_cast<uint16_t>(bigEndian16(at + 6))};
-  }
-  extra.exceptionCount = count;
-  extra.exceptionTable = entries;
-  return true;
-}
-
-MethodExtra* Definer::extraOf(MethodRecord& method) {
-  if (method.extra == nullptr) method.extra = static_cast<MethodExtra*>(allocate(sizeof(MethodExtra)));
-  return method.extra;
-}
-
 bool Definer::readAttributes(ClassReader& reader) {
   record_->attributes = record_->classData + reader.position();
   uint16_t count = reader.u16();
@@ -565,10 +524,9 @@ bool Definer::readAttributes(ClassReader& reader) {
 // True when the class declares finalize()V itself.
 bool declaresFinalize(const ClassRecord& record) {
   for (uint16_t i = 0; i < record.methodCount; ++i) {
-    uint16_t name = record.isPacked() ? record.packedMethods[i].nameIndex : record.methods[i].nameIndex;
-    uint16_t descriptor = record.isPacked() ? record.packedMethods[i].descriptorIndex : record.methods[i].descriptorIndex;
-    if (sameText(record.utf8At(name), classlib::kFinalize) &&
-        sameText(record.utf8At(descriptor), classlib::kNoArgumentsVoid)) {
+    const MethodRecord& method = record.methods[i];
+    if (sameText(record.utf8At(method.nameIndex), classlib::kFinalize) &&
+        sameText(record.utf8At(method.descriptorIndex), classlib::kNoArgumentsVoid)) {
       return true;
     }
   }
@@ -588,13 +546,19 @@ bool Definer::finish() {
   if (object != nullptr && object != record_ && (record.vmFlags & kClassFinalizes) == 0 && declaresFinalize(record)) {
     record.vmFlags |= kClassFinalizes;
   }
+  // The class is whole: from here on lookups find it, its own initialiser
+  // among them.
+  record.beingDefined = false;
   return tables_.definingSuperclass || initialiseClass(record_);
 }
 
+// A record that never became visible is freed at once (a user loader's);
+// one whose initialiser failed leaves the table but stays, since classes
+// defined while it ran may name it.
 ClassRecord* Definer::fail() {
   if (record_ == nullptr) return nullptr;
   if (inBucket_) table().remove(record_, bucket_);
-  if (definition_.loader != 0) record_->free();
+  if (definition_.loader != 0 && (record_->beingDefined || !inBucket_)) record_->free();
   return nullptr;
 }
 
@@ -660,23 +624,18 @@ int32_t countArgumentWords(ByteView descriptor, uint16_t* mask) {
 }
 
 void setStaticConstant(ClassRecord* record, FieldRecord* field, uint16_t index) {
-  const uint8_t* entry = record->constantEntry(index);
   auto* storage = reinterpret_cast<uint32_t*>(field->staticStorage);
-  if (entry == nullptr || storage == nullptr) return;
-  uint8_t tag = entry[0];
-  if ((field->accessFlags & kFieldTwoSlots) != 0) {
-    if (tag == kTagLong || tag == kTagDouble) {
-      storage[0] = bigEndian32(entry + 5);
-      storage[1] = bigEndian32(entry + 1);
-    }
+  if (storage == nullptr) return;
+  if ((field->accessFlags & kFieldTwoSlots) == 0) {
+    storage[0] = constantValue(record, index);
     return;
   }
-  uint32_t (*stringConstant)(ClassRecord*, uint32_t) = classHooks().stringConstant;
-  if (tag == kTagInteger || tag == kTagFloat) {
-    storage[0] = bigEndian32(entry + 1);
-  } else if (tag == kTagString && stringConstant != nullptr) {
-    storage[0] = stringConstant(record, index);
-  }
+  uint8_t tag = constantTag(record, index);
+  const uint8_t* payload = tag == kTagLong || tag == kTagDouble ? constantPayload(record, index, 8) : nullptr;
+  if (payload == nullptr) return;
+  WordPair pair = readConstantPair(payload);
+  storage[0] = pair.low;
+  storage[1] = pair.high;
 }
 
 const uint8_t* findAttribute(const ClassRecord* record, const uint8_t* table, ByteView name) {
@@ -690,6 +649,41 @@ const uint8_t* findAttribute(const ClassRecord* record, const uint8_t* table, By
     if (sameText(record->utf8At(nameIndex), name)) return body;
   }
   return nullptr;
+}
+
+ClassRecord* resolveSuperclassOnChain(ClassRecord* record, const std::function<ClassRecord*()>& resolve) {
+  ClassTables& tables = classTables();
+  // Each class on the chain extends the next, so with kMaxDepth of them the
+  // outermost gets too many superclasses whatever follows.
+  if (tables.definitionChain >= kMaxDepth) {
+    raiseAboutClass(kLinkageError, record->lookupName, ByteView(" - class too large for this VM"));
+    return nullptr;
+  }
+  bool defining = tables.definingSuperclass;
+  tables.definingSuperclass = true;
+  ++tables.definitionChain;
+  ClassRecord* superclass = resolve();
+  --tables.definitionChain;
+  tables.definingSuperclass = defining;
+  if (superclass != nullptr && (superclass->beingDefined || superclass == record)) {
+    raiseAboutClass(kClassCircularityError, record->lookupName, ByteView(" - class circularity"));
+    return nullptr;
+  }
+  return superclass;
+}
+
+bool setMethodWords(ClassRecord* record, MethodRecord& method) {
+  uint16_t mask = 0;
+  ByteView descriptor = record->utf8At(method.descriptorIndex);
+  int32_t words = countArgumentWords(descriptor, &mask);
+  const char* fault = words < 0 ? " - class parameter specs invalid." : words >= 16 ? " - parameter list too large for this VM." : nullptr;
+  if (fault != nullptr) {
+    raiseAboutClass(kLinkageError, record->lookupName, ByteView(fault));
+    return false;
+  }
+  method.parameterMask = mask;
+  method.vmFlags = methodVmFlags(record->utf8At(method.nameIndex), descriptor, words);
+  return true;
 }
 
 bool attachSuperclass(ClassRecord* record, ClassRecord* superclass) {

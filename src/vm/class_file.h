@@ -25,6 +25,7 @@
 // Runs under the VmLock.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "vm/class_record.h"
 
@@ -58,7 +59,15 @@ ClassRecord* defineClass(const ClassDefinition& definition);
 // descriptor that does not read as a parameter list.
 int32_t countArgumentWords(ByteView descriptor, uint16_t* mask);
 
-// Stores a static field's ConstantValue in its storage: Integer and Float
+// Sets a method's parameter mask and VM flags (argument words, return
+// words, constructor or initialiser) from its name and descriptor, for
+// both class forms. False, with java/lang/LinkageError "<name> - class
+// parameter specs invalid." or "<name> - parameter list too large for
+// this VM." pending, for a descriptor that does not read as a parameter
+// list or one of 16 argument words or more.
+bool setMethodWords(ClassRecord* record, MethodRecord& method);
+
+// Stores a static field's ConstantValue in its storage (both class forms): Integer and Float
 // constants give their 4 bytes, String constants the interned String, a
 // long or double field the 8 bytes of a Long or Double constant, low word
 // first; a constant of another kind leaves the storage zero.
@@ -69,6 +78,22 @@ void setStaticConstant(ClassRecord* record, FieldRecord* field, uint16_t index);
 // each) of the class's bytes; null when there is none or the table does not
 // fit the class.
 const uint8_t* findAttribute(const ClassRecord* record, const uint8_t* table, ByteView name);
+
+// Resolves the superclass of a class being defined (both class forms) with
+// the definition flag set and the definition on the process-wide chain.
+// Null, with java/lang/LinkageError "<name> - class too large for this VM"
+// pending, when the chain is kMaxDepth long already (refused before it
+// recurses further); null with java/lang/ClassCircularityError pending
+// when the superclass is the class itself or still being defined; null
+// when `resolve` gives null.
+ClassRecord* resolveSuperclassOnChain(ClassRecord* record, const std::function<ClassRecord*()>& resolve);
+
+// An exception-table entry of four 16-bit values, read in the byte order
+// of the form it comes from.
+inline ExceptionEntry readExceptionEntry(const uint8_t* at, uint32_t (*read16)(const uint8_t*)) {
+  return ExceptionEntry{static_cast<uint16_t>(read16(at)), static_cast<uint16_t>(read16(at + 2)),
+                        static_cast<uint16_t>(read16(at + 4)), static_cast<uint16_t>(read16(at + 6))};
+}
 
 // Attaches a resolved superclass to a class being defined: takes over its
 // Throwable, finalize and reference-class flags, its superclass list with

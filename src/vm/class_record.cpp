@@ -13,6 +13,14 @@ namespace ixo {
 
 namespace {
 
+// The record of that lookup name in the system table, else in the user
+// table, whole or still being defined.
+ClassRecord* findInTables(ByteView name) {
+  ClassTables& tables = classTables();
+  ClassRecord* record = tables.system.find(name);
+  return record != nullptr ? record : tables.user.find(name);
+}
+
 ClassSources& sources() {
   ClassSources* chosen = classTables().sources;
   return chosen != nullptr ? *chosen : classSources();
@@ -33,6 +41,9 @@ ClassRecord* loadUnknownClass(ByteView name, uint32_t loader) {
   ClassRecord* record = nullptr;
   ClassHooks& hooks = classHooks();
   if (hooks.findInClassPool != nullptr && hooks.findInClassPool(name, record)) return record;
+  ClassTables& tables = classTables();
+  std::string key(name.text == nullptr ? "" : name.text, static_cast<size_t>(std::max(name.length, 0)));
+  if (tables.failedNames.count(key) != 0) return nullptr;
   ImageBytes utfPool;
   ClassBytes bytes = sources().findClassBytes(name, &utfPool);
   if (bytes.data != nullptr) {
@@ -42,8 +53,12 @@ ClassRecord* loadUnknownClass(ByteView name, uint32_t loader) {
     definition.length = bytes.length;
     definition.utfPool = utfPool;
     record = defineClass(definition);
-    // A defined system class keeps its bytes for the rest of the run.
-    if (record == nullptr && bytes.owned) std::free(const_cast<uint8_t*>(bytes.data));
+    // A defined system class keeps its bytes for the rest of the run; bytes
+    // that failed are not defined again.
+    if (record == nullptr) {
+      if (bytes.owned) std::free(const_cast<uint8_t*>(bytes.data));
+      tables.failedNames.insert(std::move(key));
+    }
     return record;
   }
   if (loader == 0) return nullptr;
@@ -79,20 +94,14 @@ void keepExtendedClasses(ClassTables& tables, std::vector<ClassRecord*>& dead) {
   std::erase_if(dead, [&](ClassRecord* record) { return extended.count(record) != 0; });
 }
 
-// Resolved constant-pool entries that name a dying class or field get their
-// offsets back, so the next use resolves them afresh.
-void restoreResolvedEntries(ClassRecord* record, const DyingClasses& dying) {
-  if (record->constantOffsets == nullptr) return;
-  std::vector<uint32_t> offsets;
+// Resolved entries that name a dying class, field or method are forgotten,
+// so the next use resolves them afresh.
+void forgetResolvedEntries(ClassRecord* record, const DyingClasses& dying) {
+  if (record->resolved == nullptr) return;
   for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
-    uint32_t& entry = record->constantOffsets[i - 1];
-    if ((entry & ClassArena::kWindowStart) == 0) continue;
-    if (!dying.contains(classArena().fromMetaRef(entry & ~kResolvedFieldBit))) continue;
-    if (offsets.empty()) {
-      offsets.resize(record->constantPoolCount);
-      walkConstantPool(record->classData, record->classLength, record->constantPoolCount, offsets.data());
-    }
-    entry = offsets[i - 1];
+    uint32_t& entry = record->resolved[i];
+    if ((entry & kResolvedRecordBit) == 0) continue;
+    if (dying.contains(classArena().fromMetaRef(entry & ~kResolvedKindMask))) entry = 0;
   }
 }
 
@@ -103,7 +112,7 @@ void purgeRecordCaches(ClassRecord* record, const DyingClasses& dying) {
       if (dying.contains(entry.referringClass) || dying.contains(entry.method)) entry = MethodLookupCache::Entry{};
     }
   }
-  restoreResolvedEntries(record, dying);
+  forgetResolvedEntries(record, dying);
 }
 
 }  // namespace
@@ -118,8 +127,7 @@ uint32_t hashName(const char* text, int32_t length) {
 const uint8_t* ClassRecord::constantEntry(uint32_t index) const {
   if (isPacked() || constantOffsets == nullptr || index == 0 || index >= constantPoolCount) return nullptr;
   uint32_t offset = constantOffsets[index - 1];
-  if (offset == 0 || (offset & ClassArena::kWindowStart) != 0) return nullptr;
-  return classData + offset;
+  return offset == 0 ? nullptr : classData + offset;
 }
 
 ByteView ClassRecord::utf8At(uint32_t index) const {
@@ -139,21 +147,20 @@ ByteView ClassRecord::utf8At(uint32_t index) const {
 
 void ClassRecord::free() {
   if (ownsClassData) freeBlock(const_cast<uint8_t*>(classData));
+  freeBlock(const_cast<char*>(lookupName.text));
   freeBlock(constantOffsets);
+  freeBlock(resolved);
   freeBlock(superclasses);
   if (fields != nullptr) {
     for (uint16_t i = 0; i < fieldCount; ++i) freeBlock(fields[i].staticStorage);
   }
   freeBlock(fields);
   if (methods != nullptr) {
-    for (uint16_t i = 0; i < methodCount; ++i) {
-      if (methods[i].extra == nullptr) continue;
-      freeBlock(methods[i].extra->exceptionTable);
-      freeBlock(methods[i].extra);
-    }
+    for (uint16_t i = 0; i < methodCount; ++i) freeBlock(const_cast<ExceptionEntry*>(methods[i].exceptionTable));
   }
   freeBlock(methods);
   freeBlock(virtualTable);
+  freeBlock(dispatch);
   freeBlock(this);
 }
 
@@ -167,7 +174,7 @@ ByteView utfPoolText(ImageBytes pool, uint32_t index) {
 
 ClassRecord* ClassTable::find(ByteView name) const {
   for (ClassRecord* record = heads[bucketOf(name)]; record != nullptr; record = record->bucketLink) {
-    if (sameText(record->name(), name)) return record;
+    if (sameText(record->lookupName, name)) return record;
   }
   return nullptr;
 }
@@ -223,13 +230,16 @@ void* allocateClassMemory(uint32_t loader, uint32_t n) {
 }
 
 ClassRecord* findLoadedClass(ByteView name) {
-  ClassTables& tables = classTables();
-  ClassRecord* record = tables.system.find(name);
-  return record != nullptr ? record : tables.user.find(name);
+  ClassRecord* record = findInTables(name);
+  return record == nullptr || record->beingDefined ? nullptr : record;
 }
 
 ClassRecord* findClassOnce(ByteView name, uint32_t loader) {
-  ClassRecord* record = findLoadedClass(name);
+  ClassRecord* record = findInTables(name);
+  if (record != nullptr && record->beingDefined) {
+    raisePending(kClassCircularityError, name);
+    return nullptr;
+  }
   if (record == nullptr) record = loadUnknownClass(name, loader);
   if (record != nullptr && (record->vmFlags & kClassInitialised) == 0 && !classTables().definingSuperclass &&
       !initialiseClass(record)) {
@@ -273,12 +283,11 @@ void unloadDeadLoaderClasses() {
   std::vector<ClassRecord*> dead = deadLoaderClasses(tables, alive);
   keepExtendedClasses(tables, dead);
   if (dead.empty()) return;
-  // A user loader's class sits in the bucket of its own name.
-  for (ClassRecord* record : dead) tables.user.remove(record, ClassTable::bucketOf(record->name()));
+  for (ClassRecord* record : dead) tables.user.remove(record, ClassTable::bucketOf(record->lookupName));
   DyingClasses dying(dead);
   forEachRecord(tables, [&](ClassRecord* record) { purgeRecordCaches(record, dying); });
   ClassHooks& hooks = classHooks();
-  for (auto purge : {hooks.purgeCheckcastCache, hooks.purgeClassObjects, hooks.purgeStringConstants}) {
+  for (auto purge : {hooks.purgeCheckcastCache, hooks.purgeClassObjects}) {
     if (purge != nullptr) purge(dying);
   }
   for (ClassRecord* record : dead) record->free();

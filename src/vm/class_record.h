@@ -15,15 +15,17 @@
 // the container class pool, the class sources and finally the loader's
 // loadClass method.
 //
-// Class-file layouts of the records are used here; a class defined from the
-// packed form of a container (access flag bit 15) keeps its packed tables
-// in place, in the packed layouts below, and is read by the packed-class
-// work through the hooks.
+// Field and method records have one host layout for both class forms; a
+// class defined from the packed form of a container (access flag bit 15)
+// reads its constant pool from the container in place, through the
+// packed-class work's hooks and the linker.
 //
 // Everything here runs under the VmLock; nothing else guards the tables.
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,7 @@ inline constexpr ByteView kNoClassDefFoundError = classlib::name("java/lang/NoCl
 inline constexpr ByteView kLinkageError = classlib::name("java/lang/LinkageError");
 inline constexpr ByteView kClassNotFoundException = classlib::name("java/lang/ClassNotFoundException");
 inline constexpr ByteView kSecurityException = classlib::name("java/lang/SecurityException");
+inline constexpr ByteView kClassCircularityError = classlib::name("java/lang/ClassCircularityError");
 
 // Access flags as stored in the class bytes, and the machine's own bits.
 constexpr uint16_t kAccPrivate = 0x0002;
@@ -97,11 +100,6 @@ constexpr uint8_t kTagNameAndType = 12;
 
 // The most superclasses a class may have.
 constexpr uint16_t kMaxDepth = 63;
-// Marks a resolved constant-pool entry that holds a field record, so that
-// bytecode naming it as a class (or a class entry as a field) is refused
-// instead of reading one record as the other. MetaRefs are 8-byte aligned,
-// so bit 0 is free.
-constexpr uint32_t kResolvedFieldBit = 1;
 
 // The native function of a method: the argument words in, the result word
 // out.
@@ -129,61 +127,73 @@ struct ExceptionEntry {
   uint16_t catchType;
 };
 
-// What a class-file method keeps besides its record, made on demand.
-struct MethodExtra {
-  uint16_t exceptionCount;
-  ExceptionEntry* exceptionTable;
-  // Body of the "Exceptions" attribute: uint16 count, then the indices.
-  const uint8_t* exceptions;
-  // Body of the Code attribute's "LineNumberTable": uint16 count, pairs.
-  const uint8_t* lineNumbers;
-};
+// Where a method's code stands with the one-time check made before its
+// first run (vm/code_check.h).
+enum class CodeCheck : uint8_t { kUnchecked, kPassed, kFailed };
 
+// A field of a class, in one host layout for both class forms: a class
+// file's fields are read into these records, a packed class's 8-byte
+// records are turned into them when the class is defined.
 struct FieldRecord {
-  // The file's flags plus kFieldTwoSlots and kFieldReferenceOrConstant.
+  // The file's flags plus kFieldTwoSlots and kFieldReferenceOrConstant, and
+  // kAccPacked for a field of a packed class.
   uint16_t accessFlags;
   uint16_t nameIndex;
   uint16_t descriptorIndex;
   // Instance field: its first instance slot.
   uint16_t slot;
-  // Static field: 4 or 8 zeroed bytes.
-  uint8_t* staticStorage;
   uint16_t constantValueIndex;
+  ClassRecord* owner;
+  // Static field: its 4 or 8 bytes (a packed class's lie in the container's
+  // static-slot table).
+  uint8_t* staticStorage;
 };
 
+// A method of a class, in one host layout for both class forms, so that
+// frames, resolved entries, dispatch arrays and reflection name a method
+// one way (a MetaRef) and nothing that runs code asks which form its class
+// came in. A class file's methods are read into these records; a packed
+// class's 16-byte records and code blocks are turned into them when the
+// class is defined.
 struct MethodRecord {
+  // No place in a dispatch array: private methods, constructors and
+  // initialisers, and methods of a class whose table is not built.
+  static constexpr uint16_t kNotVirtual = 0xFFFF;
+
   uint16_t nameIndex;
   uint16_t descriptorIndex;
-  // The file's flags plus kMethodHasCode.
+  // The file's flags plus kMethodHasCode, and kAccPacked for a method of a
+  // packed class.
   uint16_t accessFlags;
   uint16_t vmFlags;
   // Bit k set when the k-th declared parameter is long or double.
   uint16_t parameterMask;
-  ClassRecord* owner;
-  // The Code attribute's body (from max_stack on), null without one.
+  uint16_t maxStack;
+  uint16_t maxLocals;
+  // The method's place in the method index space of its class, and of
+  // every subclass, through which virtual calls dispatch (see
+  // ClassRecord::dispatch); kNotVirtual for methods that never dispatch.
+  uint16_t virtualIndex;
+  uint16_t exceptionCount;
+  CodeCheck codeCheck;
+  // The bytes of code: codeLength bytes at code, null without code.
+  uint32_t codeLength;
   const uint8_t* code;
+  ClassRecord* owner;
   // A bound native method's function.
   NativeFunction native;
-  MethodExtra* extra;
-};
+  // The exception table, exceptionCount entries.
+  const ExceptionEntry* exceptionTable;
+  // The declared exceptions: big-endian uint16 count, then uint16
+  // constant-pool indices of classes; null without them.
+  const uint8_t* declaredExceptions;
+  // A class file's LineNumberTable: big-endian uint16 count, then (start pc,
+  // line) pairs; null without one.
+  const uint8_t* lineNumbers;
 
-// Packed layouts, used in place inside a container image (little-endian).
-struct PackedFieldRecord {
-  uint16_t accessFlags;
-  uint16_t nameIndex;
-  uint16_t descriptorIndex;
-  uint16_t slot;
-};
-
-struct PackedMethodRecord {
-  uint16_t nameIndex;
-  uint16_t descriptorIndex;
-  uint16_t accessFlags;
-  uint16_t vmFlags;
-  uint16_t parameterMask;
-  uint16_t nativeIndex;
-  uint16_t codeOffset;
-  uint16_t classIndex;
+  uint32_t argumentWords() const { return (vmFlags >> kMethodArgumentWordsShift) & 0x0F; }
+  uint32_t returnWords() const { return (vmFlags >> kMethodReturnWordsShift) & 0x03; }
+  bool hasCode() const { return code != nullptr; }
 };
 
 // A class's cache of resolved method references, made by the linker on
@@ -198,6 +208,18 @@ struct MethodLookupCache {
   Entry entries[kEntries];
 };
 
+// A resolved constant-pool entry, kept in a class's side table (the
+// constant-pool entries themselves stay as they were read, for names,
+// reflection and messages). 0: not resolved. Bit 31 set: the MetaRef of
+// a class, field or method record with the kind in its low three bits
+// (MetaRefs are 8-byte aligned). Bit 31 clear: the handle of the interned
+// String of a String constant (handles never have bit 31).
+enum class ResolvedKind : uint32_t { kClass = 1, kField = 2, kMethod = 3 };
+constexpr uint32_t kResolvedKindMask = 7;
+constexpr uint32_t kResolvedRecordBit = 0x80000000u;
+
+inline uint32_t resolvedWord(MetaRef ref, ResolvedKind kind) { return ref | static_cast<uint32_t>(kind); }
+
 struct ClassRecord {
   // The class's access flags; kAccPacked for the packed form.
   uint16_t accessFlags;
@@ -208,6 +230,14 @@ struct ClassRecord {
   uint16_t constantPoolCount;
   // Every superclass, root first: entry depth - 1 is the direct one.
   ClassRecord** superclasses;
+  // The name the class was looked up and defined by, which is the key of
+  // its bucket (a class file found by the system loader may declare
+  // another name inside). A copy of the class's own.
+  ByteView lookupName;
+  // True from the moment the record joins its bucket until its definition
+  // has succeeded: lookups that meet it report a class circularity instead
+  // of handing out a class that is not whole.
+  bool beingDefined;
   // The class's bytes and their length.
   const uint8_t* classData;
   uint32_t classLength;
@@ -216,12 +246,19 @@ struct ClassRecord {
   // Where the access flags follow the constant pool.
   const uint8_t* afterPool;
   // Class file: the offset of entry i at [i - 1] (0 for the index after a
-  // Long or Double), or the MetaRef (bit 31 set) of the class or field
-  // record the entry was resolved to; a field's carries kResolvedFieldBit.
+  // Long or Double).
   uint32_t* constantOffsets;
-  // Packed: the constant data area and the constant-pool words.
+  // Resolved constant-pool entries, one tagged word per index (see
+  // ResolvedKind), for both forms.
+  uint32_t* resolved;
+  // Packed: the constant data area and the constant-pool words, and the
+  // kind table the container tool writes behind them: the class-file tag of
+  // every index (one byte each), then for each field and method reference
+  // the index of its NameAndType (a little-endian uint16 each).
   const uint8_t* packedConstants;
   const uint8_t* packedPoolWords;
+  const uint8_t* packedTags;
+  const uint8_t* packedMemberTypes;
   // Handle of the defining user loader; 0 for the system loader.
   uint32_t loader;
   uint16_t fieldCount;
@@ -229,16 +266,19 @@ struct ClassRecord {
   // below this count.
   uint16_t fieldsSetUp;
   FieldRecord* fields;
-  const PackedFieldRecord* packedFields;
   // One bit per instance slot, most significant bit first, set for slots
   // that hold references; null without instance slots.
   uint8_t* referenceMap;
   uint16_t methodCount;
   MethodRecord* methods;
-  const PackedMethodRecord* packedMethods;
   uint16_t* virtualTable;
   uint16_t inheritedVirtualCount;
   uint16_t ownVirtualCount;
+  // The method of every place of the class's method index space that a
+  // virtual call can name: entry i (below inheritedVirtualCount +
+  // ownVirtualCount) is the MetaRef of methodAt(class, i), so a virtual
+  // call is one indexed load from the receiver's class.
+  MetaRef* dispatch;
   uint16_t instanceSlotCount;
   uint16_t vmFlags;
   uint16_t referenceFlags;
@@ -258,20 +298,22 @@ struct ClassRecord {
 
   bool isPacked() const { return (accessFlags & kAccPacked) != 0; }
   ClassRecord* superclass() const { return depth == 0 ? nullptr : superclasses[depth - 1]; }
+  uint32_t dispatchCount() const { return uint32_t{inheritedVirtualCount} + ownVirtualCount; }
   // The text of a UTF8 constant: a standard entry, or a compact one read
   // from the own UTF pool. The empty text for index 0, an index out of
   // range or an entry of another kind.
   ByteView utf8At(uint32_t index) const;
   ByteView name() const { return utf8At(nameIndex); }
-  // The first byte (the tag) of a class-file constant that is not resolved;
-  // null for an index out of range or without an entry.
+  // The first byte (the tag) of a class-file constant; null for an index
+  // out of range or without an entry.
   const uint8_t* constantEntry(uint32_t index) const;
 
   // Releases a user loader's class: its class data when it owns it, the
-  // constant-pool offsets, the superclass list, the field table with the
-  // static storage, the method table with the extra records and exception
-  // tables, the virtual table and the record itself. The reference map
-  // lives in the ClassArea and stays. Only for records of user loaders.
+  // constant-pool offsets and side table, the lookup name, the superclass
+  // list, the field table with the static storage, the method table with
+  // the exception tables, the virtual table, the dispatch array and the
+  // record itself. The reference map lives in the ClassArea and stays. Only
+  // for records of user loaders.
   void free();
 };
 
@@ -286,7 +328,8 @@ class ClassTable {
 
   static uint32_t bucketOf(ByteView name) { return hashName(name.text, name.length) % kBuckets; }
 
-  // The record whose name has the same bytes, null when there is none.
+  // The record whose lookup name has the same bytes, null when there is
+  // none.
   ClassRecord* find(ByteView name) const;
   // Puts the record at the head of the bucket.
   void add(ClassRecord* record, uint32_t bucket);
@@ -303,6 +346,14 @@ struct ClassTables {
   // Set while the superclass of a class being defined is resolved: classes
   // found or defined meanwhile are initialised together with that class.
   bool definingSuperclass = false;
+  // Definitions under way, of both class forms, each resolving the
+  // superclass of the one before it. A chain of kMaxDepth would give its
+  // first class too many superclasses whatever follows, so it is refused
+  // before it recurses further and exhausts the stack.
+  uint32_t definitionChain = 0;
+  // Names whose class bytes the system loader found and failed to define:
+  // a later lookup fails at once instead of defining the bytes again.
+  std::unordered_set<std::string> failedNames;
   // Where class bytes come from; null means the process's classSources().
   ClassSources* sources = nullptr;
 };
@@ -358,11 +409,10 @@ struct ClassHooks {
   // loader is alive, so nothing is unloaded.
   bool (*loaderAlive)(uint32_t loader);
   // The caches outside the class records that may name a class being
-  // unloaded: the interpreter's checkcast cache, the Class-object table and
-  // the String-constant cache. Each drops what names a dying class.
+  // unloaded: the interpreter's checkcast cache and the Class-object table.
+  // Each drops what names a dying class.
   void (*purgeCheckcastCache)(const DyingClasses& dying);
   void (*purgeClassObjects)(const DyingClasses& dying);
-  void (*purgeStringConstants)(const DyingClasses& dying);
 };
 
 ClassHooks& classHooks();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,23 +14,8 @@
 
 namespace ixo {
 
-// Records of both layouts are read through their common beginning.
-static_assert(offsetof(FieldRecord, accessFlags) == offsetof(PackedFieldRecord, accessFlags) &&
-              offsetof(FieldRecord, nameIndex) == offsetof(PackedFieldRecord, nameIndex) &&
-              offsetof(FieldRecord, descriptorIndex) == offsetof(PackedFieldRecord, descriptorIndex) &&
-              offsetof(FieldRecord, slot) == offsetof(PackedFieldRecord, slot) &&
-              offsetof(FieldRecord, slot) + 2 == sizeof(FieldHead));
-static_assert(offsetof(MethodRecord, nameIndex) == offsetof(PackedMethodRecord, nameIndex) &&
-              offsetof(MethodRecord, descriptorIndex) == offsetof(PackedMethodRecord, descriptorIndex) &&
-              offsetof(MethodRecord, accessFlags) == offsetof(PackedMethodRecord, accessFlags) &&
-              offsetof(MethodRecord, vmFlags) == offsetof(PackedMethodRecord, vmFlags) &&
-              offsetof(MethodRecord, parameterMask) == offsetof(PackedMethodRecord, parameterMask) &&
-              offsetof(MethodRecord, parameterMask) + 2 == sizeof(MethodHead));
-
 namespace {
 
-// A resolved class-file constant: the record's MetaRef, which has bit 31.
-constexpr uint32_t kResolvedEntry = 0x80000000u;
 // Packed pool words: the data locator, the no-class bit of a class
 // reference, the class index and field number of a field reference.
 constexpr uint32_t kPackedDataMask = 0x3FFF;
@@ -50,24 +34,31 @@ std::nullptr_t badReference(const ClassRecord* record, uint32_t index) {
   return nullptr;
 }
 
-// ---- Constant-pool access of both layouts ----
+// ---- Constant-pool access of both forms ----
 
-bool packedIndexValid(const ClassRecord* record, uint32_t index) {
-  return record->packedPoolWords != nullptr && index > 0 && index < record->constantPoolCount;
+bool indexValid(const ClassRecord* record, uint32_t index) {
+  return index > 0 && index < record->constantPoolCount;
 }
+
+uint32_t littleEndian16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
 
 uint32_t packedWord(const ClassRecord* record, uint32_t index) {
-  const uint8_t* at = record->packedPoolWords + 2 * index;
-  return at[0] | (uint32_t{at[1]} << 8);
+  return littleEndian16(record->packedPoolWords + 2 * index);
 }
 
-// The payload of the data area entry that the word of `index` locates.
-const uint8_t* packedPayload(const ClassRecord* record, uint32_t index, uint32_t size) {
-  if (!packedIndexValid(record, index) || record->packedConstants == nullptr) return nullptr;
+// The data area entry that the word of `index` locates: its tag byte, then
+// `size` bytes of payload inside the area; null otherwise.
+const uint8_t* packedDataEntry(const ClassRecord* record, uint32_t index, uint32_t size) {
+  if (!indexValid(record, index) || record->packedConstants == nullptr) return nullptr;
   uint32_t locator = packedWord(record, index) & kPackedDataMask;
   uint32_t areaLength = bigEndian32(record->packedConstants - 4);
   if (locator == 0 || 2 * uint64_t{locator} + size > areaLength) return nullptr;
-  return record->packedConstants + 2 * locator;
+  return record->packedConstants + 2 * locator - 1;
+}
+
+const uint8_t* packedPayload(const ClassRecord* record, uint32_t index, uint32_t size) {
+  const uint8_t* entry = packedDataEntry(record, index, size);
+  return entry == nullptr ? nullptr : entry + 1;
 }
 
 const uint8_t* classFilePayload(const ClassRecord* record, uint32_t index, uint32_t size) {
@@ -77,42 +68,35 @@ const uint8_t* classFilePayload(const ClassRecord* record, uint32_t index, uint3
   return offset + size <= record->classLength ? entry + 1 : nullptr;
 }
 
-uint8_t classFileTag(const ClassRecord* record, uint32_t index) {
-  const uint8_t* entry = record->constantEntry(index);
-  return entry == nullptr ? 0 : entry[0];
+// The payload of a constant of the tag (either form).
+const uint8_t* taggedPayload(const ClassRecord* record, uint32_t index, uint32_t size, uint8_t tag) {
+  if (constantTag(record, index) != tag) return nullptr;
+  return record->isPacked() ? packedPayload(record, index, size) : classFilePayload(record, index, size);
 }
 
-// The payload of a class-file entry of one of the tags.
-const uint8_t* taggedPayload(const ClassRecord* record, uint32_t index, uint32_t size, uint8_t tag,
-                             uint8_t otherTag = 0) {
-  uint8_t found = classFileTag(record, index);
-  return found != 0 && (found == tag || found == otherTag) ? classFilePayload(record, index, size) : nullptr;
-}
+bool isMethodTag(uint8_t tag) { return tag == kTagMethodref || tag == kTagInterfaceMethodref; }
 
 // The name and descriptor of a NameAndType constant.
 bool readNameAndType(const ClassRecord* record, uint32_t index, ByteView& name, ByteView& descriptor) {
-  const uint8_t* payload =
-      record->isPacked() ? packedPayload(record, index, 4) : taggedPayload(record, index, 4, kTagNameAndType);
+  const uint8_t* payload = taggedPayload(record, index, 4, kTagNameAndType);
   if (payload == nullptr) return false;
   name = record->utf8At(bigEndian16(payload));
   descriptor = record->utf8At(bigEndian16(payload + 2));
   return true;
 }
 
-// The (class index, NameAndType index) payload of a member reference.
-const uint8_t* memberReference(const ClassRecord* record, uint32_t index, uint8_t tag, uint8_t otherTag = 0) {
-  return record->isPacked() ? packedPayload(record, index, 4) : taggedPayload(record, index, 4, tag, otherTag);
+// The NameAndType index of a member reference: a class file's payload, or
+// the packed kind table.
+uint32_t memberTypeIndex(const ClassRecord* record, uint32_t index) {
+  if (record->isPacked()) return littleEndian16(record->packedMemberTypes + 2 * index);
+  const uint8_t* payload = classFilePayload(record, index, 4);
+  return payload == nullptr ? 0 : bigEndian16(payload + 2);
 }
 
 enum class ConstantKind { kOther, kNumber, kString };
 
 ConstantKind constantKind(const ClassRecord* record, uint32_t index) {
-  if (record->isPacked()) {
-    if (!packedIndexValid(record, index)) return ConstantKind::kOther;
-    uint32_t top = packedWord(record, index) >> 14;
-    return top == 0 || top == 3 ? ConstantKind::kString : ConstantKind::kNumber;
-  }
-  switch (classFileTag(record, index)) {
+  switch (constantTag(record, index)) {
     case kTagInteger:
     case kTagFloat: return ConstantKind::kNumber;
     case kTagString: return ConstantKind::kString;
@@ -120,89 +104,45 @@ ConstantKind constantKind(const ClassRecord* record, uint32_t index) {
   }
 }
 
-// ---- The String-constant cache ----
+// ---- Resolved entries ----
 
-struct StringKey {
-  const ClassRecord* record;
-  uint32_t index;
-  bool operator==(const StringKey&) const = default;
-};
-
-struct StringKeyHash {
-  size_t operator()(const StringKey& key) const {
-    return std::hash<const void*>()(key.record) ^ (size_t{key.index} * 0x9E3779B97F4A7C15ull);
-  }
-};
-
-using StringConstantCache = std::unordered_map<StringKey, uint32_t, StringKeyHash>;
-
-StringConstantCache& stringConstants() {
-  static StringConstantCache* cache = new StringConstantCache;
-  return *cache;
+// The record a resolved entry of the kind names, or null when the entry is
+// not resolved to that kind.
+template <typename T>
+T* resolvedRecord(const ClassRecord* record, uint32_t index, ResolvedKind kind) {
+  uint32_t entry = record->resolved == nullptr ? 0 : record->resolved[index];
+  if ((entry & kResolvedRecordBit) == 0 || (entry & kResolvedKindMask) != static_cast<uint32_t>(kind)) return nullptr;
+  return decodeMetaRef<T>(entry & ~kResolvedKindMask);
 }
 
-void purgeStringConstants(const DyingClasses& dying) {
-  std::erase_if(stringConstants(), [&](const auto& entry) { return dying.contains(entry.first.record); });
+// Remembers a resolution; a record without a MetaRef (none is expected) is
+// simply resolved again next time.
+void keepResolved(ClassRecord* record, uint32_t index, const void* found, ResolvedKind kind) {
+  MetaRef ref = toMetaRef(found);
+  if (ref != 0 && record->resolved != nullptr) record->resolved[index] = resolvedWord(ref, kind);
 }
 
+// The interned String of a String constant, kept in the side table.
 uint32_t stringConstantValue(ClassRecord* record, uint32_t index) {
-  StringConstantCache& cache = stringConstants();
-  auto found = cache.find(StringKey{record, index});
-  if (found != cache.end()) return found->second;
+  uint32_t entry = record->resolved == nullptr ? 0 : record->resolved[index];
+  if (entry != 0 && (entry & kResolvedRecordBit) == 0) return entry;
   uint32_t (*intern)(ClassRecord*, uint32_t) = classHooks().stringConstant;
   uint32_t handle = intern != nullptr ? intern(record, index) : 0;
-  if (handle != 0) cache.emplace(StringKey{record, index}, handle);
+  assert((handle & kResolvedRecordBit) == 0);
+  if (handle != 0 && record->resolved != nullptr) record->resolved[index] = handle;
   return handle;
 }
 
-// ---- Fields and methods of both layouts ----
-
-const FieldRecord* fieldRecordAt(const ClassRecord* record, uint32_t i) {
-  if (record->isPacked()) return reinterpret_cast<const FieldRecord*>(record->packedFields + i);
-  return record->fields + i;
-}
-
-FieldHead fieldHeadAt(const ClassRecord* record, uint32_t i) {
-  if (record->isPacked()) {
-    const PackedFieldRecord& field = record->packedFields[i];
-    return FieldHead{field.accessFlags, field.nameIndex, field.descriptorIndex, field.slot};
-  }
-  const FieldRecord& field = record->fields[i];
-  return FieldHead{field.accessFlags, field.nameIndex, field.descriptorIndex, field.slot};
-}
-
-bool hasFieldTable(const ClassRecord* record) {
-  return record->isPacked() ? record->packedFields != nullptr : record->fields != nullptr;
-}
-
-bool hasMethodTable(const ClassRecord* record) {
-  return record->isPacked() ? record->packedMethods != nullptr : record->methods != nullptr;
-}
-
-const MethodRecord* methodRecordAt(const ClassRecord* record, uint32_t i) {
-  if (record->isPacked()) return reinterpret_cast<const MethodRecord*>(record->packedMethods + i);
-  return record->methods + i;
-}
-
-MethodHead methodHeadAt(const ClassRecord* record, uint32_t i) {
-  if (record->isPacked()) {
-    const PackedMethodRecord& method = record->packedMethods[i];
-    return MethodHead{method.nameIndex, method.descriptorIndex, method.accessFlags, method.vmFlags,
-                      method.parameterMask};
-  }
-  const MethodRecord& method = record->methods[i];
-  return MethodHead{method.nameIndex, method.descriptorIndex, method.accessFlags, method.vmFlags,
-                    method.parameterMask};
-}
+// ---- Fields and methods ----
 
 // The field of that name (and descriptor, when given) declared by the class.
 const FieldRecord* declaredField(const ClassRecord* record, ByteView name, const ByteView* descriptor) {
-  if (!hasFieldTable(record)) return nullptr;
+  if (record->fields == nullptr) return nullptr;
   for (uint32_t i = 0; i < record->fieldCount; ++i) {
-    FieldHead head = fieldHeadAt(record, i);
-    if (sameText(record->utf8At(head.nameIndex), name) &&
-        (descriptor == nullptr || sameText(record->utf8At(head.descriptorIndex), *descriptor))) {
-      return fieldRecordAt(record, i);
+    const FieldRecord& field = record->fields[i];
+    if (sameText(record->utf8At(field.nameIndex), name) &&
+        (descriptor == nullptr || sameText(record->utf8At(field.descriptorIndex), *descriptor))) {
+      return &field;
     }
   }
   return nullptr;
@@ -212,6 +152,8 @@ const FieldRecord* declaredField(const ClassRecord* record, ByteView name, const
 struct MethodSlot {
   ClassRecord* owner;
   uint32_t index;
+
+  MethodRecord* method() const { return owner->methods + index; }
 };
 
 // Decodes an index of the class's method index space; false outside it.
@@ -228,28 +170,20 @@ bool slotAt(ClassRecord* record, int32_t index, MethodSlot& slot) {
     slot.owner = record;
     slot.index = static_cast<uint32_t>(index) - inherited;
   }
-  return slot.owner != nullptr && slot.index < slot.owner->methodCount && hasMethodTable(slot.owner);
+  return slot.owner != nullptr && slot.index < slot.owner->methodCount && slot.owner->methods != nullptr;
 }
 
 // The name and descriptor rule of every method lookup: a wanted
 // descriptor ending with ')' matches the candidate's up to its last ')'.
 bool methodMatches(const MethodSlot& slot, ByteView name, ByteView descriptor) {
-  MethodHead head = methodHeadAt(slot.owner, slot.index);
-  if (!sameText(slot.owner->utf8At(head.nameIndex), name)) return false;
-  ByteView candidate = slot.owner->utf8At(head.descriptorIndex);
+  const MethodRecord& method = *slot.method();
+  if (!sameText(slot.owner->utf8At(method.nameIndex), name)) return false;
+  ByteView candidate = slot.owner->utf8At(method.descriptorIndex);
   if (descriptor.length > 0 && descriptor.text[descriptor.length - 1] == ')') {
     int32_t close = candidate.lastIndexOf(')');
     return close >= 0 && sameText(candidate.subView(0, close + 1), descriptor);
   }
   return sameText(candidate, descriptor);
-}
-
-// The class that declares a method of either layout.
-ClassRecord* declaringClassOf(const MethodRecord* method) {
-  if ((methodHead(method).accessFlags & kAccPacked) == 0) return method->owner;
-  uint16_t classIndex = reinterpret_cast<const PackedMethodRecord*>(method)->classIndex;
-  ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
-  return (classIndex & kPackedNoClass) != 0 || classAt == nullptr ? nullptr : classAt(classIndex);
 }
 
 MethodLookupCache* methodCacheOf(ClassRecord* record) {
@@ -277,24 +211,79 @@ InterfaceList interfacesOf(const ClassRecord* record) {
   return InterfaceList{record->afterPool + 8, count};
 }
 
+// An array type (no record) answers null without raising.
 ClassRecord* packedClassRef(ClassRecord* record, uint32_t index) {
-  if (!packedIndexValid(record, index)) return badReference(record, index);
+  if (constantTag(record, index) != kTagClass) return badReference(record, index);
   uint32_t word = packedWord(record, index);
   ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
   return (word & kPackedNoClass) != 0 || classAt == nullptr ? nullptr : classAt(word);
 }
 
 const FieldRecord* packedFieldRef(ClassRecord* record, uint32_t index) {
-  if (!packedIndexValid(record, index)) return badReference(record, index);
+  if (constantTag(record, index) != kTagFieldref) return badReference(record, index);
   uint32_t word = packedWord(record, index);
   ClassRecord* (*classAt)(uint32_t) = linkerHooks().containerClassAt;
   ClassRecord* owner = classAt == nullptr ? nullptr : classAt(word & kPackedFieldClassMask);
   if (owner == nullptr) return nullptr;
   uint32_t number = word >> kPackedFieldNumberShift;
-  if (!owner->isPacked() || owner->packedFields == nullptr || number >= owner->fieldCount) {
+  if (owner->fields == nullptr || number >= owner->fieldCount) return badReference(record, index);
+  return owner->fields + number;
+}
+
+ClassRecord* classFileClassRef(ClassRecord* record, uint32_t index) {
+  const uint8_t* payload = taggedPayload(record, index, 2, kTagClass);
+  if (payload == nullptr) return badReference(record, index);
+  ByteView name = record->utf8At(bigEndian16(payload));
+  // Array types have no class record.
+  if (name.length >= 2 && name.text[0] == '[') return nullptr;
+  ClassRecord* found = findClass(name, record->loader);
+  if (found == nullptr && !exceptionPending()) raisePending(kNoClassDefFoundError, name);
+  return found;
+}
+
+const FieldRecord* classFileFieldRef(ClassRecord* record, uint32_t index) {
+  const uint8_t* payload = taggedPayload(record, index, 4, kTagFieldref);
+  ByteView name;
+  ByteView descriptor;
+  if (payload == nullptr || !readNameAndType(record, bigEndian16(payload + 2), name, descriptor)) {
     return badReference(record, index);
   }
-  return fieldRecordAt(owner, number);
+  // A class that cannot be resolved leaves its failure pending, which
+  // findFieldOrThrow keeps.
+  ClassRecord* owner = resolveClassRef(record, bigEndian16(payload));
+  return findFieldOrThrow(name, descriptor, owner);
+}
+
+// The class a method reference names: its record, or null for an array
+// type (whose methods are java/lang/Object's built-in ones) with
+// `isArray` set, or null with a failure pending.
+ClassRecord* methodRefClass(ClassRecord* record, uint32_t classIndex, bool& isArray) {
+  ClassRecord* named = resolveClassRef(record, classIndex);
+  isArray = named == nullptr && !exceptionPending();
+  return named;
+}
+
+// A method reference resolved in the class it names.
+const MethodRecord* methodEntry(ClassRecord* record, uint32_t index) {
+  uint8_t tag = constantTag(record, index);
+  const uint8_t* payload = isMethodTag(tag) ? taggedPayload(record, index, 4, tag) : nullptr;
+  ByteView name;
+  ByteView descriptor;
+  if (payload == nullptr || !memberNameAndType(record, index, name, descriptor)) return badReference(record, index);
+  bool isArray = false;
+  ClassRecord* named = methodRefClass(record, bigEndian16(payload), isArray);
+  if (named == nullptr && !isArray) return nullptr;
+  // A packed reference names its method by index (the method-index form)
+  // or by its NameAndType (the interface form); the data entry's tag says
+  // which.
+  uint8_t form = record->isPacked() ? payload[-1] : kTagInterfaceMethodref;
+  if (form == kTagMethodref && named != nullptr) {
+    const MethodRecord* method = methodAt(named, static_cast<int32_t>(bigEndian16(payload + 2)), nullptr);
+    return method != nullptr ? method : badReference(record, index);
+  }
+  if (form != kTagMethodref && form != kTagInterfaceMethodref) return badReference(record, index);
+  ClassRecord* declaring = nullptr;
+  return findMethod(named, name, descriptor, &declaring);
 }
 
 // ---- Method-table building ----
@@ -344,8 +333,8 @@ struct OverrideIndex {
     for (uint32_t e = 0; e < record->inheritedVirtualCount; ++e) {
       MethodSlot slot;
       if (!slotAt(record, static_cast<int32_t>(e), slot)) continue;
-      MethodHead head = methodHeadAt(slot.owner, slot.index);
-      buckets[overrideBucket(slot.owner->utf8At(head.nameIndex), slot.owner->utf8At(head.descriptorIndex))] =
+      const MethodRecord& method = *slot.method();
+      buckets[overrideBucket(slot.owner->utf8At(method.nameIndex), slot.owner->utf8At(method.descriptorIndex))] =
           static_cast<uint16_t>(e + 1);
     }
   }
@@ -402,18 +391,22 @@ bool reachesInterface(ClassRecord* record, ClassRecord* target, std::vector<Clas
   return false;
 }
 
-// findMethod over the whole index space, then the interfaces.
+// findMethod over the whole index space, then the interfaces of the class
+// and of its superclasses: a method that an abstract class inherits from
+// an interface without declaring it is found through a subclass too.
 const MethodRecord* findInClassOrInterfaces(ClassRecord* record, ByteView name, ByteView descriptor,
                                             ClassRecord** declaring, std::vector<ClassRecord*>& visited) {
   int32_t index = findMethodIndex(record, name, descriptor, MethodSearch::kAll);
   if (index >= 0) return methodAt(record, index, declaring);
-  InterfaceList interfaces = interfacesOf(record);
-  for (uint32_t i = 0; i < interfaces.count; ++i) {
-    ClassRecord* implemented = resolveClassRef(record, bigEndian16(interfaces.indices + 2 * i));
-    if (implemented == nullptr || std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
-    visited.push_back(implemented);
-    const MethodRecord* method = findInClassOrInterfaces(implemented, name, descriptor, declaring, visited);
-    if (method != nullptr) return method;
+  for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
+    InterfaceList interfaces = interfacesOf(current);
+    for (uint32_t i = 0; i < interfaces.count; ++i) {
+      ClassRecord* implemented = resolveClassRef(current, bigEndian16(interfaces.indices + 2 * i));
+      if (implemented == nullptr || std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
+      visited.push_back(implemented);
+      const MethodRecord* method = findInClassOrInterfaces(implemented, name, descriptor, declaring, visited);
+      if (method != nullptr) return method;
+    }
   }
   return nullptr;
 }
@@ -464,6 +457,12 @@ bool canStoreInArrayOfArrays(const ObjectType& object, ByteView rest) {
   }
 }
 
+// A packed class's counts or entries that name no method.
+bool badVirtualTable(ClassRecord* record) {
+  raiseAboutClass(kLinkageError, record->name(), ByteView(" - bad virtual table"));
+  return false;
+}
+
 // ---- Process-wide state ----
 
 std::unordered_set<std::string_view>& internedNames() {
@@ -478,22 +477,25 @@ LinkerHooks& linkerHooks() {
   return *hooks;
 }
 
-void installLinkerHooks() {
-  ClassHooks& hooks = classHooks();
-  hooks.buildMethodTable = buildMethodTable;
-  hooks.purgeStringConstants = purgeStringConstants;
+void installLinkerHooks() { classHooks().buildMethodTable = buildMethodTable; }
+
+uint8_t constantTag(const ClassRecord* record, uint32_t index) {
+  if (record == nullptr || !indexValid(record, index)) return 0;
+  uint8_t tag;
+  if (record->isPacked()) {
+    tag = record->packedTags[index];
+  } else {
+    const uint8_t* entry = record->constantEntry(index);
+    if (entry == nullptr) return 0;
+    tag = (entry[0] & 0x80) != 0 ? kTagUtf8 : entry[0];
+  }
+  return tag <= kTagNameAndType && tag != 2 ? tag : 0;
 }
 
-FieldHead fieldHead(const FieldRecord* field) {
-  FieldHead head;
-  std::memcpy(&head, static_cast<const void*>(field), sizeof head);
-  return head;
-}
-
-MethodHead methodHead(const MethodRecord* method) {
-  MethodHead head;
-  std::memcpy(&head, static_cast<const void*>(method), sizeof head);
-  return head;
+bool memberNameAndType(const ClassRecord* record, uint32_t index, ByteView& name, ByteView& descriptor) {
+  uint8_t tag = constantTag(record, index);
+  if (tag != kTagFieldref && !isMethodTag(tag)) return false;
+  return readNameAndType(record, memberTypeIndex(record, index), name, descriptor);
 }
 
 const uint8_t* constantPayload(const ClassRecord* record, uint32_t index, uint32_t size) {
@@ -502,12 +504,11 @@ const uint8_t* constantPayload(const ClassRecord* record, uint32_t index, uint32
 }
 
 ByteView stringConstantText(const ClassRecord* record, uint32_t index) {
-  if (record == nullptr) return ByteView();
+  if (constantTag(record, index) != kTagString) return ByteView();
   if (!record->isPacked()) {
-    const uint8_t* payload = taggedPayload(record, index, 2, kTagString);
+    const uint8_t* payload = classFilePayload(record, index, 2);
     return payload == nullptr ? ByteView() : record->utf8At(bigEndian16(payload));
   }
-  if (!packedIndexValid(record, index)) return ByteView();
   uint32_t word = packedWord(record, index);
   switch (word >> 14) {
     case 0: return utfPoolText(record->ownUtfPool, word & kPackedDataMask);
@@ -535,51 +536,32 @@ WordPair readConstantPair(const uint8_t* bytes) { return WordPair{bigEndian32(by
 
 ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index) {
   if (record == nullptr) return nullptr;
-  if (record->isPacked()) return packedClassRef(record, index);
-  if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
-  uint32_t& entry = record->constantOffsets[index - 1];
-  if ((entry & kResolvedEntry) != 0) {
-    auto* resolved = (entry & kResolvedFieldBit) != 0 ? nullptr : fromMetaRef<ClassRecord>(entry);
-    return resolved != nullptr ? resolved : badReference(record, index);
-  }
-  const uint8_t* payload = taggedPayload(record, index, 2, kTagClass);
-  if (payload == nullptr) return badReference(record, index);
-  ByteView name = record->utf8At(bigEndian16(payload));
-  // Array types have no class record.
-  if (name.length >= 2 && name.text[0] == '[') return nullptr;
-  ClassRecord* found = findClass(name, record->loader);
-  if (found == nullptr) {
-    if (!exceptionPending()) raisePending(kNoClassDefFoundError, name);
-    return nullptr;
-  }
-  MetaRef ref = toMetaRef(found);
-  if (ref != 0) entry = ref;
+  if (!indexValid(record, index)) return badReference(record, index);
+  ClassRecord* found = resolvedRecord<ClassRecord>(record, index, ResolvedKind::kClass);
+  if (found != nullptr) return found;
+  found = record->isPacked() ? packedClassRef(record, index) : classFileClassRef(record, index);
+  if (found != nullptr) keepResolved(record, index, found, ResolvedKind::kClass);
   return found;
 }
 
 const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index) {
   if (record == nullptr) return nullptr;
-  if (record->isPacked()) return packedFieldRef(record, index);
-  if (index == 0 || index >= record->constantPoolCount) return badReference(record, index);
-  uint32_t& entry = record->constantOffsets[index - 1];
-  if ((entry & kResolvedEntry) != 0) {
-    auto* resolved = (entry & kResolvedFieldBit) == 0 ? nullptr : fromMetaRef<FieldRecord>(entry & ~kResolvedFieldBit);
-    return resolved != nullptr ? resolved : badReference(record, index);
-  }
-  const uint8_t* payload = memberReference(record, index, kTagFieldref);
-  ByteView name;
-  ByteView descriptor;
-  if (payload == nullptr || !readNameAndType(record, bigEndian16(payload + 2), name, descriptor)) {
-    return badReference(record, index);
-  }
-  // A class that cannot be resolved leaves its failure pending, which
-  // findFieldOrThrow keeps.
-  ClassRecord* owner = resolveClassRef(record, bigEndian16(payload));
-  const FieldRecord* field = findFieldOrThrow(name, descriptor, owner);
-  if (field == nullptr) return nullptr;
-  MetaRef ref = toMetaRef(field);
-  if (ref != 0) entry = ref | kResolvedFieldBit;
-  return field;
+  if (!indexValid(record, index)) return badReference(record, index);
+  const FieldRecord* found = resolvedRecord<const FieldRecord>(record, index, ResolvedKind::kField);
+  if (found != nullptr) return found;
+  found = record->isPacked() ? packedFieldRef(record, index) : classFileFieldRef(record, index);
+  if (found != nullptr) keepResolved(record, index, found, ResolvedKind::kField);
+  return found;
+}
+
+const MethodRecord* resolveMethodEntry(ClassRecord* record, uint32_t index) {
+  if (record == nullptr) return nullptr;
+  if (!indexValid(record, index)) return badReference(record, index);
+  const MethodRecord* found = resolvedRecord<const MethodRecord>(record, index, ResolvedKind::kMethod);
+  if (found != nullptr) return found;
+  found = methodEntry(record, index);
+  if (found != nullptr) keepResolved(record, index, found, ResolvedKind::kMethod);
+  return found;
 }
 
 const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
@@ -595,10 +577,9 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
   if (slot != nullptr && slot->referringClass == referring && slot->constantIndex == index) {
     method = slot->method;
   } else {
-    const uint8_t* payload = memberReference(referring, index, kTagMethodref, kTagInterfaceMethodref);
     ByteView name;
     ByteView descriptor;
-    if (payload == nullptr || !readNameAndType(referring, bigEndian16(payload + 2), name, descriptor)) {
+    if (!isMethodTag(constantTag(referring, index)) || !memberNameAndType(referring, index, name, descriptor)) {
       return badReference(referring, index);
     }
     ClassRecord* found = nullptr;
@@ -606,7 +587,7 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
     // A failed lookup is kept too, so it is not searched again.
     if (slot != nullptr) *slot = MethodLookupCache::Entry{referring, method, static_cast<uint16_t>(index)};
   }
-  if (method != nullptr && declaring != nullptr) *declaring = declaringClassOf(method);
+  if (method != nullptr && declaring != nullptr) *declaring = method->owner;
   return method;
 }
 
@@ -653,7 +634,7 @@ const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** d
   MethodSlot slot;
   bool found = record != nullptr && slotAt(record, index, slot);
   if (declaring != nullptr) *declaring = found ? slot.owner : nullptr;
-  return found ? methodRecordAt(slot.owner, slot.index) : nullptr;
+  return found ? slot.method() : nullptr;
 }
 
 const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView descriptor, ClassRecord** declaring) {
@@ -670,18 +651,40 @@ const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView desc
 }
 
 bool buildMethodTable(ClassRecord* record) {
-  if (record->isPacked()) return true;
+  if (record->isPacked()) return buildDispatch(record);
   partitionMethods(record);
   // java/lang/Object has no table.
-  if (record->depth == 0) return true;
   ClassRecord* superclass = record->superclass();
-  uint32_t inherited = uint32_t{superclass->inheritedVirtualCount} + superclass->ownVirtualCount;
-  if (inherited + record->methodCount > kMaxMethodIndexSpace) {
-    raiseAboutClass(kLinkageError, record->name(), kClassTooLarge, kVirtualTableMessageCapacity);
-    return false;
+  if (superclass != nullptr) {
+    uint32_t inherited = uint32_t{superclass->inheritedVirtualCount} + superclass->ownVirtualCount;
+    if (inherited + record->methodCount > kMaxMethodIndexSpace) {
+      raiseAboutClass(kLinkageError, record->name(), kClassTooLarge, kVirtualTableMessageCapacity);
+      return false;
+    }
+    if (!inheritVirtualTable(record, superclass, inherited)) return false;
+    placeOverridingMethods(record);
   }
-  if (!inheritVirtualTable(record, superclass, inherited)) return false;
-  placeOverridingMethods(record);
+  return buildDispatch(record);
+}
+
+bool buildDispatch(ClassRecord* record) {
+  uint32_t count = record->dispatchCount();
+  if (record->ownVirtualCount > record->methodCount) return badVirtualTable(record);
+  for (uint32_t i = 0; i < record->methodCount; ++i) record->methods[i].virtualIndex = MethodRecord::kNotVirtual;
+  if (count == 0) return true;
+  auto* dispatch = static_cast<MetaRef*>(allocateClassMemory(record->loader, 4 * count));
+  if (dispatch == nullptr) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    MethodSlot slot;
+    MetaRef ref = slotAt(record, static_cast<int32_t>(i), slot) ? toMetaRef(slot.method()) : 0;
+    if (ref == 0) {
+      if (record->loader != 0) freeBlock(dispatch);
+      return badVirtualTable(record);
+    }
+    dispatch[i] = ref;
+    if (slot.owner == record) slot.method()->virtualIndex = static_cast<uint16_t>(i);
+  }
+  record->dispatch = dispatch;
   return true;
 }
 

@@ -15,11 +15,21 @@
 // byte, then a big-endian payload); the area's big-endian length precedes
 // it, and every payload is checked against that length.
 //
-// Records of both layouts travel as FieldRecord and MethodRecord pointers:
-// for a packed class the pointer names the packed record in place. Both
-// layouts of a record begin with the same fields (see FieldHead and
-// MethodHead); read those through fieldHead and methodHead, and the rest
-// through the layout that the access flags' bit 15 (kAccPacked) names.
+// Field and method records have one host layout for both class forms
+// (class_record.h). What resolution finds is kept in the referring class's
+// side table of tagged words (ResolvedKind): class, field and method
+// records and interned Strings, so a use of an entry as another kind can
+// never read one record as another.
+//
+// A packed class keeps, beside its pool words, the class-file tag of every
+// constant and the NameAndType of every member reference (the container
+// tool writes both), so both forms answer constantTag and
+// memberNameAndType alike. A packed method reference has one of two forms,
+// told apart by the tag byte of its data entry: kTagMethodref (the class
+// reference and the method's index in that class's method index space),
+// or kTagInterfaceMethodref (the class reference and a NameAndType, for
+// interface methods, which are looked up by name in the receiver, and for
+// methods a class inherits from an interface without declaring them).
 //
 // Method index space of a class C (V inherited virtual-table entries, M
 // own methods): indices 0 ... V - 1 name the virtual-table entries, V ...
@@ -33,6 +43,7 @@
 // Everything here runs under the VmLock; the caches are written without
 // further locking.
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 #include "vm/class_record.h"
@@ -68,26 +79,16 @@ LinkerHooks& linkerHooks();
 // the String-constant cache when classes are unloaded.
 void installLinkerHooks();
 
-// The fields both layouts of a field record begin with.
-struct FieldHead {
-  uint16_t accessFlags;
-  uint16_t nameIndex;
-  uint16_t descriptorIndex;
-  uint16_t slot;
-};
-FieldHead fieldHead(const FieldRecord* field);
-
-// The fields both layouts of a method record begin with.
-struct MethodHead {
-  uint16_t nameIndex;
-  uint16_t descriptorIndex;
-  uint16_t accessFlags;
-  uint16_t vmFlags;
-  uint16_t parameterMask;
-};
-MethodHead methodHead(const MethodRecord* method);
-
 // ---- Constants (the text of a UTF8 entry is ClassRecord::utf8At) ----
+
+// The class-file tag of constant `index` (kTagUtf8 ... kTagNameAndType,
+// the compact UTF8 forms counting as kTagUtf8), for both forms; 0 for an
+// index out of range, without an entry or of a kind the machine does not
+// know.
+uint8_t constantTag(const ClassRecord* record, uint32_t index);
+// The name and descriptor of a field, method or interface-method
+// reference, for both forms; false when the entry is not one.
+bool memberNameAndType(const ClassRecord* record, uint32_t index, ByteView& name, ByteView& descriptor);
 
 // The payload of constant `index` (the bytes after its tag) when `size`
 // bytes of it lie inside the class; null otherwise. Class file: the entry
@@ -129,9 +130,29 @@ const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index);
 const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
                                      ClassRecord** declaring);
 
+// The method that a method reference of the class names in its own class
+// (invokevirtual, invokespecial and invokestatic): a packed method-index
+// reference through the named class's method index space, a NameAndType
+// (either form) by findMethod from the named class, its superclasses and
+// interfaces. Kept in the side table. Null when there is none (nothing
+// raised; the caller raises) or with the class's failure pending.
+const MethodRecord* resolveMethodEntry(ClassRecord* record, uint32_t index);
+
 // A reference that does not read as its kind (damaged or hand-made class
 // bytes) fails with java/lang/LinkageError "<class> - bad constant-pool
 // reference <index>".
+
+// ---- Dispatch ----
+
+// The method a virtual call of `method` runs on an instance of the
+// receiver's class: the receiver's dispatch entry at the method's virtual
+// index. For a receiver class whose tables the machine built and a method
+// it inherits or declares (the interpreter checked both); an interface
+// method is looked up by name instead.
+inline const MethodRecord* dispatchMethod(const ClassRecord* receiver, const MethodRecord* method) {
+  assert(method->virtualIndex < receiver->dispatchCount());
+  return decodeMetaRef<const MethodRecord>(receiver->dispatch[method->virtualIndex]);
+}
 
 // ---- Lookup by name ----
 
@@ -166,12 +187,20 @@ const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView desc
 
 // Orders a class-file class's methods (new virtual methods, overriding
 // methods, then private methods, constructors and initialisers) and builds
-// its virtual table from its superclass's, which may be of either layout.
-// A packed class comes with both ready: nothing to do. False with
+// its virtual table from its superclass's, which may be of either layout;
+// then builds the dispatch array (buildDispatch). A packed class comes
+// with its order and virtual table ready. False with
 // java/lang/LinkageError "<name>- class too large for this VM" pending
 // when the inherited entries and own methods exceed 1024, or false when
-// the table cannot be allocated.
+// a table cannot be allocated.
 bool buildMethodTable(ClassRecord* record);
+// The dispatch array of a class whose virtual table and method order
+// stand (both forms), and the virtual index of each of its own methods:
+// an own new virtual method gets inheritedVirtualCount + its place, an
+// overriding one the place of the entry it overrides. False with
+// java/lang/LinkageError "<name> - bad virtual table" pending when an
+// entry names no method, or false when the array cannot be allocated.
+bool buildDispatch(ClassRecord* record);
 
 // True when the class is the target, has it as a superclass, or, for an
 // interface target, implements it (directly, through a superclass or

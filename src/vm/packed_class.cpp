@@ -82,10 +82,9 @@ class PackedReader {
   bool failed_ = false;
 };
 
-// One definition of a packed class. While its superclass is resolved the
-// definition is on a process-wide chain, so a class that turns out to be
-// its own ancestor is refused instead of getting a superclass list that
-// loops.
+// One definition of a packed class: the header and constant pool are
+// recorded in place, the field and method records turned into the host
+// records every class has.
 class PackedDefiner {
  public:
   PackedDefiner(ClassRecord* record, const ClassDefinition& definition)
@@ -103,28 +102,25 @@ class PackedDefiner {
   uint64_t positionOf(const void* address) const {
     return static_cast<uint64_t>(static_cast<const uint8_t*>(address) - pool_.pool.data);
   }
+  void* allocate(uint64_t n) { return n > UINT32_MAX ? nullptr : classArea().allocate(static_cast<uint32_t>(n)); }
 
   bool readHeader(PackedReader& reader);
+  bool readKindTable(uint32_t offset, uint32_t count);
   bool takeSlot(uint32_t classIndex);
   bool resolveSuperclass(uint32_t index);
-  bool isBeingDefined(const ClassRecord* record) const;
   bool readFields(PackedReader& reader);
+  bool readField(const PackedFieldRecord& packed, FieldRecord& field, PackedReader& reader);
   bool checkFieldSlots(const uint8_t* referenceMap, uint32_t mapLength);
-  void setStaticConstant(const PackedFieldRecord& field, uint32_t index);
   bool readMethods(PackedReader& reader);
-  bool codeBlockFits(const PackedMethodRecord& method) const;
+  bool readMethod(const PackedMethodRecord& packed, MethodRecord& method);
+  bool readCodeBlock(const PackedMethodRecord& packed, MethodRecord& method);
   void bindNatives();
-
-  static PackedDefiner* resolving_;
 
   ClassRecord& record_;
   const ClassDefinition& definition_;
   PackedClassPool& pool_;
   uint64_t start_ = 0;
-  PackedDefiner* outer_ = nullptr;
 };
-
-PackedDefiner* PackedDefiner::resolving_ = nullptr;
 
 bool PackedDefiner::run() {
   // A packed class names other classes by their index in the pool in
@@ -139,7 +135,7 @@ bool PackedDefiner::run() {
   PackedReader reader(pool_.pool, start_);
   if (!readHeader(reader) || !readFields(reader) || !readMethods(reader)) return false;
   bindNatives();
-  return true;
+  return buildMethodTable(&record_);
 }
 
 bool PackedDefiner::corrupt(uint64_t position) {
@@ -150,20 +146,24 @@ bool PackedDefiner::corrupt(uint64_t position) {
 }
 
 // From the magic to the interfaces and the class attributes: the class
-// takes its slot, the constant pool is recorded (not walked) and the
-// superclass is attached.
+// takes its slot, the constant pool and its kind table are recorded (not
+// walked) and the superclass is attached.
 bool PackedDefiner::readHeader(PackedReader& reader) {
-  reader.take(8);
+  reader.take(4);
+  uint32_t kindTable = reader.bigEndian32();
   uint32_t classIndex = reader.bigEndian16() & PackedClassPool::kMaxClassIndex;
   record_.nameIndex = static_cast<uint16_t>(reader.bigEndian16());
   uint32_t count = reader.bigEndian16();
   const uint8_t* words = reader.take(2 * uint64_t{count});
   const uint8_t* area = reader.take(reader.bigEndian32());
   if (reader.failed()) return corrupt(reader.fault());
+  if (!readKindTable(kindTable, count)) return corrupt(start_ + 4);
   if (!takeSlot(classIndex)) return corrupt(start_ + 8);
   record_.constantPoolCount = static_cast<uint16_t>(count);
   record_.packedPoolWords = words;
   record_.packedConstants = area;
+  record_.resolved = static_cast<uint32_t*>(allocate(4 * uint64_t{count}));
+  if (record_.resolved == nullptr) return false;
   record_.afterPool = pool_.pool.data + reader.position();
   record_.accessFlags = static_cast<uint16_t>(reader.bigEndian16() | kAccPacked);
   reader.take(2);
@@ -180,8 +180,21 @@ bool PackedDefiner::readHeader(PackedReader& reader) {
   return reader.failed() ? corrupt(reader.fault()) : true;
 }
 
+// The kind table at its offset from the class's start: a tag byte per
+// constant-pool index, then a little-endian NameAndType index per index.
+bool PackedDefiner::readKindTable(uint32_t offset, uint32_t count) {
+  PackedReader table(pool_.pool, start_ + offset);
+  const uint8_t* tags = table.take(count);
+  const uint8_t* memberTypes = table.take(2 * uint64_t{count});
+  if (offset == 0 || table.failed()) return false;
+  record_.packedTags = tags;
+  record_.packedMemberTypes = memberTypes;
+  return true;
+}
+
 // The class's slot must still name these bytes; it receives the record at
-// once, so references back to the class find it.
+// once, marked as being defined like the record in its bucket, so a
+// reference back to the class meets the mark.
 bool PackedDefiner::takeSlot(uint32_t classIndex) {
   if (classIndex == 0 || classIndex > pool_.highestIndex) return false;
   uint32_t& slot = pool_.classSlots[classIndex];
@@ -200,61 +213,57 @@ bool PackedDefiner::resolveSuperclass(uint32_t index) {
   if (index == 0) return true;
   uint32_t word = poolWord(&record_, index);
   if (word == 0 || (word & kNoClassRecord) != 0) return fail(" - bad superclass reference");
-  ClassTables& tables = classTables();
-  bool defining = tables.definingSuperclass;
-  tables.definingSuperclass = true;
-  outer_ = resolving_;
-  resolving_ = this;
-  ClassRecord* superclass = containerClassAt(word);
-  resolving_ = outer_;
-  tables.definingSuperclass = defining;
+  ClassRecord* superclass = resolveSuperclassOnChain(&record_, [word] { return containerClassAt(word); });
   if (superclass == nullptr) {
     if (!exceptionPending()) raisePending(kNoClassDefFoundError, poolClassName(word));
     return false;
   }
-  if (isBeingDefined(superclass)) return fail(" - class circularity");
   return attachSuperclass(&record_, superclass);
 }
 
-bool PackedDefiner::isBeingDefined(const ClassRecord* record) const {
-  if (record == &record_) return true;
-  for (const PackedDefiner* definer = resolving_; definer != nullptr; definer = definer->outer_) {
-    if (&definer->record_ == record) return true;
-  }
-  return false;
-}
-
-// The reference map and the field table, used in place, and the static
-// constants.
+// The reference map and the field records, and the static constants.
 bool PackedDefiner::readFields(PackedReader& reader) {
   reader.alignTo(2);
   uint32_t mapLength = reader.bigEndian16();
   const uint8_t* map = reader.take(mapLength);
   reader.alignTo(2);
   uint32_t count = reader.bigEndian16();
-  const uint8_t* fields = reader.take(8 * uint64_t{count});
+  const auto* packed = reinterpret_cast<const PackedFieldRecord*>(reader.take(8 * uint64_t{count}));
   if (reader.failed()) return corrupt(reader.fault());
-  record_.packedFields = reinterpret_cast<const PackedFieldRecord*>(fields);
+  record_.fields = static_cast<FieldRecord*>(allocate(sizeof(FieldRecord) * uint64_t{count}));
+  if (record_.fields == nullptr && count > 0) return false;
   record_.fieldCount = static_cast<uint16_t>(count);
   uint32_t slots = record_.instanceSlotCount;
   for (uint32_t i = 0; i < count; ++i) {
-    const PackedFieldRecord& field = record_.packedFields[i];
-    uint32_t width = (field.accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
-    if ((field.accessFlags & kAccStatic) == 0) {
-      slots += width;
-      continue;
-    }
-    if (uint32_t{field.slot} + width > pool_.staticSlotCount) return corrupt(positionOf(&field));
-    if ((field.accessFlags & kStaticConstant) != kStaticConstant) continue;
-    uint32_t constant = reader.littleEndian16();
-    if (reader.failed()) return corrupt(reader.fault());
-    setStaticConstant(field, constant);
+    FieldRecord& field = record_.fields[i];
+    if (!readField(packed[i], field, reader)) return false;
+    if ((field.accessFlags & kAccStatic) == 0) slots += (field.accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
   }
   // Slot numbers are 16-bit.
   if (slots > UINT16_MAX) return fail(" - class too large for this VM");
   record_.instanceSlotCount = static_cast<uint16_t>(slots);
-  record_.fieldsSetUp = static_cast<uint16_t>(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    FieldRecord& field = record_.fields[i];
+    if ((field.accessFlags & kStaticConstant) == kStaticConstant) {
+      setStaticConstant(&record_, &field, field.constantValueIndex);
+    }
+    record_.fieldsSetUp = static_cast<uint16_t>(i + 1);
+  }
   return checkFieldSlots(map, mapLength);
+}
+
+// A static field's storage lies in the static-slot table; one with a
+// ConstantValue takes the next index of the constant list.
+bool PackedDefiner::readField(const PackedFieldRecord& packed, FieldRecord& field, PackedReader& reader) {
+  field = FieldRecord{static_cast<uint16_t>(packed.accessFlags | kAccPacked), packed.nameIndex, packed.descriptorIndex,
+                      packed.slot, 0, &record_, nullptr};
+  if ((field.accessFlags & kAccStatic) == 0) return true;
+  uint32_t width = (field.accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
+  if (uint32_t{field.slot} + width > pool_.staticSlotCount) return corrupt(positionOf(&packed));
+  field.staticStorage = reinterpret_cast<uint8_t*>(pool_.staticSlots + field.slot);
+  if ((field.accessFlags & kStaticConstant) != kStaticConstant) return true;
+  field.constantValueIndex = static_cast<uint16_t>(reader.littleEndian16());
+  return reader.failed() ? corrupt(reader.fault()) : true;
 }
 
 // Instance fields must lie inside the instance and the reference map must
@@ -262,11 +271,9 @@ bool PackedDefiner::readFields(PackedReader& reader) {
 bool PackedDefiner::checkFieldSlots(const uint8_t* referenceMap, uint32_t mapLength) {
   uint32_t slots = record_.instanceSlotCount;
   for (uint32_t i = 0; i < record_.fieldCount; ++i) {
-    const PackedFieldRecord& field = record_.packedFields[i];
+    const FieldRecord& field = record_.fields[i];
     uint32_t width = (field.accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
-    if ((field.accessFlags & kAccStatic) == 0 && uint32_t{field.slot} + width > slots) {
-      return corrupt(positionOf(&field));
-    }
+    if ((field.accessFlags & kAccStatic) == 0 && uint32_t{field.slot} + width > slots) return fail(" - bad field slot");
   }
   if (slots == 0) return true;
   if (mapLength < (slots + 7) / 8) return corrupt(positionOf(referenceMap) - 2);
@@ -274,22 +281,7 @@ bool PackedDefiner::checkFieldSlots(const uint8_t* referenceMap, uint32_t mapLen
   return true;
 }
 
-// As for class files: 4-byte constants (the interned String of a String
-// constant) in the first word; an 8-byte constant low word first.
-void PackedDefiner::setStaticConstant(const PackedFieldRecord& field, uint32_t index) {
-  uint32_t* storage = packedStaticStorage(field);
-  if ((field.accessFlags & kFieldTwoSlots) == 0) {
-    storage[0] = constantValue(&record_, index);
-    return;
-  }
-  const uint8_t* payload = constantPayload(&record_, index, 8);
-  if (payload == nullptr) return;
-  WordPair pair = readConstantPair(payload);
-  storage[0] = pair.low;
-  storage[1] = pair.high;
-}
-
-// The virtual table and the method table, used in place.
+// The virtual table (used in place) and the method records.
 bool PackedDefiner::readMethods(PackedReader& reader) {
   reader.alignTo(4);
   reader.take(4);
@@ -297,42 +289,66 @@ bool PackedDefiner::readMethods(PackedReader& reader) {
   uint32_t inherited = counts & 0xFFFF;
   const uint8_t* table = reader.take(2 * uint64_t{inherited});
   uint32_t count = reader.bigEndian16();
-  const uint8_t* methods = reader.take(16 * uint64_t{count});
+  const auto* packed = reinterpret_cast<const PackedMethodRecord*>(reader.take(16 * uint64_t{count}));
   if (reader.failed()) return corrupt(reader.fault());
   record_.virtualTable = inherited == 0 ? nullptr : reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(table));
   record_.inheritedVirtualCount = static_cast<uint16_t>(inherited);
   record_.ownVirtualCount = static_cast<uint16_t>(counts >> 16);
-  record_.packedMethods = reinterpret_cast<const PackedMethodRecord*>(methods);
+  record_.methods = static_cast<MethodRecord*>(allocate(sizeof(MethodRecord) * uint64_t{count}));
+  if (record_.methods == nullptr && count > 0) return false;
   record_.methodCount = static_cast<uint16_t>(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const PackedMethodRecord& method = record_.packedMethods[i];
-    bool badNative = (method.accessFlags & kAccNative) != 0 && method.nativeIndex >= pool_.nativeCount;
-    if (badNative || !codeBlockFits(method)) return corrupt(positionOf(&method));
+    if (!readMethod(packed[i], record_.methods[i])) return false;
   }
   return true;
 }
 
-// The code block: code, exception table and declared exceptions.
-bool PackedDefiner::codeBlockFits(const PackedMethodRecord& method) const {
-  if (method.codeOffset == 0) return true;
-  PackedReader block(pool_.pool, positionOf(&method) + method.codeOffset);
-  if ((method.accessFlags & kMethodHasCode) != 0) {
-    block.take(4);
-    block.take(block.bigEndian32());
+// The flags and names of the record; the parameter mask and VM flags follow
+// from the descriptor as for class files, never from the image.
+bool PackedDefiner::readMethod(const PackedMethodRecord& packed, MethodRecord& method) {
+  method.nameIndex = packed.nameIndex;
+  method.descriptorIndex = packed.descriptorIndex;
+  method.accessFlags = static_cast<uint16_t>(packed.accessFlags | kAccPacked);
+  method.owner = &record_;
+  if ((method.accessFlags & kAccNative) != 0 && packed.nativeIndex >= pool_.nativeCount) {
+    return corrupt(positionOf(&packed));
   }
-  block.take(8 * uint64_t{block.bigEndian16()});
-  block.take(2 * uint64_t{block.bigEndian16()});
-  return !block.failed();
+  return setMethodWords(&record_, method) && readCodeBlock(packed, method);
 }
 
-// A system class's natives are bound now, into the container native table.
+// The code block: max_stack, max_locals, the code and the exception table
+// (little-endian entries) for a method with code, then the declared
+// exceptions.
+bool PackedDefiner::readCodeBlock(const PackedMethodRecord& packed, MethodRecord& method) {
+  if (packed.codeOffset == 0) return true;
+  PackedReader block(pool_.pool, positionOf(&packed) + packed.codeOffset);
+  if ((packed.accessFlags & kMethodHasCode) != 0) {
+    method.maxStack = static_cast<uint16_t>(block.bigEndian16());
+    method.maxLocals = static_cast<uint16_t>(block.bigEndian16());
+    method.codeLength = block.bigEndian32();
+    method.code = block.take(method.codeLength);
+  }
+  uint32_t handlers = block.bigEndian16();
+  const uint8_t* table = block.take(8 * uint64_t{handlers});
+  method.declaredExceptions = block.take(2);
+  if (method.declaredExceptions != nullptr) block.take(2 * uint64_t{bigEndian16(method.declaredExceptions)});
+  if (block.failed()) return corrupt(block.fault());
+  if (handlers == 0) return true;
+  auto* entries = static_cast<ExceptionEntry*>(allocate(sizeof(ExceptionEntry) * uint64_t{handlers}));
+  if (entries == nullptr) return false;
+  for (uint32_t i = 0; i < handlers; ++i) entries[i] = readExceptionEntry(table + 8 * i, littleEndian16);
+  method.exceptionTable = entries;
+  method.exceptionCount = static_cast<uint16_t>(handlers);
+  return true;
+}
+
+// A system class's natives are bound now.
 void PackedDefiner::bindNatives() {
   if ((record_.vmFlags & kClassSystem) == 0 || pool_.findNative == nullptr) return;
   for (uint32_t i = 0; i < record_.methodCount; ++i) {
-    const PackedMethodRecord& method = record_.packedMethods[i];
+    MethodRecord& method = record_.methods[i];
     if ((method.accessFlags & kAccNative) == 0) continue;
-    *packedNativeSlot(method) =
-        pool_.findNative(&record_, record_.utf8At(method.nameIndex), record_.utf8At(method.descriptorIndex));
+    method.native = pool_.findNative(&record_, record_.utf8At(method.nameIndex), record_.utf8At(method.descriptorIndex));
   }
 }
 
@@ -361,6 +377,20 @@ bool findInClassPool(ByteView name, ClassRecord*& record) {
   return false;
 }
 
+// The class of a slot that holds no packed data: its record, which a lookup
+// may not have while it is being defined; an empty slot is a class that
+// failed (or that the image never had).
+ClassRecord* definedClass(uint32_t slot, ByteView name) {
+  auto* record = fromMetaRef<ClassRecord>(slot);
+  if (record == nullptr) {
+    raisePending(kNoClassDefFoundError, name);
+  } else if (record->beingDefined) {
+    raisePending(kClassCircularityError, name);
+    return nullptr;
+  }
+  return record;
+}
+
 void installHooks() {
   ClassHooks& hooks = classHooks();
   hooks.definePacked = definePacked;
@@ -384,14 +414,10 @@ const WCHAR* preparePackedClassPool(const Containers& containers) {
   if (highest > PackedClassPool::kMaxClassIndex) return u"The class pool holds more than 1023 classes.";
   uint32_t nativeCount = littleEndian32(bytes.data + 4) / kNativeEntryBytes;
   uint32_t staticSlotCount = littleEndian32(bytes.data + 8) / 4;
-  uint64_t nativeBytes = uint64_t{nativeCount} * sizeof(NativeFunction);
   ClassArea& area = classArea();
   auto* slots = static_cast<uint32_t*>(area.allocate(4 * (highest + 1)));
-  auto* natives = nativeBytes > UINT32_MAX
-                      ? nullptr
-                      : static_cast<NativeFunction*>(area.allocate(static_cast<uint32_t>(nativeBytes)));
   auto* statics = static_cast<uint32_t*>(area.allocate(4 * staticSlotCount));
-  if (slots == nullptr || natives == nullptr || statics == nullptr) {
+  if (slots == nullptr || statics == nullptr) {
     return u"No room for the class pool's tables in the class area.";
   }
   // Only the machine puts records into the slots: an image slot that names
@@ -408,7 +434,6 @@ const WCHAR* preparePackedClassPool(const Containers& containers) {
   pool.utfPool = ImageBytes{containers.globalUtfPool,
                             static_cast<uint32_t>(bytes.data + bytes.length - containers.globalUtfPool)};
   pool.classSlots = slots;
-  pool.nativeTable = natives;
   pool.nativeCount = nativeCount;
   pool.staticSlots = statics;
   pool.staticSlotCount = staticSlotCount;
@@ -422,8 +447,8 @@ ClassRecord* containerClassAt(uint32_t classIndex) {
     return nullptr;
   }
   uint32_t unloaded = pool.classSlots[classIndex];
-  if ((unloaded & kUndefinedSlot) == 0) return fromMetaRef<ClassRecord>(unloaded);
   ByteView name = poolClassName(classIndex);
+  if ((unloaded & kUndefinedSlot) == 0) return definedClass(unloaded, name);
   uint32_t offset = (unloaded >> 1) & kSlotOffsetMask;
   // Data without the packed magic would be read as a class file.
   if (uint64_t{offset} + 4 > pool.pool.length || bigEndian32(pool.pool.data + offset) != kPackedMagic) {
@@ -436,7 +461,8 @@ ClassRecord* containerClassAt(uint32_t classIndex) {
   definition.length = static_cast<int32_t>(pool.pool.length - offset);
   definition.utfPool = pool.utfPool;
   ClassRecord* record = defineClass(definition);
-  if (record == nullptr) pool.classSlots[classIndex] = unloaded;
+  // A class that failed is not defined again: its slot stays empty.
+  if (record == nullptr) pool.classSlots[classIndex] = 0;
   return record;
 }
 
@@ -444,17 +470,6 @@ ByteView poolClassName(uint32_t classIndex) {
   const PackedClassPool& pool = packedClassPool();
   if (!pool.ready() || classIndex == 0 || classIndex > pool.highestIndex) return ByteView();
   return utfPoolText(pool.utfPool, littleEndian16(pool.names + 4 * classIndex) & kUtfIndexMask);
-}
-
-uint32_t* packedStaticStorage(const PackedFieldRecord& field) { return packedClassPool().staticSlots + field.slot; }
-
-NativeFunction* packedNativeSlot(const PackedMethodRecord& method) {
-  return packedClassPool().nativeTable + method.nativeIndex;
-}
-
-const uint8_t* packedCodeBlock(const PackedMethodRecord& method) {
-  if (method.codeOffset == 0) return nullptr;
-  return reinterpret_cast<const uint8_t*>(&method) + method.codeOffset;
 }
 
 }  // namespace ixo

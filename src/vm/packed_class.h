@@ -23,7 +23,8 @@
 // Packed class data (big-endian unless noted; the alignment steps count
 // from absolute addresses):
 //
-//   magic 0x15700d53, 4 bytes not read, uint16 class index (low 10 bits),
+//   magic 0x15700d53, big-endian uint32 offset of the kind table from the
+//   class's start (below), uint16 class index (low 10 bits),
 //   uint16 constant-pool index of the class name, uint16 constant-pool
 //   count C, C little-endian pool words (word 0 unused), uint32 length L of
 //   the constant data area, the area; access flags, this class (not read),
@@ -54,6 +55,20 @@
 // Integer and String-through-the-area constants carry top bits 01, 10 and
 // 11. The linker reads the words (vm/linker.h).
 //
+// Kind table (written by the container tool behind the class's code
+// blocks): one byte per constant-pool index with the tag that index had in
+// the class file (0 for none), then one little-endian uint16 per index
+// with the NameAndType index of a field, method or interface-method
+// reference (0 for other kinds). It keeps every constant's kind and every
+// member's name and descriptor readable without resolving anything.
+//
+// Method references have two forms, told apart by the tag byte of their
+// data entry: tag 10 holds the class reference and the method's index in
+// that class's method index space; tag 11 holds the class reference and a
+// NameAndType, for methods not in the named class's index space (interface
+// methods inherited without being declared, and interface methods that
+// are not found at all when packing).
+//
 // Packed data comes from outside the program: every offset, count and
 // length is checked against the pool before use, and a class whose data
 // does not fit fails with java/lang/LinkageError "<name> - packed class
@@ -63,8 +78,10 @@
 // Only one class pool is in force (the first registered, vm/container.h).
 // At bootstrap its class slots are copied into the ClassArea (records are
 // then written into the copy: a defined class's slot holds its record's
-// MetaRef, bit 0 clear) and the container native table and the static-slot
-// table are allocated there. The pool itself is only read.
+// MetaRef, bit 0 clear; a class that failed leaves its slot 0, so it is not
+// defined again) and the static-slot table is allocated there. Field and
+// method records are host records in the ClassArea, made at definition
+// (a bound native's function lives in its method record). The pool itself is only read.
 //
 // Everything here runs under the VmLock, like every class definition.
 #pragma once
@@ -74,6 +91,26 @@
 #include "vm/container.h"
 
 namespace ixo {
+
+// Packed records in the image (little-endian), turned into the host field
+// and method records when their class is defined.
+struct PackedFieldRecord {
+  uint16_t accessFlags;
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t slot;
+};
+
+struct PackedMethodRecord {
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t accessFlags;
+  uint16_t vmFlags;
+  uint16_t parameterMask;
+  uint16_t nativeIndex;
+  uint16_t codeOffset;
+  uint16_t classIndex;
+};
 
 // The class pool in force and the tables made for it at bootstrap.
 struct PackedClassPool {
@@ -90,8 +127,9 @@ struct PackedClassPool {
   ImageBytes utfPool;
   // The ClassArea copy of the class slots: highestIndex + 1 words.
   uint32_t* classSlots = nullptr;
-  // One function per native index (the format counts 4 bytes an entry).
-  NativeFunction* nativeTable = nullptr;
+  // Native indices of the pool's methods lie below this count (the
+  // format's native-table size over its 4 bytes an entry); a bound
+  // native's function is kept in its method record.
   uint32_t nativeCount = 0;
   // The storage of every static field of every packed class.
   uint32_t* staticSlots = nullptr;
@@ -123,15 +161,5 @@ const WCHAR* preparePackedClassPool(const Containers& containers);
 ClassRecord* containerClassAt(uint32_t classIndex);
 // The name of a class index; the empty text outside the pool.
 ByteView poolClassName(uint32_t classIndex);
-
-// The static-slot words of a packed static field, checked when its class
-// was defined.
-uint32_t* packedStaticStorage(const PackedFieldRecord& field);
-// The native-table entry of a packed native method, checked when its class
-// was defined.
-NativeFunction* packedNativeSlot(const PackedMethodRecord& method);
-// The code block of a packed method (see above), null when its code offset
-// is 0; the block was checked to fit the pool when its class was defined.
-const uint8_t* packedCodeBlock(const PackedMethodRecord& method);
 
 }  // namespace ixo

@@ -150,19 +150,20 @@ TEST_F(ClassFileTest, MethodsCarryTheirWordsCodeAndExtras) {
   EXPECT_EQ(add->parameterMask, 0b110);
   EXPECT_NE(add->accessFlags & kMethodHasCode, 0);
   ASSERT_NE(add->code, nullptr);
-  EXPECT_GE(bigEndian16(add->code), 1u) << "max_stack";
-  EXPECT_EQ(add->code[8], 0x1B) << "the code begins with iload_1";
-  ASSERT_NE(add->extra, nullptr);
-  ASSERT_EQ(add->extra->exceptionCount, 1);
-  const ExceptionEntry& handler = add->extra->exceptionTable[0];
+  EXPECT_GE(add->maxStack, 1u);
+  EXPECT_GE(add->maxLocals, 9u) << "this and 8 argument words";
+  EXPECT_EQ(add->code[0], 0x1B) << "the code begins with iload_1";
+  EXPECT_EQ(add->code[add->codeLength - 1], 0xAC) << "and ends with ireturn";
+  ASSERT_EQ(add->exceptionCount, 1);
+  const ExceptionEntry& handler = add->exceptionTable[0];
   EXPECT_LT(handler.startPc, handler.endPc);
   EXPECT_GE(handler.handlerPc, handler.endPc);
   EXPECT_EQ(text(sample->utf8At(bigEndian16(sample->constantEntry(handler.catchType) + 1))),
             "java/lang/RuntimeException");
-  ASSERT_NE(add->extra->exceptions, nullptr);
-  EXPECT_EQ(bigEndian16(add->extra->exceptions), 1u) << "throws IOException";
-  ASSERT_NE(add->extra->lineNumbers, nullptr);
-  EXPECT_GT(bigEndian16(add->extra->lineNumbers), 0u);
+  ASSERT_NE(add->declaredExceptions, nullptr);
+  EXPECT_EQ(bigEndian16(add->declaredExceptions), 1u) << "throws IOException";
+  ASSERT_NE(add->lineNumbers, nullptr);
+  EXPECT_GT(bigEndian16(add->lineNumbers), 0u);
 
   const MethodRecord* constructor = methodNamed(sample, "<init>");
   EXPECT_EQ(constructor->vmFlags, kMethodInitializer);
@@ -431,13 +432,74 @@ TEST_F(ClassFileTest, AnEndlessSuperclassChainIsRefusedWithoutExhaustingTheStack
 }
 
 TEST_F(ClassFileTest, AClassCannotBeItsOwnAncestor) {
-  expectLinkageError("t/Self", ClassWriter("t/Self", "t/Self").bytes(), "t/Self - class circularity");
+  EXPECT_EQ(define("t/Self", ClassWriter("t/Self", "t/Self").bytes()), nullptr);
+  expectPending("java/lang/ClassCircularityError", "t/Self");
+  EXPECT_EQ(findLoadedClass(view("t/Self")), nullptr);
   writeClass("t/PingA", ClassWriter("t/PingA", "t/PingB").bytes());
   writeClass("t/PingB", ClassWriter("t/PingB", "t/PingA").bytes());
   EXPECT_EQ(findClass(view("t/PingA"), 0), nullptr);
-  expectPending("java/lang/LinkageError", "t/PingB - class circularity");
+  expectPending("java/lang/ClassCircularityError", "t/PingA");
   EXPECT_EQ(findLoadedClass(view("t/PingA")), nullptr);
   EXPECT_EQ(findLoadedClass(view("t/PingB")), nullptr);
+}
+
+// A class sits in its bucket while its superclass is resolved, but no
+// lookup made meanwhile may hand it out: a class defined then (here the
+// exception class that the failure raises) would keep a failed record as
+// its superclass.
+TEST_F(ClassFileTest, AClassBeingDefinedIsNeverHandedOut) {
+  // ixo/t/Root binds a native and then fails on a bad descriptor; while it
+  // binds, ixo/t/Child, which extends it, is looked up.
+  ClassWriter root("ixo/t/Root");
+  root.addMethod(0x0109, "poke", "()V");
+  root.addMethod(0x0009, "odd", "(Q)V");
+  writeClass("ixo/t/Root", root.bytes());
+  writeClass("ixo/t/Child", ClassWriter("ixo/t/Child", "ixo/t/Root").bytes());
+  static ClassRecord* child;
+  child = reinterpret_cast<ClassRecord*>(1);
+  classHooks().bindNative = [](ClassRecord*, MethodRecord*) { child = findClass(view("ixo/t/Child"), 0); };
+  EXPECT_EQ(findClass(view("ixo/t/Root"), 0), nullptr);
+  EXPECT_EQ(child, nullptr) << "the child did not get a superclass that is not whole";
+  expectPending("java/lang/LinkageError", "ixo/t/Root - class parameter specs invalid.");
+  EXPECT_EQ(findLoadedClass(view("ixo/t/Root")), nullptr);
+  EXPECT_EQ(findLoadedClass(view("ixo/t/Child")), nullptr);
+
+  // A user loader's class that extends a class being defined fails the
+  // same way, and its record is freed at once.
+  ClassWriter userChild("u/Child", "u/Parent");
+  ClassWriter parent("u/Parent");
+  ClassRecord* record = define("u/Parent", parent.bytes(), 4);
+  ASSERT_NE(record, nullptr);
+  record->beingDefined = true;
+  uint64_t inUse = classBlocks().bytesInUse;
+  EXPECT_EQ(define("u/Child", userChild.bytes(), 4), nullptr);
+  expectPending("java/lang/ClassCircularityError", "u/Parent");
+  EXPECT_EQ(classBlocks().bytesInUse, inUse);
+  EXPECT_EQ(findLoadedClass(view("u/Child")), nullptr);
+}
+
+// The system loader makes no name comparison: a class file found under one
+// name may declare another. Either way the name it was found under is
+// defined once; so is a failure.
+TEST_F(ClassFileTest, ANameTheSystemLoaderFoundIsDefinedOnce) {
+  defineCoreClasses();
+  writeClass("t/Alias", ClassWriter("t/Real").bytes());
+  ClassRecord* first = findClass(view("t/Alias"), 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(text(first->name()), "t/Real");
+  uint64_t spent = classArea().totalBytes;
+  EXPECT_EQ(findClass(view("t/Alias"), 0), first);
+  EXPECT_EQ(findClass(view("t/Real"), 0), nullptr) << "t/Real is not on the class path";
+
+  ClassWriter broken("t/Broken");
+  broken.addMethod(0x0009, "odd", "(Q)V");
+  writeClass("t/Broken", broken.bytes());
+  EXPECT_EQ(findClass(view("t/Broken"), 0), nullptr);
+  spent = classArea().totalBytes;
+  clearPendingException();
+  EXPECT_EQ(requireClass(view("t/Broken"), 0), nullptr);
+  expectPending("java/lang/NoClassDefFoundError", "t/Broken");
+  EXPECT_EQ(classArea().totalBytes, spent) << "the bytes are not defined again";
 }
 
 TEST_F(ClassFileTest, InstanceSlotsBeyondSixteenBitsAreRefused) {
@@ -468,12 +530,14 @@ TEST_F(ClassFileTest, PackedBytesGoToThePackedHook) {
 
   classHooks().definePacked = [](ClassRecord* record, const ClassDefinition& definition) {
     record->accessFlags = kAccPacked;
-    return record->loader == definition.loader && findLoadedClass(view("ixo/t/Packed")) == record;
+    return record->loader == definition.loader && classTables().system.find(view("ixo/t/Packed")) == record &&
+           record->beingDefined && findLoadedClass(view("ixo/t/Packed")) == nullptr;
   };
   classHooks().packedUtf8 = [](const ClassRecord*, uint32_t) { return ByteView("ixo/t/Packed"); };
   ClassRecord* record = define("ixo/t/Packed", packed);
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(record->isPacked());
+  EXPECT_FALSE(record->beingDefined);
   EXPECT_EQ(findLoadedClass(view("ixo/t/Packed")), record);
 
   // Anything else is read as a class file, whatever its first bytes.

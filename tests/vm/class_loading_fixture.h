@@ -120,7 +120,8 @@ class ClassLoadingTest : public ::testing::Test {
     object.addMethod(0x0004, "finalize", "()V", {object.attribute("Code", object.codeBody("\xB1"))});
     ASSERT_NE(define("java/lang/Object", object.bytes()), nullptr);
     for (const char* name : {"java/lang/Throwable", "java/lang/LinkageError", "java/lang/NoClassDefFoundError",
-                             "java/lang/ClassNotFoundException", "java/lang/SecurityException"}) {
+                             "java/lang/ClassNotFoundException", "java/lang/SecurityException",
+                             "java/lang/ClassCircularityError"}) {
       std::string superName = std::string(name) == "java/lang/Throwable" ? "java/lang/Object" : "java/lang/Throwable";
       ASSERT_NE(defineEmpty(name, superName), nullptr) << name;
     }

@@ -225,10 +225,8 @@ TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   ClassRecord* system = findLoadedClass(view("java/lang/Throwable"));
 
   // What resolution, the method lookup and checkcast leave behind.
-  uint32_t classOffset = user->constantOffsets[classEntry - 1];
-  uint32_t fieldOffset = user->constantOffsets[fieldEntry - 1];
-  user->constantOffsets[classEntry - 1] = toMetaRef(dying);
-  user->constantOffsets[fieldEntry - 1] = toMetaRef(&dying->fields[0]) | kResolvedFieldBit;
+  user->resolved[classEntry] = resolvedWord(toMetaRef(dying), ResolvedKind::kClass);
+  user->resolved[fieldEntry] = resolvedWord(toMetaRef(&dying->fields[0]), ResolvedKind::kField);
   system->lastAssignable = dying;
   user->lastAssignable = system;
   auto* cache = static_cast<MethodLookupCache*>(classArea().allocate(sizeof(MethodLookupCache)));
@@ -241,18 +239,17 @@ TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   PurgeCalls::probe = &dying->fields[0];
   classHooks().purgeCheckcastCache = PurgeCalls::record<1>;
   classHooks().purgeClassObjects = PurgeCalls::record<2>;
-  classHooks().purgeStringConstants = PurgeCalls::record<3>;
 
   unloadDeadLoaderClasses();
   EXPECT_EQ(findLoadedClass(view("u/Dying")), nullptr);
-  EXPECT_EQ(user->constantOffsets[classEntry - 1], classOffset) << "resolves afresh on next use";
-  EXPECT_EQ(user->constantOffsets[fieldEntry - 1], fieldOffset);
+  EXPECT_EQ(user->resolved[classEntry], 0u) << "resolves afresh on next use";
+  EXPECT_EQ(user->resolved[fieldEntry], 0u);
   EXPECT_EQ(system->lastAssignable, nullptr);
   EXPECT_EQ(user->lastAssignable, system);
   EXPECT_EQ(cache->entries[0].referringClass, nullptr);
   EXPECT_EQ(cache->entries[1].method, nullptr);
   EXPECT_EQ(cache->entries[2].constantIndex, 5) << "an entry naming no dying class stays";
-  EXPECT_EQ(PurgeCalls::calls, (std::vector<std::string>{"1+", "2+", "3+"}));
+  EXPECT_EQ(PurgeCalls::calls, (std::vector<std::string>{"1+", "2+"}));
 }
 
 TEST_F(ClassUnloadingTest, AClassThatASurvivorExtendsStays) {

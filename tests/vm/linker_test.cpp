@@ -54,9 +54,8 @@ constexpr const char* kJavaSources[][2] = {{"Shapes.java",
 // "Class.name descriptor" of a method and its declaring class.
 std::string describe(const ClassRecord* declaring, const MethodRecord* method) {
   if (declaring == nullptr || method == nullptr) return "none";
-  MethodHead head = methodHead(method);
-  return text(declaring->name()) + "." + text(declaring->utf8At(head.nameIndex)) +
-         text(declaring->utf8At(head.descriptorIndex));
+  return text(declaring->name()) + "." + text(declaring->utf8At(method->nameIndex)) +
+         text(declaring->utf8At(method->descriptorIndex));
 }
 
 // Every index of the class's method index space, described.
@@ -208,6 +207,69 @@ TEST_F(LinkerTest, EveryInheritedIndexNamesTheSameMethodInTheSubclass) {
   }
 }
 
+// A virtual call is one load from the receiver's dispatch array at the
+// method's virtual index, which every subclass keeps.
+TEST_F(LinkerTest, DispatchArraysNameTheMethodAReceiverRuns) {
+  ClassRecord* tesseract = load("Tesseract");
+  ASSERT_NE(tesseract, nullptr);
+  ClassRecord* cube = tesseract->superclass();
+  ClassRecord* square = cube->superclass();
+  for (ClassRecord* record : {objectClass, square, cube, tesseract}) {
+    ASSERT_NE(record->dispatch, nullptr);
+    for (uint32_t i = 0; i < record->dispatchCount(); ++i) {
+      EXPECT_EQ(decodeMetaRef<const MethodRecord>(record->dispatch[i]), methodAt(record, static_cast<int32_t>(i), nullptr));
+    }
+  }
+  struct Case {
+    ClassRecord* declaring;
+    const char* name;
+    const char* descriptor;
+    ClassRecord* receiver;
+    const char* runs;
+  };
+  const Case cases[] = {
+      {objectClass, "toString", "()Ljava/lang/String;", tesseract, "Cube.toString()Ljava/lang/String;"},
+      {objectClass, "toString", "()Ljava/lang/String;", square, "Square.toString()Ljava/lang/String;"},
+      {objectClass, "hashCode", "()I", cube, "java/lang/Object.hashCode()I"},
+      {square, "area", "()I", tesseract, "Square.area()I"},
+      {cube, "grow", "(J)V", tesseract, "Cube.grow(J)V"},
+  };
+  for (const Case& c : cases) {
+    const MethodRecord* method = findMethod(c.declaring, c.name, c.descriptor, nullptr);
+    ASSERT_NE(method, nullptr) << c.name;
+    const MethodRecord* runs = dispatchMethod(c.receiver, method);
+    EXPECT_EQ(describe(runs->owner, runs), c.runs);
+  }
+  EXPECT_EQ(findMethod(cube, "hidden", "()V", nullptr)->virtualIndex, MethodRecord::kNotVirtual);
+  EXPECT_EQ(findMethod(cube, "<init>", "()V", nullptr)->virtualIndex, MethodRecord::kNotVirtual);
+}
+
+// invokevirtual, invokespecial and invokestatic resolve a reference in the
+// class it names, once; the side table keeps the kind, so an entry used as
+// another kind is refused.
+TEST_F(LinkerTest, MethodEntriesResolveInTheirClassAndKeepTheirKind) {
+  ClassRecord* caller = load("Caller");
+  ASSERT_NE(caller, nullptr);
+  uint32_t area = memberRefIndex(caller, kTagInterfaceMethodref, "Shape", "area");
+  const MethodRecord* method = resolveMethodEntry(caller, area);
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(describe(method->owner, method), "Shape.area()I");
+  EXPECT_EQ(caller->resolved[area], resolvedWord(toMetaRef(method), ResolvedKind::kMethod));
+  EXPECT_EQ(resolveMethodEntry(caller, area), method);
+  EXPECT_EQ(constantTag(caller, area), kTagInterfaceMethodref);
+  ByteView name;
+  ByteView descriptor;
+  ASSERT_TRUE(memberNameAndType(caller, area, name, descriptor));
+  EXPECT_EQ(text(name) + text(descriptor), "area()I");
+  EXPECT_EQ(resolveFieldRef(caller, area), nullptr);
+  expectPending("java/lang/LinkageError", "Caller - bad constant-pool reference " + std::to_string(area));
+  clearPendingException();
+  uint32_t count = memberRefIndex(caller, kTagFieldref, "Cube", "count");
+  ASSERT_NE(resolveFieldRef(caller, count), nullptr);
+  EXPECT_EQ(resolveMethodEntry(caller, count), nullptr);
+  expectPending("java/lang/LinkageError", "Caller - bad constant-pool reference " + std::to_string(count));
+}
+
 TEST_F(LinkerTest, LookupsSearchTheirPartOfTheIndexSpace) {
   ClassRecord* tesseract = load("Tesseract");
   ASSERT_NE(tesseract, nullptr);
@@ -304,8 +366,9 @@ TEST_F(LinkerTest, ClassReferencesResolveOnceAndReportMissingClasses) {
   ClassRecord* cube = resolveClassRef(caller, cubeIndex);
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(text(cube->name()), "Cube");
-  EXPECT_EQ(caller->constantOffsets[cubeIndex - 1], toMetaRef(cube)) << "cached as the record's MetaRef";
-  EXPECT_NE(caller->constantOffsets[cubeIndex - 1] & 0x80000000u, 0u);
+  EXPECT_EQ(caller->resolved[cubeIndex], resolvedWord(toMetaRef(cube), ResolvedKind::kClass))
+      << "kept as the record's MetaRef";
+  EXPECT_EQ(constantTag(caller, cubeIndex), kTagClass) << "the entry itself stays readable";
   EXPECT_EQ(resolveClassRef(caller, cubeIndex), cube);
 
   uint32_t gone = memberRefIndex(caller, kTagFieldref, "Gone", "value");
@@ -361,15 +424,15 @@ TEST_F(LinkerTest, ArrayClassesHaveNoRecordAndOddReferencesFailClearly) {
 TEST_F(LinkerTest, FieldReferencesSearchSuperclassesButNotInterfaces) {
   ClassRecord* caller = load("Caller");
   ASSERT_NE(caller, nullptr);
-  // Indices first: a resolved class entry no longer reads as a name.
   uint32_t tagRef = memberRefIndex(caller, kTagFieldref, "Cube", "tag");
   uint32_t countRef = memberRefIndex(caller, kTagFieldref, "Cube", "count");
   const FieldRecord* tag = resolveFieldRef(caller, tagRef);
   ASSERT_NE(tag, nullptr);
   ClassRecord* square = findLoadedClass(view("Square"));
-  EXPECT_EQ(text(square->utf8At(fieldHead(tag).nameIndex)), "tag");
-  EXPECT_EQ(fieldHead(tag).slot, 1);
-  EXPECT_EQ(caller->constantOffsets[tagRef - 1], toMetaRef(tag) | kResolvedFieldBit);
+  EXPECT_EQ(text(square->utf8At(tag->nameIndex)), "tag");
+  EXPECT_EQ(tag->slot, 1);
+  EXPECT_EQ(tag->owner, square);
+  EXPECT_EQ(caller->resolved[tagRef], resolvedWord(toMetaRef(tag), ResolvedKind::kField));
   EXPECT_EQ(resolveFieldRef(caller, tagRef), tag);
   // Resolved entries keep their kind: bytecode that names a resolved field
   // as a class, or a resolved class as a field, does not get one record
@@ -648,225 +711,6 @@ TEST_F(LinkerTest, ClassNamesAreInternedWithSlashes) {
   EXPECT_EQ(internClassName(ByteView("linker.test.Name.More", 16, false)).text, dotted.text);
   EXPECT_NE(internClassName("linker/test/Other").text, dotted.text);
   EXPECT_EQ(internClassName(ByteView()).length, 0);
-}
-
-// ---- Packed classes ----
-
-// Builds the packed pieces that resolution reads: a UTF pool, and classes
-// with little-endian pool words and a constant data area (its big-endian
-// length in front) whose entry for locator k starts at area + 2k - 1.
-class PackedLinkerTest : public LinkerTest {
- protected:
-  void SetUp() override {
-    LinkerTest::SetUp();
-    // Strings "s0" ... "s303", then the names the tests use.
-    for (uint32_t i = 0; i < 0x130; ++i) strings_.push_back("s" + std::to_string(i));
-    for (const char* name : {"Packed", "Holder", "Referrer", "area", "()I", "PackedBase", "size", "toString",
-                             "()Ljava/lang/String;", "<init>", "()V"}) {
-      strings_.push_back(name);
-    }
-    std::string offsets;
-    std::string bytes;
-    uint32_t start = 4 * static_cast<uint32_t>(strings_.size() + 1);
-    for (const std::string& s : strings_) {
-      offsets += classtest::u32(start + static_cast<uint32_t>(bytes.size()));
-      bytes += s;
-    }
-    utfPool_ = offsets + classtest::u32(start + static_cast<uint32_t>(bytes.size())) + bytes;
-    classHooks().packedUtf8 = [](const ClassRecord* record, uint32_t index) {
-      const uint8_t* at = record->packedPoolWords + 2 * index;
-      return utfPoolText(record->ownUtfPool, (at[0] | (at[1] << 8)) & 0x3FFFu);
-    };
-    current = this;
-    linkerHooks().containerClassAt = [](uint32_t index) -> ClassRecord* {
-      return index < current->pool_.size() ? current->pool_[index] : nullptr;
-    };
-  }
-
-  // The UTF pool index of a text.
-  uint16_t utf(const std::string& s) const {
-    return static_cast<uint16_t>(std::find(strings_.begin(), strings_.end(), s) - strings_.begin());
-  }
-
-  ImageBytes utfPool() const {
-    return ImageBytes{reinterpret_cast<const uint8_t*>(utfPool_.data()), static_cast<uint32_t>(utfPool_.size())};
-  }
-
-  // Pool words and a data area for a packed class; the record is made by
-  // makeClass once they are complete.
-  struct PackedPool {
-    std::vector<uint16_t> words{0};
-    std::string area = std::string(4, '\0');
-    std::string wordBytes;
-
-    uint16_t word(uint16_t value) {
-      words.push_back(value);
-      return static_cast<uint16_t>(words.size() - 1);
-    }
-    // A data entry with the payload; the word's top bits are `kind`.
-    uint16_t data(uint16_t kind, const std::string& payload) {
-      if ((area.size() - 4) % 2 == 0) area += '\0';
-      area += '\x01';
-      uint16_t locator = static_cast<uint16_t>((area.size() - 4) / 2);
-      area += payload;
-      return word(static_cast<uint16_t>(kind | locator));
-    }
-    void seal() {
-      uint32_t length = static_cast<uint32_t>(area.size() - 4);
-      area.replace(0, 4, classtest::u32(length));
-      wordBytes.clear();
-      for (uint16_t w : words) {
-        wordBytes += static_cast<char>(w & 0xFF);
-        wordBytes += static_cast<char>(w >> 8);
-      }
-    }
-  };
-
-  ClassRecord* makeClass(PackedPool& pool, uint16_t nameWord, ClassRecord* superclass) {
-    pool.seal();
-    auto* record = static_cast<ClassRecord*>(classArea().allocate(sizeof(ClassRecord)));
-    record->accessFlags = kAccPacked | 0x0021;
-    record->packedPoolWords = reinterpret_cast<const uint8_t*>(pool.wordBytes.data());
-    record->packedConstants = reinterpret_cast<const uint8_t*>(pool.area.data()) + 4;
-    record->constantPoolCount = static_cast<uint16_t>(pool.words.size());
-    record->nameIndex = nameWord;
-    record->ownUtfPool = utfPool();
-    EXPECT_TRUE(attachSuperclass(record, superclass));
-    return record;
-  }
-
-  static inline PackedLinkerTest* current = nullptr;
-  std::vector<std::string> strings_;
-  std::string utfPool_;
-  std::vector<ClassRecord*> pool_ = std::vector<ClassRecord*>(8, nullptr);
-};
-
-TEST_F(PackedLinkerTest, ConstantsOfThePackedLayout) {
-  PackedPool pool;
-  uint16_t name = pool.word(utf("Packed"));
-  uint16_t plainString = pool.word(0x0123);
-  uint16_t integer = pool.data(0x8000, classtest::u32(0xCAFEF00D));
-  uint16_t floating = pool.data(0x4000, classtest::u32(0x3FC00000));
-  uint16_t wide = pool.data(0x0000, classtest::u32(0x01020304) + classtest::u32(0x05060708));
-  // Place the entry that word 0xC123 locates: at area + 0x245, payload at
-  // 0x246, UTF index 0x12F.
-  pool.area.resize(4 + 0x246, '\0');
-  pool.area += u16(0x12F);
-  uint16_t dataString = pool.word(0xC123);
-  uint16_t beyond = pool.word(0x8000 | 0x3FFF);
-  ClassRecord* record = makeClass(pool, name, objectClass);
-
-  EXPECT_EQ(text(record->name()), "Packed");
-  EXPECT_EQ(text(stringConstantText(record, plainString)), "s291") << "UTF pool string 0x123";
-  EXPECT_EQ(text(stringConstantText(record, dataString)), "s303") << "UTF index 0x12F from the data area";
-  EXPECT_EQ(stringConstantText(record, integer).text, nullptr);
-  EXPECT_EQ(constantValue(record, integer), 0xCAFEF00Du);
-  EXPECT_EQ(constantValue(record, floating), 0x3FC00000u);
-  EXPECT_EQ(constantValue(record, beyond), 0u) << "a locator beyond the data area";
-  WordPair pair = readConstantPair(constantPayload(record, wide, 8));
-  EXPECT_EQ(pair.high, 0x01020304u);
-  EXPECT_EQ(pair.low, 0x05060708u);
-  classHooks().stringConstant = [](ClassRecord* owner, uint32_t index) {
-    return text(stringConstantText(owner, index)) == "s291" ? 123456u : 0u;
-  };
-  EXPECT_EQ(constantValue(record, plainString), 123456u);
-}
-
-TEST_F(PackedLinkerTest, ClassFieldAndMethodReferencesOfThePackedLayout) {
-  // Class index 5: a packed class with four fields.
-  PackedPool holderPool;
-  uint16_t holderName = holderPool.word(utf("Holder"));
-  std::vector<PackedFieldRecord> fields;
-  for (uint16_t i = 0; i < 4; ++i) fields.push_back(PackedFieldRecord{0x8001, 0, 0, i});
-  ClassRecord* holder = makeClass(holderPool, holderName, objectClass);
-  holder->packedFields = fields.data();
-  holder->fieldCount = 4;
-  pool_[5] = holder;
-
-  ClassRecord* shape = load("Shape");
-  ClassRecord* cube = load("Cube");
-  PackedPool pool;
-  uint16_t name = pool.word(utf("Referrer"));
-  uint16_t holderRef = pool.word(5);
-  uint16_t arrayRef = pool.word(0x8005);
-  uint16_t fieldRef = pool.word(0x0C05);
-  uint16_t badField = pool.word(0x1005);
-  uint16_t areaName = pool.word(utf("area"));
-  uint16_t areaDescriptor = pool.word(utf("()I"));
-  uint16_t nameAndType = pool.data(0x0000, u16(areaName) + u16(areaDescriptor));
-  uint16_t methodRef = pool.data(0x0000, u16(holderRef) + u16(nameAndType));
-  ClassRecord* referrer = makeClass(pool, name, objectClass);
-
-  EXPECT_EQ(resolveClassRef(referrer, holderRef), holder);
-  EXPECT_EQ(resolveClassRef(referrer, arrayRef), nullptr);
-  EXPECT_FALSE(exceptionPending());
-  const FieldRecord* field = resolveFieldRef(referrer, fieldRef);
-  EXPECT_EQ(static_cast<const void*>(field), &fields[3]) << "field 3 of class index 5";
-  EXPECT_EQ(fieldHead(field).slot, 3);
-  EXPECT_EQ(resolveFieldRef(referrer, badField), nullptr) << "field 4 of a class with four";
-  expectPending("java/lang/LinkageError", "Referrer - bad constant-pool reference " + std::to_string(badField));
-
-  clearPendingException();
-  ClassRecord* declaring = nullptr;
-  EXPECT_EQ(describe(declaring, resolveMethodRef(referrer, methodRef, cube, &declaring)), "Square.area()I");
-  EXPECT_EQ(describe(declaring, resolveMethodRef(referrer, methodRef, shape, &declaring)), "Shape.area()I");
-}
-
-TEST_F(PackedLinkerTest, AClassFileClassExtendsAPackedClassLikeAnyOther) {
-  // PackedBase: Object's table with toString overridden, then its own
-  // methods in built order: size (new), toString (override), <init>.
-  PackedPool pool;
-  uint16_t name = pool.word(utf("PackedBase"));
-  uint16_t size = pool.word(utf("size"));
-  uint16_t sizeDescriptor = pool.word(utf("()I"));
-  uint16_t toString = pool.word(utf("toString"));
-  uint16_t toStringDescriptor = pool.word(utf("()Ljava/lang/String;"));
-  uint16_t init = pool.word(utf("<init>"));
-  uint16_t voidDescriptor = pool.word(utf("()V"));
-  ClassRecord* base = makeClass(pool, name, objectClass);
-  std::vector<PackedMethodRecord> methods = {
-      PackedMethodRecord{size, sizeDescriptor, 0x8401, 0, 0, 0, 0, 6},
-      PackedMethodRecord{toString, toStringDescriptor, 0x8001, 0, 0, 0, 0, 6},
-      PackedMethodRecord{init, voidDescriptor, 0x8001, kMethodInitializer, 0, 0, 0, 6},
-  };
-  std::vector<uint16_t> table = {0 << 6, 1 << 6, 2 << 6, (1 << 6) | 1};
-  base->packedMethods = methods.data();
-  base->methodCount = 3;
-  base->virtualTable = table.data();
-  base->inheritedVirtualCount = 4;
-  base->ownVirtualCount = 1;
-  base->vmFlags |= kClassInitialised;
-  classTables().system.add(base, ClassTable::bucketOf(view("PackedBase")));
-  pool_[6] = base;
-
-  ClassWriter leaf("Leaf", "PackedBase");
-  std::string code = leaf.attribute("Code", leaf.codeBody("\x03\xAC"));
-  leaf.addMethod(0x0001, "size", "()I", {code});
-  leaf.addMethod(0x0001, "extra", "()V", {code});
-  leaf.addMethod(0x0001, "toString", "()Ljava/lang/String;", {code});
-  ClassRecord* record = define("Leaf", leaf.bytes());
-  ASSERT_NE(record, nullptr);
-  std::vector<std::string> expected = {
-      "java/lang/Object.finalize()V",
-      "java/lang/Object.equals(Ljava/lang/Object;)Z",
-      "java/lang/Object.hashCode()I",
-      "Leaf.toString()Ljava/lang/String;",
-      "Leaf.size()I",
-      "Leaf.extra()V",
-      "Leaf.toString()Ljava/lang/String;",
-      "Leaf.size()I",
-  };
-  EXPECT_EQ(methodSpace(record), expected);
-  EXPECT_EQ(record->ownVirtualCount, 1);
-
-  // Before the override, the packed class's own methods are found in it.
-  ClassRecord* declaring = nullptr;
-  EXPECT_EQ(describe(declaring, methodAt(base, 3, &declaring)), "PackedBase.toString()Ljava/lang/String;");
-  const MethodRecord* sizeMethod = findMethod(base, "size", "()I", &declaring);
-  EXPECT_EQ(describe(declaring, sizeMethod), "PackedBase.size()I");
-  EXPECT_EQ(methodHead(sizeMethod).accessFlags, 0x8401);
-  EXPECT_TRUE(buildMethodTable(base)) << "a packed class comes built";
-  EXPECT_EQ(base->virtualTable, table.data());
 }
 
 }  // namespace
