@@ -11,6 +11,7 @@
 #include "vm/class_library.h"
 #include "vm/class_source.h"
 #include "vm/container.h"
+#include "vm/vm_memory.h"
 
 namespace ixo {
 
@@ -768,8 +769,7 @@ int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   // Seam (native libraries): each name of nativeLibraryNames() with ".dll"
   // appended goes to findNativeLibrary; a found one leaves the list.
   openDefaultContainers();
-  // Seam (memory set-up): initVmMemory(sizes.nativeRootStackBytes,
-  // sizes.classAreaBytes, sizes.initialHeapBytes).
+  initVmMemory(sizes.nativeRootStackBytes, sizes.classAreaBytes, sizes.initialHeapBytes);
   classSources().buildClassPath();
   // Seam (hybrid check): runHybridCheck().
   // Seam (bootstrap): bootstrapVm with mainClassName in UTF-8; its result

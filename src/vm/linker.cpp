@@ -463,6 +463,28 @@ bool badVirtualTable(ClassRecord* record) {
   return false;
 }
 
+// A virtual index is the same in every subclass: the class's inherited
+// entries are its superclass's dispatch places, each naming a method of
+// the same name and descriptor (the inherited method or an override). A
+// class-file class's table is built that way; a packed one is checked.
+bool inheritsSuperclassLayout(ClassRecord* record) {
+  ClassRecord* superclass = record->superclass();
+  uint32_t inherited = record->inheritedVirtualCount;
+  if (superclass == nullptr || superclass->dispatch == nullptr) return inherited == 0;
+  if (inherited != superclass->dispatchCount()) return false;
+  if (!record->isPacked()) return true;
+  for (uint32_t i = 0; i < inherited; ++i) {
+    MethodSlot slot;
+    if (!slotAt(record, static_cast<int32_t>(i), slot)) return false;
+    const MethodRecord* expected = decodeMetaRef<const MethodRecord>(superclass->dispatch[i]);
+    ClassRecord* owner = expected->owner;
+    if (!methodMatches(slot, owner->utf8At(expected->nameIndex), owner->utf8At(expected->descriptorIndex))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- Process-wide state ----
 
 std::unordered_set<std::string_view>& internedNames() {
@@ -669,7 +691,9 @@ bool buildMethodTable(ClassRecord* record) {
 
 bool buildDispatch(ClassRecord* record) {
   uint32_t count = record->dispatchCount();
-  if (record->ownVirtualCount > record->methodCount) return badVirtualTable(record);
+  if (record->ownVirtualCount > record->methodCount || !inheritsSuperclassLayout(record)) {
+    return badVirtualTable(record);
+  }
   for (uint32_t i = 0; i < record->methodCount; ++i) record->methods[i].virtualIndex = MethodRecord::kNotVirtual;
   if (count == 0) return true;
   auto* dispatch = static_cast<MetaRef*>(allocateClassMemory(record->loader, 4 * count));
