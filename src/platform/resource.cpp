@@ -1,6 +1,7 @@
 #include "platform/resource.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,14 +118,16 @@ bool AppendedPayloads::loadAll() {
   int64_t payloadLength = 0;
   while (readPrevious(end, start, payloadLength)) {
     auto length = static_cast<uint32_t>(payloadLength);
-    MemoryRegion* region = MemoryRegion::reserve(length, 0);
-    if (region == nullptr || region->setCommitted(length) < length) {
+    // An empty payload is a block like any other; it only needs no memory.
+    MemoryRegion* region = length == 0 ? nullptr : MemoryRegion::reserve(length, 0);
+    if (length > 0 && (region == nullptr || region->setCommitted(length) < length)) {
       MemoryRegion::release(region);
       closeFile();
       break;
     }
-    readPayload(*stream_, reinterpret_cast<uint8_t*>(region->base), length);
-    append(new Block{reinterpret_cast<uint8_t*>(region->base), length, region, nullptr});
+    uint8_t* payload = region != nullptr ? reinterpret_cast<uint8_t*>(region->base) : nullptr;
+    readPayload(*stream_, payload, length);
+    append(new Block{payload, length, region, nullptr});
     end = start;
     state_ = 1;
   }
@@ -132,6 +135,7 @@ bool AppendedPayloads::loadAll() {
 }
 
 void AppendedPayloads::append(Block* block) {
+  assert((block->region == nullptr) == (block->length == 0));
   if (last_ == nullptr) {
     first_ = block;
   } else {

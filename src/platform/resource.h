@@ -15,7 +15,8 @@
 //   4             0-3    padding, so the payload starts at a file offset
 //                        that is a multiple of 4
 //   4 + padding          payload: a resource directory in the container
-//                        layout (win32/resource_directory.h)
+//                        layout (win32/resource_directory.h), or nothing
+//                        (a block of 9 to 11 bytes with no entries)
 //   L - 4         4      L again
 //
 // The last block ends at the end of the file and each earlier block ends
@@ -89,7 +90,9 @@ class AppendedResource : public ResourceData {
 class AppendedPayloads {
  public:
   struct Block {
-    // The payload's first byte, in the region; length bytes follow.
+    // The payload's first byte, in the region; length bytes follow. An
+    // empty payload has neither bytes nor a region: region is null exactly
+    // when length is 0.
     const uint8_t* payload;
     uint32_t length;
     MemoryRegion* region;

@@ -17,6 +17,10 @@ constexpr int32_t kLocalHeaderSize = 30;
 // straddles two blocks is still seen.
 constexpr int32_t kScanBlock = 4096;
 constexpr int64_t kMaxSize = INT32_MAX;
+// The first output room of a deflated entry: this much plus this ratio
+// times its compressed size, which covers ordinary class files in one step.
+constexpr int64_t kFirstInflateRoom = 64 * 1024;
+constexpr int64_t kTypicalRatio = 4;
 
 uint32_t le16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 uint32_t le32(const uint8_t* bytes) {
@@ -240,12 +244,30 @@ bool ZipArchive::inflateEntry(ZipEntry* entry, const ByteBuffer& compressed, Byt
   inflater.reset(true);
   inflater.stream.next_in = compressed.bytes();
   inflater.stream.avail_in = static_cast<uInt>(compressed.length);
-  uint32_t size = entry->uncompressedSize;
-  if (!reserveMore(target, size)) return error.setAndReturn(u"Entry too large.", false);
-  auto expected = static_cast<int32_t>(size);
-  int32_t produced = inflater.inflate(target.bytes() + target.length, expected);
-  if (produced != expected) return error.setAndReturn(u"Did not inflate to the correct length.", false);
-  target.length += produced;
+  // The declared size is only the archive's claim, so room is added as the
+  // bytes arrive: the first step gets what the compressed bytes plausibly
+  // hold, each later one doubles what has arrived, none passes the claim.
+  int32_t start = target.length;
+  int64_t expected = entry->uncompressedSize;
+  int64_t produced = 0;
+  int64_t firstRoom = kFirstInflateRoom + kTypicalRatio * int64_t{compressed.length};
+  while (produced < expected) {
+    auto room = static_cast<int32_t>(std::min(expected - produced, std::max(produced, firstRoom)));
+    if (!reserveMore(target, static_cast<uint32_t>(room))) {
+      target.length = start;
+      return error.setAndReturn(u"Entry too large.", false);
+    }
+    int32_t got = inflater.inflate(target.bytes() + target.length, room);
+    target.length += got;
+    produced += got;
+    // All the input is given at once, so room left over means the data
+    // ended, failed or wants a dictionary: no later call adds bytes.
+    if (got < room) break;
+  }
+  if (produced != expected) {
+    target.length = start;
+    return error.setAndReturn(u"Did not inflate to the correct length.", false);
+  }
   return true;
 }
 

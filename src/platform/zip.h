@@ -7,7 +7,10 @@
 // not checked.
 //
 // Every size and offset read from an archive is checked against the file
-// and against 2^31 - 1 before anything is allocated for it.
+// and against 2^31 - 1 before anything is allocated for it. The inflated
+// size of a deflated entry cannot be checked against the file, so its
+// output grows with the bytes that actually arrive and a tiny entry cannot
+// claim a huge block.
 #pragma once
 #include <cstdint>
 
@@ -129,7 +132,8 @@ class ZipArchive {
   // The entry's data offset after checking its method and that its data
   // lies inside the file; -1 with the error set.
   int32_t checkedDataOffset(ZipEntry* entry);
-  // Inflates the compressed bytes of a deflated entry onto the target.
+  // Inflates the compressed bytes of a deflated entry onto the target; the
+  // target is left as it was when they do not inflate to the declared size.
   bool inflateEntry(ZipEntry* entry, const ByteBuffer& compressed, ByteBuffer& target);
 
   // The stream's length when the directory was read; every offset and size

@@ -1,5 +1,6 @@
 #include "vm/container.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -116,11 +117,12 @@ ImageBytes ContainerImage::find(ByteView name, ImageBytes* utfPoolOut) const {
 // Containers
 
 Containers::~Containers() {
-  for (int32_t i = count_ - 1; i >= 0; --i) dropRefOf(images_[i].owner);
+  for (int32_t i = count() - 1; i >= 0; --i) dropRefOf(images_[i].owner);
 }
 
 ContainerImage* Containers::registerImage(const uint8_t* image, int64_t size, RefObject* owner) {
-  if (count_ == kCapacity) return error.setAndReturn(u"Too many containers are open.", nullptr);
+  int32_t index = count_.load(std::memory_order_relaxed);
+  if (index == kCapacity) return error.setAndReturn(u"Too many containers are open.", nullptr);
   if (const WCHAR* fault = layoutFault(image, size)) return error.setAndReturn(fault, nullptr);
   ContainerImage record;
   record.image = image;
@@ -140,8 +142,11 @@ ContainerImage* Containers::registerImage(const uint8_t* image, int64_t size, Re
   }
   containerVersion = record.version;
   record.owner = owner;
-  images_[count_] = record;
-  return &images_[count_++];
+  images_[index] = record;
+  // One registrant at a time: nobody else moved the count meanwhile.
+  assert(count_.load(std::memory_order_relaxed) == index);
+  count_.store(index + 1, std::memory_order_release);
+  return &images_[index];
 }
 
 bool Containers::adoptClassPool(ImageBytes pool) {
@@ -162,7 +167,8 @@ bool Containers::adoptClassPool(ImageBytes pool) {
 }
 
 ImageBytes Containers::find(ByteView name, ImageBytes* utfPool) const {
-  for (int32_t i = 0; i < count_; ++i) {
+  int32_t registered = count();
+  for (int32_t i = 0; i < registered; ++i) {
     ImageBytes found = images_[i].find(name, utfPool);
     if (found.data != nullptr) return found;
   }

@@ -27,8 +27,12 @@
 // the table's error slot. Lookups go through the bounds-checked reader of
 // the same layout (win32/resource_directory.h).
 //
-// Registration and lookups run under the VmLock.
+// Registration runs under the VmLock, one image at a time. Lookups run
+// under the VmLock or, through the container source, under the resource
+// provider list's lock only; so registration and lookups share no lock, and
+// the table is published through its count (see Containers).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/buffer.h"
@@ -105,7 +109,7 @@ class Containers {
   // adds the container source to the provider list.
   ContainerImage* openContainer(WideView name, bool report, TextBuffer* pathOut);
 
-  int32_t count() const { return count_; }
+  int32_t count() const { return count_.load(std::memory_order_acquire); }
   const ContainerImage& image(int32_t index) const { return images_[index]; }
 
   // The version of the image registered last; -1 before the first.
@@ -136,7 +140,12 @@ class Containers {
   ResourceProviders& providers_;
   ContainerSource* source_ = nullptr;
   ContainerImage images_[kCapacity];
-  int32_t count_ = 0;
+  // The images below the count are complete and never change again: a
+  // record is written in full before the count that covers it is stored
+  // (release), and a lookup reads the count (acquire) before any record, so
+  // it sees whole records without the VmLock. The class pool places and the
+  // container version are read under the VmLock only.
+  std::atomic<int32_t> count_ = 0;
 };
 
 // The containers of the process, over resourceProviders(); built on first

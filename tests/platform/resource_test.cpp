@@ -181,6 +181,21 @@ TEST_F(AppendedData, ABadBlockEndsTheWalkAndKeepsTheBlocksAfterIt) {
   EXPECT_EQ(lookUpAll(payloads, u"a", u"text"), Found{"after"});
 }
 
+TEST_F(AppendedData, AnEmptyPayloadIsABlockWithNoEntriesAndTheWalkGoesOn) {
+  // An empty block is 9 to 11 bytes: the padding decides which, and the end
+  // of the first block (its payload starts on a multiple of 4 and the
+  // directory is 25 bytes plus its data) decides the padding.
+  for (std::string data : {"befor", "before", "before!"}) {
+    AppendedFile file("");
+    file.block(directoryImage({{"TEXT/A", data}}));
+    ASSERT_EQ(file.contents().size() % 4, data.size() - 4);
+    file.block("").block(directoryImage({{"TEXT/A", "after"}}));
+    AppendedPayloads payloads(write(file.contents()));
+    ASSERT_TRUE(payloads.loadAll()) << data;
+    EXPECT_EQ(lookUpAll(payloads, u"a", u"text"), (Found{"after", "<none>", data})) << data;
+  }
+}
+
 TEST_F(AppendedData, ADamagedDirectoryFindsLessButTheWalkGoesOn) {
   std::string tooManyEntries = directoryImage({{"TEXT/A", "lost"}});
   putBigEndian(tooManyEntries, 4, 0xFFFFFFF0u);

@@ -148,6 +148,15 @@ TEST(ZipArchiveRead, AppendsAfterWhatTheTargetHolds) {
   EXPECT_EQ(bytesOf(target), "head:stored text" + sampleText(20000));
 }
 
+TEST(ZipArchiveRead, HighlyCompressedEntriesInflateWhole) {
+  // Some thousand times smaller deflated: the output grows over many steps.
+  std::string data = std::string(3000000, 'z') + sampleText(5000);
+  ArchiveFixture fixture(buildZip({{"zeros.bin", data}}));
+  ASSERT_EQ(fixture.archive.readDirectory(), 1);
+  EXPECT_LT(fixture.archive.findEntry(WideView(u"zeros.bin"))->compressedSize, 10000u);
+  EXPECT_EQ(fixture.read(u"zeros.bin"), data);
+}
+
 TEST(ZipArchiveRead, CentralExtrasCommentsAndLongerLocalExtrasAreSteppedOver) {
   // Jar tools write extra fields in both headers, and the two may differ.
   ArchiveFixture fixture(buildZip({
@@ -372,6 +381,26 @@ TEST(ZipBrokenArchive, OversizedEntriesReserveNothing) {
     EXPECT_FALSE(fixture.archive.readEntry(fixture.archive.findEntry(WideView(name)), target));
     EXPECT_EQ(target.capacity, 0u);
   }
+}
+
+TEST(ZipBrokenArchive, ADeclaredSizeGetsNoRoomBeyondWhatTheDataInflatesTo) {
+  // A few hundred compressed bytes that claim 2^31 - 1 once inflated.
+  ArchiveFixture fixture(buildZip({changed(entryA(), [](auto& e) { e.uncompressedSize = 0x7fffffff; }),
+                                   changed(entryA(), [](auto& e) {
+                                     e.name = "b";
+                                     e.uncompressedSize = 301;
+                                   })}));
+  ASSERT_EQ(fixture.archive.readDirectory(), 2);
+  EventLockGuard hold(zipLock());
+  ByteBuffer target;
+  EXPECT_FALSE(fixture.archive.readEntry(fixture.archive.findEntry(WideView(u"a")), target));
+  EXPECT_EQ(errorOf(fixture.archive.error), "Did not inflate to the correct length.");
+  EXPECT_LT(target.capacity, 1u << 20);
+  EXPECT_EQ(target.length, 0);
+  // What the target held before a refused entry is all it holds after.
+  target.append("head:", 5);
+  EXPECT_FALSE(fixture.archive.readEntry(fixture.archive.findEntry(WideView(u"b")), target));
+  EXPECT_EQ(bytesOf(target), "head:");
 }
 
 TEST(ZipBrokenArchive, LocalHeaderProblemsHaveTheirOwnTexts) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../win32/directory_image.h"
@@ -196,6 +198,47 @@ TEST_F(ContainerTest, ASeventySixthImageIsRefused) {
   EXPECT_EQ(add(image), nullptr);
   EXPECT_EQ(errorText(), "Too many containers are open.");
   EXPECT_EQ(table.count(), Containers::kCapacity);
+}
+
+TEST_F(ContainerTest, LookupsThroughTheProviderListSeeWholeImagesWhileOthersAreRegistered) {
+  // Registration holds the VmLock and the container source's lookups only
+  // the provider list's lock, so the two run at the same time.
+  providers.add(new ContainerSource(table), false);
+  std::vector<std::string> images;
+  for (int32_t i = 0; i < Containers::kCapacity; ++i) {
+    images.push_back(directoryImage({{"n" + std::to_string(i), "image " + std::to_string(i)}}));
+  }
+  std::atomic<bool> lookingUp = false;
+  std::atomic<bool> registered = false;
+  std::thread registrant([&] {
+    while (!lookingUp) std::this_thread::yield();
+    for (const std::string& image : images) add(image);
+    registered = true;
+  });
+  // Each round asks for every name, the unregistered ones walking the
+  // whole table; whatever is found must be the entry's own data.
+  std::vector<std::string> wrong;
+  int32_t found = 0;
+  for (bool last = false; !last;) {
+    last = registered;
+    found = 0;
+    for (int32_t i = 0; i < Containers::kCapacity; ++i) {
+      std::u16string name = u"n" + win32::toUtf16(std::to_string(i));
+      ResourceEntry* entry = providers.find(WideView(name.c_str(), static_cast<int32_t>(name.size()), true));
+      lookingUp = true;
+      if (entry == nullptr) continue;
+      ++found;
+      int32_t length = 0;
+      bool owned = false;
+      const uint8_t* bytes = entry->bytes(length, owned);
+      std::string data(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+      if (data != "image " + std::to_string(i)) wrong.push_back(data);
+      entry->dropRef();
+    }
+  }
+  registrant.join();
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  EXPECT_EQ(found, Containers::kCapacity);
 }
 
 TEST_F(ContainerTest, AMisalignedImageWithAClassPoolIsReportedAndRegistered) {
