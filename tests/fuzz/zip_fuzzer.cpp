@@ -1,5 +1,6 @@
-// libFuzzer target of the zip reader: reads the directory of the input and
-// then every entry, whole and as a stream.
+// libFuzzer target of the zip reader: reads the directory of the input,
+// then every entry, whole and as a stream, and looks every entry up by its
+// name in both forms a lookup takes (modified UTF-8 and UTF-16).
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,8 @@ void readEveryEntry(ixo::ZipArchive& archive) {
   if (iterator == nullptr) return;
   while (iterator->hasMore()) {
     ixo::ZipEntry* entry = iterator->next();
+    archive.findEntry(ixo::ByteView(entry->name->utf8Bytes(), entry->name->byteCount(), false));
+    archive.findEntry(entry->name->wideView());
     if (entry->uncompressedSize <= kWholeReadLimit) {
       ixo::ByteBuffer target;
       ixo::EventLockGuard hold(ixo::zipLock());

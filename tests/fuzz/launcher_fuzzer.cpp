@@ -1,0 +1,67 @@
+// libFuzzer target of the launcher's option walk: the input, read as
+// modified UTF-8, is the command line of a top-level launch's reading part
+// (readCommandLine) and then of a nested launch. Every launcher setting is
+// put back after each, so inputs do not see each other's options.
+//
+// Arguments that name files (containers, class files, jars) are opened as
+// a launch opens them; run the target in a directory of its own. Message
+// boxes (a container that is not found) are recorded and dropped instead
+// of printed.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/string.h"
+#include "vm/launcher.h"
+#include "win32/service_seams.h"
+
+namespace {
+
+void clear(ixo::RefVector& list) {
+  while (list.length > 0) list.items()[--list.length]->dropRef();
+}
+
+// Puts every launcher setting back to its value at load.
+void resetLauncher() {
+  using namespace ixo;
+  vmFlags = 0;
+  profileFlags = 0;
+  screenWidth = screenHeight = pendingWidth = pendingHeight = 0;
+  systemBarSize = -1;
+  rotationMode = 0;
+  maxHeapBytes = 33554432;
+  for (String** global : {&mainClassName, &programDirectory, &userClassPath, &localeName, &firstContainerPath,
+                          &containerBaseName}) {
+    dropRefOf(*global);
+    *global = nullptr;
+  }
+  directoryOptionGiven = pocketProfile = launchedResident = nestedFromLastArgument = 0;
+  programArgumentsSet = false;
+  clear(programArguments());
+  clear(nativeLibraryNames());
+  commandText().reset(0);
+}
+
+void dropMessageBoxes() {
+  win32::ServiceSeams& seams = win32::serviceSeams();
+  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+  seams.recordMessageBoxes = true;
+  seams.messageBoxes.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > INT32_MAX) return 0;
+  dropMessageBoxes();
+  ixo::WideText text(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
+  const WCHAR* commandLine = text.chars() != nullptr ? text.chars() : u"";
+  uint8_t done = 0;
+  ixo::MemorySizes sizes;
+  ixo::readCommandLine(commandLine, &done, sizes);
+  resetLauncher();
+  ixo::launch(commandLine, &done, 1);
+  resetLauncher();
+  dropMessageBoxes();
+  return 0;
+}
