@@ -676,7 +676,9 @@ bool setMethodWords(ClassRecord* record, MethodRecord& method) {
   uint16_t mask = 0;
   ByteView descriptor = record->utf8At(method.descriptorIndex);
   int32_t words = countArgumentWords(descriptor, &mask);
-  const char* fault = words < 0 ? " - class parameter specs invalid." : words >= 16 ? " - parameter list too large for this VM." : nullptr;
+  const char* fault = words < 0     ? " - class parameter specs invalid."
+                      : words >= 16 ? " - parameter list too large for this VM."
+                                    : nullptr;
   if (fault != nullptr) {
     raiseAboutClass(kLinkageError, record->lookupName, ByteView(fault));
     return false;

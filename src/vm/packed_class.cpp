@@ -348,7 +348,8 @@ void PackedDefiner::bindNatives() {
   for (uint32_t i = 0; i < record_.methodCount; ++i) {
     MethodRecord& method = record_.methods[i];
     if ((method.accessFlags & kAccNative) == 0) continue;
-    method.native = pool_.findNative(&record_, record_.utf8At(method.nameIndex), record_.utf8At(method.descriptorIndex));
+    ByteView name = record_.utf8At(method.nameIndex);
+    method.native = pool_.findNative(&record_, name, record_.utf8At(method.descriptorIndex));
   }
 }
 

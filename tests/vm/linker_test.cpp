@@ -217,7 +217,8 @@ TEST_F(LinkerTest, DispatchArraysNameTheMethodAReceiverRuns) {
   for (ClassRecord* record : {objectClass, square, cube, tesseract}) {
     ASSERT_NE(record->dispatch, nullptr);
     for (uint32_t i = 0; i < record->dispatchCount(); ++i) {
-      EXPECT_EQ(decodeMetaRef<const MethodRecord>(record->dispatch[i]), methodAt(record, static_cast<int32_t>(i), nullptr));
+      const MethodRecord* method = methodAt(record, static_cast<int32_t>(i), nullptr);
+      EXPECT_EQ(decodeMetaRef<const MethodRecord>(record->dispatch[i]), method);
     }
   }
   struct Case {
