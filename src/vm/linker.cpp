@@ -279,7 +279,10 @@ const MethodRecord* methodEntry(ClassRecord* record, uint32_t index) {
   uint8_t form = record->isPacked() ? payload[-1] : kTagInterfaceMethodref;
   if (form == kTagMethodref && named != nullptr) {
     const MethodRecord* method = methodAt(named, static_cast<int32_t>(bigEndian16(payload + 2)), nullptr);
-    return method != nullptr ? method : badReference(record, index);
+    // The index must name the method the reference's NameAndType names.
+    bool same = method != nullptr && sameText(method->owner->utf8At(method->nameIndex), name) &&
+                sameText(method->owner->utf8At(method->descriptorIndex), descriptor);
+    return same ? method : badReference(record, index);
   }
   if (form != kTagMethodref && form != kTagInterfaceMethodref) return badReference(record, index);
   ClassRecord* declaring = nullptr;

@@ -3,10 +3,11 @@
 // name, the virtual table that makes virtual calls and overriding work,
 // assignability between classes and the array-store and array-cast checks.
 //
-// Resolution is lazy. A class or field reference of a class file, once
-// resolved, is cached in the class's constant-pool offset table as the
-// record's MetaRef (bit 31 set marks it); method references are cached in a
-// 13-entry cache of the lookup class, failed lookups included.
+// Resolution is lazy. A class, field or method reference, once resolved in
+// its own class, and a String constant, once interned, are kept in the
+// class's side table (ClassRecord::resolved); a method looked up by name in
+// another class (an interface call's receiver) is kept in a 13-entry cache
+// of that lookup class, failed lookups included.
 //
 // Both constant-pool layouts are read here: class files, and the packed
 // form of a container, whose 16-bit pool words (little-endian) point into

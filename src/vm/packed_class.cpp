@@ -453,6 +453,7 @@ ClassRecord* containerClassAt(uint32_t classIndex) {
   uint32_t offset = (unloaded >> 1) & kSlotOffsetMask;
   // Data without the packed magic would be read as a class file.
   if (uint64_t{offset} + 4 > pool.pool.length || bigEndian32(pool.pool.data + offset) != kPackedMagic) {
+    pool.classSlots[classIndex] = 0;
     raiseAboutClass(kLinkageError, name, ByteView(" - packed class corrupt at byte 0"));
     return nullptr;
   }

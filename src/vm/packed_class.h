@@ -156,8 +156,9 @@ const WCHAR* preparePackedClassPool(const Containers& containers);
 // an index above the pool's highest and when no pool is ready; the slot's
 // record once defined; otherwise the class is defined now from the pool
 // (name from the class names, bytes used in place, the system loader, the
-// global UTF pool as the class's own). A definition that fails leaves the
-// slot naming the packed data again.
+// global UTF pool as the class's own). A class whose data lacks the packed
+// magic or whose definition fails leaves its slot 0: it is not defined
+// again, and later lookups raise java/lang/NoClassDefFoundError.
 ClassRecord* containerClassAt(uint32_t classIndex);
 // The name of a class index; the empty text outside the pool.
 ByteView poolClassName(uint32_t classIndex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "vm/class_record.h"
 
@@ -57,7 +58,12 @@ void raisePending(ByteView className, ByteView message) {
   }
   Lookup lookup{className, lookups()};
   lookups() = &lookup;
+  // A raise deep in a chain of superclass definitions (the chain's own
+  // refusal among them) defines the exception class on a chain of its own.
+  ClassTables& tables = classTables();
+  uint32_t chain = std::exchange(tables.definitionChain, 0);
   ClassRecord* found = findClass(className, 0);
+  tables.definitionChain = chain;
   lookups() = lookup.outer;
   if (found != nullptr) {
     record(className, message);

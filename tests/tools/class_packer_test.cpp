@@ -157,7 +157,7 @@ TEST_F(ClassPackerTest, WhatThePackedFormCannotHoldIsRefused) {
       {{objectEntry(), classEntry("p/B", manyFields.bytes())},
        "p/B: the field p/B.f64 is field 64 of its class; packed field references reach only 64"},
       {{objectEntry(), classEntry("p/B", noMethod.bytes())},
-       "p/B: the method p/B.nothing()V is not in its class's method table"},
+       "p/B: the method p/B.nothing()V is neither in its class's method table nor in its interfaces"},
       {{objectEntry(), classEntry("p/B", farCode.bytes())},
        "p/B: the code of m2()V lies more than 65535 bytes after its method record"},
       {{objectEntry(), classEntry("p/B", manyTexts.bytes())},

@@ -1,16 +1,20 @@
 #include "vm/packed_class.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "class_loading_fixture.h"
@@ -21,13 +25,15 @@ namespace ixo {
 namespace {
 
 using classtest::ClassLoadingTest;
+using classtest::ClassWriter;
 using classtest::CompiledJava;
 using classtest::text;
 using classtest::view;
 
 const std::string kClassLibrary = std::string(IXO_BUILD_DIR) + "/classlib";
 
-// Compiled against the bundled class library and packed together with it.
+// Compiled against the bundled class library and packed together with it,
+// except the classes of kClassFileOnly, which stay on the class path.
 constexpr const char* kJavaSources[][2] = {
     {"Shape.java",
      "public abstract class Shape implements Runnable {\n"
@@ -63,8 +69,47 @@ constexpr const char* kJavaSources[][2] = {
      "  public double area() { return 1.0; }\n"
      "  static long total(long a, long b, int c) { return a + b + c; }\n"
      "}\n"},
+    {"Calls.java",
+     "class Caller extends Circle {\n"
+     "  Caller() { super(3.0); }\n"
+     "  public String toString() { return super.toString(); }\n"
+     "  static String plain(Object o) { return o.toString(); }\n"
+     "  double sizes(Shape s, Circle c, Tagged t) {\n"
+     "    return s.area() + c.area() + t.area() + helper(2) + hidden() + Tagged.total(1L, 2L, 3);\n"
+     "  }\n"
+     "  String texts(Tagged t, Named n, Runnable r) {\n"
+     "    r.run();\n"
+     "    return t.toString() == null ? n.label() : Named.prefix();\n"
+     "  }\n"
+     "  static int helper(int x) { return x; }\n"
+     "  private int hidden() { return 1; }\n"
+     "  static Object kind() { return Shape.class; }\n"
+     "}\n"
+     "interface Greeter { String greet(); default String hello() { return greet(); } }\n"
+     "abstract class Partial implements Greeter { String twice() { return greet(); } }\n"
+     "abstract class Deeper extends Partial { String thrice() { return greet(); } }\n"
+     "class Plain extends Deeper { public String greet() { return \"plain\"; } }\n"
+     "class Polite implements Greeter {\n"
+     "  public String greet() { return \"polite\"; }\n"
+     "  public String hello() { return Greeter.super.hello(); }\n"
+     "}\n"
+     "class User {\n"
+     "  static String use(Partial p, Deeper d, Greeter g) {\n"
+     "    return p.greet() == null ? d.greet() : g.hello() == null ? p.hello() : g.greet();\n"
+     "  }\n"
+     "}\n"
+     "class Leaf extends Circle {\n"
+     "  Leaf() { super(4.0); }\n"
+     "  public double area() { return 2.0; }\n"
+     "  public String toString() { return \"leaf\"; }\n"
+     "  void extra() {}\n"
+     "}\n"
+     "class Square extends Shape { Square() { super(5); } public double area() { return 25.0; } }\n"},
 };
-const char* const kTestClasses[] = {"Shape", "Circle", "Named", "Tagged"};
+const char* const kTestClasses[] = {"Shape",   "Circle",  "Named",  "Tagged", "Caller",
+                                    "Greeter", "Partial", "Deeper", "Plain",  "Polite", "User"};
+// Class files that extend packed classes.
+const char* const kClassFileOnly[] = {"Leaf", "Square"};
 
 // Interned Strings stand-in: one handle per text.
 uint32_t handleOf(const std::string& value) {
@@ -88,24 +133,49 @@ std::string hex(const uint8_t* bytes, size_t length) {
 
 uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-std::string memberText(ClassRecord* owner, uint16_t nameIndex, uint16_t descriptorIndex) {
-  return owner == nullptr ? "?" : text(owner->utf8At(nameIndex)) + text(owner->utf8At(descriptorIndex));
+// "Owner.name descriptor" of a field or method record; "?" for none.
+template <typename Member>
+std::string memberText(const Member* member) {
+  if (member == nullptr) return "?";
+  const ClassRecord* owner = member->owner;
+  return text(owner->name()) + "." + text(owner->utf8At(member->nameIndex)) +
+         text(owner->utf8At(member->descriptorIndex));
 }
 
-std::string memberText(ClassRecord* owner, const MethodRecord* method) {
-  return method == nullptr ? "?" : memberText(owner, methodHead(method).nameIndex, methodHead(method).descriptorIndex);
+// The name and descriptor of a field or method reference.
+std::string nameAndTypeText(const ClassRecord* record, uint32_t index) {
+  ByteView name;
+  ByteView descriptor;
+  return memberNameAndType(record, index, name, descriptor) ? text(name) + text(descriptor) : "?";
 }
 
-// Field i of a class in either layout, as the linker passes fields on.
-const FieldRecord* fieldAt(const ClassRecord* record, uint16_t i) {
-  if (record->isPacked()) return reinterpret_cast<const FieldRecord*>(&record->packedFields[i]);
-  return &record->fields[i];
+// "Class.name descriptor" of a method reference: the class it names (its
+// index leads the payload in both forms) and its name and type.
+std::string referenceText(ClassRecord* record, uint32_t index) {
+  const uint8_t* payload = constantPayload(record, index, 2);
+  if (payload == nullptr) return "?";
+  ClassRecord* named = resolveClassRef(record, bigEndian16(payload));
+  return (named == nullptr ? "array" : text(named->name())) + "." + nameAndTypeText(record, index);
 }
 
-// What linking decides about a class, in either layout: superclasses,
-// flags, instance slots and reference map, virtual table, methods in
-// table order with their code, exception tables and declared exceptions,
-// fields with their slots and static constants.
+bool isMethodReference(const ClassRecord* record, uint32_t index) {
+  uint8_t tag = constantTag(record, index);
+  return tag == kTagMethodref || tag == kTagInterfaceMethodref;
+}
+
+// The index of the method reference that referenceText gives as `reference`;
+// 0 when the class has none.
+uint32_t methodReferenceIndex(ClassRecord* record, const std::string& reference) {
+  for (uint32_t index = 1; index < record->constantPoolCount; ++index) {
+    if (isMethodReference(record, index) && referenceText(record, index) == reference) return index;
+  }
+  return 0;
+}
+
+// What linking decides about a class, in either form: superclasses, flags,
+// instance slots and reference map, virtual table, methods in table order
+// with their code, exception tables and declared exceptions, the dispatch
+// array, fields with their slots and static constants.
 std::string describe(ClassRecord* record) {
   std::ostringstream out;
   out << text(record->name()) << " access " << (record->accessFlags & ~kAccPacked) << " vm "
@@ -116,127 +186,132 @@ std::string describe(ClassRecord* record) {
       << "\n virtual " << record->inheritedVirtualCount << "/" << record->ownVirtualCount << ":";
   for (uint16_t i = 0; i < record->inheritedVirtualCount; ++i) out << " " << record->virtualTable[i];
   for (uint16_t i = 0; i < record->methodCount; ++i) {
-    const MethodRecord* method = methodAt(record, record->inheritedVirtualCount + i, nullptr);
-    MethodHead head = methodHead(method);
-    out << "\n method " << memberText(record, method) << " " << (head.accessFlags & ~kAccPacked) << " "
-        << head.vmFlags << " " << head.parameterMask;
-    if (record->isPacked()) {
-      const auto& packed = record->packedMethods[i];
-      const uint8_t* block = packedCodeBlock(packed);
-      if (block == nullptr) continue;
-      uint32_t codeLength = (packed.accessFlags & kMethodHasCode) != 0 ? 8 + bigEndian32(block + 4) : 0;
-      out << " code " << hex(block, codeLength);
-      const uint8_t* handlers = block + codeLength;
-      out << " handlers";
-      for (uint32_t h = 0; h < 4 * bigEndian16(handlers); ++h) out << " " << littleEndian16(handlers + 2 + 2 * h);
-      const uint8_t* declared = handlers + 2 + 8 * bigEndian16(handlers);
-      if (bigEndian16(declared) != 0) out << " throws " << hex(declared + 2, 2 * bigEndian16(declared));
-    } else {
-      const MethodRecord& file = record->methods[i];
-      if (file.code == nullptr && (file.extra == nullptr || file.extra->exceptions == nullptr)) continue;
-      out << " code " << (file.code == nullptr ? "" : hex(file.code, 8 + bigEndian32(file.code + 4)));
-      out << " handlers";
-      for (uint16_t h = 0; file.extra != nullptr && h < file.extra->exceptionCount; ++h) {
-        const ExceptionEntry& entry = file.extra->exceptionTable[h];
-        out << " " << entry.startPc << " " << entry.endPc << " " << entry.handlerPc << " " << entry.catchType;
-      }
-      const uint8_t* declared = file.extra == nullptr ? nullptr : file.extra->exceptions;
-      if (declared != nullptr && bigEndian16(declared) != 0) {
-        out << " throws " << hex(declared + 2, 2 * bigEndian16(declared));
-      }
+    const MethodRecord& method = record->methods[i];
+    out << "\n method " << memberText(&method) << " " << (method.accessFlags & ~kAccPacked) << " " << method.vmFlags
+        << " " << method.parameterMask << " at " << method.virtualIndex;
+    if (method.hasCode()) {
+      out << " code " << method.maxStack << " " << method.maxLocals << " " << hex(method.code, method.codeLength);
+    }
+    for (uint16_t h = 0; h < method.exceptionCount; ++h) {
+      const ExceptionEntry& entry = method.exceptionTable[h];
+      out << " handler " << entry.startPc << " " << entry.endPc << " " << entry.handlerPc << " " << entry.catchType;
+    }
+    const uint8_t* declared = method.declaredExceptions;
+    if (declared != nullptr && bigEndian16(declared) != 0) {
+      out << " throws " << hex(declared + 2, 2 * bigEndian16(declared));
     }
   }
+  out << "\n dispatch";
+  for (uint32_t i = 0; i < record->dispatchCount(); ++i) {
+    out << " " << memberText(decodeMetaRef<const MethodRecord>(record->dispatch[i]));
+  }
   for (uint16_t i = 0; i < record->fieldCount; ++i) {
-    FieldHead head = fieldHead(fieldAt(record, i));
-    out << "\n field " << memberText(record, head.nameIndex, head.descriptorIndex) << " "
-        << (head.accessFlags & ~kAccPacked);
-    if ((head.accessFlags & kAccStatic) == 0) {
-      out << " slot " << head.slot;
+    const FieldRecord& field = record->fields[i];
+    out << "\n field " << memberText(&field) << " " << (field.accessFlags & ~kAccPacked);
+    if ((field.accessFlags & kAccStatic) == 0) {
+      out << " slot " << field.slot;
       continue;
     }
-    const uint32_t* storage = record->isPacked() ? packedStaticStorage(record->packedFields[i])
-                                                 : reinterpret_cast<const uint32_t*>(record->fields[i].staticStorage);
+    const auto* storage = reinterpret_cast<const uint32_t*>(field.staticStorage);
     out << " value " << storage[0];
-    if ((head.accessFlags & kFieldTwoSlots) != 0) out << " " << storage[1];
+    if ((field.accessFlags & kFieldTwoSlots) != 0) out << " " << storage[1];
   }
   return out.str();
 }
 
-// The tag byte of the data-area entry that a packed pool word locates.
-uint8_t dataTag(const ClassRecord* record, uint32_t index) {
-  uint32_t locator = littleEndian16(record->packedPoolWords + 2 * index) & 0x3FFF;
-  return locator == 0 ? 0 : record->packedConstants[2 * locator - 1];
-}
-
-// The constant-pool tags of a class file, by index (0 where none begins).
-std::vector<uint8_t> constantTags(const ClassRecord* record) {
-  std::vector<uint8_t> tags(record->constantPoolCount);
-  for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
-    const uint8_t* entry = record->constantEntry(i);
-    tags[i] = entry == nullptr ? 0 : entry[0];
-  }
-  return tags;
-}
-
-// The class (among those named) that declares the field, and the field.
-std::string fieldText(const FieldRecord* field, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    ClassRecord* owner = findLoadedClass(view(name));
-    for (uint16_t i = 0; owner != nullptr && i < owner->fieldCount; ++i) {
-      FieldHead head = fieldHead(field);
-      if (fieldAt(owner, i) == field) return name + "." + memberText(owner, head.nameIndex, head.descriptorIndex);
-    }
-  }
-  return "?";
-}
-
 // What each constant of a class means, read through the linker in either
-// layout (tags from the class file): texts, numbers, resolved classes and
-// fields, and the method a method reference names.
-std::string describeConstants(ClassRecord* record, const std::vector<uint8_t>& tags,
-                              const std::vector<std::string>& names) {
+// form: its tag, texts and numbers, the word ldc pushes, resolved classes,
+// fields and methods, and the name and type of each member reference.
+std::string describeConstants(ClassRecord* record) {
   std::ostringstream out;
-  for (uint32_t i = 1; i < tags.size(); ++i) {
-    out << "\n " << i << ": ";
-    switch (tags[i]) {
-      case 1: out << text(record->utf8At(i)); break;
-      case 3:
-      case 4: out << constantValue(record, i); break;
-      case 5:
-      case 6: out << hex(constantPayload(record, i, 8), 8); break;
-      case 7: {
+  for (uint32_t i = 1; i < record->constantPoolCount; ++i) {
+    uint8_t tag = constantTag(record, i);
+    out << "\n " << i << ": tag " << int{tag} << " ";
+    switch (tag) {
+      case kTagUtf8: out << text(record->utf8At(i)); break;
+      case kTagLong:
+      case kTagDouble: out << hex(constantPayload(record, i, 8), 8); break;
+      case kTagClass: {
         ClassRecord* resolved = resolveClassRef(record, i);
         out << (resolved == nullptr ? "array" : text(resolved->name()));
         break;
       }
-      case 8: out << text(stringConstantText(record, i)); break;
-      case 9: {
-        out << fieldText(resolveFieldRef(record, i), names);
+      case kTagString: out << text(stringConstantText(record, i)); break;
+      case kTagFieldref: out << memberText(resolveFieldRef(record, i)) << " as " << nameAndTypeText(record, i); break;
+      case kTagMethodref:
+      case kTagInterfaceMethodref:
+        out << memberText(resolveMethodEntry(record, i)) << " as " << referenceText(record, i);
         break;
-      }
-      case 10: {
-        const uint8_t* payload = constantPayload(record, i, 4);
-        if (!record->isPacked()) {
-          const uint8_t* nameAndType = record->constantEntry(bigEndian16(payload + 2));
-          out << memberText(record, bigEndian16(nameAndType + 1), bigEndian16(nameAndType + 3));
-          break;
-        }
-        ClassRecord* owner = resolveClassRef(record, bigEndian16(payload));
-        if (owner == nullptr) owner = findClass(classlib::kObject, 0);
-        ClassRecord* declaring = nullptr;
-        const MethodRecord* method = methodAt(owner, bigEndian16(payload + 2), &declaring);
-        out << memberText(declaring, method);
-        break;
-      }
-      case 12: {
+      case kTagNameAndType: {
         const uint8_t* payload = constantPayload(record, i, 4);
         out << text(record->utf8At(bigEndian16(payload))) << text(record->utf8At(bigEndian16(payload + 2)));
         break;
       }
       default: break;
     }
+    out << " value " << constantValue(record, i);
   }
   return out.str();
+}
+
+// The tag byte of the data-area entry that a packed pool word locates, in
+// the image (writable: the tests register copies).
+uint8_t* dataTag(const ClassRecord* record, uint32_t index) {
+  uint32_t locator = littleEndian16(record->packedPoolWords + 2 * index) & 0x3FFF;
+  return locator == 0 ? nullptr : const_cast<uint8_t*>(record->packedConstants + 2 * locator - 1);
+}
+
+// The packed record in a class's data that begins with these
+// little-endian values (the ones it shares with the host record made from
+// it); null, with a failure, when they are not there exactly once.
+template <typename PackedRecord>
+const PackedRecord* packedRecord(const ClassRecord* record, std::initializer_list<uint16_t> values) {
+  std::string pattern;
+  for (uint16_t value : values) pattern += {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  std::string_view data(reinterpret_cast<const char*>(record->classData), bigEndian32(record->classData + 4));
+  size_t at = data.find(pattern);
+  bool once = at != std::string_view::npos && data.find(pattern, at + 1) == std::string_view::npos;
+  EXPECT_TRUE(once) << text(record->name()) << ": " << hex(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size());
+  return once ? reinterpret_cast<const PackedRecord*>(record->classData + at) : nullptr;
+}
+
+const FieldRecord* fieldNamed(const ClassRecord* record, const std::string& name) {
+  for (uint16_t i = 0; i < record->fieldCount; ++i) {
+    if (text(record->utf8At(record->fields[i].nameIndex)) == name) return &record->fields[i];
+  }
+  return nullptr;
+}
+
+const MethodRecord* methodNamed(const ClassRecord* record, const std::string& name) {
+  for (uint16_t i = 0; i < record->methodCount; ++i) {
+    if (text(record->utf8At(record->methods[i].nameIndex)) == name) return &record->methods[i];
+  }
+  return nullptr;
+}
+
+// The static words of a field: one, or two for a long or double.
+std::vector<uint32_t> staticWords(const ClassRecord* record, const std::string& name) {
+  const FieldRecord* field = fieldNamed(record, name);
+  if (field == nullptr || field->staticStorage == nullptr) return {};
+  const auto* storage = reinterpret_cast<const uint32_t*>(field->staticStorage);
+  if ((field->accessFlags & kFieldTwoSlots) == 0) return {storage[0]};
+  return {storage[0], storage[1]};
+}
+
+// Runs the work on a thread with a 256 KB stack, which a definition nested
+// once per class of a chain of hundreds of classes would overrun.
+void onSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 class PackedClassTest : public ClassLoadingTest {
@@ -247,8 +322,13 @@ class PackedClassTest : public ClassLoadingTest {
     std::vector<tools::ImageEntry> entries;
     std::string error;
     bool packed = tools::addDirectoryEntries(kClassLibrary, entries, error) &&
-                  tools::addDirectoryEntries(java->directory(), entries, error) && tools::packClasses(entries, error) &&
-                  tools::writePackedContainerImage(entries, packedImage, error);
+                  tools::addDirectoryEntries(java->directory(), entries, error);
+    std::erase_if(entries, [](const tools::ImageEntry& entry) {
+      return std::any_of(std::begin(kClassFileOnly), std::end(kClassFileOnly),
+                         [&](const char* name) { return entry.name == std::string(name) + ".class"; });
+    });
+    packed = packed && tools::packClasses(entries, error) &&
+             tools::writePackedContainerImage(entries, packedImage, error);
     if (!packed) packError = error;
   }
   static void TearDownTestSuite() { java.reset(); }
@@ -292,6 +372,10 @@ class PackedClassTest : public ClassLoadingTest {
   size_t imageOffset(const void* address) {
     return static_cast<size_t>(static_cast<const char*>(address) - images_.back().data());
   }
+  // The image offset of the pool word of a class's superclass reference.
+  size_t superclassWord(const ClassRecord* record) {
+    return imageOffset(record->packedPoolWords + 2 * bigEndian16(record->afterPool + 4));
+  }
   // Drops the classes and the pool, as at a fresh start.
   void restart() {
     classTables() = ClassTables{};
@@ -322,19 +406,20 @@ class PackedClassTest : public ClassLoadingTest {
   LinkerHooks savedLinker_{};
 };
 
-TEST_F(PackedClassTest, PackedClassesLinkExactlyAsTheirClassFilesDo) {
+// Every class of the pool against its class file: the tables linking
+// builds, and what each constant reads and resolves to, down to the kind
+// of every index (a Class constant loaded by ldc is no String).
+TEST_F(PackedClassTest, PackedClassesLinkAndResolveExactlyAsTheirClassFilesDo) {
   std::vector<std::string> names = classNames();
   std::map<std::string, std::string> fromFiles;
-  std::map<std::string, std::vector<uint8_t>> tags;
   for (const std::string& name : names) {
     ClassRecord* record = findClass(view(name), 0);
     ASSERT_NE(record, nullptr) << name << ": " << pendingFailure().message;
     ASSERT_FALSE(record->isPacked());
-    tags[name] = constantTags(record);
   }
   for (const std::string& name : names) {
     ClassRecord* record = findClass(view(name), 0);
-    fromFiles[name] = describe(record) + describeConstants(record, tags[name], names);
+    fromFiles[name] = describe(record) + describeConstants(record);
     ASSERT_FALSE(exceptionPending()) << name << ": " << pendingFailure().message;
   }
   restart();
@@ -343,7 +428,7 @@ TEST_F(PackedClassTest, PackedClassesLinkExactlyAsTheirClassFilesDo) {
     ClassRecord* record = findClass(view(name), 0);
     ASSERT_NE(record, nullptr) << name << ": " << pendingFailure().className << " " << pendingFailure().message;
     ASSERT_TRUE(record->isPacked()) << name;
-    EXPECT_EQ(describe(record) + describeConstants(record, tags[name], names), fromFiles[name]);
+    EXPECT_EQ(describe(record) + describeConstants(record), fromFiles[name]);
     ASSERT_FALSE(exceptionPending()) << name << ": " << pendingFailure().message;
   }
 }
@@ -369,7 +454,7 @@ TEST_F(PackedClassTest, AClassIsDefinedOnFirstReferenceAndKeptInItsSlot) {
   EXPECT_EQ(findClass(view("NotPacked"), 0), nullptr);
 }
 
-TEST_F(PackedClassTest, ReferencesOfAPackedClassResolveThroughTheirWords) {
+TEST_F(PackedClassTest, FieldReferencesAndStaticConstantsOfAPackedClass) {
   usePool(packedImage);
   ClassRecord* circle = findClass(view("Circle"), 0);
   ASSERT_NE(circle, nullptr);
@@ -379,55 +464,210 @@ TEST_F(PackedClassTest, ReferencesOfAPackedClassResolveThroughTheirWords) {
   bool found = false;
   for (uint32_t index = 1; index < circle->constantPoolCount && !found; ++index) {
     if (littleEndian16(circle->packedPoolWords + 2 * index) != wanted) continue;
-    const FieldRecord* field = resolveFieldRef(circle, index);
-    ASSERT_NE(field, nullptr);
-    found = text(circle->superclass()->utf8At(fieldHead(field).nameIndex)) == "name";
-  }
-  EXPECT_TRUE(found);
-  // Named.prefix() is static: invokestatic reaches it through its class and
-  // method index, not by name.
-  ClassRecord* tagged = findClass(view("Tagged"), 0);
-  ASSERT_NE(tagged, nullptr);
-  ClassRecord* named = findClass(view("Named"), 0);
-  found = false;
-  for (uint32_t index = 1; index < tagged->constantPoolCount && !found; ++index) {
-    const uint8_t* payload = constantPayload(tagged, index, 4);
-    if (payload == nullptr || dataTag(tagged, index) != 11) continue;
-    ASSERT_EQ(resolveClassRef(tagged, bigEndian16(payload)), named);
-    const MethodRecord* method = methodAt(named, bigEndian16(payload + 2), nullptr);
-    ASSERT_NE(method, nullptr);
-    found = text(named->utf8At(methodHead(method).nameIndex)) == "prefix";
+    found = memberText(resolveFieldRef(circle, index)) == "Shape.nameLjava/lang/String;";
   }
   EXPECT_TRUE(found);
   // Statics with a ConstantValue hold their constant once defined: ints
   // and floats in one word, longs and doubles low word first, Strings as
   // the interned String.
-  ClassRecord* shapeClass = circle->superclass();
-  std::map<std::string, std::vector<uint32_t>> statics;
-  for (uint16_t i = 0; i < shapeClass->fieldCount; ++i) {
-    const PackedFieldRecord& field = shapeClass->packedFields[i];
-    if ((field.accessFlags & kAccStatic) == 0) continue;
-    const uint32_t* storage = packedStaticStorage(field);
-    statics[text(shapeClass->utf8At(field.nameIndex))] = {storage[0], storage[1]};
+  ClassRecord* shape = circle->superclass();
+  EXPECT_EQ(staticWords(shape, "K"), std::vector<uint32_t>{42u});
+  EXPECT_EQ(staticWords(shape, "L"), (std::vector<uint32_t>{0x55667788u, 0x11223344u}));
+  EXPECT_EQ(staticWords(shape, "F"), std::vector<uint32_t>{0x3FC00000u});
+  EXPECT_EQ(staticWords(shape, "D"), (std::vector<uint32_t>{0u, 0x40040000u}));
+  EXPECT_EQ(staticWords(shape, "T"), std::vector<uint32_t>{handleOf("text")});
+  EXPECT_EQ(staticWords(findClass(view("Tagged"), 0), "T"), std::vector<uint32_t>{handleOf("tagged")});
+}
+
+// The method each method reference names, by the class it names and its
+// name and descriptor: a method the class declares, overrides or
+// inherits, a superclass's through super, static, private and constructor
+// calls, interface methods, and the interface methods that abstract
+// classes inherit without declaring them (default methods too).
+TEST_F(PackedClassTest, MethodReferencesResolveToTheMethodTheyName) {
+  usePool(packedImage);
+  const std::map<std::string, std::string> declaredBy = {
+      {"java/lang/Object.<init>()V", "java/lang/Object"},
+      {"java/lang/Object.toString()Ljava/lang/String;", "java/lang/Object"},
+      {"java/lang/Runnable.run()V", "java/lang/Runnable"},
+      {"Circle.<init>(D)V", "Circle"},
+      {"Circle.toString()Ljava/lang/String;", "Circle"},
+      {"Circle.area()D", "Circle"},
+      {"Shape.area()D", "Shape"},
+      {"Tagged.area()D", "Tagged"},
+      {"Tagged.toString()Ljava/lang/String;", "Circle"},
+      {"Tagged.total(JJI)J", "Tagged"},
+      {"Caller.helper(I)I", "Caller"},
+      {"Caller.hidden()I", "Caller"},
+      {"Named.label()Ljava/lang/String;", "Named"},
+      {"Named.prefix()Ljava/lang/String;", "Named"},
+      {"Greeter.greet()Ljava/lang/String;", "Greeter"},
+      {"Greeter.hello()Ljava/lang/String;", "Greeter"},
+      {"Partial.greet()Ljava/lang/String;", "Greeter"},
+      {"Partial.hello()Ljava/lang/String;", "Greeter"},
+      {"Partial.<init>()V", "Partial"},
+      {"Deeper.greet()Ljava/lang/String;", "Greeter"},
+      {"Deeper.<init>()V", "Deeper"},
+  };
+  std::map<std::string, std::string> resolved;
+  for (const char* name : {"Caller", "Greeter", "Partial", "Deeper", "Plain", "Polite", "User"}) {
+    ClassRecord* record = findClass(view(name), 0);
+    ASSERT_NE(record, nullptr) << name;
+    for (uint32_t index = 1; index < record->constantPoolCount; ++index) {
+      if (!isMethodReference(record, index)) continue;
+      std::string reference = referenceText(record, index);
+      std::string method = memberText(resolveMethodEntry(record, index));
+      ASSERT_FALSE(exceptionPending()) << name << " " << reference << ": " << pendingFailure().message;
+      EXPECT_TRUE(resolved.emplace(reference, method).first->second == method) << reference;
+    }
   }
-  EXPECT_EQ(statics["K"][0], 42u);
-  EXPECT_EQ(statics["L"], (std::vector<uint32_t>{0x55667788u, 0x11223344u}));
-  EXPECT_EQ(statics["F"][0], 0x3FC00000u);
-  EXPECT_EQ(statics["D"], (std::vector<uint32_t>{0u, 0x40040000u}));
-  EXPECT_EQ(statics["T"][0], handleOf("text"));
-  const PackedFieldRecord* taggedText = nullptr;
-  for (uint16_t i = 0; i < tagged->fieldCount; ++i) {
-    if (text(tagged->utf8At(tagged->packedFields[i].nameIndex)) == "T") taggedText = &tagged->packedFields[i];
+  std::map<std::string, std::string> expected;
+  for (const auto& [reference, owner] : declaredBy) expected[reference] = owner + reference.substr(reference.find('.'));
+  EXPECT_EQ(resolved, expected);
+
+  // invokeinterface looks the method up in the receiver's class.
+  const struct {
+    const char* referring;
+    const char* reference;
+    const char* receiver;
+    const char* runs;
+  } calls[] = {
+      {"Caller", "Named.label()Ljava/lang/String;", "Tagged", "Tagged.label()Ljava/lang/String;"},
+      {"Caller", "java/lang/Runnable.run()V", "Caller", "Shape.run()V"},
+      {"User", "Greeter.greet()Ljava/lang/String;", "Plain", "Plain.greet()Ljava/lang/String;"},
+      {"User", "Greeter.hello()Ljava/lang/String;", "Plain", "Greeter.hello()Ljava/lang/String;"},
+      {"User", "Greeter.hello()Ljava/lang/String;", "Polite", "Polite.hello()Ljava/lang/String;"},
+  };
+  for (const auto& call : calls) {
+    ClassRecord* referring = findClass(view(call.referring), 0);
+    ClassRecord* receiver = findClass(view(call.receiver), 0);
+    ASSERT_TRUE(referring != nullptr && receiver != nullptr) << call.referring << " " << call.receiver;
+    uint32_t index = methodReferenceIndex(referring, call.reference);
+    ASSERT_NE(index, 0u) << call.reference;
+    ClassRecord* declaring = nullptr;
+    const MethodRecord* method = resolveMethodRef(referring, index, receiver, &declaring);
+    EXPECT_EQ(memberText(method), call.runs) << call.reference << " on " << call.receiver;
+    EXPECT_TRUE(method != nullptr && declaring == method->owner);
   }
-  ASSERT_NE(taggedText, nullptr);
-  EXPECT_EQ(packedStaticStorage(*taggedText)[0], handleOf("tagged"));
+}
+
+// A method reference whose data entry carries another tag reads as no
+// method reference, or as the form that finds the method by its name and
+// type: never as another method.
+TEST_F(PackedClassTest, AMethodReferenceWithAnAlteredDataTagNamesNoOtherMethod) {
+  usePool(packedImage);
+  for (const char* name : kTestClasses) {
+    ClassRecord* record = findClass(view(name), 0);
+    ASSERT_NE(record, nullptr) << name;
+    for (uint32_t index = 1; index < record->constantPoolCount; ++index) {
+      // Methods of arrays are java/lang/Object's built-in ones, none here.
+      if (!isMethodReference(record, index) || resolveMethodEntry(record, index) == nullptr) continue;
+      std::string wanted = referenceText(record, index);
+      wanted = wanted.substr(wanted.find('.'));
+      uint8_t* tag = dataTag(record, index);
+      ASSERT_NE(tag, nullptr) << name << " " << index;
+      uint8_t original = *tag;
+      for (uint8_t altered : {uint8_t{0}, kTagFieldref, kTagMethodref, kTagInterfaceMethodref, kTagNameAndType}) {
+        if (altered == original) continue;
+        *tag = altered;
+        record->resolved[index] = 0;
+        const MethodRecord* method = resolveMethodEntry(record, index);
+        std::string where = std::string(name) + " " + std::to_string(index) + " tag " + std::to_string(altered);
+        if (method == nullptr) {
+          expectPending("java/lang/LinkageError", std::string(name) + " - bad constant-pool reference " +
+                                                      std::to_string(index));
+        } else {
+          std::string found = memberText(method);
+          EXPECT_EQ(found.substr(found.find('.')), wanted) << where;
+        }
+        clearPendingException();
+      }
+      *tag = original;
+      record->resolved[index] = 0;
+    }
+  }
+}
+
+// A class whose superclasses chain on for hundreds of classes is refused
+// at the depth limit, before the nested definitions run out of stack.
+TEST_F(PackedClassTest, ASuperclassChainPastTheDepthLimitIsRefusedOnASmallStack) {
+  // Chains of 60 classes each, as long as the container tool takes them,
+  // spliced into one in a copy of the pool: the first class of each chain
+  // gets the last class of the chain before as its superclass.
+  constexpr int kChains = 15;
+  constexpr int kLength = 60;
+  auto chainClass = [](int chain, int i) { return "k/C" + std::to_string(chain) + "_" + std::to_string(i); };
+  std::vector<tools::ImageEntry> entries;
+  std::string error;
+  ASSERT_TRUE(tools::addDirectoryEntries(kClassLibrary, entries, error)) << error;
+  for (int chain = 0; chain < kChains; ++chain) {
+    for (int i = 0; i < kLength; ++i) {
+      std::string superName = i == 0 ? "java/lang/Object" : chainClass(chain, i - 1);
+      entries.push_back({chainClass(chain, i) + ".class", ClassWriter(chainClass(chain, i), superName).bytes()});
+    }
+  }
+  std::string image;
+  ASSERT_TRUE(tools::packClasses(entries, error) && tools::writePackedContainerImage(entries, image, error)) << error;
+  usePool(image);
+  std::vector<size_t> firstSuperWords;
+  for (int chain = 1; chain < kChains; ++chain) {
+    ClassRecord* first = findClass(view(chainClass(chain, 0)), 0);
+    ASSERT_NE(first, nullptr);
+    firstSuperWords.push_back(superclassWord(first));
+  }
+  for (int chain = 1; chain < kChains; ++chain) {
+    uint32_t last = indexOf(chainClass(chain - 1, kLength - 1));
+    image[firstSuperWords[chain - 1]] = static_cast<char>(last);
+    image[firstSuperWords[chain - 1] + 1] = static_cast<char>(last >> 8);
+  }
+  restart();
+  usePool(image);
+
+  std::string withinLimit = chainClass(0, kLength - 1);
+  std::string deepest = chainClass(kChains - 1, kLength - 1);
+  ClassRecord* shallow = nullptr;
+  ClassRecord* deep = nullptr;
+  PendingFailure failure;
+  onSmallStack([&] {
+    shallow = findClass(view(withinLimit), 0);
+    deep = findClass(view(deepest), 0);
+    failure = pendingFailure();
+  });
+  ASSERT_NE(shallow, nullptr);
+  EXPECT_EQ(shallow->depth, kLength);
+  EXPECT_EQ(deep, nullptr);
+  // The class kMaxDepth down the chain from the one looked up is refused.
+  EXPECT_EQ(failure.className, "java/lang/LinkageError");
+  EXPECT_EQ(failure.message, chainClass(kChains - 2, 2 * kLength - 1 - kMaxDepth) + " - class too large for this VM");
+  EXPECT_EQ(findLoadedClass(view(deepest)), nullptr);
+  EXPECT_EQ(packedClassPool().classSlots[indexOf(deepest)], 0u);
+  EXPECT_EQ(classTables().definitionChain, 0u);
+  EXPECT_FALSE(classTables().definingSuperclass);
+  // Raising the refusal left the exception class usable.
+  EXPECT_NE(findClass(view("java/lang/LinkageError"), 0), nullptr) << pendingFailure().message;
+}
+
+// A Class constant that ldc loads (Shape.class) is a class reference, not
+// a String of the class's name.
+TEST_F(PackedClassTest, AClassConstantLoadedByLdcIsNoString) {
+  usePool(packedImage);
+  ClassRecord* caller = findClass(view("Caller"), 0);
+  ASSERT_NE(caller, nullptr);
+  const MethodRecord* kind = methodNamed(caller, "kind");
+  ASSERT_TRUE(kind != nullptr && kind->hasCode() && kind->codeLength >= 2);
+  ASSERT_EQ(kind->code[0], 0x12) << "ldc";
+  uint32_t index = kind->code[1];
+  EXPECT_EQ(constantTag(caller, index), kTagClass);
+  EXPECT_EQ(constantValue(caller, index), 0u);
+  EXPECT_EQ(stringConstantText(caller, index).text, nullptr);
+  EXPECT_EQ(resolveClassRef(caller, index), findClass(view("Shape"), 0));
 }
 
 uint32_t markerNative(uint32_t*) { return 7; }
 
 NativeFunction findMarker(const ClassRecord*, ByteView, ByteView) { return markerNative; }
 
-TEST_F(PackedClassTest, NativesOfSystemClassesAreBoundIntoTheNativeTable) {
+TEST_F(PackedClassTest, NativesOfSystemClassesAreBoundIntoTheirMethodRecords) {
   usePool(packedImage);
   packedClassPool().findNative = findMarker;
   int bound = 0;
@@ -436,56 +676,55 @@ TEST_F(PackedClassTest, NativesOfSystemClassesAreBoundIntoTheNativeTable) {
     ASSERT_NE(record, nullptr) << name;
     bool system = (record->vmFlags & kClassSystem) != 0;
     for (uint16_t i = 0; i < record->methodCount; ++i) {
-      const PackedMethodRecord& method = record->packedMethods[i];
+      const MethodRecord& method = record->methods[i];
       if ((method.accessFlags & kAccNative) == 0) continue;
-      EXPECT_EQ(*packedNativeSlot(method), system ? markerNative : nullptr) << name;
+      EXPECT_EQ(method.native, system ? markerNative : nullptr) << memberText(&method);
       bound += system ? 1 : 0;
     }
   }
   EXPECT_GT(bound, 0);
 }
 
-// Damaged packed data fails the class with the place of the damage, and
-// the class slot names the packed data again.
-TEST_F(PackedClassTest, DamagedClassesFailWithTheirOffset) {
+// Damaged packed data fails the class with the place of the damage. The
+// class is then gone for good: its slot is empty, later lookups report it
+// missing without reading its data again, and the classes that extend it,
+// packed (Circle) or class file (Square), fail instead of taking the
+// failed record as their superclass.
+TEST_F(PackedClassTest, ADamagedClassFailsOnceAndStaysInvisible) {
   usePool(packedImage);
   ClassRecord* shape = findClass(view("Shape"), 0);
   ASSERT_NE(shape, nullptr);
   auto at = [&](const void* address) { return imageOffset(address); };
-  auto within = [&](const void* address) {
-    return static_cast<size_t>(static_cast<const uint8_t*>(address) - shape->classData);
+  auto corruptAt = [&](const void* address) {
+    return "Shape - packed class corrupt at byte " +
+           std::to_string(static_cast<const uint8_t*>(address) - shape->classData);
   };
-  auto fieldNamed = [&](const std::string& name) {
-    for (uint16_t i = 0; i < shape->fieldCount; ++i) {
-      if (text(shape->utf8At(shape->packedFields[i].nameIndex)) == name) return &shape->packedFields[i];
-    }
-    return static_cast<const PackedFieldRecord*>(nullptr);
+  auto fieldRecord = [&](const char* name) {
+    const FieldRecord* field = fieldNamed(shape, name);
+    return packedRecord<PackedFieldRecord>(shape, {field->accessFlags, field->nameIndex, field->descriptorIndex});
   };
-  auto methodNamed = [&](const std::string& name) {
-    for (uint16_t i = 0; i < shape->methodCount; ++i) {
-      if (text(shape->utf8At(shape->packedMethods[i].nameIndex)) == name) return &shape->packedMethods[i];
-    }
-    return static_cast<const PackedMethodRecord*>(nullptr);
-  };
-  const PackedFieldRecord* instance = fieldNamed("id");
-  const PackedFieldRecord* statik = fieldNamed("count");
-  const PackedMethodRecord* native = methodNamed("peek");
-  const PackedMethodRecord* coded = methodNamed("guarded");
-  ASSERT_TRUE(instance != nullptr && statik != nullptr && native != nullptr && coded != nullptr);
+  const MethodRecord* peek = methodNamed(shape, "peek");
+  const MethodRecord* guarded = methodNamed(shape, "guarded");
+  ASSERT_TRUE(fieldNamed(shape, "id") && fieldNamed(shape, "count") && peek != nullptr && guarded != nullptr);
+  const PackedFieldRecord* instance = fieldRecord("id");
+  const PackedFieldRecord* statik = fieldRecord("count");
+  const auto* native =
+      packedRecord<PackedMethodRecord>(shape, {peek->nameIndex, peek->descriptorIndex, peek->accessFlags});
+  ASSERT_TRUE(instance != nullptr && statik != nullptr && native != nullptr);
   size_t start = at(shape->classData);
   const struct {
     size_t offset;
     std::string bytes;
     std::string message;
   } cases[] = {
+      {start + 4, std::string(4, '\0'), "Shape - packed class corrupt at byte 4"},
+      {start + 4, "\x7F\xFF\xFF\xFF", "Shape - packed class corrupt at byte 4"},
       {start + 8, "\x03\xFF", "Shape - packed class corrupt at byte 8"},
       {start + 12, "\xFF\xFF", "Shape - packed class corrupt at byte 14"},
-      {at(&instance->slot), "\xC8\x00", "Shape - packed class corrupt at byte " + std::to_string(within(instance))},
-      {at(&statik->slot), "\xFF\xFF", "Shape - packed class corrupt at byte " + std::to_string(within(statik))},
-      {at(&native->nativeIndex), "\xFF\xFF",
-       "Shape - packed class corrupt at byte " + std::to_string(within(native))},
-      {at(packedCodeBlock(*coded)) + 4, "\x7F\xFF\xFF\xFF",
-       "Shape - packed class corrupt at byte " + std::to_string(within(coded))},
+      {at(&instance->slot), "\xC8\x00", "Shape - bad field slot"},
+      {at(&statik->slot), "\xFF\xFF", corruptAt(statik)},
+      {at(&native->nativeIndex), "\xFF\xFF", corruptAt(native)},
+      {at(guarded->code) - 4, "\x7F\xFF\xFF\xFF", corruptAt(guarded->code)},
       {start, "CAFE", "Shape - packed class corrupt at byte 0"},
   };
   uint32_t index = indexOf("Shape");
@@ -494,11 +733,14 @@ TEST_F(PackedClassTest, DamagedClassesFailWithTheirOffset) {
     image.replace(c.offset, c.bytes.size(), c.bytes);
     restart();
     usePool(image);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      EXPECT_EQ(containerClassAt(index), nullptr) << c.message;
-      expectPending("java/lang/LinkageError", c.message);
-      EXPECT_EQ(packedClassPool().classSlots[index] & 1, 1u);
-      EXPECT_EQ(findLoadedClass(view("Shape")), nullptr);
+    EXPECT_EQ(containerClassAt(index), nullptr) << c.message;
+    expectPending("java/lang/LinkageError", c.message);
+    EXPECT_EQ(packedClassPool().classSlots[index], 0u) << c.message;
+    clearPendingException();
+    for (const char* name : {"Shape", "Circle", "Square"}) {
+      EXPECT_EQ(findClass(view(name), 0), nullptr) << c.message << ": " << name;
+      expectPending("java/lang/NoClassDefFoundError", "Shape");
+      EXPECT_EQ(findLoadedClass(view(name)), nullptr) << name;
       clearPendingException();
     }
   }
@@ -508,8 +750,7 @@ TEST_F(PackedClassTest, AClassThatIsItsOwnSuperclassIsRefused) {
   usePool(packedImage);
   ClassRecord* shape = findClass(view("Shape"), 0);
   ASSERT_NE(shape, nullptr);
-  uint32_t superIndex = bigEndian16(shape->afterPool + 4);
-  size_t word = imageOffset(shape->packedPoolWords + 2 * superIndex);
+  size_t word = superclassWord(shape);
   uint32_t index = indexOf("Shape");
   std::string image = packedImage;
   image[word] = static_cast<char>(index);
@@ -517,7 +758,59 @@ TEST_F(PackedClassTest, AClassThatIsItsOwnSuperclassIsRefused) {
   restart();
   usePool(image);
   EXPECT_EQ(findClass(view("Circle"), 0), nullptr);
-  expectPending("java/lang/LinkageError", "Shape - class circularity");
+  expectPending("java/lang/ClassCircularityError", "Shape");
+  EXPECT_EQ(findLoadedClass(view("Shape")), nullptr);
+}
+
+// A virtual call runs the receiver's override of the method it names, or
+// the method its class inherits, for packed classes and for a class file
+// that extends one (Leaf extends the packed Circle). Defining the class
+// file leaves the packed classes' tables as they were.
+TEST_F(PackedClassTest, VirtualCallsDispatchToTheReceiversMethod) {
+  usePool(packedImage);
+  ClassRecord* leaf = findClass(view("Leaf"), 0);
+  ASSERT_NE(leaf, nullptr) << pendingFailure().message;
+  ASSERT_FALSE(leaf->isPacked());
+  ClassRecord* circle = leaf->superclass();
+  ASSERT_TRUE(circle->isPacked());
+  // Leaf's overrides take the places they override; only extra() is new.
+  EXPECT_EQ(leaf->dispatchCount(), circle->dispatchCount() + 1);
+  const struct {
+    const char* receiver;
+    const char* declaring;
+    const char* method;
+    const char* runs;
+  } calls[] = {
+      {"Circle", "Shape", "area()D", "Circle"},
+      {"Circle", "Shape", "run()V", "Shape"},
+      {"Tagged", "Shape", "area()D", "Tagged"},
+      {"Tagged", "Circle", "area()D", "Tagged"},
+      {"Tagged", "Shape", "toString()Ljava/lang/String;", "Circle"},
+      {"Tagged", "java/lang/Object", "toString()Ljava/lang/String;", "Circle"},
+      {"Tagged", "java/lang/Object", "hashCode()I", "java/lang/Object"},
+      {"Tagged", "Circle", "idOf()I", "Circle"},
+      {"Caller", "Circle", "toString()Ljava/lang/String;", "Caller"},
+      {"Plain", "Deeper", "thrice()Ljava/lang/String;", "Deeper"},
+      {"Leaf", "Shape", "area()D", "Leaf"},
+      {"Leaf", "Circle", "toString()Ljava/lang/String;", "Leaf"},
+      {"Leaf", "java/lang/Object", "toString()Ljava/lang/String;", "Leaf"},
+      {"Leaf", "Shape", "run()V", "Shape"},
+      {"Leaf", "Circle", "idOf()I", "Circle"},
+      {"Leaf", "Leaf", "extra()V", "Leaf"},
+  };
+  for (const auto& call : calls) {
+    ClassRecord* receiver = findClass(view(call.receiver), 0);
+    ClassRecord* declaring = findClass(view(call.declaring), 0);
+    ASSERT_TRUE(receiver != nullptr && declaring != nullptr) << call.receiver << " " << call.declaring;
+    std::string method = call.method;
+    size_t parameters = method.find('(');
+    const MethodRecord* named =
+        findMethod(declaring, view(method.substr(0, parameters)), view(method.substr(parameters)), nullptr);
+    ASSERT_NE(named, nullptr) << call.declaring << "." << method;
+    ASSERT_NE(named->virtualIndex, MethodRecord::kNotVirtual) << call.declaring << "." << method;
+    EXPECT_EQ(memberText(dispatchMethod(receiver, named)), std::string(call.runs) + "." + method)
+        << call.declaring << "." << method << " on " << call.receiver;
+  }
 }
 
 TEST_F(PackedClassTest, OnlyTheSystemLoaderDefinesPackedClasses) {
