@@ -417,12 +417,14 @@ bool Definer::readMethods(ClassReader& reader) {
   return true;
 }
 
-// The VM flags of a method: argument words, return words from the last
-// character of the descriptor, and whether it is a constructor or class
+// The VM flags of a method: argument words, return words from the return
+// type (the first character after the parameters: an array of longs or
+// doubles is one word), and whether it is a constructor or class
 // initialiser ("<i..." or "<c...").
 uint16_t methodVmFlags(ByteView name, ByteView descriptor, int32_t words) {
-  char last = descriptor.text[descriptor.length - 1];
-  uint32_t returnWords = last == 'V' ? 0 : (last == 'D' || last == 'J') ? 2 : 1;
+  int32_t close = descriptor.lastIndexOf(')');
+  char type = close >= 0 && close + 1 < descriptor.length ? descriptor.text[close + 1] : 'V';
+  uint32_t returnWords = type == 'V' ? 0 : (type == 'D' || type == 'J') ? 2 : 1;
   bool initializer = name.length >= 3 && name.text[0] == '<' && (name.text[1] == 'i' || name.text[1] == 'c');
   return static_cast<uint16_t>((static_cast<uint32_t>(words) << kMethodArgumentWordsShift) |
                                (returnWords << kMethodReturnWordsShift) | (initializer ? kMethodInitializer : 0u));

@@ -9,6 +9,7 @@
 #include "../vm/class_file_writer.h"
 #include "vm/class_arena.h"
 #include "vm/class_file.h"
+#include "vm/code_check.h"
 #include "vm/linker.h"
 #include "vm/packed_class.h"
 #include "vm/pending_exception.h"
@@ -174,6 +175,12 @@ void exerciseMethods(ClassRecord* record) {
     clearPendingException();
   }
   checkDispatch(record);
+  // The one-time check of each method's code, which hostile code must not
+  // get past into the interpreter's unchecked loop.
+  for (uint32_t i = 0; i < record->methodCount; ++i) {
+    checkCode(&record->methods[i]);
+    clearPendingException();
+  }
 }
 
 void exerciseFields(ClassRecord* record) {

@@ -37,6 +37,7 @@ constexpr const char* kJavaSources[][2] = {
      "  }\n"
      "  static native void poke(long value, int other);\n"
      "  long wide() { return c; }\n"
+     "  long[] longs() { return null; }\n"
      "}\n"
      "class SampleChild extends Sample { int f; Object g; }\n"},
     {"Finalizing.java",
@@ -168,6 +169,7 @@ TEST_F(ClassFileTest, MethodsCarryTheirWordsCodeAndExtras) {
   const MethodRecord* constructor = methodNamed(sample, "<init>");
   EXPECT_EQ(constructor->vmFlags, kMethodInitializer);
   EXPECT_EQ(methodNamed(sample, "wide")->vmFlags >> kMethodReturnWordsShift, 2);
+  EXPECT_EQ(methodNamed(sample, "longs")->returnWords(), 1u) << "an array of longs is one word";
   const MethodRecord* poke = methodNamed(sample, "poke");
   EXPECT_EQ(poke->accessFlags & kMethodHasCode, 0);
   EXPECT_EQ(poke->code, nullptr);

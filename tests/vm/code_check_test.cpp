@@ -1,0 +1,438 @@
+#include "vm/code_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "class_loading_fixture.h"
+#include "tools/class_packer.h"
+#include "vm/linker.h"
+#include "vm/packed_class.h"
+
+namespace ixo {
+namespace {
+
+using classtest::ClassLoadingTest;
+using classtest::ClassWriter;
+using classtest::CompiledJava;
+using classtest::text;
+using classtest::u16;
+using classtest::view;
+
+// Java that exercises every shape of code javac makes for a Java 8 target
+// without lambdas (which need invokedynamic).
+constexpr const char* kJavaSources[][2] = {{"Sample.java", R"(
+interface Shape {
+  double area();
+  default String label() { return "shape"; }
+  static Shape unit() { return new Square(1); }
+}
+class Square implements Shape {
+  private final long side;
+  static int made;
+  Square(long side) { this.side = side; made++; }
+  public double area() { return (double) side * side; }
+}
+class Sample {
+  static final Object lock = new Object();
+  int counter;
+  static int table(int x) {
+    switch (x) { case 1: return 10; case 2: return 20; case 3: return 30; case 4: return 40; default: return -1; }
+  }
+  static int lookup(int x) {
+    switch (x) { case -1000: return 1; case 7: return 2; case 100000: return 3; default: return 0; }
+  }
+  static int strings(String s) {
+    switch (s) { case "alpha": return 1; case "beta": return 2; case "gamma": return 3; default: return 0; }
+  }
+  static int guarded(int[] a, int i) {
+    try { return a[i] / i; }
+    catch (ArithmeticException e) { return -1; }
+    catch (RuntimeException e) { return -2; }
+    finally { touch(); }
+  }
+  static void touch() { }
+  long nested(long x) {
+    try { try { return x / (x - 1); } finally { x++; } } catch (Exception e) { return x; }
+  }
+  static long loops(long n, double scale) {
+    long total = 0;
+    outer:
+    for (int i = 0; i < n; i++) {
+      for (int j = 0; j < i; j++) {
+        if ((i ^ j) % 3 == 0) continue;
+        total += (long) (i * scale) - j;
+        if (total > 1L << 40) break outer;
+      }
+    }
+    return total;
+  }
+  double mixed(long a, double b, float c, int d) { return a * b + c / d - (a >> 3) + (double) (a % d); }
+  static double choose(boolean f, long a, double b) { return f ? a : b; }
+  synchronized void bump() { counter++; }
+  void bumpLocked() { synchronized (lock) { counter += 2; synchronized (this) { counter--; } } }
+  static int[][][] cube(int n) { int[][][] c = new int[n][n][n]; c[0][0][0] = n; return c; }
+  static Object[] arrays(int n) {
+    String[] s = new String[n]; long[] l = new long[n]; l[0] = 5L; s[0] = "x" + l[0]; return s;
+  }
+  int shapes(Shape s) { Shape t = Shape.unit(); return (int) (s.area() + t.area()) + s.label().length(); }
+  static boolean casts(Object o) { return o instanceof String && ((String) o).isEmpty(); }
+  class Inner { int get() { return counter; } }
+}
+)"}};
+
+// Bytes of code from opcode and operand values.
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int value : values) out += static_cast<char>(value);
+  return out;
+}
+
+// The core classes and java/lang/VerifyError, so the check's failures are
+// raised as themselves.
+class CodeCheckTest : public ClassLoadingTest {
+ protected:
+  void SetUp() override {
+    ClassLoadingTest::SetUp();
+    defineCoreClasses();
+    ASSERT_NE(defineEmpty("java/lang/VerifyError", "java/lang/LinkageError"), nullptr);
+  }
+};
+
+class CompiledCodeTest : public CodeCheckTest {
+ protected:
+  static void SetUpTestSuite() { java = std::make_unique<CompiledJava>(kJavaSources); }
+  static void TearDownTestSuite() { java.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(java->compiled()) << "javac failed";
+    extraClassPath_ = ";" + java->directory();
+    CodeCheckTest::SetUp();
+  }
+
+  // Every class javac wrote.
+  std::vector<ClassRecord*> compiledClasses() {
+    std::vector<ClassRecord*> classes;
+    for (const auto& file : std::filesystem::directory_iterator(java->directory())) {
+      if (file.path().extension() != ".class") continue;
+      ClassRecord* record = findClass(view(file.path().stem().string()), 0);
+      EXPECT_NE(record, nullptr) << file.path();
+      if (record != nullptr) classes.push_back(record);
+    }
+    return classes;
+  }
+
+  static std::string describe(const MethodRecord& method) {
+    return text(method.owner->name()) + "." + text(method.owner->utf8At(method.nameIndex)) +
+           text(method.owner->utf8At(method.descriptorIndex));
+  }
+
+  static inline std::unique_ptr<CompiledJava> java;
+};
+
+TEST_F(CompiledCodeTest, EveryMethodJavacCompiledPasses) {
+  std::vector<ClassRecord*> classes = compiledClasses();
+  EXPECT_EQ(classes.size(), 4u);
+  int checked = 0;
+  for (ClassRecord* record : classes) {
+    for (uint16_t i = 0; i < record->methodCount; ++i) {
+      MethodRecord& method = record->methods[i];
+      EXPECT_TRUE(checkCode(&method)) << describe(method) << ": " << pendingFailure().message;
+      clearPendingException();
+      if (method.hasCode()) {
+        EXPECT_EQ(method.codeCheck, CodeCheck::kPassed) << describe(method);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
+// Damaged copies of javac's code, cut short or with bytes changed, are
+// checked without reading outside them (a sanitizer build sees every byte
+// read past the copy) and with a clear outcome.
+TEST_F(CompiledCodeTest, DamagedCodeIsCheckedWithinItsBytes) {
+  std::mt19937 random(20240611);
+  for (ClassRecord* record : compiledClasses()) {
+    for (uint16_t i = 0; i < record->methodCount; ++i) {
+      const MethodRecord& original = record->methods[i];
+      if (!original.hasCode()) continue;
+      for (int round = 0; round < 40; ++round) {
+        uint32_t length = round % 4 == 0 ? 1 + random() % original.codeLength : original.codeLength;
+        std::vector<uint8_t> code(original.code, original.code + length);
+        if (round % 4 != 0) code[random() % length] = static_cast<uint8_t>(random());
+        MethodRecord damaged = original;
+        damaged.code = code.data();
+        damaged.codeLength = static_cast<uint32_t>(code.size());
+        damaged.codeCheck = CodeCheck::kUnchecked;
+        bool passed = checkCode(&damaged);
+        EXPECT_EQ(passed, !exceptionPending());
+        EXPECT_EQ(damaged.codeCheck, passed ? CodeCheck::kPassed : CodeCheck::kFailed);
+        if (!passed) {
+          EXPECT_EQ(pendingFailure().className, "java/lang/VerifyError");
+        }
+        clearPendingException();
+      }
+    }
+  }
+}
+
+// The bundled class library packed into a container class pool, whose
+// constant pools the check reads through the same calls as a class file's.
+class PackedCodeTest : public ClassLoadingTest {
+ protected:
+  void SetUp() override {
+    extraClassPath_ = ";" + kClassLibrary;
+    ClassLoadingTest::SetUp();
+    savedPool_ = packedClassPool();
+    packedClassPool() = PackedClassPool{};
+    savedLinker_ = linkerHooks();
+    linkerHooks() = LinkerHooks{};
+    installLinkerHooks();
+  }
+  void TearDown() override {
+    packedClassPool() = savedPool_;
+    linkerHooks() = savedLinker_;
+    ClassLoadingTest::TearDown();
+  }
+
+  static inline const std::string kClassLibrary = std::string(IXO_BUILD_DIR) + "/classlib";
+  std::string image_;
+
+ private:
+  PackedClassPool savedPool_;
+  LinkerHooks savedLinker_{};
+};
+
+TEST_F(PackedCodeTest, EveryMethodOfThePackedClassLibraryPasses) {
+  std::vector<tools::ImageEntry> entries;
+  std::string error;
+  ASSERT_TRUE(tools::addDirectoryEntries(kClassLibrary, entries, error) && tools::packClasses(entries, error) &&
+              tools::writePackedContainerImage(entries, image_, error))
+      << error;
+  ASSERT_NE(containers_->registerImage(reinterpret_cast<const uint8_t*>(image_.data()),
+                                       static_cast<int64_t>(image_.size()), nullptr),
+            nullptr);
+  ASSERT_EQ(preparePackedClassPool(*containers_), nullptr);
+  int checked = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(kClassLibrary)) {
+    std::string path = file.path().lexically_relative(kClassLibrary).generic_string();
+    if (!path.ends_with(".class")) continue;
+    ClassRecord* record = findClass(view(path.substr(0, path.size() - 6)), 0);
+    ASSERT_NE(record, nullptr) << path;
+    ASSERT_TRUE(record->isPacked()) << path;
+    for (uint16_t i = 0; i < record->methodCount; ++i) {
+      EXPECT_TRUE(checkCode(&record->methods[i])) << pendingFailure().message;
+      clearPendingException();
+      checked += record->methods[i].hasCode() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// A method of the hand-made class: its code and what the check says.
+struct MethodCase {
+  std::string name;
+  std::string code;
+  // "" when the code passes; else the message after the method's name.
+  std::string failure;
+  std::vector<std::vector<uint16_t>> handlers = {};
+  uint16_t maxStack = 2;
+  uint16_t maxLocals = 2;
+  std::string descriptor = "()V";
+  uint16_t flags = 0x0009;
+};
+
+class HandMadeCodeTest : public CodeCheckTest {
+ protected:
+  // Constants the cases name: a Methodref, Fieldref (a long field),
+  // InterfaceMethodref "size(I)I", Class, Integer and Long.
+  HandMadeCodeTest() {
+    uint16_t self = writer.classRef("Checked");
+    uint16_t run = writer.raw("\x0C" + u16(writer.utf8("run")) + u16(writer.utf8("()V")));
+    uint16_t count = writer.raw("\x0C" + u16(writer.utf8("count")) + u16(writer.utf8("J")));
+    uint16_t size = writer.raw("\x0C" + u16(writer.utf8("size")) + u16(writer.utf8("(I)I")));
+    methodref = writer.raw("\x0A" + u16(self) + u16(run));
+    fieldref = writer.raw("\x09" + u16(self) + u16(count));
+    interfaceMethodref = writer.raw("\x0B" + u16(self) + u16(size));
+    classEntry = self;
+    integer = writer.integer(5);
+    longEntry = writer.longBits(7);
+  }
+
+  // Defines class Checked with the methods of the cases and checks each.
+  void expectOutcomes(const std::vector<MethodCase>& cases) {
+    for (const MethodCase& method : cases) {
+      std::string body = writer.codeBody(method.code, method.handlers, {}, method.maxStack, method.maxLocals);
+      writer.addMethod(method.flags, method.name, method.descriptor, {writer.attribute("Code", body)});
+    }
+    ClassRecord* record = define("Checked", writer.bytes());
+    ASSERT_NE(record, nullptr) << pendingFailure().message;
+    for (const MethodCase& expected : cases) {
+      MethodRecord* method = findMethod(record, expected.name);
+      ASSERT_NE(method, nullptr) << expected.name;
+      bool passed = checkCode(method);
+      if (expected.failure.empty()) {
+        EXPECT_TRUE(passed) << expected.name << ": " << pendingFailure().message;
+      } else {
+        EXPECT_FALSE(passed) << expected.name;
+        std::string method = "Checked." + expected.name + expected.descriptor;
+        expectPending("java/lang/VerifyError", method + " - " + expected.failure);
+      }
+      clearPendingException();
+    }
+  }
+
+  MethodRecord* findMethod(ClassRecord* record, const std::string& name) {
+    for (uint16_t i = 0; i < record->methodCount; ++i) {
+      if (text(record->utf8At(record->methods[i].nameIndex)) == name) return &record->methods[i];
+    }
+    return nullptr;
+  }
+
+  ClassWriter writer{"Checked"};
+  uint16_t methodref = 0;
+  uint16_t fieldref = 0;
+  uint16_t interfaceMethodref = 0;
+  uint16_t classEntry = 0;
+  uint16_t integer = 0;
+  uint16_t longEntry = 0;
+};
+
+TEST_F(HandMadeCodeTest, BadCodeIsRefusedNamingTheMethodAndPc) {
+  auto high = [](uint16_t index) { return index >> 8; };
+  auto low = [](uint16_t index) { return index & 0xFF; };
+  expectOutcomes({
+      {"branchOutside", bytes({0xA7, 0x00, 0x64}), "branch target outside the code at 0"},
+      {"branchIntoOperand", bytes({0x11, 0x00, 0x01, 0xA7, 0xFF, 0xFE}),
+       "branch into the middle of an instruction at 3"},
+      {"localOutOfRange", bytes({0x15, 0x02, 0x57, 0xB1}), "local variable index out of range at 0"},
+      {"longLocalOutOfRange", bytes({0x1F, 0x58, 0xB1}), "local variable index out of range at 0"},
+      {"stackOverflow", bytes({0x03, 0x03, 0x03, 0xB1}), "stack overflow at 2"},
+      {"stackUnderflow", bytes({0x57, 0xB1}), "stack underflow at 0"},
+      {"depthDiffersAtJoin", bytes({0x03, 0x99, 0x00, 0x04, 0x04, 0xB1}), "inconsistent stack depth at 5"},
+      {"ldcOfMethodref", bytes({0x12, low(methodref), 0x57, 0xB1}), "constant of the wrong kind at 0"},
+      {"ldc2OfInteger", bytes({0x14, high(integer), low(integer), 0x58, 0xB1}), "constant of the wrong kind at 0"},
+      {"getfieldOfClass", bytes({0x2A, 0xB4, high(classEntry), low(classEntry), 0x57, 0xB1}),
+       "constant of the wrong kind at 1"},
+      {"fallsOffTheEnd", bytes({0x03, 0x57}), "falls off the end of the code at 1"},
+      {"handlerOutside", bytes({0xB1}), "exception handler outside the code at 99", {{0, 1, 99, 0}}},
+      {"handlerRangeEmpty", bytes({0x00, 0xB1}), "bad exception handler range at 1", {{1, 1, 0, 0}}},
+      {"invokedynamic", bytes({0xBA, 0x00, 0x01, 0x00, 0x00, 0xB1}), "invokedynamic is not supported at 0"},
+      {"unknownOpcode", bytes({0xCA}), "unknown opcode at 0"},
+      {"truncatedLast", bytes({0x00, 0x11, 0x00}), "truncated instruction at 1"},
+      {"wideGoto", bytes({0xC4, 0xA7, 0x00, 0x00}), "bad wide instruction at 0"},
+      {"tableswitchLowAboveHigh", bytes({0x03, 0xAA, 0, 0, 0, 0, 0, 19, 0, 0, 0, 1, 0, 0, 0, 0, 0xB1}),
+       "tableswitch low above high at 1"},
+      {"lookupswitchUnsorted",
+       bytes({0x03, 0xAB, 0, 0, 0, 0, 0, 27, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 27, 0, 0, 0, 3, 0, 0, 0, 27, 0xB1}),
+       "lookupswitch keys not ascending at 1"},
+      {"newarrayOfNoType", bytes({0x04, 0xBC, 0x03, 0x57, 0xB1}), "bad newarray type at 1"},
+      {"multianewarrayNoDimensions", bytes({0xC5, high(classEntry), low(classEntry), 0x00, 0x57, 0xB1}),
+       "multianewarray without dimensions at 0"},
+      {"invokeinterfaceCount",
+       bytes({0x2A, 0x04, 0xB9, high(interfaceMethodref), low(interfaceMethodref), 3, 0, 0x57, 0xB1}),
+       "bad invokeinterface count at 2"},
+      {"putfieldTakesTheLongValue", bytes({0x2A, 0x04, 0xB5, high(fieldref), low(fieldref), 0xB1}),
+       "stack underflow at 2"},
+      {"returnOfTheWrongType", bytes({0x03, 0xAC}), "return does not match the return type at 1"},
+      {"argumentsExceedLocals", bytes({0xB1}), "arguments do not fit max_locals at 0", {}, 2, 2, "(J)V", 0x0001},
+  });
+}
+
+TEST_F(HandMadeCodeTest, SubroutinesPassWhenEveryRetReturnsToItsCallers) {
+  auto high = [](uint16_t index) { return index >> 8; };
+  auto low = [](uint16_t index) { return index & 0xFF; };
+  expectOutcomes({
+      // jsr S; return; S: astore_1; ret 1.
+      {"simpleSubroutine", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0xA9, 0x01}), ""},
+      // Two calls of S, which calls T and has a handler that goes on to its
+      // ret: S's return address survives T and the handler.
+      {"nestedSubroutines",
+       bytes({0xA8, 0x00, 0x07,        // 0: jsr S
+              0xA8, 0x00, 0x04,        // 3: jsr S
+              0xB1,                    // 6: return
+              0x4C,                    // 7: S: astore_1
+              0xA8, 0x00, 0x05,        // 8: jsr T
+              0xA9, 0x01,              // 11: ret 1
+              0x4D,                    // 13: T: astore_2
+              0xA9, 0x02,              // 14: ret 2
+              0x57,                    // 16: handler: pop
+              0xA7, 0xFF, 0xFA}),      // 17: goto 11
+       "", {{8, 11, 16, classEntry}}, 2, 3},
+      // What older compilers made of "try { try { run(); } finally { run(); } }
+      // catch (...) { run(); }": the outer handler covers the subroutine too.
+      {"tryFinallyInsideTryCatch",
+       bytes({0xB8, high(methodref), low(methodref),  // 0: invokestatic run
+              0xA8, 0x00, 0x0C,                       // 3: jsr F
+              0xA7, 0x00, 0x13,                       // 6: goto 25
+              0x4C,                                   // 9: any handler: astore_1
+              0xA8, 0x00, 0x05,                       // 10: jsr F
+              0x2B, 0xBF,                             // 13: aload_1; athrow
+              0x4D,                                   // 15: F: astore_2
+              0xB8, high(methodref), low(methodref),  // 16: invokestatic run
+              0xA9, 0x02,                             // 19: ret 2
+              0x4B,                                   // 21: catch handler: astore_0
+              0xB8, high(methodref), low(methodref),  // 22: invokestatic run
+              0xB1}),                                 // 25: return
+       "", {{0, 3, 9, 0}, {0, 21, 21, classEntry}}, 2, 3},
+      // The call's depth and long constants around a wide ret.
+      {"wideRetWithStack", bytes({0x14, high(longEntry), low(longEntry), 0xA8, 0x00, 0x05, 0x58, 0xB1,
+                                  0xC4, 0x3A, 0x00, 0x01, 0xC4, 0xA9, 0x00, 0x01}),
+       "", {}, 3, 2},
+  });
+}
+
+TEST_F(HandMadeCodeTest, SubroutinesFailWhenARetCannotBeTrusted) {
+  expectOutcomes({
+      {"retOfAnInt", bytes({0x03, 0x3C, 0xA9, 0x01}), "ret of a local without a return address at 2"},
+      // jsr S; return; S: astore_1; iconst_0; istore_1; ret 1.
+      {"returnAddressOverwritten", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0x03, 0x3C, 0xA9, 0x01}),
+       "ret of a local without a return address at 7"},
+      // jsr S; goto S; S: astore_1; ret 1.
+      {"subroutineEnteredByGoto", bytes({0xA8, 0x00, 0x06, 0xA7, 0x00, 0x03, 0x4C, 0xA9, 0x01}),
+       "subroutine entry reached without jsr at 3"},
+      // Calls of S at depths 1 and 0.
+      {"callsAtTwoDepths", bytes({0x03, 0xA8, 0x00, 0x08, 0x57, 0xA8, 0x00, 0x04, 0xB1, 0x4C, 0xA9, 0x01}),
+       "inconsistent stack depth at 9"},
+      // S: astore_1; iconst_0; ifeq R; iconst_0; istore_1; R: ret 1.
+      {"returnAddressLostOnOnePath",
+       bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0x03, 0x99, 0x00, 0x05, 0x03, 0x3C, 0xA9, 0x01}),
+       "ret of a local without a return address at 11"},
+      // A handler covering S's astore_1 starts without the return address.
+      {"handlerBeforeTheEntryStore", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0x00, 0xA9, 0x01, 0x57, 0xA7, 0xFF, 0xFD}),
+       "ret of a local without a return address at 6", {{4, 6, 8, 0}}},
+      // The second call of S, stepped after S returned, goes on to a pop of
+      // nothing.
+      {"badCodeAfterALaterCall", bytes({0xA8, 0x00, 0x08, 0xA8, 0x00, 0x05, 0x57, 0xB1, 0x4C, 0xA9, 0x01}),
+       "stack underflow at 6"},
+      // goto J; S: astore_1; ret 1; J: jsr S, the last instruction.
+      {"returnPastTheEnd", bytes({0xA7, 0x00, 0x06, 0x4C, 0xA9, 0x01, 0xA8, 0xFF, 0xFD}),
+       "falls off the end of the code at 6"},
+  });
+}
+
+TEST_F(HandMadeCodeTest, OutcomeIsKeptAndAFailureRepeats) {
+  writer.addMethod(0x0401, "abstractMethod", "()V");
+  expectOutcomes({{"good", bytes({0xB1}), ""}, {"bad", bytes({0x57, 0xB1}), "stack underflow at 0"}});
+  ClassRecord* record = findClass(view("Checked"), 0);
+  ASSERT_NE(record, nullptr);
+  MethodRecord* abstractMethod = findMethod(record, "abstractMethod");
+  EXPECT_TRUE(checkCode(abstractMethod));
+  EXPECT_EQ(abstractMethod->codeCheck, CodeCheck::kUnchecked);
+  MethodRecord* good = findMethod(record, "good");
+  EXPECT_EQ(good->codeCheck, CodeCheck::kPassed);
+  EXPECT_TRUE(checkCode(good));
+  MethodRecord* bad = findMethod(record, "bad");
+  EXPECT_EQ(bad->codeCheck, CodeCheck::kFailed);
+  EXPECT_FALSE(checkCode(bad));
+  expectPending("java/lang/VerifyError", "Checked.bad()V - stack underflow at 0");
+}
+
+}  // namespace
+}  // namespace ixo
