@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing,
+# and any further packages named as arguments.
+#
+#   scripts/setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -7,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev libjpeg62-turbo-dev
   default-jdk-headless
+  "$@"
 )
 
 missing=()

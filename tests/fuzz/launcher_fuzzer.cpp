@@ -11,36 +11,14 @@
 #include <cstdint>
 #include <mutex>
 
+#include "../vm/launcher_reset.h"
 #include "platform/string.h"
 #include "vm/launcher.h"
 #include "win32/service_seams.h"
 
 namespace {
 
-void clear(ixo::RefVector& list) {
-  while (list.length > 0) list.items()[--list.length]->dropRef();
-}
-
-// Puts every launcher setting back to its value at load.
-void resetLauncher() {
-  using namespace ixo;
-  vmFlags = 0;
-  profileFlags = 0;
-  screenWidth = screenHeight = pendingWidth = pendingHeight = 0;
-  systemBarSize = -1;
-  rotationMode = 0;
-  maxHeapBytes = 33554432;
-  for (String** global : {&mainClassName, &programDirectory, &userClassPath, &localeName, &firstContainerPath,
-                          &containerBaseName}) {
-    dropRefOf(*global);
-    *global = nullptr;
-  }
-  directoryOptionGiven = pocketProfile = launchedResident = nestedFromLastArgument = 0;
-  programArgumentsSet = false;
-  clear(programArguments());
-  clear(nativeLibraryNames());
-  commandText().reset(0);
-}
+using ixo::launchertest::resetLauncher;
 
 void dropMessageBoxes() {
   win32::ServiceSeams& seams = win32::serviceSeams();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../platform/zip_writer.h"
+#include "launcher_reset.h"
 #include "../win32/directory_image.h"
 #include "../win32/message_box_recorder.h"
 #include "../win32/scratch_directory.h"
@@ -18,6 +19,8 @@
 namespace ixo {
 namespace {
 
+using launchertest::resetLauncher;
+
 std::u16string wide(const std::string& text) { return win32::toUtf16(text); }
 
 std::string narrow(const WCHAR* text) { return text == nullptr ? "<null>" : win32::toUtf8(text); }
@@ -28,34 +31,6 @@ std::vector<std::string> strings(const RefVector& list) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.length; ++i) out.push_back(narrow(static_cast<String*>(list.items()[i])));
   return out;
-}
-
-void setString(String*& global, String* value) {
-  dropRefOf(global);
-  global = value;
-}
-
-void clear(RefVector& list) {
-  while (list.length > 0) list.items()[--list.length]->dropRef();
-}
-
-// Puts every launcher setting back to its value at load.
-void resetLauncher() {
-  vmFlags = 0;
-  profileFlags = 0;
-  screenWidth = screenHeight = pendingWidth = pendingHeight = 0;
-  systemBarSize = -1;
-  rotationMode = 0;
-  maxHeapBytes = 33554432;
-  for (String** global : {&mainClassName, &programDirectory, &userClassPath, &localeName, &firstContainerPath,
-                          &containerBaseName}) {
-    setString(*global, nullptr);
-  }
-  directoryOptionGiven = pocketProfile = launchedResident = nestedFromLastArgument = 0;
-  programArgumentsSet = false;
-  clear(programArguments());
-  clear(nativeLibraryNames());
-  commandText().reset(0);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
