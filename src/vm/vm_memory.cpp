@@ -1,7 +1,11 @@
 #include "vm/vm_memory.h"
 
+#include <algorithm>
+
 #include "vm/class_arena.h"
 #include "vm/class_record.h"
+#include "vm/heap.h"
+#include "vm/launcher.h"
 
 namespace ixo {
 
@@ -9,6 +13,7 @@ namespace {
 
 struct VmMemory {
   bool ready = false;
+  bool classAreaReady = false;
 };
 
 VmMemory& vmMemory() {
@@ -16,21 +21,44 @@ VmMemory& vmMemory() {
   return *memory;
 }
 
+bool setUpClassArea(int32_t classAreaBytes) {
+  VmMemory& memory = vmMemory();
+  if (memory.classAreaReady) return true;
+  ClassArea& area = classArea();
+  if (!area.setUp(static_cast<uint32_t>(classAreaBytes > 0 ? classAreaBytes : ClassArea::kDefaultSize))) return false;
+  area.growable = true;
+  memory.classAreaReady = true;
+  return true;
+}
+
 }  // namespace
 
-bool initVmMemory(int32_t /*nativeRootStackBytes*/, int32_t classAreaBytes, int32_t /*initialHeapBytes*/) {
+bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t initialHeapBytes) {
   VmMemory& memory = vmMemory();
   if (memory.ready) return true;
   ClassTables& tables = classTables();
   tables.system = ClassTable{};
   tables.user = ClassTable{};
-  ClassArea& area = classArea();
-  if (!area.setUp(static_cast<uint32_t>(classAreaBytes > 0 ? classAreaBytes : ClassArea::kDefaultSize))) return false;
-  area.growable = true;
+  NativeRootStack& roots = heap().nativeRoots;
+  if (!roots.setUp(nativeRootStackBytes)) return false;
+  uint32_t initialCommit = heapInitialCommit(initialHeapBytes);
+  maxHeapBytes = std::max(maxHeapBytes, initialCommit);
+  if (!setUpClassArea(classAreaBytes) || !initHeap(initialCommit, maxHeapBytes)) {
+    roots.release();
+    return false;
+  }
+  // A user loader is alive while its object's handle has a body.
+  classHooks().loaderAlive = isLiveHandle;
   memory.ready = true;
   return true;
 }
 
 bool vmMemoryReady() { return vmMemory().ready; }
+
+void releaseVmMemory() {
+  releaseHeap();
+  heap().nativeRoots.release();
+  vmMemory().ready = false;
+}
 
 }  // namespace ixo

@@ -1,11 +1,11 @@
 // The machine's fixed memory areas, set up once per process by the
-// launcher before the class path is built and the machine boots.
-//
-// Today this sets up what class loading needs: the class tables, cleared,
-// and the ClassArea's first region of the class-area size, growable, so the
-// machine can define classes. The word stack, the native root stack and the
-// object heap join it with the heap and the interpreter; their sizes are
-// taken already.
+// launcher before the class path is built and the machine boots: the class
+// tables, cleared; the ClassArea's first region of the class-area size,
+// growable, so the machine can define classes; the native root stack of the
+// native-stack size; and the object heap, reserving the maximum heap size
+// and committing the initial size (vm/heap.h), which also answers class
+// unloading whether a loader is alive. The interpreter's word stack
+// joins them with the interpreter; its size is taken already.
 //
 // Runs under the VmLock.
 #pragma once
@@ -13,11 +13,17 @@
 
 namespace ixo {
 
-// Sets up the areas; a call after a successful one changes nothing. False
-// when the class area cannot be reserved: the machine's memory stays unset
-// and the next call tries again.
+// Sets up the areas; a call after a successful one changes nothing. The
+// initial heap commit is the initial size rounded down to 16, plus 16; it
+// becomes the heap's minimum size, and maxHeapBytes is raised to it when
+// smaller. False when an area cannot be had: the machine's memory stays
+// unset and the next call tries again (a class area once set up is kept).
 bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t initialHeapBytes);
 // Whether a call of initVmMemory has succeeded.
 bool vmMemoryReady();
+// Gives the heap and the native root stack back and clears the ready flag
+// (the machine's tear-down). The class area stays: class data lives until
+// the process ends.
+void releaseVmMemory();
 
 }  // namespace ixo

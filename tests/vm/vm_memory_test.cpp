@@ -4,25 +4,77 @@
 
 #include "vm/class_arena.h"
 #include "vm/class_record.h"
+#include "vm/heap.h"
+#include "vm/launcher.h"
 
 namespace ixo {
 namespace {
 
+// Each test starts and ends without the machine's memory and with the
+// process's class tables, class hooks and maximum heap size put back.
+class VmMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    releaseVmMemory();
+    savedTables_ = classTables();
+    savedHooks_ = classHooks();
+    savedGrowable_ = classArea().growable;
+    savedMaxHeap_ = maxHeapBytes;
+  }
+  void TearDown() override {
+    releaseVmMemory();
+    classTables() = savedTables_;
+    classHooks() = savedHooks_;
+    classArea().growable = savedGrowable_;
+    maxHeapBytes = savedMaxHeap_;
+  }
+
+ private:
+  ClassTables savedTables_;
+  ClassHooks savedHooks_{};
+  bool savedGrowable_ = false;
+  uint32_t savedMaxHeap_ = 0;
+};
+
 // The launcher's memory set-up makes the class area ready for class
-// definitions, once per process.
-TEST(VmMemoryTest, TheClassAreaIsSetUpOnce) {
-  ClassArea& area = classArea();
-  bool growable = area.growable;
-  ClassTables saved = classTables();
+// definitions, the native root stack and the heap, once per process.
+TEST_F(VmMemoryTest, TheAreasAreSetUpOnce) {
   ASSERT_TRUE(initVmMemory(1000, 500000, 32000));
   EXPECT_TRUE(vmMemoryReady());
+  ClassArea& area = classArea();
   EXPECT_TRUE(area.growable);
+  Heap& state = heap();
+  EXPECT_EQ(state.minimumSize, 32016u);
+  EXPECT_GE(state.committedSize, 32016u);
+  EXPECT_EQ(state.committedSize % 16, 0u);
+  EXPECT_EQ(state.handleCount, 0u);
+  EXPECT_EQ(state.nativeRoots.capacity, 250);
+  EXPECT_TRUE(heapConsistent());
+  uint32_t loader = allocate(8, false);
+  ASSERT_NE(classHooks().loaderAlive, nullptr);
+  EXPECT_TRUE(classHooks().loaderAlive(loader));
+  EXPECT_FALSE(classHooks().loaderAlive(loader + 1)) << "no such handle";
+
   uint64_t spent = area.totalBytes;
   EXPECT_NE(area.allocate(64), nullptr);
-  EXPECT_TRUE(initVmMemory(1000, 900000, 32000));
+  EXPECT_TRUE(initVmMemory(4000, 900000, 64000));
   EXPECT_EQ(area.totalBytes, spent + 64) << "a second call takes no new region";
-  classTables() = saved;
-  area.growable = growable;
+  EXPECT_EQ(state.minimumSize, 32016u);
+  EXPECT_EQ(state.nativeRoots.capacity, 250);
+
+  releaseVmMemory();
+  EXPECT_FALSE(vmMemoryReady());
+  EXPECT_EQ(state.region, nullptr);
+  ASSERT_TRUE(initVmMemory(1000, 500000, 32000));
+  EXPECT_EQ(area.totalBytes, spent + 64) << "the class area is kept for the process";
+}
+
+TEST_F(VmMemoryTest, AnInitialHeapAboveTheMaximumRaisesTheMaximum) {
+  maxHeapBytes = 1024;
+  ASSERT_TRUE(initVmMemory(1000, 500000, 100000));
+  EXPECT_EQ(maxHeapBytes, 100016u);
+  EXPECT_GE(heap().region->reservedSize, 100016u);
+  EXPECT_GE(heap().committedSize, 100016u);
 }
 
 }  // namespace
