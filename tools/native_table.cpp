@@ -7,12 +7,15 @@
 #include <utility>
 
 #include "vm/class_record.h"
+#include "vm/native_binding.h"
 
 namespace ixo::tools {
 namespace {
 
 // The machine's name hash, the one its binding computes keys with.
 uint32_t hashOf(std::string_view text) { return hashName(text.data(), static_cast<int32_t>(text.size())); }
+
+ByteView byteView(std::string_view text) { return ByteView(text.data(), static_cast<int32_t>(text.size()), false); }
 
 // Sum of the bytes as signed 8-bit values, the part of the hash that a
 // chosen name has to hit.
@@ -394,7 +397,7 @@ std::string javaDeclaration(const NativeRow& row) {
 }  // namespace
 
 uint32_t nativeKey(std::string_view className, std::string_view methodName, std::string_view descriptor) {
-  return (hashOf(className) << 16) | ((hashOf(methodName) + hashOf(descriptor)) & 0xffff);
+  return ixo::nativeKey(byteView(className), byteView(methodName), byteView(descriptor));
 }
 
 bool parseNativeTable(std::string_view text, NativeTable& table, std::string& error) {

@@ -1,5 +1,6 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
+#include "entry/native_table.h"
 #include "platform/host.h"
 #include "platform/statics.h"
 #include "platform/string.h"
@@ -18,6 +19,7 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   auto* host = new ixo::SystemHost;
   ixo::systemHost = host;
   ixo::setWordOrderFlags();
+  installNativeTable();
   host->hostText.reset(0);
   host->hostText.appendWide(u"Preloaded Qel VM", -1);
   // Null counts as the empty command line. The host keeps its own copy.
