@@ -1,0 +1,358 @@
+#include "vm/native_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "vm/class_library.h"
+#include "vm/heap.h"
+#include "vm/linker.h"
+#include "vm/native_binding.h"
+#include "vm/pending_exception.h"
+#include "vm/program_entry.h"
+
+namespace ixo {
+
+namespace {
+
+// Kept here, not in the header: the interpreter raises the same classes
+// under the same names.
+constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
+constexpr ByteView kArrayIndexOutOfBoundsException = classlib::name("java/lang/ArrayIndexOutOfBoundsException");
+
+// The body of a live array, else null.
+uint32_t* arrayBody(uint32_t handle) {
+  uint32_t* body = checkedObjectBody(handle);
+  return body != nullptr && isArrayBody(body) ? body : nullptr;
+}
+
+// The elements of a live char array, else the null view.
+WideView charArray(uint32_t handle) {
+  uint32_t* body = arrayBody(handle);
+  if (body == nullptr || arrayHeader(body)->typeCode != kTypeChar) return WideView();
+  return WideView(arrayElements<WCHAR>(body), arrayHeader(body)->length, false);
+}
+
+// The text buffer that file paths pass through.
+TextBuffer& pathText() {
+  static TextBuffer* buffer = new TextBuffer;
+  return *buffer;
+}
+
+}  // namespace
+
+// ---- Object holders ----
+
+uint32_t* ObjectRef::instanceBody(uint32_t fields) const {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr || isArrayBody(body) || bodyClass(body)->instanceSlotCount < fields) return nullptr;
+  return body;
+}
+
+ClassRecord* ObjectRef::classOf() const {
+  uint32_t* body = checkedObjectBody(handle);
+  return body == nullptr ? nullptr : bodyClass(body);
+}
+
+uint32_t* ObjectRef::fieldAddress(const FieldRecord* field) const {
+  if ((field->accessFlags & kAccStatic) != 0) return reinterpret_cast<uint32_t*>(field->staticStorage);
+  // A two-slot field needs both of its slots inside the body.
+  uint32_t slots = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
+  uint32_t* body = instanceBody(uint32_t{field->slot} + slots);
+  return body == nullptr ? nullptr : body + 1 + field->slot;
+}
+
+uint32_t* ObjectRef::fieldAddressByName(ByteView name) const {
+  ClassRecord* record = classOf();
+  if (record == nullptr) return nullptr;
+  ClassRecord* declaring = nullptr;
+  const FieldRecord* field = findFieldByName(record, name, &declaring);
+  return field == nullptr ? nullptr : fieldAddress(field);
+}
+
+RefObject* ObjectRef::peer(PeerKind kind) const {
+  uint32_t* body = instanceBody(1);
+  return body == nullptr ? nullptr : peerTable().find(body[1], kind);
+}
+
+bool ObjectRef::attachPeer(RefObject* object, PeerKind kind) const {
+  if (instanceBody(1) == nullptr) return false;
+  uint32_t id = peerTable().add(object, kind);
+  if (id == 0) return false;
+  // The old peer goes only once the new one has an id, so a full table
+  // leaves the object as it was.
+  releasePeer(kind);
+  instanceBody(1)[1] = id;
+  return true;
+}
+
+bool ObjectRef::releasePeer(PeerKind kind) const {
+  uint32_t* body = instanceBody(1);
+  if (body == nullptr || !peerTable().release(body[1], kind)) return false;
+  body[1] = 0;
+  return true;
+}
+
+uint32_t* fieldAddress(const FieldRecord* field, uint32_t handle) { return ObjectRef(handle).fieldAddress(field); }
+
+// ---- Arrays ----
+
+// length() reads only `array`, which is initialised before count.
+ArrayRange::ArrayRange(uint32_t array) : array(array), offset(0), count(length()) {}
+
+int32_t ArrayRange::length() const {
+  uint32_t* body = arrayBody(array);
+  return body == nullptr ? 0 : arrayHeader(body)->length;
+}
+
+uint8_t* ArrayRange::elementBytes() const {
+  uint32_t* body = arrayBody(array);
+  return body == nullptr ? nullptr : arrayElements<uint8_t>(body);
+}
+
+bool ArrayRange::check() const {
+  uint32_t* body = arrayBody(array);
+  if (body == nullptr) {
+    raisePending(kNullPointerException, ByteView());
+    return false;
+  }
+  // In 64 bits, so a large offset and count cannot wrap past the test.
+  int64_t end = int64_t{offset} + count;
+  if (offset < 0 || count < 0 || end > arrayHeader(body)->length) {
+    raisePending(kArrayIndexOutOfBoundsException, ByteView());
+    return false;
+  }
+  return true;
+}
+
+// ---- Strings ----
+
+WideView javaStringView(uint32_t string) {
+  uint32_t* body = checkedObjectBody(string);
+  if (body == nullptr || isArrayBody(body) || bodyClass(body)->instanceSlotCount == 0) return WideView();
+  return charArray(body[1]);
+}
+
+String* javaStringToString(uint32_t string) {
+  WideView chars = javaStringView(string);
+  return chars.text == nullptr ? nullptr : new String(chars.text, chars.length);
+}
+
+bool appendJavaString(TextBuffer& out, uint32_t string) {
+  WideView chars = javaStringView(string);
+  if (chars.text == nullptr) return false;
+  out.appendWide(chars.text, chars.length);
+  return true;
+}
+
+void appendJavaString(ByteTextBuffer& out, uint32_t string) {
+  WideView chars = javaStringView(string);
+  out.appendWideAsUtf8(chars.text, chars.length);
+}
+
+bool javaStringArrayToVector(uint32_t array, RefVector& out) {
+  ArrayRange range(array);
+  uint32_t* elements = range.data<uint32_t>();
+  if (elements == nullptr || arrayHeader(arrayBody(array))->typeCode != kTypeObject) return true;
+  // Making platform Strings allocates nothing in the language heap, so the
+  // elements stay put.
+  for (int32_t i = 0; i < range.count; ++i) {
+    String* text = javaStringToString(elements[i]);
+    if (text != nullptr && !out.add(text)) {
+      text->dropRef();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool setFilePathFromJavaString(NativeFile& file, uint32_t string) {
+  TextBuffer& path = pathText();
+  path.reset(0);
+  if (!appendJavaString(path, string)) return false;
+  file.setPath(nullptr, path.view());
+  return true;
+}
+
+bool stringEqualsUtf8(uint32_t string, const char* bytes, int32_t length) {
+  WideView chars = javaStringView(string);
+  if (chars.text == nullptr) return false;
+  if (bytes == nullptr) return chars.length == 0;
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes);
+  int64_t size = length < 0 ? static_cast<int64_t>(std::strlen(bytes)) : length;
+  int64_t at = 0;
+  for (int32_t i = 0; i < chars.length; ++i) {
+    if (at >= size) return false;
+    uint32_t lead = in[at];
+    uint32_t unit = lead;
+    if ((lead & 0xE0) == 0xC0) {
+      if (at + 2 > size) return false;
+      unit = ((lead << 6) & 0x7FF) | (in[at + 1] & 0x3F);
+      at += 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      if (at + 3 > size) return false;
+      unit = ((lead << 12) | ((uint32_t{in[at + 1]} << 6) & 0xFFF) | (in[at + 2] & 0x3F)) & 0xFFFF;
+      at += 3;
+    } else {
+      ++at;
+    }
+    if (unit != chars.text[i]) return false;
+  }
+  return at == size;
+}
+
+void JavaStringText::set(uint32_t string) {
+  reset(0);
+  given = appendJavaString(*this, string);
+}
+
+TextBuffer& scratchText() {
+  static TextBuffer* buffer = new TextBuffer;
+  return *buffer;
+}
+
+TextBuffer& extraScratchText() {
+  static TextBuffer* buffer = new TextBuffer;
+  return *buffer;
+}
+
+// ---- Wrappers ----
+
+namespace {
+
+// Fields of an ixo/sys/Wrapper, as word indices of its body.
+constexpr uint32_t kWrapperType = 1;
+constexpr uint32_t kWrapperObject = 2;
+constexpr uint32_t kWrapperLong = 3;
+constexpr uint32_t kWrapperDouble = 5;
+
+bool isOneOf(uint32_t letter, const char* letters) {
+  return letter != 0 && letter < 0x80 && std::strchr(letters, static_cast<int>(letter)) != nullptr;
+}
+
+}  // namespace
+
+void WrapperRef::setObject(uint32_t value) const {
+  uint32_t* body = instanceBody(kFields);
+  if (body == nullptr) return;
+  body[kWrapperType] = 'L';
+  body[kWrapperObject] = value;
+}
+
+void WrapperRef::setInteger(int32_t value, char letter) const {
+  uint32_t* body = instanceBody(kFields);
+  if (body == nullptr) return;
+  body[kWrapperObject] = 0;
+  body[kWrapperType] = static_cast<uint8_t>(letter);
+  splitWords(static_cast<uint64_t>(int64_t{value}), longWordOrder, body + kWrapperLong);
+}
+
+bool WrapperRef::setString(const WCHAR* units, int32_t count) const {
+  uint32_t string = 0;
+  if (units != nullptr) {
+    string = newString(count, nullptr, units);
+    if (string == 0) return false;
+  }
+  // The body is read after the allocation, which may have moved it.
+  setObject(string);
+  return true;
+}
+
+uint32_t WrapperRef::getObject() const {
+  uint32_t* body = instanceBody(kFields);
+  return body != nullptr && body[kWrapperType] == 'L' ? body[kWrapperObject] : 0;
+}
+
+int32_t WrapperRef::getInteger() const {
+  uint32_t* body = instanceBody(kFields);
+  if (body == nullptr || !isOneOf(body[kWrapperType], "ISBC")) return 0;
+  return static_cast<int32_t>(joinWords(body + kWrapperLong, longWordOrder));
+}
+
+double WrapperRef::getDouble() const {
+  uint32_t* body = instanceBody(kFields);
+  if (body == nullptr || !isOneOf(body[kWrapperType], "FD")) return 0;
+  uint64_t bits = joinWords(body + kWrapperDouble, doubleWordOrder);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// ---- Character buffers ----
+
+namespace {
+
+constexpr uint32_t kBufferArray = 1;
+constexpr uint32_t kBufferUsed = 2;
+
+}  // namespace
+
+bool CharArrayBuffer::ensureCapacity(int32_t n) const {
+  uint32_t* body = instanceBody(2);
+  if (body == nullptr) return false;
+  // Anything but a char array in field 1 counts as no array.
+  int64_t old = charArray(body[kBufferArray]).length;
+  if (old >= n) return true;
+  int32_t usedField = static_cast<int32_t>(body[kBufferUsed]);
+  int64_t capacity = std::max<int64_t>(old + std::max<int64_t>(2 * old + 2, int64_t{n} - old), usedField);
+  uint32_t array = newArray(kTypeChar, static_cast<int32_t>(std::min<int64_t>(capacity, INT32_MAX)));
+  if (array == 0) return false;
+  // The allocation may have moved both bodies: read them again.
+  body = instanceBody(2);
+  WideView from = charArray(body[kBufferArray]);
+  int64_t used = std::clamp<int64_t>(usedField, 0, from.length);
+  if (used > 0) std::memcpy(ArrayRange(array).data<WCHAR>(), from.text, static_cast<size_t>(used) * sizeof(WCHAR));
+  body[kBufferArray] = array;
+  return true;
+}
+
+bool CharArrayBuffer::append(const WCHAR* units, int32_t n) const {
+  if (n == 0) return true;
+  uint32_t* body = instanceBody(2);
+  if (body == nullptr || n < 0) return false;
+  int64_t used = static_cast<int32_t>(body[kBufferUsed]);
+  if (used < 0 || used + n > INT32_MAX || !ensureCapacity(static_cast<int32_t>(used + n))) return false;
+  body = instanceBody(2);
+  std::memcpy(ArrayRange(body[kBufferArray]).data<WCHAR>() + used, units, static_cast<size_t>(n) * sizeof(WCHAR));
+  body[kBufferUsed] = static_cast<uint32_t>(used + n);
+  return true;
+}
+
+// ---- Roots held from native code ----
+
+HeldObjectHooks& heldObjectHooks() {
+  static constinit HeldObjectHooks hooks{};
+  return hooks;
+}
+
+void GlobalRef::set(uint32_t value) {
+  handle = value;
+  if (value != 0 && heldObjectHooks().hold != nullptr) heldObjectHooks().hold(value);
+}
+
+void GlobalRef::clear() {
+  if (handle != 0 && heldObjectHooks().unhold != nullptr) heldObjectHooks().unhold(handle);
+  handle = 0;
+}
+
+// ---- Raising with a message ----
+
+uint32_t throwUnsatisfiedLinkError(ByteView name) {
+  throwNamedException(kUnsatisfiedLinkError, name);
+  return 0;
+}
+
+uint32_t throwNamedException(ByteView className, ByteView message) {
+  raisePending(className, message);
+  return heap().pendingException;
+}
+
+uint32_t throwWithStringMessage(ByteView className, String* message) {
+  if (message == nullptr) return throwNamedException(className, ByteView());
+  WideView wide = message->wideView();
+  std::string narrow(static_cast<size_t>(wide.length), '\0');
+  for (int32_t i = 0; i < wide.length; ++i) narrow[static_cast<size_t>(i)] = static_cast<char>(wide.text[i] & 0xFF);
+  return throwNamedException(className, ByteView(narrow.data(), wide.length, false));
+}
+
+}  // namespace ixo
