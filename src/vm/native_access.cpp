@@ -17,8 +17,6 @@ namespace {
 
 // Kept here, not in the header: the interpreter raises the same classes
 // under the same names.
-constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
-constexpr ByteView kArrayIndexOutOfBoundsException = classlib::name("java/lang/ArrayIndexOutOfBoundsException");
 
 // The body of a live array, else null.
 uint32_t* arrayBody(uint32_t handle) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/string.h"
+#include "vm/class_library.h"
 
 namespace ixo {
 
@@ -19,6 +20,10 @@ struct PendingFailure {
   std::string className;
   std::string message;
 };
+
+// Exceptions that both the interpreter and the natives raise.
+inline constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
+inline constexpr ByteView kArrayIndexOutOfBoundsException = classlib::name("java/lang/ArrayIndexOutOfBoundsException");
 
 // Raises the exception class (an internal name) with the message, for the
 // system loader. The class is looked up first: when it cannot be found, its

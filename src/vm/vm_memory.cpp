@@ -5,6 +5,7 @@
 #include "vm/class_arena.h"
 #include "vm/class_record.h"
 #include "vm/heap.h"
+#include "vm/interpreter.h"
 #include "vm/launcher.h"
 
 namespace ixo {
@@ -57,6 +58,7 @@ bool vmMemoryReady() { return vmMemory().ready; }
 
 void releaseVmMemory() {
   releaseHeap();
+  releaseWordStack();
   heap().nativeRoots.release();
   vmMemory().ready = false;
 }

@@ -4,8 +4,8 @@
 // growable, so the machine can define classes; the native root stack of the
 // native-stack size; and the object heap, reserving the maximum heap size
 // and committing the initial size (vm/heap.h), which also answers class
-// unloading whether a loader is alive. The interpreter's word stack
-// joins them with the interpreter; its size is taken already.
+// unloading whether a loader is alive. The interpreter's word stack is made
+// on the interpreter's first call and grows as it needs.
 //
 // Runs under the VmLock.
 #pragma once
@@ -21,7 +21,7 @@ namespace ixo {
 bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t initialHeapBytes);
 // Whether a call of initVmMemory has succeeded.
 bool vmMemoryReady();
-// Gives the heap and the native root stack back and clears the ready flag
+// Gives the heap, the native root stack and the interpreter's word stack back and clears the ready flag
 // (the machine's tear-down). The class area stays: class data lives until
 // the process ends.
 void releaseVmMemory();

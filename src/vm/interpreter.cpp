@@ -1,0 +1,1534 @@
+#include "vm/interpreter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "vm/code_check.h"
+#include "vm/heap.h"
+#include "vm/linker.h"
+#include "vm/native_binding.h"
+#include "vm/opcodes.h"
+#include "vm/pending_exception.h"
+#include "vm/program_entry.h"
+
+namespace ixo {
+
+static_assert(std::endian::native == std::endian::little, "two-word values are kept low word first");
+
+InterpreterState& interpreterState() {
+  static constinit InterpreterState state{};
+  return state;
+}
+
+namespace {
+
+constexpr ByteView kNoMessage = classlib::name("");
+constexpr ByteView kCloneable = classlib::name("java/lang/Cloneable");
+constexpr ByteView kSerializable = classlib::name("java/io/Serializable");
+
+// ---- Words ----
+
+float wordToFloat(uint32_t word) { return std::bit_cast<float>(word); }
+uint32_t floatToWord(float value) { return std::bit_cast<uint32_t>(value); }
+int64_t readLong(const uint32_t* words) {
+  int64_t value;
+  std::memcpy(&value, words, sizeof value);
+  return value;
+}
+void writeLong(uint32_t* words, int64_t value) { std::memcpy(words, &value, sizeof value); }
+double readDouble(const uint32_t* words) {
+  double value;
+  std::memcpy(&value, words, sizeof value);
+  return value;
+}
+void writeDouble(uint32_t* words, double value) { std::memcpy(words, &value, sizeof value); }
+
+int32_t signed16(const uint8_t* p) { return static_cast<int16_t>(bigEndian16(p)); }
+int32_t signed32(const uint8_t* p) { return static_cast<int32_t>(bigEndian32(p)); }
+
+// ---- Arithmetic without undefined behaviour ----
+
+// NaN gives 0, values beyond the range the nearest end of it.
+template <typename Int, typename Float>
+Int saturatingCast(Float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<Float>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+  if (value <= static_cast<Float>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+  return static_cast<Int>(value);
+}
+
+// Division by -1 negates with wrapping, so the smallest value divided by -1
+// stays itself and its remainder is 0. The divisor is not 0.
+template <typename Int>
+Int divide(Int a, Int b) {
+  using Unsigned = std::make_unsigned_t<Int>;
+  return b == -1 ? static_cast<Int>(Unsigned{0} - static_cast<Unsigned>(a)) : a / b;
+}
+template <typename Int>
+Int remainder(Int a, Int b) {
+  return b == -1 ? 0 : a % b;
+}
+template <typename Int>
+Int wrapAdd(Int a, Int b) {
+  using Unsigned = std::make_unsigned_t<Int>;
+  return static_cast<Int>(static_cast<Unsigned>(a) + static_cast<Unsigned>(b));
+}
+template <typename Int>
+Int wrapSub(Int a, Int b) {
+  using Unsigned = std::make_unsigned_t<Int>;
+  return static_cast<Int>(static_cast<Unsigned>(a) - static_cast<Unsigned>(b));
+}
+template <typename Int>
+Int wrapMul(Int a, Int b) {
+  using Unsigned = std::make_unsigned_t<Int>;
+  return static_cast<Int>(static_cast<Unsigned>(a) * static_cast<Unsigned>(b));
+}
+// a - b * q in single precision, q being a / b truncated to a 32-bit int.
+float floatRemainder(float a, float b) {
+  return a - b * static_cast<float>(saturatingCast<int32_t>(a / b));
+}
+template <typename Float>
+int32_t compareFloats(Float a, Float b, int32_t unordered) {
+  if (a > b) return 1;
+  if (a < b) return -1;
+  return a == b ? 0 : unordered;
+}
+
+// ---- The word stack ----
+
+// Grows the stack until `words` more fit above its depth: each step to
+// 4 * capacity + 1000 bytes, at most the limit. False with
+// java/lang/StackOverflowError pending when it cannot grow further.
+bool ensureRoom(WordStack& stack, uint32_t words) {
+  while (stack.depth + words >= stack.capacity) {
+    uint32_t bytes = std::min(4 * stack.capacity + kWordStackGrowthBytes, kWordStackLimitBytes);
+    uint32_t capacity = bytes / 4;
+    auto* base = capacity > stack.capacity ? static_cast<uint32_t*>(std::calloc(capacity, 4)) : nullptr;
+    if (base == nullptr) {
+      raisePending(kStackOverflowError, kNoMessage);
+      return false;
+    }
+    if (stack.base != nullptr) std::memcpy(base, stack.base, size_t{stack.capacity} * 4);
+    std::free(stack.base);
+    stack.base = base;
+    stack.capacity = capacity;
+  }
+  return true;
+}
+
+// Argument words may lie in the stack itself (a native calling back in
+// with its own arguments): they are then taken by index, which survives
+// the stack's growth.
+void argumentsByIndex(const WordStack& stack, const uint32_t*& args, uint32_t& argsIndex) {
+  if (args != nullptr && args >= stack.base && args < stack.base + stack.capacity) {
+    argsIndex = static_cast<uint32_t>(args - stack.base);
+    args = nullptr;
+  }
+}
+
+FrameLink* linkAt(WordStack& stack, uint32_t index) { return reinterpret_cast<FrameLink*>(stack.base + index); }
+
+// The method of the caller of the frame whose link lies at linkIndex: the
+// caller's method word, two below the link.
+MethodRecord* callerMethod(const WordStack& stack, uint32_t linkIndex) {
+  return decodeMetaRef<MethodRecord>(stack.base[linkIndex - kFrameTrailerWords]);
+}
+
+// Builds a bytecode frame for the method at the stack's depth: the link,
+// the argument words (from `args`, or, when it is null, from stack index
+// argsIndex) and the method and class words.
+// The operand words are cleared while an exception is in hand, so they keep
+// no object alive. Returns the new frame's locals index, or 0 with an
+// exception pending (code that fails its check, no room).
+uint32_t pushBytecodeFrame(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
+                           uint32_t argsIndex, uint32_t count) {
+  if (method->codeCheck != CodeCheck::kPassed && !checkCode(method)) return 0;
+  argumentsByIndex(stack, args, argsIndex);
+  if (!ensureRoom(stack, bytecodeFrameWords(method))) return 0;
+  uint32_t linkIndex = stack.depth;
+  *linkAt(stack, linkIndex) = link;
+  uint32_t* locals = stack.base + linkIndex + kLinkWords;
+  uint32_t words = std::min<uint32_t>(count, method->maxLocals);
+  std::memmove(locals, args != nullptr ? args : stack.base + argsIndex, size_t{words} * 4);
+  uint32_t* trailer = locals + method->maxLocals + method->maxStack;
+  if (heap().exceptionInHand != 0) std::memset(locals + method->maxLocals, 0, size_t{method->maxStack} * 4);
+  trailer[0] = toMetaRef(method);
+  trailer[1] = toMetaRef(method->owner);
+  stack.depth = linkIndex + bytecodeFrameWords(method);
+  return linkIndex + kLinkWords;
+}
+
+// ---- Seams of later parts of the machine ----
+
+// Monitors of synchronized methods: a single thread always gets and
+// leaves them. Object monitors replace these.
+bool enterMethodMonitor(const MethodRecord*, const uint32_t*) { return true; }
+void exitMethodMonitor(const MethodRecord*, const uint32_t*) {}
+bool enterMonitor(uint32_t) { return true; }
+bool exitMonitor(uint32_t) { return true; }
+
+// Library natives follow the native interface for libraries, which is not
+// built yet: calling one raises java/lang/UnsatisfiedLinkError.
+bool callableNative(const MethodRecord* method) {
+  if ((method->vmFlags & kMethodLibraryNative) == 0) return true;
+  raisePending(kUnsatisfiedLinkError, method->owner->utf8At(method->nameIndex));
+  return false;
+}
+
+// ---- Natives ----
+
+// Calls a native method with the argument words (from `args`, or, when it
+// is null, from stack index argsIndex) in a native frame: the link, the
+// words, their count, the method and the class. The first result word is
+// returned, the second is NativeResult::words[1]. False with an exception
+// pending when the native cannot be bound or raised.
+bool callNative(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
+                uint32_t argsIndex, uint32_t count, uint32_t& result) {
+  NativeFunction function = method->native != nullptr ? method->native : bindNativeOnCall(method);
+  if (function == nullptr || !callableNative(method)) return false;
+  argumentsByIndex(stack, args, argsIndex);
+  if (!ensureRoom(stack, kLinkWords + count + kNativeCountWords + kFrameTrailerWords)) return false;
+  uint32_t linkIndex = stack.depth;
+  *linkAt(stack, linkIndex) = link;
+  uint32_t* words = stack.base + linkIndex + kLinkWords;
+  std::memmove(words, args != nullptr ? args : stack.base + argsIndex, size_t{count} * 4);
+  words[count] = count;
+  words[count + 1] = toMetaRef(method);
+  words[count + 2] = toMetaRef(method->owner);
+  stack.depth = linkIndex + kLinkWords + count + kNativeCountWords + kFrameTrailerWords;
+  InterpreterState& state = interpreterState();
+  state.currentMethod = method;
+  state.currentClass = method->owner;
+  bool entered = enterMethodMonitor(method, words);
+  result = entered ? function(words) : 0;
+  if (entered) exitMethodMonitor(method, stack.base + linkIndex + kLinkWords);
+  stack.depth = linkIndex;
+  return !exceptionPending();
+}
+
+// ---- Exceptions ----
+
+// The class of the pending exception, and its object when one was thrown.
+// Exceptions are recorded by class name until exception objects exist;
+// then this is the one function that changes: the class becomes that of
+// heap().pendingException's object. The pending state is cleared.
+struct TakenException {
+  ClassRecord* exceptionClass;
+  uint32_t object;
+  PendingFailure failure;
+};
+
+TakenException takePendingException() {
+  TakenException taken{nullptr, 0, pendingFailure()};
+  const std::string& name = taken.failure.className;
+  taken.exceptionClass = findLoadedClass(ByteView(name.data(), static_cast<int32_t>(name.size()), false));
+  uint32_t* body = checkedObjectBody(heap().pendingException);
+  if (body != nullptr && !isArrayBody(body) && bodyClass(body) == taken.exceptionClass) {
+    taken.object = heap().pendingException;
+  }
+  clearPendingException();
+  heap().pendingException = 0;
+  return taken;
+}
+
+void restorePendingException(const TakenException& taken) {
+  const std::string& name = taken.failure.className;
+  const std::string& message = taken.failure.message;
+  raisePending(ByteView(name.data(), static_cast<int32_t>(name.size()), false),
+               ByteView(message.data(), static_cast<int32_t>(message.size()), false));
+  heap().pendingException = taken.object;
+}
+
+// Raises the object's class as the pending exception, with the object kept
+// for handlers. An array cannot be thrown: the code check does not track
+// types, so athrow may meet one.
+void throwObject(uint32_t handle) {
+  ClassRecord* thrown = bodyClass(objectBody(handle));
+  if (thrown == nullptr) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return;
+  }
+  raisePending(thrown->name(), kNoMessage);
+  heap().pendingException = handle;
+}
+
+// The handler pc of the first entry of the method's table that covers the
+// offset and catches the class (catch-all entries, and typed entries whose
+// class resolves and the exception's class is assignable to); -1 for none.
+int32_t findHandler(const MethodRecord* method, uint32_t offset, ClassRecord* exceptionClass) {
+  for (uint32_t i = 0; i < method->exceptionCount; ++i) {
+    const ExceptionEntry& entry = method->exceptionTable[i];
+    if (offset < entry.startPc || offset >= entry.endPc) continue;
+    if (entry.catchType != 0) {
+      ClassRecord* caught = resolveClassRef(method->owner, entry.catchType);
+      if (caught == nullptr) clearPendingException();
+      if (caught == nullptr || !isAssignableFrom(exceptionClass, caught)) continue;
+    }
+    return entry.handlerPc;
+  }
+  return -1;
+}
+
+// Where exception dispatch goes on: a bytecode frame by its locals index and
+// method, and the offset of its current instruction (in a caller, its
+// invoke instruction).
+struct FramePosition {
+  uint32_t localsIndex;
+  MethodRecord* method;
+  uint32_t offset;
+};
+
+// Searches the frames of the invocation, from the given one outwards, for a
+// handler of the pending exception, popping each frame that has none. True
+// with the position at the handler and the exception as the frame's only
+// operand (it is then the exception in hand); false, with the exception
+// pending again, when the invocation's own frame was popped.
+bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& frame) {
+  TakenException taken = takePendingException();
+  for (;;) {
+    int32_t handler = findHandler(frame.method, frame.offset, taken.exceptionClass);
+    if (handler >= 0) {
+      uint32_t object = taken.object != 0 ? taken.object : newInstance(taken.exceptionClass);
+      heap().exceptionInHand = object;
+      uint32_t* operands = stack.base + frame.localsIndex + frame.method->maxLocals;
+      operands[0] = object;
+      std::memset(operands + 1, 0, size_t{frame.method->maxStack - 1u} * 4);
+      frame.offset = static_cast<uint32_t>(handler);
+      return true;
+    }
+    exitMethodMonitor(frame.method, stack.base + frame.localsIndex);
+    uint32_t linkIndex = frame.localsIndex - kLinkWords;
+    stack.depth = linkIndex;
+    if (linkIndex == entryDepth) {
+      restorePendingException(taken);
+      return false;
+    }
+    const FrameLink& link = *linkAt(stack, linkIndex);
+    frame = {link.localsIndex, callerMethod(stack, linkIndex), link.invokeOffset - 1};
+  }
+}
+
+// ---- Invocation ----
+
+// The method an invoke instruction runs and its argument words, receiver
+// included. A null method with nothing pending: the call is skipped
+// (java/lang/Object's initialiser, which does nothing).
+struct CallTarget {
+  MethodRecord* method;
+  uint32_t words;
+};
+
+ByteView methodName(const MethodRecord* method) { return method->owner->utf8At(method->nameIndex); }
+
+// The name of a method reference, for the messages of a reference that
+// does not resolve.
+ByteView referenceName(const ClassRecord* record, uint32_t index) {
+  ByteView name;
+  ByteView descriptor;
+  return memberNameAndType(record, index, name, descriptor) ? name : kNoMessage;
+}
+
+CallTarget failCall(ByteView exception, ByteView message) {
+  if (!exceptionPending()) raisePending(exception, message);
+  return {nullptr, 0};
+}
+
+// The method of an interface reference found in the receiver's class.
+const MethodRecord* interfaceTarget(ClassRecord* referrer, uint32_t index, const uint32_t* receiverBody) {
+  if (isArrayBody(receiverBody)) return nullptr;
+  return resolveMethodRef(referrer, index, bodyClass(receiverBody), nullptr);
+}
+
+// The method of invokevirtual on the receiver: its class's dispatch entry
+// at the method's index; a method owned by an interface by name in the
+// receiver's class; for an array receiver the built-in java/lang/Object
+// method of the same name and descriptor.
+const MethodRecord* virtualTarget(ClassRecord* referrer, uint32_t index, const MethodRecord* method,
+                                  const uint32_t* receiverBody) {
+  if (isArrayBody(receiverBody)) {
+    auto findObjectMethod = linkerHooks().findObjectMethod;
+    ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
+    return findObjectMethod == nullptr ? nullptr : findObjectMethod(methodName(method), descriptor);
+  }
+  if ((method->owner->accessFlags & kAccInterface) != 0) return interfaceTarget(referrer, index, receiverBody);
+  ClassRecord* receiver = bodyClass(receiverBody);
+  if (method->virtualIndex == MethodRecord::kNotVirtual) return method;
+  return method->virtualIndex < receiver->dispatchCount() ? dispatchMethod(receiver, method) : nullptr;
+}
+
+// Resolves and selects the method of the invoke instruction at pc with its
+// arguments on top of the operand stack (sp the next free word). Null with
+// an exception pending when the reference does not resolve, the receiver is
+// null, the receiver has no such method or the method is abstract.
+CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t* sp) {
+  uint32_t index = bigEndian16(pc + 1);
+  bool cached = referrer->resolved != nullptr && referrer->resolved[index] != 0;
+  const MethodRecord* method = nullptr;
+  uint32_t words = 0;
+  if (*pc == kOp_invokeinterface) {
+    words = pc[3];
+  } else {
+    method = resolveMethodEntry(referrer, index);
+    if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
+    words = method->argumentWords() + (*pc == kOp_invokestatic ? 0 : 1);
+  }
+  if (*pc != kOp_invokestatic) {
+    const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
+    if (body == nullptr) return failCall(kNullPointerException, kNoMessage);
+    if (*pc == kOp_invokeinterface) {
+      method = interfaceTarget(referrer, index, body);
+      cached = false;
+    } else if ((method->vmFlags & kMethodInitializer) != 0 && method->owner->depth == 0) {
+      return {nullptr, words};
+    } else if (*pc == kOp_invokevirtual) {
+      method = virtualTarget(referrer, index, method, body);
+    }
+    if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
+  }
+  if ((method->accessFlags & kAccAbstract) != 0) {
+    return failCall(kAbstractMethodError, cached ? kNoMessage : methodName(method));
+  }
+  return {const_cast<MethodRecord*>(method), words};
+}
+
+// ---- Objects and arrays ----
+
+// The address of element `index` of an array whose type code is one of the
+// two given, or null with an exception raised: java/lang/NullPointerException
+// for a null (or stale) handle, java/lang/IncompatibleClassChangeError for
+// anything but an array of that kind (the code check does not track types),
+// java/lang/ArrayIndexOutOfBoundsException for an index outside it.
+template <typename T>
+T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode, uint32_t otherTypeCode) {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr) {
+    raisePending(kNullPointerException, kNoMessage);
+    return nullptr;
+  }
+  ArrayHeader* header = arrayHeader(body);
+  if (!isArrayBody(body) || (header->typeCode != typeCode && header->typeCode != otherTypeCode)) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return nullptr;
+  }
+  if (index >= static_cast<uint32_t>(header->length)) {
+    raisePending(kArrayIndexOutOfBoundsException, kNoMessage);
+    return nullptr;
+  }
+  return arrayElements<T>(body) + index;
+}
+
+// What the array checks read of an object.
+ObjectType objectType(uint32_t handle) {
+  uint32_t* body = objectBody(handle);
+  ObjectType type;
+  if (!isArrayBody(body)) {
+    type.instanceClass = bodyClass(body);
+    return type;
+  }
+  ArrayHeader* header = arrayHeader(body);
+  type.arrayTypeCode = header->typeCode;
+  if (header->typeCode == kTypeObject && header->element != 0) {
+    type.elementClass = decodeMetaRef<ClassRecord>(header->element);
+  }
+  if (header->typeCode == kTypeArray) type.elementDescriptor = arrayElementDescriptor(handle);
+  return type;
+}
+
+// The name of a class constant of a class file (array types have no record,
+// so their descriptor is read from the constant); the empty view otherwise.
+ByteView classConstantName(const ClassRecord* record, uint32_t index) {
+  if (record->isPacked() || constantTag(record, index) != kTagClass) return kNoMessage;
+  const uint8_t* payload = constantPayload(record, index, 2);
+  return payload == nullptr ? kNoMessage : record->utf8At(bigEndian16(payload));
+}
+
+// An object's type text for a ClassCastException: an instance's class name
+// in internal form, an array's descriptor with dots.
+std::string typeText(uint32_t handle) {
+  ObjectType type = objectType(handle);
+  if (!type.isArray()) {
+    ByteView name = type.instanceClass->name();
+    return std::string(name.text, name.length);
+  }
+  std::string text = "[";
+  if (type.arrayTypeCode == kTypeArray) {
+    text.append(type.elementDescriptor.text, type.elementDescriptor.length);
+  } else if (type.arrayTypeCode == kTypeObject) {
+    ByteView element = type.elementClass != nullptr ? type.elementClass->name() : classlib::kObject;
+    text += "L" + std::string(element.text, element.length) + ";";
+  } else {
+    text += typeCodeToChar(type.arrayTypeCode);
+  }
+  std::replace(text.begin(), text.end(), '/', '.');
+  return text;
+}
+
+enum class CastResult { kNo, kYes, kFailed };
+
+// Whether a non-null object is an instance of class constant `index` of the
+// referrer (checkcast and instanceof). Instances go through two caches: the
+// last success of the process, tested before the constant is resolved, and
+// the object class's last assignable target. Arrays answer yes for
+// java/lang/Object, java/lang/Cloneable and java/io/Serializable, and are
+// tested against an array-type constant by descriptor.
+CastResult instanceOfConstant(uint32_t handle, ClassRecord* referrer, uint32_t index) {
+  uint32_t* body = objectBody(handle);
+  InterpreterState& state = interpreterState();
+  ClassRecord* objectClass = bodyClass(body);
+  if (objectClass != nullptr && state.castObjectClass == objectClass && state.castIndex == index &&
+      state.castReferrer == referrer) {
+    return CastResult::kYes;
+  }
+  ClassRecord* target = resolveClassRef(referrer, index);
+  if (target == nullptr) {
+    if (exceptionPending()) return CastResult::kFailed;
+    ByteView descriptor = classConstantName(referrer, index);
+    return isArrayBody(body) && isArrayInstanceOf(objectType(handle), descriptor) ? CastResult::kYes
+                                                                                   : CastResult::kNo;
+  }
+  if (objectClass == nullptr) {
+    ByteView name = target->name();
+    bool any = sameText(name, classlib::kObject) || sameText(name, kCloneable) || sameText(name, kSerializable);
+    return any ? CastResult::kYes : CastResult::kNo;
+  }
+  if (objectClass->lastAssignable != target && !isAssignableFrom(objectClass, target)) return CastResult::kNo;
+  objectClass->lastAssignable = target;
+  state.castObjectClass = objectClass;
+  state.castIndex = index;
+  state.castReferrer = referrer;
+  return CastResult::kYes;
+}
+
+// The field of a field instruction, or null with an exception pending: the
+// reference must resolve and name a static field exactly when the
+// instruction is getstatic or putstatic.
+const FieldRecord* fieldOf(ClassRecord* referrer, uint32_t index, bool isStatic) {
+  const FieldRecord* field = resolveFieldRef(referrer, index);
+  if (field != nullptr && ((field->accessFlags & kAccStatic) != 0) != isStatic) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return nullptr;
+  }
+  return field;
+}
+
+// The words of an instance field of the object, or null with an exception
+// raised: a null handle, an array, or a class without that slot.
+uint32_t* instanceSlot(uint32_t handle, const FieldRecord* field) {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr) {
+    raisePending(kNullPointerException, kNoMessage);
+    return nullptr;
+  }
+  uint32_t words = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
+  if (isArrayBody(body) || field->slot + words > bodyClass(body)->instanceSlotCount) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return nullptr;
+  }
+  return body + 1 + field->slot;
+}
+
+uint32_t* staticSlot(const FieldRecord* field) { return reinterpret_cast<uint32_t*>(field->staticStorage); }
+
+// anewarray: an object array of the constant's class, or for an array-type
+// constant an array of arrays whose header keeps that descriptor.
+uint32_t newArrayOfConstant(ClassRecord* referrer, uint32_t index, int32_t count) {
+  ClassRecord* element = resolveClassRef(referrer, index);
+  if (element != nullptr) return newObjectArray(element, count);
+  if (exceptionPending()) return 0;
+  ByteView descriptor = internClassName(classConstantName(referrer, index));
+  if (descriptor.length < 2) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return 0;
+  }
+  uint32_t array = newArray(kTypeArray, count);
+  if (array != 0) arrayHeader(objectBody(array))->element = toMetaRef(descriptor.text);
+  return array;
+}
+
+// new: an instance of the constant's class; java/lang/InstantiationError
+// with the class name when none can be made of it.
+uint32_t newObjectOfConstant(ClassRecord* referrer, uint32_t index) {
+  ClassRecord* record = resolveClassRef(referrer, index);
+  uint32_t object = record != nullptr ? newInstance(record) : 0;
+  if (object == 0 && !exceptionPending()) {
+    raisePending(kInstantiationError, record != nullptr ? record->name() : classConstantName(referrer, index));
+  }
+  return object;
+}
+
+// multianewarray: the dimensions' lengths are the top words, outermost
+// first; the constant is the array's descriptor.
+uint32_t newMultiArrayOfConstant(ClassRecord* referrer, uint32_t index, uint32_t dimensions, const uint32_t* lengths) {
+  ByteView descriptor = classConstantName(referrer, index);
+  if (descriptor.length < 2 || descriptor.text[0] != '[') {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return 0;
+  }
+  int32_t sizes[255];
+  for (uint32_t i = 0; i < dimensions; ++i) sizes[i] = static_cast<int32_t>(lengths[i]);
+  return newMultiArray(static_cast<int32_t>(dimensions), descriptor.subView(1, descriptor.length), sizes);
+}
+
+// lookupswitch: a binary search of the sorted pairs for the key.
+int32_t lookupOffset(const uint8_t* operands, int32_t key) {
+  int32_t low = 0;
+  int32_t high = signed32(operands + 4) - 1;
+  while (low <= high) {
+    int32_t middle = low + (high - low) / 2;
+    const uint8_t* pair = operands + 8 + 8 * middle;
+    int32_t match = signed32(pair);
+    if (match == key) return signed32(pair + 4);
+    if (match < key) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return signed32(operands);
+}
+
+// tableswitch: a bounds test and an index.
+int32_t tableOffset(const uint8_t* operands, int32_t key) {
+  int32_t low = signed32(operands + 4);
+  int32_t high = signed32(operands + 8);
+  if (key < low || key > high) return signed32(operands);
+  return signed32(operands + 12 + 4 * (static_cast<int64_t>(key) - low));
+}
+
+// ---- The instruction loop ----
+
+// Runs the bytecode frame on top of the stack, whose link lies at
+// entryDepth, and every frame it calls, until that frame returns (or is
+// popped by an exception) or the invocation is abandoned.
+InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
+  static const void* labels[256];
+  static bool labelsReady = false;
+  if (!labelsReady) {
+    for (const void*& label : labels) label = &&op_undefined;
+#define IXO_OPCODE_LABEL(name, number, length) labels[number] = &&op_##name;
+    IXO_OPCODES(IXO_OPCODE_LABEL)
+#undef IXO_OPCODE_LABEL
+    labelsReady = true;
+  }
+  InterpreterState& state = interpreterState();
+
+  // The cached registers. The stack's base moves when the stack grows, and
+  // any call out of the loop (resolution, allocation, natives, nested
+  // invocations) may grow it: SPILL keeps the locals and operand pointers
+  // as indexes and records the current instruction for stack traces before
+  // such a call, RELOAD rebuilds the pointers after it.
+  uint32_t* base = stack.base;
+  uint32_t localsIndex = entryDepth + kLinkWords;
+  uint32_t operandIndex = 0;
+  MethodRecord* method = decodeMetaRef<MethodRecord>(base[stack.depth - kFrameTrailerWords]);
+  uint32_t* lv = base + localsIndex;
+  uint32_t* sp = lv + method->maxLocals;
+  const uint8_t* code = method->code;
+  const uint8_t* pc = code;
+  uint32_t r0 = 0;
+  uint32_t r1 = 0;
+  uint32_t resultWords = 0;
+
+#define SPILL()                                \
+  do {                                         \
+    localsIndex = static_cast<uint32_t>(lv - base); \
+    operandIndex = static_cast<uint32_t>(sp - base); \
+    state.currentPc = pc;                      \
+  } while (0)
+#define RELOAD()                   \
+  do {                             \
+    base = stack.base;             \
+    lv = base + localsIndex;       \
+    sp = base + operandIndex;      \
+  } while (0)
+#define DISPATCH() goto* labels[*pc]
+#define NEXT(n)   \
+  do {            \
+    pc += (n);    \
+    DISPATCH();   \
+  } while (0)
+#define RAISE(exceptionClass, message)         \
+  do {                                         \
+    raisePending((exceptionClass), (message)); \
+    goto exception;                            \
+  } while (0)
+#define CHECK_PENDING() \
+  if (exceptionPending()) goto exception
+#define BRANCH_IF(condition) NEXT((condition) ? signed16(pc + 1) : 3)
+#define INT_BINARY(expression)                               \
+  do {                                                       \
+    int32_t b = static_cast<int32_t>(sp[-1]);                \
+    int32_t a = static_cast<int32_t>(sp[-2]);                \
+    sp[-2] = static_cast<uint32_t>(expression);              \
+    --sp;                                                    \
+    NEXT(1);                                                 \
+  } while (0)
+#define LONG_BINARY(expression)        \
+  do {                                 \
+    int64_t b = readLong(sp - 2);      \
+    int64_t a = readLong(sp - 4);      \
+    writeLong(sp - 4, (expression));   \
+    sp -= 2;                           \
+    NEXT(1);                           \
+  } while (0)
+#define LONG_SHIFT(expression)                \
+  do {                                        \
+    uint32_t b = sp[-1] & 63;                 \
+    int64_t a = readLong(sp - 3);             \
+    writeLong(sp - 3, (expression));          \
+    --sp;                                     \
+    NEXT(1);                                  \
+  } while (0)
+#define FLOAT_BINARY(expression)               \
+  do {                                         \
+    float b = wordToFloat(sp[-1]);             \
+    float a = wordToFloat(sp[-2]);             \
+    sp[-2] = floatToWord(expression);          \
+    --sp;                                      \
+    NEXT(1);                                   \
+  } while (0)
+#define DOUBLE_BINARY(expression)         \
+  do {                                    \
+    double b = readDouble(sp - 2);        \
+    double a = readDouble(sp - 4);        \
+    writeDouble(sp - 4, (expression));    \
+    sp -= 2;                              \
+    NEXT(1);                              \
+  } while (0)
+#define ARRAY_LOAD(T, code1, code2)                                                          \
+  do {                                                                                       \
+    T* element = arrayElement<T>(sp[-2], sp[-1], (code1), (code2));                          \
+    if (element == nullptr) goto exception;                                                  \
+    sp[-2] = static_cast<uint32_t>(*element);                                                \
+    --sp;                                                                                    \
+    NEXT(1);                                                                                 \
+  } while (0)
+#define ARRAY_STORE(T, code1, code2)                                                         \
+  do {                                                                                       \
+    T* element = arrayElement<T>(sp[-3], sp[-2], (code1), (code2));                          \
+    if (element == nullptr) goto exception;                                                  \
+    *element = static_cast<T>(sp[-1]);                                                       \
+    sp -= 3;                                                                                 \
+    NEXT(1);                                                                                 \
+  } while (0)
+#define ARRAY_LOAD2(T, code1)                                                                \
+  do {                                                                                       \
+    T* element = arrayElement<T>(sp[-2], sp[-1], (code1), (code1));                          \
+    if (element == nullptr) goto exception;                                                  \
+    std::memcpy(sp - 2, element, 8);                                                         \
+    NEXT(1);                                                                                 \
+  } while (0)
+#define ARRAY_STORE2(T, code1)                                                               \
+  do {                                                                                       \
+    T* element = arrayElement<T>(sp[-4], sp[-3], (code1), (code1));                          \
+    if (element == nullptr) goto exception;                                                  \
+    std::memcpy(element, sp - 2, 8);                                                         \
+    sp -= 4;                                                                                 \
+    NEXT(1);                                                                                 \
+  } while (0)
+
+  DISPATCH();
+
+op_nop:
+  NEXT(1);
+op_aconst_null:
+op_iconst_0:
+op_fconst_0:
+  *sp++ = 0;
+  NEXT(1);
+op_iconst_m1:
+op_iconst_1:
+op_iconst_2:
+op_iconst_3:
+op_iconst_4:
+op_iconst_5:
+  *sp++ = static_cast<uint32_t>(*pc - kOp_iconst_0);
+  NEXT(1);
+op_lconst_0:
+op_lconst_1:
+  writeLong(sp, *pc - kOp_lconst_0);
+  sp += 2;
+  NEXT(1);
+op_fconst_1:
+op_fconst_2:
+  *sp++ = floatToWord(static_cast<float>(*pc - kOp_fconst_0));
+  NEXT(1);
+op_dconst_0:
+op_dconst_1:
+  writeDouble(sp, *pc - kOp_dconst_0);
+  sp += 2;
+  NEXT(1);
+op_bipush:
+  *sp++ = static_cast<uint32_t>(static_cast<int8_t>(pc[1]));
+  NEXT(2);
+op_sipush:
+  *sp++ = static_cast<uint32_t>(signed16(pc + 1));
+  NEXT(3);
+op_ldc:
+op_ldc_w: {
+  uint32_t index = *pc == kOp_ldc ? pc[1] : bigEndian16(pc + 1);
+  SPILL();
+  uint32_t value = constantValue(method->owner, index);
+  RELOAD();
+  CHECK_PENDING();
+  *sp++ = value;
+  NEXT(*pc == kOp_ldc ? 2 : 3);
+}
+op_ldc2_w: {
+  const uint8_t* payload = constantPayload(method->owner, bigEndian16(pc + 1), 8);
+  if (payload == nullptr) RAISE(kIncompatibleClassChangeError, kNoMessage);
+  WordPair pair = readConstantPair(payload);
+  sp[0] = pair.low;
+  sp[1] = pair.high;
+  sp += 2;
+  NEXT(3);
+}
+
+op_iload:
+op_fload:
+op_aload:
+  *sp++ = lv[pc[1]];
+  NEXT(2);
+op_lload:
+op_dload:
+  sp[0] = lv[pc[1]];
+  sp[1] = lv[pc[1] + 1];
+  sp += 2;
+  NEXT(2);
+op_iload_0:
+op_iload_1:
+op_iload_2:
+op_iload_3:
+  *sp++ = lv[*pc - kOp_iload_0];
+  NEXT(1);
+op_fload_0:
+op_fload_1:
+op_fload_2:
+op_fload_3:
+  *sp++ = lv[*pc - kOp_fload_0];
+  NEXT(1);
+op_aload_0:
+op_aload_1:
+op_aload_2:
+op_aload_3:
+  *sp++ = lv[*pc - kOp_aload_0];
+  NEXT(1);
+op_lload_0:
+op_lload_1:
+op_lload_2:
+op_lload_3:
+  sp[0] = lv[*pc - kOp_lload_0];
+  sp[1] = lv[*pc - kOp_lload_0 + 1];
+  sp += 2;
+  NEXT(1);
+op_dload_0:
+op_dload_1:
+op_dload_2:
+op_dload_3:
+  sp[0] = lv[*pc - kOp_dload_0];
+  sp[1] = lv[*pc - kOp_dload_0 + 1];
+  sp += 2;
+  NEXT(1);
+
+op_iaload:
+  ARRAY_LOAD(int32_t, kTypeInt, kTypeInt);
+op_faload:
+  ARRAY_LOAD(uint32_t, kTypeFloat, kTypeFloat);
+op_aaload:
+  ARRAY_LOAD(uint32_t, kTypeObject, kTypeArray);
+op_baload:
+  ARRAY_LOAD(int8_t, kTypeByte, kTypeBoolean);
+op_caload:
+  ARRAY_LOAD(uint16_t, kTypeChar, kTypeChar);
+op_saload:
+  ARRAY_LOAD(int16_t, kTypeShort, kTypeShort);
+op_laload:
+  ARRAY_LOAD2(int64_t, kTypeLong);
+op_daload:
+  ARRAY_LOAD2(double, kTypeDouble);
+
+op_istore:
+op_fstore:
+op_astore:
+  lv[pc[1]] = *--sp;
+  NEXT(2);
+op_lstore:
+op_dstore:
+  sp -= 2;
+  lv[pc[1]] = sp[0];
+  lv[pc[1] + 1] = sp[1];
+  NEXT(2);
+op_istore_0:
+op_istore_1:
+op_istore_2:
+op_istore_3:
+  lv[*pc - kOp_istore_0] = *--sp;
+  NEXT(1);
+op_fstore_0:
+op_fstore_1:
+op_fstore_2:
+op_fstore_3:
+  lv[*pc - kOp_fstore_0] = *--sp;
+  NEXT(1);
+op_astore_0:
+op_astore_1:
+op_astore_2:
+op_astore_3:
+  lv[*pc - kOp_astore_0] = *--sp;
+  NEXT(1);
+op_lstore_0:
+op_lstore_1:
+op_lstore_2:
+op_lstore_3:
+  sp -= 2;
+  lv[*pc - kOp_lstore_0] = sp[0];
+  lv[*pc - kOp_lstore_0 + 1] = sp[1];
+  NEXT(1);
+op_dstore_0:
+op_dstore_1:
+op_dstore_2:
+op_dstore_3:
+  sp -= 2;
+  lv[*pc - kOp_dstore_0] = sp[0];
+  lv[*pc - kOp_dstore_0 + 1] = sp[1];
+  NEXT(1);
+
+op_iastore:
+  ARRAY_STORE(uint32_t, kTypeInt, kTypeInt);
+op_fastore:
+  ARRAY_STORE(uint32_t, kTypeFloat, kTypeFloat);
+op_bastore:
+  ARRAY_STORE(uint8_t, kTypeByte, kTypeBoolean);
+op_castore:
+  ARRAY_STORE(uint16_t, kTypeChar, kTypeChar);
+op_sastore:
+  ARRAY_STORE(uint16_t, kTypeShort, kTypeShort);
+op_lastore:
+  ARRAY_STORE2(int64_t, kTypeLong);
+op_dastore:
+  ARRAY_STORE2(double, kTypeDouble);
+op_aastore: {
+  uint32_t* element = arrayElement<uint32_t>(sp[-3], sp[-2], kTypeObject, kTypeArray);
+  if (element == nullptr) goto exception;
+  uint32_t value = sp[-1];
+  if (value != 0) {
+    if (!isLiveHandle(value)) RAISE(kIncompatibleClassChangeError, kNoMessage);
+    ObjectType array = objectType(sp[-3]);
+    SPILL();
+    bool storable = canStoreInArray(objectType(value), &array);
+    RELOAD();
+    CHECK_PENDING();
+    if (!storable) RAISE(kArrayStoreException, kNoMessage);
+    element = arrayElements<uint32_t>(objectBody(sp[-3])) + sp[-2];
+  }
+  *element = value;
+  sp -= 3;
+  NEXT(1);
+}
+
+op_pop:
+  --sp;
+  NEXT(1);
+op_pop2:
+  sp -= 2;
+  NEXT(1);
+op_dup:
+  sp[0] = sp[-1];
+  ++sp;
+  NEXT(1);
+op_dup_x1:
+  sp[0] = sp[-1];
+  sp[-1] = sp[-2];
+  sp[-2] = sp[0];
+  ++sp;
+  NEXT(1);
+op_dup_x2:
+  sp[0] = sp[-1];
+  sp[-1] = sp[-2];
+  sp[-2] = sp[-3];
+  sp[-3] = sp[0];
+  ++sp;
+  NEXT(1);
+op_dup2:
+  sp[0] = sp[-2];
+  sp[1] = sp[-1];
+  sp += 2;
+  NEXT(1);
+op_dup2_x1:
+  sp[1] = sp[-1];
+  sp[0] = sp[-2];
+  sp[-1] = sp[-3];
+  sp[-2] = sp[1];
+  sp[-3] = sp[0];
+  sp += 2;
+  NEXT(1);
+op_dup2_x2:
+  sp[1] = sp[-1];
+  sp[0] = sp[-2];
+  sp[-1] = sp[-3];
+  sp[-2] = sp[-4];
+  sp[-3] = sp[1];
+  sp[-4] = sp[0];
+  sp += 2;
+  NEXT(1);
+op_swap:
+  std::swap(sp[-1], sp[-2]);
+  NEXT(1);
+
+op_iadd:
+  INT_BINARY(wrapAdd(a, b));
+op_isub:
+  INT_BINARY(wrapSub(a, b));
+op_imul:
+  INT_BINARY(wrapMul(a, b));
+op_idiv:
+  if (sp[-1] == 0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  INT_BINARY(divide(a, b));
+op_irem:
+  if (sp[-1] == 0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  INT_BINARY(remainder(a, b));
+op_iand:
+  INT_BINARY(a & b);
+op_ior:
+  INT_BINARY(a | b);
+op_ixor:
+  INT_BINARY(a ^ b);
+op_ishl:
+  INT_BINARY(static_cast<uint32_t>(a) << (b & 31));
+op_ishr:
+  INT_BINARY(a >> (b & 31));
+op_iushr:
+  INT_BINARY(static_cast<uint32_t>(a) >> (b & 31));
+op_ladd:
+  LONG_BINARY(wrapAdd(a, b));
+op_lsub:
+  LONG_BINARY(wrapSub(a, b));
+op_lmul:
+  LONG_BINARY(wrapMul(a, b));
+op_ldiv:
+  if (readLong(sp - 2) == 0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  LONG_BINARY(divide(a, b));
+op_lrem:
+  if (readLong(sp - 2) == 0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  LONG_BINARY(remainder(a, b));
+op_land:
+  LONG_BINARY(a & b);
+op_lor:
+  LONG_BINARY(a | b);
+op_lxor:
+  LONG_BINARY(a ^ b);
+op_lshl:
+  LONG_SHIFT(static_cast<int64_t>(static_cast<uint64_t>(a) << b));
+op_lshr:
+  LONG_SHIFT(a >> b);
+op_lushr:
+  LONG_SHIFT(static_cast<int64_t>(static_cast<uint64_t>(a) >> b));
+op_fadd:
+  FLOAT_BINARY(a + b);
+op_fsub:
+  FLOAT_BINARY(a - b);
+op_fmul:
+  FLOAT_BINARY(a * b);
+op_fdiv:
+  if (wordToFloat(sp[-1]) == 0.0f) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  FLOAT_BINARY(a / b);
+op_frem:
+  if (wordToFloat(sp[-1]) == 0.0f) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  FLOAT_BINARY(floatRemainder(a, b));
+op_dadd:
+  DOUBLE_BINARY(a + b);
+op_dsub:
+  DOUBLE_BINARY(a - b);
+op_dmul:
+  DOUBLE_BINARY(a * b);
+op_ddiv:
+  if (readDouble(sp - 2) == 0.0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  DOUBLE_BINARY(a / b);
+op_drem:
+  if (readDouble(sp - 2) == 0.0) RAISE(kArithmeticException, kDivisionByZeroMessage);
+  DOUBLE_BINARY(std::fmod(a, b));
+op_ineg:
+  sp[-1] = 0u - sp[-1];
+  NEXT(1);
+op_lneg:
+  writeLong(sp - 2, wrapSub<int64_t>(0, readLong(sp - 2)));
+  NEXT(1);
+op_fneg:
+  sp[-1] ^= 0x80000000u;
+  NEXT(1);
+op_dneg:
+  writeDouble(sp - 2, -readDouble(sp - 2));
+  NEXT(1);
+op_iinc:
+  lv[pc[1]] += static_cast<uint32_t>(static_cast<int8_t>(pc[2]));
+  NEXT(3);
+
+op_i2l:
+  writeLong(sp - 1, static_cast<int32_t>(sp[-1]));
+  ++sp;
+  NEXT(1);
+op_i2f:
+  sp[-1] = floatToWord(static_cast<float>(static_cast<int32_t>(sp[-1])));
+  NEXT(1);
+op_i2d:
+  writeDouble(sp - 1, static_cast<int32_t>(sp[-1]));
+  ++sp;
+  NEXT(1);
+op_l2i:
+  --sp;
+  sp[-1] = static_cast<uint32_t>(readLong(sp - 1));
+  NEXT(1);
+op_l2f:
+  --sp;
+  sp[-1] = floatToWord(static_cast<float>(readLong(sp - 1)));
+  NEXT(1);
+op_l2d:
+  writeDouble(sp - 2, static_cast<double>(readLong(sp - 2)));
+  NEXT(1);
+op_f2i:
+  sp[-1] = static_cast<uint32_t>(saturatingCast<int32_t>(wordToFloat(sp[-1])));
+  NEXT(1);
+op_f2l:
+  writeLong(sp - 1, saturatingCast<int64_t>(wordToFloat(sp[-1])));
+  ++sp;
+  NEXT(1);
+op_f2d:
+  writeDouble(sp - 1, wordToFloat(sp[-1]));
+  ++sp;
+  NEXT(1);
+op_d2i:
+  --sp;
+  sp[-1] = static_cast<uint32_t>(saturatingCast<int32_t>(readDouble(sp - 1)));
+  NEXT(1);
+op_d2l:
+  writeLong(sp - 2, saturatingCast<int64_t>(readDouble(sp - 2)));
+  NEXT(1);
+op_d2f:
+  --sp;
+  sp[-1] = floatToWord(static_cast<float>(readDouble(sp - 1)));
+  NEXT(1);
+op_i2b:
+  sp[-1] = static_cast<uint32_t>(static_cast<int8_t>(sp[-1]));
+  NEXT(1);
+op_i2c:
+  sp[-1] &= 0xFFFF;
+  NEXT(1);
+op_i2s:
+  sp[-1] = static_cast<uint32_t>(static_cast<int16_t>(sp[-1]));
+  NEXT(1);
+
+op_lcmp: {
+  int64_t b = readLong(sp - 2);
+  int64_t a = readLong(sp - 4);
+  sp -= 3;
+  sp[-1] = static_cast<uint32_t>(a > b ? 1 : a < b ? -1 : 0);
+  NEXT(1);
+}
+op_fcmpl:
+op_fcmpg:
+  sp[-2] = static_cast<uint32_t>(
+      compareFloats(wordToFloat(sp[-2]), wordToFloat(sp[-1]), *pc == kOp_fcmpl ? -1 : 1));
+  --sp;
+  NEXT(1);
+op_dcmpl:
+op_dcmpg:
+  sp[-4] = static_cast<uint32_t>(compareFloats(readDouble(sp - 4), readDouble(sp - 2), *pc == kOp_dcmpl ? -1 : 1));
+  sp -= 3;
+  NEXT(1);
+
+op_ifeq:
+  BRANCH_IF(*--sp == 0);
+op_ifne:
+  BRANCH_IF(*--sp != 0);
+op_iflt:
+  BRANCH_IF(static_cast<int32_t>(*--sp) < 0);
+op_ifge:
+  BRANCH_IF(static_cast<int32_t>(*--sp) >= 0);
+op_ifgt:
+  BRANCH_IF(static_cast<int32_t>(*--sp) > 0);
+op_ifle:
+  BRANCH_IF(static_cast<int32_t>(*--sp) <= 0);
+op_if_icmpeq:
+op_if_acmpeq:
+  sp -= 2;
+  BRANCH_IF(sp[0] == sp[1]);
+op_if_icmpne:
+op_if_acmpne:
+  sp -= 2;
+  BRANCH_IF(sp[0] != sp[1]);
+op_if_icmplt:
+  sp -= 2;
+  BRANCH_IF(static_cast<int32_t>(sp[0]) < static_cast<int32_t>(sp[1]));
+op_if_icmpge:
+  sp -= 2;
+  BRANCH_IF(static_cast<int32_t>(sp[0]) >= static_cast<int32_t>(sp[1]));
+op_if_icmpgt:
+  sp -= 2;
+  BRANCH_IF(static_cast<int32_t>(sp[0]) > static_cast<int32_t>(sp[1]));
+op_if_icmple:
+  sp -= 2;
+  BRANCH_IF(static_cast<int32_t>(sp[0]) <= static_cast<int32_t>(sp[1]));
+op_ifnull:
+  BRANCH_IF(*--sp == 0);
+op_ifnonnull:
+  BRANCH_IF(*--sp != 0);
+op_goto_:
+  NEXT(signed16(pc + 1));
+op_goto_w:
+  NEXT(signed32(pc + 1));
+op_jsr:
+  *sp++ = static_cast<uint32_t>(pc + 3 - code) + 1;
+  NEXT(signed16(pc + 1));
+op_jsr_w:
+  *sp++ = static_cast<uint32_t>(pc + 5 - code) + 1;
+  NEXT(signed32(pc + 1));
+op_ret:
+  pc = code + lv[pc[1]] - 1;
+  DISPATCH();
+op_tableswitch:
+op_lookupswitch: {
+  const uint8_t* operands = code + ((pc - code + 4) & ~3);
+  int32_t key = static_cast<int32_t>(*--sp);
+  NEXT(*pc == kOp_tableswitch ? tableOffset(operands, key) : lookupOffset(operands, key));
+}
+
+op_wide: {
+  uint32_t index = bigEndian16(pc + 2);
+  switch (pc[1]) {
+    case kOp_iload:
+    case kOp_fload:
+    case kOp_aload:
+      *sp++ = lv[index];
+      break;
+    case kOp_lload:
+    case kOp_dload:
+      sp[0] = lv[index];
+      sp[1] = lv[index + 1];
+      sp += 2;
+      break;
+    case kOp_istore:
+    case kOp_fstore:
+    case kOp_astore:
+      lv[index] = *--sp;
+      break;
+    case kOp_lstore:
+    case kOp_dstore:
+      sp -= 2;
+      lv[index] = sp[0];
+      lv[index + 1] = sp[1];
+      break;
+    case kOp_ret:
+      pc = code + lv[index] - 1;
+      DISPATCH();
+    default:  // iinc, the only other instruction the code check lets wide widen
+      lv[index] += static_cast<uint32_t>(signed16(pc + 4));
+      NEXT(6);
+  }
+  NEXT(4);
+}
+
+op_getstatic:
+op_putstatic:
+op_getfield:
+op_putfield: {
+  bool isStatic = *pc == kOp_getstatic || *pc == kOp_putstatic;
+  SPILL();
+  const FieldRecord* field = fieldOf(method->owner, bigEndian16(pc + 1), isStatic);
+  RELOAD();
+  if (field == nullptr) goto exception;
+  uint32_t words = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
+  bool put = *pc == kOp_putstatic || *pc == kOp_putfield;
+  // putfield finds its object below the value, getfield on top.
+  int32_t objectAt = put ? -1 - static_cast<int32_t>(words) : -1;
+  uint32_t* target = isStatic ? staticSlot(field) : instanceSlot(sp[objectAt], field);
+  if (target == nullptr) goto exception;
+  if (put) {
+    sp -= words;
+    std::memcpy(target, sp, words * 4);
+    sp -= isStatic ? 0 : 1;
+  } else {
+    sp -= isStatic ? 0 : 1;
+    std::memcpy(sp, target, words * 4);
+    sp += words;
+  }
+  NEXT(3);
+}
+
+op_invokevirtual:
+op_invokespecial:
+op_invokestatic:
+op_invokeinterface: {
+  SPILL();
+  CallTarget target = selectTarget(method->owner, pc, sp);
+  RELOAD();
+  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  if (target.method == nullptr) {
+    CHECK_PENDING();
+    sp -= target.words;
+    NEXT(length);
+  }
+  uint32_t argsIndex = operandIndex - target.words;
+  FrameLink link{static_cast<uint32_t>(pc - code) + 1, static_cast<uint32_t>(pc - code) + length + 1, localsIndex,
+                 argsIndex};
+  if ((target.method->accessFlags & kAccNative) != 0) {
+    uint32_t first = 0;
+    bool called = callNative(stack, target.method, link, nullptr, argsIndex, target.words, first);
+    RELOAD();
+    if (!called) goto exception;
+    sp = base + argsIndex;
+    if (target.method->returnWords() > 0) *sp++ = first;
+    if (target.method->returnWords() > 1) *sp++ = NativeResult::words[1];
+    NEXT(length);
+  }
+  uint32_t calleeLocals = pushBytecodeFrame(stack, target.method, link, nullptr, argsIndex, target.words);
+  RELOAD();
+  if (calleeLocals == 0) goto exception;
+  method = target.method;
+  lv = base + calleeLocals;
+  sp = lv + method->maxLocals;
+  code = method->code;
+  pc = code;
+  if (!enterMethodMonitor(method, lv)) goto exception;
+  DISPATCH();
+}
+
+op_ireturn:
+op_freturn:
+op_areturn:
+  r0 = sp[-1];
+  resultWords = 1;
+  goto return_frame;
+op_lreturn:
+op_dreturn:
+  r0 = sp[-2];
+  r1 = sp[-1];
+  resultWords = 2;
+  goto return_frame;
+op_return_:
+  resultWords = 0;
+  goto return_frame;
+op_unboxreturn: {
+  // The value to return is boxed: field 1 holds its first word, field 2 the
+  // second of a long or double. return and areturn return it as it is.
+  uint8_t next = pc[1];
+  if (next != kOp_return_ && next != kOp_areturn) {
+    uint32_t* box = checkedObjectBody(sp[-1]);
+    if (box == nullptr || isArrayBody(box)) RAISE(kNullPointerException, kNoMessage);
+    uint32_t slots = bodyClass(box)->instanceSlotCount;
+    bool twoWords = next == kOp_lreturn || next == kOp_dreturn;
+    if (slots < (twoWords ? 2u : 1u)) RAISE(kIncompatibleClassChangeError, kNoMessage);
+    sp[-1] = box[1];
+    if (twoWords) *sp++ = box[2];
+  }
+  NEXT(1);
+}
+
+return_frame: {
+  // Pops the frame; the invocation's own frame ends the loop, any other
+  // hands the result words to its caller, which goes on after its invoke.
+  // With a green thread this is the yield point; direct calls never yield.
+  heap().exceptionInHand = 0;
+  exitMethodMonitor(method, lv);
+  uint32_t linkIndex = static_cast<uint32_t>(lv - base) - kLinkWords;
+  stack.depth = linkIndex;
+  if (linkIndex == entryDepth) {
+    if (result != nullptr) *result = r0;
+    if (resultWords == 2) NativeResult::words[1] = r1;
+    return InvocationEnd::kReturned;
+  }
+  const FrameLink& link = *linkAt(stack, linkIndex);
+  sp = base + (link.operandIndex & kOperandIndexMask);
+  if (resultWords > 0) *sp++ = r0;
+  if (resultWords > 1) *sp++ = r1;
+  lv = base + link.localsIndex;
+  method = callerMethod(stack, linkIndex);
+  code = method->code;
+  pc = code + link.returnOffset - 1;
+  DISPATCH();
+}
+
+op_new_: {
+  SPILL();
+  uint32_t object = newObjectOfConstant(method->owner, bigEndian16(pc + 1));
+  RELOAD();
+  if (object == 0) goto exception;
+  *sp++ = object;
+  NEXT(3);
+}
+op_newarray: {
+  SPILL();
+  uint32_t array = newArray(pc[1], static_cast<int32_t>(sp[-1]));
+  RELOAD();
+  if (array == 0) goto exception;
+  sp[-1] = array;
+  NEXT(2);
+}
+op_anewarray: {
+  SPILL();
+  uint32_t array = newArrayOfConstant(method->owner, bigEndian16(pc + 1), static_cast<int32_t>(sp[-1]));
+  RELOAD();
+  if (array == 0) goto exception;
+  sp[-1] = array;
+  NEXT(3);
+}
+op_multianewarray: {
+  uint32_t dimensions = pc[3];
+  SPILL();
+  uint32_t array = newMultiArrayOfConstant(method->owner, bigEndian16(pc + 1), dimensions, sp - dimensions);
+  RELOAD();
+  if (array == 0) goto exception;
+  sp -= dimensions;
+  *sp++ = array;
+  NEXT(4);
+}
+op_arraylength: {
+  uint32_t* body = checkedObjectBody(sp[-1]);
+  if (body == nullptr) RAISE(kNullPointerException, kNoMessage);
+  if (!isArrayBody(body)) RAISE(kIncompatibleClassChangeError, kNoMessage);
+  sp[-1] = static_cast<uint32_t>(arrayHeader(body)->length);
+  NEXT(1);
+}
+op_athrow:
+  if (!isLiveHandle(sp[-1])) RAISE(kNullPointerException, kNoMessage);
+  SPILL();
+  throwObject(sp[-1]);
+  RELOAD();
+  goto exception;
+op_checkcast:
+op_instanceof: {
+  uint32_t object = sp[-1];
+  bool isCast = *pc == kOp_checkcast;
+  if (object == 0) {
+    sp[-1] = 0;
+    NEXT(3);
+  }
+  if (!isLiveHandle(object)) RAISE(kIncompatibleClassChangeError, kNoMessage);
+  SPILL();
+  CastResult cast = instanceOfConstant(object, method->owner, bigEndian16(pc + 1));
+  RELOAD();
+  if (cast == CastResult::kFailed) goto exception;
+  if (!isCast) {
+    sp[-1] = cast == CastResult::kYes ? 1 : 0;
+  } else if (cast == CastResult::kNo) {
+    std::string text = typeText(object);
+    RAISE(kClassCastException, ByteView(text.data(), static_cast<int32_t>(text.size()), false));
+  }
+  NEXT(3);
+}
+op_monitorenter:
+op_monitorexit: {
+  uint32_t object = *--sp;
+  if (!isLiveHandle(object)) RAISE(kNullPointerException, kNoMessage);
+  bool entering = *pc == kOp_monitorenter;
+  if (!(entering ? enterMonitor(object) : exitMonitor(object))) {
+    if (!entering) RAISE(kVirtualMachineError, kMonitorExitFaultMessage);
+    goto exception;
+  }
+  NEXT(1);
+}
+
+op_packarguments:
+  // Packing arguments needs the boxing classes of the class library, which
+  // arrive with it: until then the opcode is treated as undefined.
+op_undefined:
+  stack.depth = entryDepth;
+  return InvocationEnd::kAbandoned;
+
+exception: {
+  // pc is still at the instruction that raised (or the invoke whose callee
+  // raised).
+  SPILL();
+  FramePosition frame{localsIndex, method, static_cast<uint32_t>(pc - code)};
+  if (!dispatchException(stack, entryDepth, frame)) return InvocationEnd::kReturned;
+  localsIndex = frame.localsIndex;
+  method = frame.method;
+  operandIndex = localsIndex + method->maxLocals + 1;
+  RELOAD();
+  code = method->code;
+  pc = code + frame.offset;
+  CHECK_PENDING();
+  DISPATCH();
+}
+
+#undef SPILL
+#undef RELOAD
+#undef DISPATCH
+#undef NEXT
+#undef RAISE
+#undef CHECK_PENDING
+#undef BRANCH_IF
+#undef INT_BINARY
+#undef LONG_BINARY
+#undef LONG_SHIFT
+#undef FLOAT_BINARY
+#undef DOUBLE_BINARY
+#undef ARRAY_LOAD
+#undef ARRAY_STORE
+#undef ARRAY_LOAD2
+#undef ARRAY_STORE2
+}
+
+WordStack& wordStack() {
+  WordStack& stack = interpreterState().stack;
+  if (stack.base == nullptr) {
+    stack.base = static_cast<uint32_t*>(std::calloc(kWordStackInitialWords, 4));
+    stack.capacity = stack.base != nullptr ? kWordStackInitialWords : 0;
+    stack.depth = 0;
+  }
+  return stack;
+}
+
+void purgeCheckcastCache(const DyingClasses& dying) {
+  InterpreterState& state = interpreterState();
+  if (dying.contains(state.castObjectClass) || dying.contains(state.castReferrer)) {
+    state.castObjectClass = nullptr;
+    state.castReferrer = nullptr;
+  }
+}
+
+}  // namespace
+
+InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count,
+                        uint32_t* result, VmThread* thread) {
+  // Green threads arrive with the scheduler: only direct calls run today.
+  assert(thread == nullptr);
+  (void)thread;
+  assert(method->owner == owner);
+  (void)owner;
+  assert(longWordOrder == 0 && doubleWordOrder == 0);
+  WordStack& stack = wordStack();
+  uint32_t entryDepth = stack.depth;
+  constexpr FrameLink kNativeEntry{0, 0, 0, 0};
+  if ((method->accessFlags & kAccNative) != 0) {
+    uint32_t first = 0;
+    if (callNative(stack, method, kNativeEntry, args, 0, count, first) && result != nullptr) *result = first;
+    return InvocationEnd::kReturned;
+  }
+  if (!method->hasCode()) return InvocationEnd::kReturned;
+  if (pushBytecodeFrame(stack, method, kNativeEntry, args, 0, count) == 0) return InvocationEnd::kReturned;
+  if (!enterMethodMonitor(method, stack.base + entryDepth + kLinkWords)) {
+    stack.depth = entryDepth;
+    return InvocationEnd::kReturned;
+  }
+  return run(stack, entryDepth, result);
+}
+
+void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count) {
+  interpret(owner, method, args, count, nullptr, nullptr);
+}
+
+void installInterpreterHooks() { classHooks().purgeCheckcastCache = purgeCheckcastCache; }
+
+void releaseWordStack() {
+  WordStack& stack = interpreterState().stack;
+  std::free(stack.base);
+  stack = WordStack{};
+}
+
+}  // namespace ixo

@@ -1,0 +1,148 @@
+// The bytecode interpreter: the word stack with its frames, the entry and
+// exit of an invocation, the instruction loop, method invocation, returns
+// and exception dispatch.
+//
+// Word stack. All frames of an invocation live on one array of 32-bit
+// words. A frame, from low to high addresses:
+//
+//   word  0  FrameLink.invokeOffset   the caller's invoke instruction (offset + 1)
+//   word  1  FrameLink.returnOffset   the caller's pc after it (offset + 1)
+//   word  2  FrameLink.localsIndex    stack index of the caller's local 0
+//   word  3  FrameLink.operandIndex   stack index of the caller's operand top, its arguments popped
+//   bytecode method:
+//   word  4 ... 4 + L - 1             locals (L = maxLocals; arguments first, receiver in local 0)
+//   word  4 + L ... 4 + L + S - 1     operand words (S = maxStack)
+//   word  4 + L + S                   the method record's MetaRef
+//   word  5 + L + S                   the class record's MetaRef
+//   native method:
+//   word  4 ... 4 + A - 1             argument words (A of them, receiver first)
+//   word  4 + A                       A
+//   word  5 + A, 6 + A                the method and class MetaRefs
+//
+// The stack's depth lies just above the class word of the newest frame; a
+// frame entered from native code has a link of four zero words. Code
+// addresses are bytecode offsets + 1, so 0 stands for none and a link never
+// holds a pointer. The method and class of a caller are the two words just
+// below its callee's link.
+//
+// Two-word values (long, double) take two consecutive words in the host's
+// order, which is the order natives expect here (longWordOrder and
+// doubleWordOrder are 0 on a little-endian host).
+//
+// Exceptions. An exception is pending while exceptionPending() is true;
+// its class is found by name (pendingFailure().className) and, when it was
+// thrown by athrow or is being handled, its object is heap().pendingException
+// or heap().exceptionInHand. Everything the interpreter needs to know of the
+// pending exception goes through one function (pendingExceptionClass in
+// interpreter.cpp), so real exception objects replace only that.
+//
+// Green threads, monitors, the argument-packing opcode and reflective and
+// library natives arrive with their own parts of the machine: see the seams
+// named below and in interpreter.cpp.
+//
+// Runs under the VmLock.
+#pragma once
+#include <cstdint>
+
+#include "vm/class_library.h"
+#include "vm/class_record.h"
+#include "vm/pending_exception.h"
+
+namespace ixo {
+
+struct VmThread;
+
+inline constexpr ByteView kArithmeticException = classlib::name("java/lang/ArithmeticException");
+inline constexpr ByteView kDivisionByZeroMessage = classlib::name("/ by zero");
+inline constexpr ByteView kArrayStoreException = classlib::name("java/lang/ArrayStoreException");
+inline constexpr ByteView kClassCastException = classlib::name("java/lang/ClassCastException");
+inline constexpr ByteView kInstantiationError = classlib::name("java/lang/InstantiationError");
+inline constexpr ByteView kStackOverflowError = classlib::name("java/lang/StackOverflowError");
+inline constexpr ByteView kNoSuchMethodError = classlib::name("java/lang/NoSuchMethodError");
+inline constexpr ByteView kAbstractMethodError = classlib::name("java/lang/AbstractMethodError");
+inline constexpr ByteView kIncompatibleClassChangeError = classlib::name("java/lang/IncompatibleClassChangeError");
+inline constexpr ByteView kMonitorExitFaultMessage = classlib::name("Monitor Exit Fault");
+
+// The word stack's size limit and its steps of growth, in bytes, and the
+// words a stack starts with.
+constexpr uint32_t kWordStackLimitBytes = 100000;
+constexpr uint32_t kWordStackGrowthBytes = 1000;
+constexpr uint32_t kWordStackInitialWords = 1000;
+
+struct FrameLink {
+  uint32_t invokeOffset;
+  uint32_t returnOffset;
+  uint32_t localsIndex;
+  uint32_t operandIndex;
+};
+constexpr uint32_t kLinkWords = 4;
+static_assert(sizeof(FrameLink) == kLinkWords * sizeof(uint32_t));
+// The method and class words that end every frame.
+constexpr uint32_t kFrameTrailerWords = 2;
+// A native frame's argument count word.
+constexpr uint32_t kNativeCountWords = 1;
+// The link's operand index keeps 30 bits; the top two mark reflective links.
+constexpr uint32_t kOperandIndexMask = 0x3FFFFFFF;
+
+// Words a bytecode frame takes, link included.
+inline uint32_t bytecodeFrameWords(const MethodRecord* method) {
+  return kLinkWords + method->maxLocals + method->maxStack + kFrameTrailerWords;
+}
+
+// An array of 32-bit words: capacity words, depth the index of the first
+// free one. Zero-filled when made and when grown.
+struct WordStack {
+  uint32_t* base = nullptr;
+  uint32_t capacity = 0;
+  uint32_t depth = 0;
+};
+
+// The process-wide state of the interpreter.
+struct InterpreterState {
+  // The stack direct calls run on; made with kWordStackInitialWords on first
+  // use and grown up to the limit.
+  WordStack stack;
+  // The instruction being executed, written before every call out of the
+  // loop (stack traces read it).
+  const uint8_t* currentPc = nullptr;
+  // The native being called (natives read them).
+  const MethodRecord* currentMethod = nullptr;
+  ClassRecord* currentClass = nullptr;
+  // Set to make the running green thread give up the processor at the next
+  // yield point; direct calls leave it set.
+  bool yieldRequested = false;
+  // The last successful checkcast or instanceof: the object's class, the
+  // constant index and the class whose constant it was.
+  const ClassRecord* castObjectClass = nullptr;
+  uint32_t castIndex = 0;
+  const ClassRecord* castReferrer = nullptr;
+};
+
+InterpreterState& interpreterState();
+
+// How an invocation of interpret ended.
+enum class InvocationEnd {
+  // The invocation's own frame returned, with or without an exception
+  // pending.
+  kReturned,
+  // An undefined opcode abandoned it: nothing is returned and nothing raised.
+  kAbandoned,
+};
+
+// Runs the method with the argument words (receiver first; count words)
+// to completion on the interpreter's stack and stores the first result word
+// through `result` (when not null); the second word of a two-word result is
+// NativeResult::words[1]. `thread` must be null: running and resuming green
+// threads arrives with the scheduler. A method without code returns at once.
+InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count,
+                        uint32_t* result, VmThread* thread = nullptr);
+// interpret without a thread and without a result.
+void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count);
+
+// Installs the interpreter's purge of its checkcast cache into class
+// loading, for classes being unloaded.
+void installInterpreterHooks();
+// Frees the interpreter's word stack (the machine's tear-down).
+void releaseWordStack();
+
+}  // namespace ixo

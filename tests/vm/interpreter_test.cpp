@@ -1,0 +1,490 @@
+#include "vm/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "class_loading_fixture.h"
+#include "vm/heap.h"
+#include "vm/linker.h"
+#include "vm/native_binding.h"
+#include "vm/opcodes.h"
+#include "vm/vm_memory.h"
+
+namespace ixo {
+namespace {
+
+using classtest::ClassLoadingTest;
+using classtest::ClassWriter;
+using classtest::CompiledJava;
+using classtest::view;
+
+const std::vector<std::pair<std::string, std::string>> kJavaSources = {
+    {"Ops.java",
+     "class Ops {\n"
+     "  static int idiv(int a, int b) { return a / b; }\n"
+     "  static int irem(int a, int b) { return a % b; }\n"
+     "  static long ldiv(long a, long b) { return a / b; }\n"
+     "  static long lrem(long a, long b) { return a % b; }\n"
+     "  static int imul(int a, int b) { return a * b; }\n"
+     "  static long lmul(long a, long b) { return a * b; }\n"
+     "  static int ineg(int a) { return -a; }\n"
+     "  static int shl(int a, int s) { return a << s; }\n"
+     "  static int shr(int a, int s) { return a >> s; }\n"
+     "  static int ushr(int a, int s) { return a >>> s; }\n"
+     "  static long lshl(long a, int s) { return a << s; }\n"
+     "  static long lshr(long a, int s) { return a >> s; }\n"
+     "  static long lushr(long a, int s) { return a >>> s; }\n"
+     "  static int f2i(float f) { return (int) f; }\n"
+     "  static long f2l(float f) { return (long) f; }\n"
+     "  static int d2i(double d) { return (int) d; }\n"
+     "  static long d2l(double d) { return (long) d; }\n"
+     "  static float l2f(long l) { return (float) l; }\n"
+     "  static int narrow(int a) { return (byte) a * 1000000 + (char) a + (short) a; }\n"
+     "  static float fdiv(float a, float b) { return a / b; }\n"
+     "  static float frem(float a, float b) { return a % b; }\n"
+     "  static double ddiv(double a, double b) { return a / b; }\n"
+     "  static double drem(double a, double b) { return a % b; }\n"
+     "  static int fcmp(float a, float b) { return a < b ? -1 : a > b ? 1 : a == b ? 0 : 2; }\n"
+     "  static int dcmp(double a, double b) { return a < b ? -1 : a > b ? 1 : a == b ? 0 : 2; }\n"
+     "  static int lcmp(long a, long b) { return a < b ? -1 : a > b ? 1 : 0; }\n"
+     "  static double mix(int i, long l, float f, double d) { return i + l + f + d; }\n"
+     "  static int wide(int a) { a += 1000; a -= 300; return a; }\n"
+     "  static int sum(int n) { int s = 0; for (int i = 1; i <= n; i++) s += i; return s; }\n"
+     "  static int table(int k) {\n"
+     "    switch (k) { case 1: return 10; case 2: return 20; case 3: return 30; case 4: return 40;\n"
+     "      default: return -1; }\n"
+     "  }\n"
+     "  static int lookup(int k) {\n"
+     "    switch (k) { case -100: return 1; case 7: return 2; case 1000: return 3; case 100000: return 4;\n"
+     "      default: return 0; }\n"
+     "  }\n"
+     "  static int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+     "}\n"},
+    {"Objects.java",
+     "interface Shape { int area(); }\n"
+     "class Rect implements Shape {\n"
+     "  int w, h;\n"
+     "  Rect(int w, int h) { this.w = w; this.h = h; }\n"
+     "  public int area() { return w * h; }\n"
+     "  int twice() { return 2 * area(); }\n"
+     "}\n"
+     "class Square extends Rect {\n"
+     "  Square(int s) { super(s, s); }\n"
+     "  public int area() { return super.area() + 1; }\n"
+     "}\n"
+     "class Oops extends RuntimeException {}\n"
+     "class Gone extends RuntimeException {}\n"
+     "class Objects {\n"
+     "  static int counter; static long total;\n"
+     "  static int bump(int by) { counter += by; total += by * 1000000000L; return counter; }\n"
+     "  static long total() { return total; }\n"
+     "  static int shapes() {\n"
+     "    Shape s = new Square(3); Rect r = new Rect(2, 5);\n"
+     "    return s.area() * 100 + r.twice() + ((Rect) s).twice() * 10000;\n"
+     "  }\n"
+     "  static int casts() {\n"
+     "    Object o = new Square(2); Object p = new Rect(1, 1); Object a = new int[1]; int r = 0;\n"
+     "    if (o instanceof Shape) r += 1;\n"
+     "    if (o instanceof Rect) r += 2;\n"
+     "    if (p instanceof Square) r += 4;\n"
+     "    if (a instanceof Cloneable) r += 8;\n"
+     "    if (a instanceof int[]) r += 16;\n"
+     "    if (a instanceof long[]) r += 64;\n"
+     "    try { Square q = (Square) p; } catch (ClassCastException e) { r += 32; }\n"
+     "    return r;\n"
+     "  }\n"
+     "  static void badCast() { Object p = new Rect(1, 1); Square q = (Square) p; }\n"
+     "  static void badArrayCast() { Object p = new Rect[1]; Square[] q = (Square[]) p; }\n"
+     "  static int arrays(int n) {\n"
+     "    int[] i = new int[n]; long[] l = new long[n]; byte[] b = new byte[n]; char[] c = new char[n];\n"
+     "    double[] d = new double[n]; short[] s = new short[n]; boolean[] z = new boolean[n];\n"
+     "    float[] f = new float[n];\n"
+     "    for (int k = 0; k < n; k++) {\n"
+     "      i[k] = k; l[k] = k * 3000000000L; b[k] = (byte) (k * 100); c[k] = (char) (65535 - k);\n"
+     "      d[k] = k / 2.0; s[k] = (short) -k; z[k] = k % 2 == 0; f[k] = k * 0.5f;\n"
+     "    }\n"
+     "    int[][] m = new int[3][4]; m[2][3] = 5;\n"
+     "    Rect[] rs = new Rect[2]; rs[1] = new Square(2);\n"
+     "    long acc = 0;\n"
+     "    for (int k = 0; k < n; k++)\n"
+     "      acc += i[k] + l[k] / 1000 + b[k] + c[k] + (long) d[k] + s[k] + (z[k] ? 1 : 0) + (long) f[k];\n"
+     "    return (int) (acc % 1000000007L) + m[2][3] + m.length * 10 + m[1].length + rs[1].area() + rs.length;\n"
+     "  }\n"
+     "  static int bounds(int k) {\n"
+     "    int[] a = new int[3]; try { return a[k]; } catch (ArrayIndexOutOfBoundsException e) { return -1; }\n"
+     "  }\n"
+     "  static int negative(int n) {\n"
+     "    try { return new int[n].length; } catch (NegativeArraySizeException e) { return -2; }\n"
+     "  }\n"
+     "  static int store() {\n"
+     "    Object[] a = new Rect[1];\n"
+     "    try { a[0] = new Object(); return 0; } catch (ArrayStoreException e) { return 1; }\n"
+     "  }\n"
+     "  static int nullField() { Rect r = null; try { return r.w; } catch (NullPointerException e) { return -3; } }\n"
+     "  static int divSafe(int a, int b) { try { return a / b; } catch (ArithmeticException e) { return -1; } }\n"
+     "  static int thrower(int a) { if (a > 0) throw new Oops(); return a; }\n"
+     "  static int deep(int n) { return n == 0 ? thrower(1) : deep(n - 1) + 1; }\n"
+     "  static int outer(int n) { try { return deep(n); } catch (RuntimeException e) { return 55; } }\n"
+     "  static int steps;\n"
+     "  static int withFinally(int a) {\n"
+     "    try { if (a > 0) throw new Oops(); steps += 1; } finally { steps += 10; }\n"
+     "    return steps;\n"
+     "  }\n"
+     "  static int finallyRuns() {\n"
+     "    steps = 0; int r = withFinally(0);\n"
+     "    try { withFinally(1); } catch (Oops e) { r = r * 100 + steps; }\n"
+     "    return r;\n"
+     "  }\n"
+     "  static int skipsMissing() {\n"
+     "    try { try { throw new Oops(); } catch (Gone e) { return 1; } } catch (Oops e) { return 2; }\n"
+     "  }\n"
+     "  static int arrayHash() { return new int[2].hashCode(); }\n"
+     "  static int divide(int a, int b) { return a / b; }\n"
+     "  static int recurse(int n) { return recurse(n + 1) + 1; }\n"
+     "  static int overflow() { try { return recurse(0); } catch (StackOverflowError e) { return -7; } }\n"
+     "}\n"},
+    {"Natives.java",
+     "package ixo.test;\n"
+     "public class Natives {\n"
+     "  static native int twice(int a);\n"
+     "  static native long shifted(long a, int s);\n"
+     "  static native int unbound();\n"
+     "  static int useTwice(int a) { return twice(a) + 1; }\n"
+     "  static long useShifted(long a) { return shifted(a, 4) + 1; }\n"
+     "}\n"}};
+
+// The core classes the compiled code meets: java/lang/Object with a
+// constructor and the exceptions the tests and the interpreter raise,
+// each with a constructor that returns at once.
+const std::vector<std::pair<const char*, const char*>> kCoreClasses = {
+    {"java/lang/Throwable", "java/lang/Object"},
+    {"java/lang/Exception", "java/lang/Throwable"},
+    {"java/lang/RuntimeException", "java/lang/Exception"},
+    {"java/lang/Error", "java/lang/Throwable"},
+    {"java/lang/ArithmeticException", "java/lang/RuntimeException"},
+    {"java/lang/NullPointerException", "java/lang/RuntimeException"},
+    {"java/lang/IndexOutOfBoundsException", "java/lang/RuntimeException"},
+    {"java/lang/ArrayIndexOutOfBoundsException", "java/lang/IndexOutOfBoundsException"},
+    {"java/lang/NegativeArraySizeException", "java/lang/RuntimeException"},
+    {"java/lang/ClassCastException", "java/lang/RuntimeException"},
+    {"java/lang/ArrayStoreException", "java/lang/RuntimeException"},
+    {"java/lang/VirtualMachineError", "java/lang/Error"},
+    {"java/lang/StackOverflowError", "java/lang/VirtualMachineError"},
+    {"java/lang/OutOfMemoryError", "java/lang/VirtualMachineError"},
+    {"java/lang/LinkageError", "java/lang/Error"},
+    {"java/lang/NoClassDefFoundError", "java/lang/LinkageError"},
+    {"java/lang/VerifyError", "java/lang/LinkageError"},
+    {"java/lang/UnsatisfiedLinkError", "java/lang/LinkageError"},
+    {"java/lang/IncompatibleClassChangeError", "java/lang/LinkageError"},
+    {"java/lang/NoSuchMethodError", "java/lang/IncompatibleClassChangeError"},
+    {"java/lang/NoSuchFieldError", "java/lang/IncompatibleClassChangeError"},
+    {"java/lang/InstantiationError", "java/lang/IncompatibleClassChangeError"},
+};
+
+uint32_t nativeTwice(uint32_t* args) { return args[0] * 2; }
+uint32_t nativeShifted(uint32_t* args) {
+  return returnLong(static_cast<int64_t>(static_cast<uint64_t>(longArgument(args)) << args[2]));
+}
+
+// Argument and result words.
+std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<uint32_t> I(int32_t v) { return {static_cast<uint32_t>(v)}; }
+std::vector<uint32_t> F(float v) { return {std::bit_cast<uint32_t>(v)}; }
+std::vector<uint32_t> L(int64_t v) {
+  auto bits = static_cast<uint64_t>(v);
+  return {static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
+}
+std::vector<uint32_t> D(double v) { return L(std::bit_cast<int64_t>(v)); }
+uint64_t resultOf(const std::vector<uint32_t>& words) {
+  return words.size() == 1 ? words[0] : words[0] | (uint64_t{words[1]} << 32);
+}
+
+class InterpreterTest : public ClassLoadingTest {
+ protected:
+  // Gone's class file goes, so handlers that catch it cannot resolve.
+  static void SetUpTestSuite() {
+    java = std::make_unique<CompiledJava>(kJavaSources);
+    compiled = java->compiled() && std::filesystem::remove(java->path("Gone.class"));
+  }
+  static void TearDownTestSuite() { java.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(compiled) << "javac failed";
+    extraClassPath_ = ";" + java->directory();
+    // Before the class-loading set-up, which keeps and puts back the class
+    // area's growable flag that the memory set-up turns on.
+    ASSERT_TRUE(initVmMemory(4000, 500000, 1 << 20));
+    ClassLoadingTest::SetUp();
+    savedLinkerHooks_ = linkerHooks();
+    linkerHooks() = LinkerHooks{};
+    savedBinding_ = nativeBinding();
+    installLinkerHooks();
+    installInterpreterHooks();
+    installNativeBinding(NativeMethodTable({bindingNatives(), NativeRows(testNatives_)}));
+    defineCoreClasses();
+  }
+
+  void TearDown() override {
+    heap().pendingException = 0;
+    heap().exceptionInHand = 0;
+    releaseVmMemory();
+    nativeBinding() = savedBinding_;
+    linkerHooks() = savedLinkerHooks_;
+    ClassLoadingTest::TearDown();
+  }
+
+  void defineCoreClasses() {
+    ClassWriter object("java/lang/Object", "");
+    std::string code = object.attribute("Code", object.codeBody("\xB1"));
+    object.addMethod(0x0001, "<init>", "()V", {code});
+    object.addMethod(0x0001, "hashCode", "()I", {object.attribute("Code", object.codeBody("\x04\xAC"))});
+    ASSERT_NE(define("java/lang/Object", object.bytes()), nullptr);
+    ASSERT_NE(define("java/lang/Cloneable", ClassWriter("java/lang/Cloneable", "java/lang/Object", 0x0601).bytes()),
+              nullptr);
+    for (const auto& [name, superName] : kCoreClasses) {
+      ClassWriter writer(name, superName);
+      writer.addMethod(0x0001, "<init>", "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+      ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
+    }
+  }
+
+  MethodRecord* method(const std::string& className, const char* name, const char* descriptor) {
+    ClassRecord* record = findClass(view(className), 0);
+    EXPECT_NE(record, nullptr) << className;
+    const MethodRecord* found = record == nullptr ? nullptr : findMethod(record, name, descriptor, nullptr);
+    EXPECT_NE(found, nullptr) << className << "." << name << descriptor;
+    return const_cast<MethodRecord*>(found);
+  }
+
+  // Runs the static method and answers its result words (the second in
+  // the high half).
+  uint64_t call(const std::string& className, const char* name, const char* descriptor,
+                std::vector<uint32_t> args = {}) {
+    MethodRecord* target = method(className, name, descriptor);
+    if (target == nullptr) return 0;
+    uint32_t first = 0;
+    EXPECT_EQ(interpret(target->owner, target, args.data(), static_cast<uint32_t>(args.size()), &first),
+              InvocationEnd::kReturned);
+    EXPECT_EQ(interpreterState().stack.depth, 0u) << "the invocation leaves the stack as it found it";
+    return target->returnWords() == 2 ? first | (uint64_t{NativeResult::words[1]} << 32) : first;
+  }
+
+  static inline std::unique_ptr<CompiledJava> java;
+  static inline bool compiled = false;
+  const NativeMethodEntry testNatives_[2] = {
+      {nativeKey("ixo/test/Natives", "twice", "(I)I"), nativeTwice},
+      {nativeKey("ixo/test/Natives", "shifted", "(JI)J"), nativeShifted},
+  };
+
+ private:
+  LinkerHooks savedLinkerHooks_{};
+  NativeBinding savedBinding_;
+};
+
+struct Case {
+  const char* name;
+  const char* descriptor;
+  std::vector<uint32_t> args;
+  std::vector<uint32_t> expected;
+};
+
+TEST_F(InterpreterTest, ArithmeticOfEveryTypeWrapsSaturatesAndMasks) {
+  constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kMinLong = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMaxLong = std::numeric_limits<int64_t>::max();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {"idiv", "(II)I", I(-7) + I(2), I(-3)},
+      {"idiv", "(II)I", I(kMinInt) + I(-1), I(kMinInt)},
+      {"irem", "(II)I", I(-7) + I(2), I(-1)},
+      {"irem", "(II)I", I(kMinInt) + I(-1), I(0)},
+      {"ldiv", "(JJ)J", L(kMinLong) + L(-1), L(kMinLong)},
+      {"lrem", "(JJ)J", L(kMinLong) + L(-1), L(0)},
+      {"lrem", "(JJ)J", L(-10000000007LL) + L(10), L(-7)},
+      {"imul", "(II)I", I(kMaxInt) + I(2), I(-2)},
+      {"lmul", "(JJ)J", L(kMaxLong) + L(3), L(kMaxLong - 2)},
+      {"ineg", "(I)I", I(kMinInt), I(kMinInt)},
+      {"shl", "(II)I", I(1) + I(33), I(2)},
+      {"shr", "(II)I", I(-16) + I(34), I(-4)},
+      {"ushr", "(II)I", I(-16) + I(28), I(15)},
+      {"lshl", "(JI)J", L(1) + I(65), L(2)},
+      {"lshr", "(JI)J", L(-16) + I(66), L(-4)},
+      {"lushr", "(JI)J", L(-1) + I(60), L(15)},
+      {"f2i", "(F)I", F(nan), I(0)},
+      {"f2i", "(F)I", F(-1e20f), I(kMinInt)},
+      {"f2i", "(F)I", F(-2.75f), I(-2)},
+      {"f2l", "(F)J", F(1e30f), L(kMaxLong)},
+      {"d2i", "(D)I", D(1e10), I(kMaxInt)},
+      {"d2l", "(D)J", D(std::nan("")), L(0)},
+      {"d2l", "(D)J", D(-1e300), L(kMinLong)},
+      {"l2f", "(J)F", L(1LL << 40), F(1099511627776.0f)},
+      {"narrow", "(I)I", I(0x18765), I(101 * 1000000 + 0x8765 + static_cast<int16_t>(0x8765))},
+      {"fdiv", "(FF)F", F(7.0f) + F(2.0f), F(3.5f)},
+      {"frem", "(FF)F", F(7.5f) + F(-2.0f), F(1.5f)},
+      {"ddiv", "(DD)D", D(1.0) + D(4.0), D(0.25)},
+      {"drem", "(DD)D", D(-7.5) + D(2.0), D(std::fmod(-7.5, 2.0))},
+      {"fcmp", "(FF)I", F(nan) + F(1.0f), I(2)},
+      {"fcmp", "(FF)I", F(-0.0f) + F(0.0f), I(0)},
+      {"dcmp", "(DD)I", D(1.0) + D(2.0), I(-1)},
+      {"lcmp", "(JJ)I", L(kMinLong) + L(kMaxLong), I(-1)},
+      // int + long is a long, + float a float, + double a double.
+      {"mix", "(IJFD)D", I(1) + L(1LL << 33) + F(0.5f) + D(0.25),
+       D(static_cast<double>(static_cast<float>(8589934593LL) + 0.5f) + 0.25)},
+      {"wide", "(I)I", I(5), I(705)},
+      {"sum", "(I)I", I(100), I(5050)},
+      {"table", "(I)I", I(3), I(30)},
+      {"table", "(I)I", I(5), I(-1)},
+      {"table", "(I)I", I(kMinInt), I(-1)},
+      {"lookup", "(I)I", I(-100), I(1)},
+      {"lookup", "(I)I", I(100000), I(4)},
+      {"lookup", "(I)I", I(8), I(0)},
+      {"fib", "(I)I", I(20), I(6765)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("Ops", c.name, c.descriptor, c.args), resultOf(c.expected)) << c.name << c.descriptor;
+    EXPECT_FALSE(exceptionPending()) << c.name;
+  }
+  // The cases reach the instructions they are meant for.
+  for (auto [name, instruction] : {std::pair{"wide", "wide"}, {"table", "tableswitch"}, {"lookup", "lookupswitch"}}) {
+    MethodRecord* compiled = method("Ops", name, "(I)I");
+    std::string text = disassemble(compiled->code, compiled->codeLength);
+    EXPECT_NE(text.find(instruction), std::string::npos) << text;
+  }
+}
+
+TEST_F(InterpreterTest, ZeroDivisorsRaiseForEveryType) {
+  const std::vector<Case> cases = {
+      {"idiv", "(II)I", I(1) + I(0), {}},          {"irem", "(II)I", I(1) + I(0), {}},
+      {"ldiv", "(JJ)J", L(1) + L(0), {}},          {"lrem", "(JJ)J", L(1) + L(0), {}},
+      {"fdiv", "(FF)F", F(1.0f) + F(-0.0f), {}},   {"frem", "(FF)F", F(1.0f) + F(0.0f), {}},
+      {"ddiv", "(DD)D", D(7.0) + D(0.0), {}},      {"drem", "(DD)D", D(7.0) + D(-0.0), {}},
+  };
+  for (const Case& c : cases) {
+    call("Ops", c.name, c.descriptor, c.args);
+    expectPending("java/lang/ArithmeticException", "/ by zero");
+    clearPendingException();
+  }
+}
+
+TEST_F(InterpreterTest, ObjectsFieldsAndEveryKindOfCall) {
+  EXPECT_EQ(call("Objects", "shapes", "()I"), 201020u);
+  EXPECT_EQ(call("Objects", "casts", "()I"), 1u + 2 + 8 + 16 + 32);
+  EXPECT_EQ(call("Objects", "bump", "(I)I", I(3)), 3u);
+  EXPECT_EQ(call("Objects", "bump", "(I)I", I(4)), 7u);
+  EXPECT_EQ(call("Objects", "total", "()J"), 7000000000u);
+  EXPECT_FALSE(exceptionPending());
+}
+
+TEST_F(InterpreterTest, ArraysOfEveryElementType) {
+  // 0..9: ints 45, longs 3000000 * 45, bytes 0,100,-56,44,-112,-12,88,-68,32,-124 (sum -108),
+  // chars 65535 * 10 - 45, doubles 0,0,1,1,2,2,3,3,4,4 (20), shorts -45, booleans 5, floats 20.
+  int64_t acc = 45 + 135000000 - 108 + (655350 - 45) + 20 - 45 + 5 + 20;
+  EXPECT_EQ(call("Objects", "arrays", "(I)I", I(10)), static_cast<uint64_t>(acc % 1000000007 + 5 + 30 + 4 + 5 + 2));
+  EXPECT_FALSE(exceptionPending());
+}
+
+TEST_F(InterpreterTest, ExceptionsAreCaughtInTheirFrameOrAnOuterOne) {
+  const std::vector<Case> cases = {
+      {"bounds", "(I)I", I(3), I(-1)},      {"bounds", "(I)I", I(-1), I(-1)}, {"bounds", "(I)I", I(2), I(0)},
+      {"negative", "(I)I", I(-5), I(-2)},   {"negative", "(I)I", I(4), I(4)}, {"store", "()I", {}, I(1)},
+      {"nullField", "()I", {}, I(-3)},      {"divSafe", "(II)I", I(6) + I(0), I(-1)},
+      {"outer", "(I)I", I(0), I(55)},       {"outer", "(I)I", I(20), I(55)},
+      {"finallyRuns", "()I", {}, I(1121)}, {"skipsMissing", "()I", {}, I(2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("Objects", c.name, c.descriptor, c.args), resultOf(c.expected)) << c.name;
+    EXPECT_FALSE(exceptionPending()) << c.name << " " << pendingFailure().className;
+    EXPECT_EQ(heap().exceptionInHand, 0u) << "a return ends the handling";
+  }
+}
+
+// Arrays have no class record: invokevirtual finds java/lang/Object's
+// built-in method of the same name and descriptor.
+TEST_F(InterpreterTest, ArrayReceiversCallTheBuiltInObjectMethods) {
+  call("Objects", "arrayHash", "()I");
+  expectPending("java/lang/NoSuchMethodError", "hashCode");
+  clearPendingException();
+  static MethodRecord* hashCode = nullptr;
+  hashCode = method("java/lang/Object", "hashCode", "()I");
+  linkerHooks().findObjectMethod = [](ByteView name, ByteView) -> const MethodRecord* {
+    return sameText(name, view("hashCode")) ? hashCode : nullptr;
+  };
+  EXPECT_EQ(call("Objects", "arrayHash", "()I"), 1u);
+  EXPECT_FALSE(exceptionPending());
+}
+
+TEST_F(InterpreterTest, UncaughtExceptionsLeaveTheInvocationPending) {
+  call("Objects", "divide", "(II)I", I(1) + I(0));
+  expectPending("java/lang/ArithmeticException", "/ by zero");
+  clearPendingException();
+  call("Objects", "thrower", "(I)I", I(1));
+  expectPending("Oops", "");
+  EXPECT_NE(heap().pendingException, 0u) << "the thrown object stays with it";
+  clearPendingException();
+  call("Objects", "badCast", "()V");
+  expectPending("java/lang/ClassCastException", "Rect");
+  clearPendingException();
+  call("Objects", "badArrayCast", "()V");
+  expectPending("java/lang/ClassCastException", "[LRect;");
+}
+
+TEST_F(InterpreterTest, EndlessRecursionGrowsTheStackToItsLimitAndIsCaught) {
+  EXPECT_EQ(call("Objects", "overflow", "()I"), static_cast<uint32_t>(-7));
+  EXPECT_FALSE(exceptionPending());
+  EXPECT_EQ(interpreterState().stack.capacity, kWordStackLimitBytes / 4);
+}
+
+TEST_F(InterpreterTest, NativesAreCalledThroughTheirBoundSlot) {
+  EXPECT_EQ(call("ixo/test/Natives", "useTwice", "(I)I", I(21)), 43u);
+  EXPECT_EQ(call("ixo/test/Natives", "useShifted", "(J)J", L(1LL << 40)), (1ULL << 44) + 1);
+  // A native the table lacks binds on its first call; under ixo/ it does
+  // nothing.
+  EXPECT_EQ(method("ixo/test/Natives", "unbound", "()I")->native, nullptr);
+  EXPECT_EQ(call("ixo/test/Natives", "unbound", "()I"), 0u);
+  EXPECT_EQ(method("ixo/test/Natives", "unbound", "()I")->native, nativeNoOp);
+  EXPECT_FALSE(exceptionPending());
+}
+
+// Code javac does not emit: a subroutine called with jsr and left with ret,
+// and an undefined opcode (the code check refuses it, so the test lets the
+// method pass unchecked).
+TEST_F(InterpreterTest, SubroutinesReturnAndUndefinedOpcodesAbandonTheInvocation) {
+  ClassWriter writer("Hand", "java/lang/Object");
+  // jsr 5; iload_0; ireturn; astore_1; iinc 0 10; ret 1
+  writer.addMethod(0x0009, "sub", "(I)I",
+                   {writer.attribute("Code", writer.codeBody(std::string("\xA8\x00\x05\x1A\xAC\x4C\x84\x00\x0A\xA9\x01",
+                                                                         11)))});
+  writer.addMethod(0x0009, "bad", "()I", {writer.attribute("Code", writer.codeBody("\x04\xCB\xAC"))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  EXPECT_EQ(call("Hand", "sub", "(I)I", I(5)), 15u);
+  MethodRecord* bad = method("Hand", "bad", "()I");
+  bad->codeCheck = CodeCheck::kPassed;
+  uint32_t result = 99;
+  EXPECT_EQ(interpret(bad->owner, bad, nullptr, 0, &result), InvocationEnd::kAbandoned);
+  EXPECT_EQ(result, 99u);
+  EXPECT_FALSE(exceptionPending());
+  EXPECT_EQ(interpreterState().stack.depth, 0u);
+}
+
+TEST(OpcodeTableTest, LengthsAndNamesFollowTheInstructionSet) {
+  const uint8_t code[] = {0x10, 0x05, 0xC4, 0x84, 0x00, 0x01, 0xFF, 0xFF, 0xAC, 0xBA};
+  EXPECT_EQ(disassemble(code, sizeof code), "0 bipush 5\n2 wide 132 0 1 255 255\n8 ireturn\n9 ?\n");
+  EXPECT_EQ(opcodeName(0xBA), nullptr);
+  EXPECT_STREQ(opcodeName(0xFF), "unboxreturn");
+  EXPECT_EQ(instructionLength(code, 3, 2), 0u) << "cut off";
+}
+
+}  // namespace
+}  // namespace ixo
