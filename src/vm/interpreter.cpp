@@ -214,10 +214,11 @@ bool callNative(WordStack& stack, MethodRecord* method, const FrameLink& link, c
 
 // ---- Exceptions ----
 
-// The class of the pending exception, and its object when one was thrown.
-// Exceptions are recorded by class name until exception objects exist;
-// then this is the one function that changes: the class becomes that of
-// heap().pendingException's object. The pending state is cleared.
+// The class of the pending exception, and its object. Every raise leaves
+// an object once the heap is set up; a raise only recorded by name (no heap,
+// or a class that cannot be instantiated) gives the class found by that
+// name, and dispatch makes the object when a handler wants it. The pending
+// state is cleared.
 struct TakenException {
   ClassRecord* exceptionClass;
   uint32_t object;
@@ -226,36 +227,33 @@ struct TakenException {
 
 TakenException takePendingException() {
   TakenException taken{nullptr, 0, pendingFailure()};
-  const std::string& name = taken.failure.className;
-  taken.exceptionClass = findLoadedClass(ByteView(name.data(), static_cast<int32_t>(name.size()), false));
   uint32_t* body = checkedObjectBody(heap().pendingException);
-  if (body != nullptr && !isArrayBody(body) && bodyClass(body) == taken.exceptionClass) {
+  if (body != nullptr && !isArrayBody(body)) {
     taken.object = heap().pendingException;
+    taken.exceptionClass = bodyClass(body);
+  } else {
+    const std::string& name = taken.failure.className;
+    taken.exceptionClass = findLoadedClass(ByteView(name.data(), static_cast<int32_t>(name.size()), false));
   }
   clearPendingException();
-  heap().pendingException = 0;
   return taken;
 }
 
 void restorePendingException(const TakenException& taken) {
   const std::string& name = taken.failure.className;
-  const std::string& message = taken.failure.message;
-  raisePending(ByteView(name.data(), static_cast<int32_t>(name.size()), false),
-               ByteView(message.data(), static_cast<int32_t>(message.size()), false));
-  heap().pendingException = taken.object;
+  ByteView message(taken.failure.message.data(), static_cast<int32_t>(taken.failure.message.size()), false);
+  if (taken.object != 0) return raiseObject(taken.object, message);
+  raisePending(ByteView(name.data(), static_cast<int32_t>(name.size()), false), message);
 }
 
-// Raises the object's class as the pending exception, with the object kept
-// for handlers. An array cannot be thrown: the code check does not track
-// types, so athrow may meet one.
+// Makes the thrown object the pending exception. An array cannot be
+// thrown: the code check does not track types, so athrow may meet one.
 void throwObject(uint32_t handle) {
-  ClassRecord* thrown = bodyClass(objectBody(handle));
-  if (thrown == nullptr) {
+  if (bodyClass(objectBody(handle)) == nullptr) {
     raisePending(kIncompatibleClassChangeError, kNoMessage);
     return;
   }
-  raisePending(thrown->name(), kNoMessage);
-  heap().pendingException = handle;
+  raiseObject(handle);
 }
 
 // The handler pc of the first entry of the method's table that covers the
@@ -653,8 +651,10 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
     pc += (n);    \
     DISPATCH();   \
   } while (0)
+// The trace of the exception starts at the raising instruction.
 #define RAISE(exceptionClass, message)         \
   do {                                         \
+    state.currentPc = pc;                      \
     raisePending((exceptionClass), (message)); \
     goto exception;                            \
   } while (0)

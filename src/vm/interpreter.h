@@ -30,11 +30,13 @@
 // doubleWordOrder are 0 on a little-endian host).
 //
 // Exceptions. An exception is pending while exceptionPending() is true;
-// its class is found by name (pendingFailure().className) and, when it was
-// thrown by athrow or is being handled, its object is heap().pendingException
-// or heap().exceptionInHand. Everything the interpreter needs to know of the
-// pending exception goes through one function (pendingExceptionClass in
-// interpreter.cpp), so real exception objects replace only that.
+// its object is heap().pendingException (heap().exceptionInHand while a
+// handler runs), and a raise only recorded by name (no heap, or a core
+// without Throwable's fields) gets its object when a handler takes it.
+// Everything the interpreter needs to know of the pending exception goes
+// through one function (takePendingException in interpreter.cpp). A raise
+// inside the loop first stores currentPc, so the trace that the new
+// Throwable captures starts at the raising instruction.
 //
 // Green threads, monitors, the argument-packing opcode and reflective and
 // library natives arrive with their own parts of the machine: see the seams

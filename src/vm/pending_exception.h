@@ -1,14 +1,16 @@
-// The pending language exception, as far as class loading needs it.
+// The pending language exception.
 //
-// Raising an exception makes an instance of the named class with the
-// message and leaves it pending for the interpreter. Exception objects
-// arrive with the object heap and the exceptions work; until then a raise
-// is recorded as its class name and message in one process-wide slot, and
-// that work replaces the body of raisePending (the interface stays).
+// Raising an exception makes an instance of the named class (which
+// captures its stack trace), gives it the message as a String and leaves
+// it pending in heap().pendingException. Alongside it one process-wide
+// record keeps the class name and message: before the heap is set up, or
+// while a raise is making its object (a raise inside a raise), or when the
+// class cannot be instantiated, the record is all there is.
 //
 // Runs under the VmLock.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/string.h"
@@ -16,10 +18,26 @@
 
 namespace ixo {
 
+struct ClassRecord;
+
 struct PendingFailure {
   std::string className;
   std::string message;
 };
+
+// Fields of a java/lang/Throwable, by position: the message and the
+// stack-trace text, both String handles or 0.
+constexpr uint32_t kThrowableMessageField = 1;
+constexpr uint32_t kThrowableTraceField = 2;
+// Whether instances of the class are Throwables that carry both fields:
+// its java/lang/Throwable declares them. A raise of any other class (a
+// stand-in core without the fields, which could not keep the message)
+// stays a record.
+bool carriesThrowableFields(const ClassRecord* record);
+// The word of the field of a Throwable instance; null when the handle is
+// not a live instance of a class that carries the fields. Valid until the
+// next allocation.
+uint32_t* throwableField(uint32_t throwable, uint32_t field);
 
 // Exceptions that both the interpreter and the natives raise.
 inline constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
@@ -31,8 +49,15 @@ inline constexpr ByteView kArrayIndexOutOfBoundsException = classlib::name("java
 // pending, unless the lookup left a failure of its own. When
 // java/lang/NoClassDefFoundError itself cannot be found, the failure is
 // kept as it is instead of being raised again for that class, which would
-// never end. A new raise replaces a pending one.
+// never end. A new raise replaces a pending one. A message with null text
+// leaves the message field null. When the allocation fails, the allocator's
+// java/lang/OutOfMemoryError is what stays pending.
 void raisePending(ByteView className, ByteView message);
+// Makes the existing object (a Throwable, thrown by the program or taken
+// out of the pending slot before) the pending exception. The message is
+// the record's: what pendingFailure answers when the object's message
+// field is null or missing (a taken exception put back keeps its own).
+void raiseObject(uint32_t throwable, ByteView message = ByteView());
 // Messages that begin with the name of the class being defined are cut to
 // 255 bytes; the virtual-table message to 1023.
 inline constexpr size_t kClassMessageCapacity = 255;
@@ -41,9 +66,15 @@ inline constexpr size_t kVirtualTableMessageCapacity = 1023;
 // suffix, cut to `capacity` bytes (at most kVirtualTableMessageCapacity): a
 // long name gives way so the suffix stays whole.
 void raiseAboutClass(ByteView exception, ByteView name, ByteView suffix, size_t capacity = kClassMessageCapacity);
+// True while a raise is pending. Every raise sets the record (and its
+// object, when one is made); the heap's quiet OutOfMemoryError sets only
+// heap().pendingException.
 bool exceptionPending();
-// The pending failure; empty texts when none is pending.
+// The pending failure; empty texts when none is pending. With a pending
+// object, its class name and, when its class has the field, its message
+// as UTF-8.
 const PendingFailure& pendingFailure();
+// Clears the record and heap().pendingException.
 void clearPendingException();
 
 }  // namespace ixo

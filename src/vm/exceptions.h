@@ -1,0 +1,67 @@
+// Stack traces of the interpreter's frames, the printing of an uncaught
+// exception, and the check that lets only system classes call privileged
+// natives.
+//
+// A trace has one line per frame of the interpreter's word stack,
+// innermost first: class name, '.', method name, then in parentheses the
+// class's SourceFile text and a position (":<native method>" for a native,
+// ":<line>" for a class-file method whose LineNumberTable gives a line
+// other than 0, nothing otherwise), and a line end. Lines stored in a
+// Throwable begin with " \tat "; every '/' of the text becomes '.'.
+//
+// A Throwable gets its trace when it is made (the heap's
+// captureStackTrace hook), so the trace starts with the frame that
+// executes the creation: constructors, java/lang/Object's included, never
+// show.
+//
+// Runs under the VmLock.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "vm/class_library.h"
+
+namespace ixo {
+
+inline constexpr ByteView kIllegalSecurityCallMessage = classlib::name("Illegal Security method call.");
+// Uncaught exceptions of this class and its subclasses end without a word.
+inline constexpr ByteView kEventDirectionException = classlib::name("ixo/sys/EventDirectionException");
+// Reflected calls run through this system class; it never vouches for a
+// caller.
+inline constexpr ByteView kReflectedMethod = classlib::name("ixo/reflect/Method");
+
+// A printed trace keeps this many lines when more than a short rest
+// follows them, then "\t(more)...".
+constexpr int kPrintedTraceLines = 19;
+// The rest after the last kept line end that is still printed whole.
+constexpr size_t kPrintedTraceSlack = 12;
+
+// The trace of the running frames, passing over the `skip` innermost;
+// with `prefixed`, each line begins with " \tat ".
+std::string stackTraceText(uint32_t skip, bool prefixed);
+// With a Throwable (that has a trace field), stores the prefixed trace as a
+// String in it and answers the String; with 0, writes the trace and a line
+// end to the console and answers 0.
+uint32_t captureStackTrace(uint32_t throwable, uint32_t skip);
+
+// What printing an uncaught exception writes: the class's internal name,
+// ": " and the message (characters cut to 8 bits), a line end, then the
+// stored trace without its leading blank, cut after kPrintedTraceLines
+// lines, and a line end. Empty for ixo/sys/EventDirectionException and its
+// subclasses.
+std::string uncaughtExceptionText(uint32_t throwable);
+// Writes the pending exception's text to the console and clears it.
+void printPendingException();
+
+// Whether the caller of the running native may use a privileged native:
+// the first frame below the native's own that has a class decides, and
+// only a system class other than ixo/reflect/Method is allowed. Otherwise
+// java/lang/SecurityException "Illegal Security method call." is pending
+// and the answer is false.
+bool checkPrivilegedCaller();
+
+// Installs the trace capture and the traced-creation printing into the
+// heap.
+void installExceptionHooks();
+
+}  // namespace ixo
