@@ -801,38 +801,33 @@ op_dload:
   sp[1] = lv[pc[1] + 1];
   sp += 2;
   NEXT(2);
+// The _0 ... _3 forms come in runs of four from iload_0 (and istore_0)
+// on, one run per type: the local is the opcode's place in its run.
+static_assert(kOp_aload_3 - kOp_iload_0 == 19 && kOp_astore_3 - kOp_istore_0 == 19);
 op_iload_0:
 op_iload_1:
 op_iload_2:
 op_iload_3:
-  *sp++ = lv[*pc - kOp_iload_0];
-  NEXT(1);
 op_fload_0:
 op_fload_1:
 op_fload_2:
 op_fload_3:
-  *sp++ = lv[*pc - kOp_fload_0];
-  NEXT(1);
 op_aload_0:
 op_aload_1:
 op_aload_2:
 op_aload_3:
-  *sp++ = lv[*pc - kOp_aload_0];
+  *sp++ = lv[(*pc - kOp_iload_0) & 3];
   NEXT(1);
 op_lload_0:
 op_lload_1:
 op_lload_2:
 op_lload_3:
-  sp[0] = lv[*pc - kOp_lload_0];
-  sp[1] = lv[*pc - kOp_lload_0 + 1];
-  sp += 2;
-  NEXT(1);
 op_dload_0:
 op_dload_1:
 op_dload_2:
 op_dload_3:
-  sp[0] = lv[*pc - kOp_dload_0];
-  sp[1] = lv[*pc - kOp_dload_0 + 1];
+  sp[0] = lv[(*pc - kOp_iload_0) & 3];
+  sp[1] = lv[((*pc - kOp_iload_0) & 3) + 1];
   sp += 2;
   NEXT(1);
 
@@ -868,35 +863,27 @@ op_istore_0:
 op_istore_1:
 op_istore_2:
 op_istore_3:
-  lv[*pc - kOp_istore_0] = *--sp;
-  NEXT(1);
 op_fstore_0:
 op_fstore_1:
 op_fstore_2:
 op_fstore_3:
-  lv[*pc - kOp_fstore_0] = *--sp;
-  NEXT(1);
 op_astore_0:
 op_astore_1:
 op_astore_2:
 op_astore_3:
-  lv[*pc - kOp_astore_0] = *--sp;
+  lv[(*pc - kOp_istore_0) & 3] = *--sp;
   NEXT(1);
 op_lstore_0:
 op_lstore_1:
 op_lstore_2:
 op_lstore_3:
-  sp -= 2;
-  lv[*pc - kOp_lstore_0] = sp[0];
-  lv[*pc - kOp_lstore_0 + 1] = sp[1];
-  NEXT(1);
 op_dstore_0:
 op_dstore_1:
 op_dstore_2:
 op_dstore_3:
   sp -= 2;
-  lv[*pc - kOp_dstore_0] = sp[0];
-  lv[*pc - kOp_dstore_0 + 1] = sp[1];
+  lv[(*pc - kOp_istore_0) & 3] = sp[0];
+  lv[((*pc - kOp_istore_0) & 3) + 1] = sp[1];
   NEXT(1);
 
 op_iastore:
