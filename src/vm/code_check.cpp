@@ -9,6 +9,7 @@
 
 #include "vm/class_file.h"
 #include "vm/linker.h"
+#include "vm/opcodes.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
@@ -180,11 +181,12 @@ consteval std::array<Op, 256> makeOps() {
 constexpr std::array<Op, 256> kOps = makeOps();
 
 // Every opcode up to jsr_w is in the table but invokedynamic, and none
-// above.
+// above; each with the length the interpreter's opcode table gives it.
 consteval bool tableComplete() {
   for (int op = 0; op < 256; ++op) {
     bool defined = kOps[op].form != Form::kInvalid;
     if (defined != (op <= kLastOpcode && op != kInvokeDynamic)) return false;
+    if (defined && kOps[op].length != opcodeLength(static_cast<uint8_t>(op))) return false;
   }
   return true;
 }

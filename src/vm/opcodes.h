@@ -71,6 +71,19 @@ enum Opcode : uint8_t {
 #undef IXO_OPCODE_ENUM
 };
 
+// The table's length of an opcode (0 for the switches, wide and undefined
+// numbers), for the other tables of the instruction set to agree with.
+constexpr uint8_t opcodeLength(uint8_t opcode) {
+  switch (opcode) {
+#define IXO_OPCODE_LENGTH(name, number, length) \
+  case number:                                  \
+    return length;
+    IXO_OPCODES(IXO_OPCODE_LENGTH)
+#undef IXO_OPCODE_LENGTH
+    default: return 0;
+  }
+}
+
 // The table's name of an opcode (goto_, new_ and return_ carry an underscore
 // that keeps them apart from C++ keywords); null for an undefined opcode.
 const char* opcodeName(uint8_t opcode);
