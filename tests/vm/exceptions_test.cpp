@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "machine_fixture.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"
@@ -17,7 +17,7 @@
 namespace ixo {
 namespace {
 
-using classtest::ClassLoadingTest;
+using classtest::MachineTest;
 using classtest::CompiledJava;
 using classtest::view;
 
@@ -69,7 +69,7 @@ uint32_t nativeRaise(uint32_t*) {
 }
 uint32_t nativePrivileged(uint32_t*) { return checkPrivilegedCaller() ? 1 : 0; }
 
-class ExceptionsTest : public ClassLoadingTest {
+class ExceptionsTest : public MachineTest {
  protected:
   static void SetUpTestSuite() {
     java = std::make_unique<CompiledJava>(javaSources(), "-bootclasspath /nonexistent");
@@ -79,24 +79,8 @@ class ExceptionsTest : public ClassLoadingTest {
   void SetUp() override {
     ASSERT_TRUE(java->compiled()) << "javac failed";
     extraClassPath_ = ";" + java->directory();
-    ASSERT_TRUE(initVmMemory(4000, 500000, 1 << 20));
-    ClassLoadingTest::SetUp();
-    savedLinkerHooks_ = linkerHooks();
-    linkerHooks() = LinkerHooks{};
-    savedBinding_ = nativeBinding();
-    installLinkerHooks();
-    installInterpreterHooks();
+    setUpMachine(NativeRows(natives_));
     installExceptionHooks();
-    installNativeBinding(NativeMethodTable({bindingNatives(), NativeRows(natives_)}));
-  }
-
-  void TearDown() override {
-    heap().hooks = HeapHooks{};
-    heap().exceptionInHand = 0;
-    releaseVmMemory();
-    nativeBinding() = savedBinding_;
-    linkerHooks() = savedLinkerHooks_;
-    ClassLoadingTest::TearDown();
   }
 
   // Runs the static method with the argument words; the first result word.
@@ -128,8 +112,6 @@ class ExceptionsTest : public ClassLoadingTest {
   };
 
  private:
-  LinkerHooks savedLinkerHooks_{};
-  NativeBinding savedBinding_;
 };
 
 TEST_F(ExceptionsTest, AThrowableCaughtThreeFramesUpKeepsTheTraceOfWhereItWasMade) {

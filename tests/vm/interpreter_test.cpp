@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "machine_fixture.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_binding.h"
@@ -21,7 +21,7 @@
 namespace ixo {
 namespace {
 
-using classtest::ClassLoadingTest;
+using classtest::MachineTest;
 using classtest::ClassWriter;
 using classtest::CompiledJava;
 using classtest::view;
@@ -210,7 +210,7 @@ uint64_t resultOf(const std::vector<uint32_t>& words) {
   return words.size() == 1 ? words[0] : words[0] | (uint64_t{words[1]} << 32);
 }
 
-class InterpreterTest : public ClassLoadingTest {
+class InterpreterTest : public MachineTest {
  protected:
   // Gone's class file goes, so handlers that catch it cannot resolve.
   static void SetUpTestSuite() {
@@ -222,26 +222,8 @@ class InterpreterTest : public ClassLoadingTest {
   void SetUp() override {
     ASSERT_TRUE(compiled) << "javac failed";
     extraClassPath_ = ";" + java->directory();
-    // Before the class-loading set-up, which keeps and puts back the class
-    // area's growable flag that the memory set-up turns on.
-    ASSERT_TRUE(initVmMemory(4000, 500000, 1 << 20));
-    ClassLoadingTest::SetUp();
-    savedLinkerHooks_ = linkerHooks();
-    linkerHooks() = LinkerHooks{};
-    savedBinding_ = nativeBinding();
-    installLinkerHooks();
-    installInterpreterHooks();
-    installNativeBinding(NativeMethodTable({bindingNatives(), NativeRows(testNatives_)}));
+    setUpMachine(NativeRows(testNatives_));
     defineCoreClasses();
-  }
-
-  void TearDown() override {
-    heap().pendingException = 0;
-    heap().exceptionInHand = 0;
-    releaseVmMemory();
-    nativeBinding() = savedBinding_;
-    linkerHooks() = savedLinkerHooks_;
-    ClassLoadingTest::TearDown();
   }
 
   void defineCoreClasses() {
@@ -288,8 +270,6 @@ class InterpreterTest : public ClassLoadingTest {
   };
 
  private:
-  LinkerHooks savedLinkerHooks_{};
-  NativeBinding savedBinding_;
 };
 
 struct Case {
