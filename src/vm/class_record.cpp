@@ -7,6 +7,7 @@
 
 #include "vm/class_file.h"
 #include "vm/class_source.h"
+#include "vm/linker.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
@@ -262,17 +263,21 @@ ClassRecord* requireClass(ByteView name, uint32_t loader) {
   return record;
 }
 
-ClassRecord* loadClassThroughLoader(ByteView, uint32_t) {
-  // Calling the loader's loadClass(String, boolean) arrives with the
-  // interpreter.
-  return nullptr;
+ClassRecord* loadClassThroughLoader(ByteView name, uint32_t loader) {
+  auto callLoadClass = classHooks().callLoadClass;
+  return callLoadClass != nullptr ? callLoadClass(name, loader) : nullptr;
 }
 
 bool initialiseClass(ClassRecord* record) {
-  // Running <clinit> arrives with the interpreter; the flags are set as
-  // they will be then, before any initialiser would run.
   record->vmFlags |= kClassInitialised;
-  for (uint16_t k = 0; k < record->depth; ++k) record->superclasses[k]->vmFlags |= kClassInitialised;
+  auto runInitializer = classHooks().runInitializer;
+  for (uint16_t k = 0; k <= record->depth; ++k) {
+    ClassRecord* next = k < record->depth ? record->superclasses[k] : record;
+    if (next != record && (next->vmFlags & kClassInitialised) != 0) continue;
+    next->vmFlags |= kClassInitialised;
+    auto* clinit = const_cast<MethodRecord*>(findMethod(next, classlib::kClassInitializer, classlib::kNoArgumentsVoid, nullptr));
+    if (clinit != nullptr && runInitializer != nullptr && !runInitializer(clinit)) return false;
+  }
   return true;
 }
 

@@ -56,6 +56,7 @@ inline constexpr ByteView kClassCircularityError = classlib::name("java/lang/Cla
 // Access flags as stored in the class bytes, and the machine's own bits.
 constexpr uint16_t kAccPrivate = 0x0002;
 constexpr uint16_t kAccStatic = 0x0008;
+constexpr uint16_t kAccSynchronized = 0x0020;
 constexpr uint16_t kAccNative = 0x0100;
 constexpr uint16_t kAccInterface = 0x0200;
 constexpr uint16_t kAccAbstract = 0x0400;
@@ -413,6 +414,14 @@ struct ClassHooks {
   // Each drops what names a dying class.
   void (*purgeCheckcastCache)(const DyingClasses& dying);
   void (*purgeClassObjects)(const DyingClasses& dying);
+  // The interpreter: runs a class's <clinit> as a direct call; false with
+  // an exception pending when it raised. Null: initialisers do not run
+  // (class loading without an interpreter, as in its own tests).
+  bool (*runInitializer)(MethodRecord* clinit);
+  // The interpreter: calls loadClass(String, boolean) of the language
+  // class loader; the class it answers, or null. Null: every loader
+  // answers "not found".
+  ClassRecord* (*callLoadClass)(ByteView name, uint32_t loader);
 };
 
 ClassHooks& classHooks();
@@ -437,14 +446,14 @@ ClassRecord* findClass(ByteView name, uint32_t loader);
 // java/lang/NoClassDefFoundError with the name, except for
 // "java/lang/Object", which answers null quietly.
 ClassRecord* requireClass(ByteView name, uint32_t loader);
-// Asks the user loader's loadClass method for the class. Calling language
-// code arrives with the interpreter; until then every loader answers "not
-// found" (null).
+// Asks the user loader's loadClass method for the class (through
+// ClassHooks::callLoadClass).
 ClassRecord* loadClassThroughLoader(ByteView name, uint32_t loader);
 // Runs the class initialisers of the class and its superclasses, root
 // first, each at most once (VM flag kClassInitialised is set before an
-// initialiser runs). False when an initialiser raised. Running <clinit>
-// arrives with the interpreter; until then initialising sets the flags.
+// initialiser runs, so an initialiser that reaches its own class again
+// does not run twice). False when an initialiser raised; the classes keep
+// their flags and are not initialised again.
 bool initialiseClass(ClassRecord* record);
 
 // Called by the collector after every collection: unlinks and frees every

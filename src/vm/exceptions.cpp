@@ -42,8 +42,9 @@ uint32_t frameLinkIndex(const uint32_t* base, uint32_t depth, const MethodRecord
 template <typename Visit>
 void walkFrames(Visit visit) {
   const InterpreterState& state = interpreterState();
-  const uint32_t* base = state.stack.base;
-  uint32_t depth = state.stack.depth;
+  const WordStack& stack = state.active != nullptr ? *state.active : state.stack;
+  const uint32_t* base = stack.base;
+  uint32_t depth = stack.depth;
   const uint8_t* pc = state.currentPc;
   int64_t callerOffset = -1;
   bool innermost = true;

@@ -10,12 +10,15 @@
 #include <string>
 
 #include "vm/code_check.h"
+#include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_binding.h"
+#include "vm/object_monitor.h"
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
 #include "vm/program_entry.h"
+#include "vm/vm_thread.h"
 
 namespace ixo {
 
@@ -164,14 +167,47 @@ uint32_t pushBytecodeFrame(WordStack& stack, MethodRecord* method, const FrameLi
   return linkIndex + kLinkWords;
 }
 
-// ---- Seams of later parts of the machine ----
+// ---- Monitors ----
 
-// Monitors of synchronized methods: a single thread always gets and
-// leaves them. Object monitors replace these.
-bool enterMethodMonitor(const MethodRecord*, const uint32_t*) { return true; }
-void exitMethodMonitor(const MethodRecord*, const uint32_t*) {}
-bool enterMonitor(uint32_t) { return true; }
-bool exitMonitor(uint32_t) { return true; }
+constexpr ByteView kNoMethodMonitorMessage = classlib::name("No monitor found for synchronized method");
+constexpr ByteView kSystemThreadWaitMessage = classlib::name("System Thread should not wait!");
+constexpr ByteView kSystemThreadOwnerMessage = classlib::name("System Thread should have owned the monitor!");
+
+// The thread monitors act for: the running green thread, else the system
+// Thread's context (direct calls).
+VmThread* actingThread(VmThread* thread) { return thread != nullptr ? thread : systemThreadContext(); }
+
+// The monitor of a synchronized method: its class's for a static method,
+// the receiver's otherwise.
+ObjectMonitor* methodMonitor(const MethodRecord* method, const uint32_t* args) {
+  if ((method->accessFlags & kAccStatic) != 0) return getClassMonitor(method->owner);
+  return getObjectMonitor(args[0]);
+}
+
+// Enters the monitor of a synchronized method (any other method has none):
+// kQueued when the thread must wait for it, kCannotWait with an exception
+// pending when it cannot be entered.
+MonitorEntry enterMethodMonitor(const MethodRecord* method, const uint32_t* args, VmThread* thread) {
+  if ((method->accessFlags & kAccSynchronized) == 0) return MonitorEntry::kAcquired;
+  ObjectMonitor* monitor = methodMonitor(method, args);
+  VmThread* acting = actingThread(thread);
+  if (monitor == nullptr || acting == nullptr) {
+    raisePending(kVirtualMachineError, kNoMethodMonitorMessage);
+    return MonitorEntry::kCannotWait;
+  }
+  MonitorEntry entry = enterMonitor(acting, monitor);
+  if (entry == MonitorEntry::kCannotWait) raisePending(kInvalidThreadException, kNoMessage);
+  return entry;
+}
+
+// Leaves the monitor of a synchronized method; false when the thread did
+// not own it.
+bool exitMethodMonitor(const MethodRecord* method, const uint32_t* args, VmThread* thread) {
+  if ((method->accessFlags & kAccSynchronized) == 0) return true;
+  ObjectMonitor* monitor = methodMonitor(method, args);
+  VmThread* acting = actingThread(thread);
+  return monitor != nullptr && acting != nullptr && exitMonitor(acting, monitor);
+}
 
 // Library natives follow the native interface for libraries, which is not
 // built yet: calling one raises java/lang/UnsatisfiedLinkError.
@@ -183,33 +219,52 @@ bool callableNative(const MethodRecord* method) {
 
 // ---- Natives ----
 
+enum class NativeEnd {
+  // The native returned; its result words are in hand.
+  kReturned,
+  // An exception is pending (the native raised, or it could not be bound
+  // or entered).
+  kFailed,
+  // The thread must wait for the method's monitor: nothing was called.
+  kMonitorBusy,
+  // The native parked the thread on a blocking call: the result comes when
+  // the thread resumes.
+  kParked,
+};
+
 // Calls a native method with the argument words (from `args`, or, when it
 // is null, from stack index argsIndex) in a native frame: the link, the
-// words, their count, the method and the class. The first result word is
-// returned, the second is NativeResult::words[1]. False with an exception
-// pending when the native cannot be bound or raised.
-bool callNative(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
-                uint32_t argsIndex, uint32_t count, uint32_t& result) {
+// words, their count, the method and the class. The first result word goes
+// into `result`, the second is NativeResult::words[1]. With monitorHeld the
+// thread already owns a synchronized method's monitor.
+NativeEnd callNative(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
+                     uint32_t argsIndex, uint32_t count, uint32_t& result, VmThread* thread, bool monitorHeld) {
   NativeFunction function = method->native != nullptr ? method->native : bindNativeOnCall(method);
-  if (function == nullptr || !callableNative(method)) return false;
+  if (function == nullptr || !callableNative(method)) return NativeEnd::kFailed;
   argumentsByIndex(stack, args, argsIndex);
-  if (!ensureRoom(stack, kLinkWords + count + kNativeCountWords + kFrameTrailerWords)) return false;
+  if (!ensureRoom(stack, kLinkWords + count + kNativeCountWords + kFrameTrailerWords)) return NativeEnd::kFailed;
+  const uint32_t* words = args != nullptr ? args : stack.base + argsIndex;
+  if (!monitorHeld) {
+    MonitorEntry entry = enterMethodMonitor(method, words, thread);
+    if (entry == MonitorEntry::kCannotWait) return NativeEnd::kFailed;
+    if (entry == MonitorEntry::kQueued) return NativeEnd::kMonitorBusy;
+  }
   uint32_t linkIndex = stack.depth;
   *linkAt(stack, linkIndex) = link;
-  uint32_t* words = stack.base + linkIndex + kLinkWords;
-  std::memmove(words, args != nullptr ? args : stack.base + argsIndex, size_t{count} * 4);
-  words[count] = count;
-  words[count + 1] = toMetaRef(method);
-  words[count + 2] = toMetaRef(method->owner);
+  uint32_t* frameWords = stack.base + linkIndex + kLinkWords;
+  std::memmove(frameWords, words, size_t{count} * 4);
+  frameWords[count] = count;
+  frameWords[count + 1] = toMetaRef(method);
+  frameWords[count + 2] = toMetaRef(method->owner);
   stack.depth = linkIndex + kLinkWords + count + kNativeCountWords + kFrameTrailerWords;
   InterpreterState& state = interpreterState();
   state.currentMethod = method;
   state.currentClass = method->owner;
-  bool entered = enterMethodMonitor(method, words);
-  result = entered ? function(words) : 0;
-  if (entered) exitMethodMonitor(method, stack.base + linkIndex + kLinkWords);
+  result = function(frameWords);
+  exitMethodMonitor(method, stack.base + linkIndex + kLinkWords, thread);
   stack.depth = linkIndex;
-  return !exceptionPending();
+  if (exceptionPending()) return NativeEnd::kFailed;
+  return thread != nullptr && thread->state == ThreadState::kNativeParked ? NativeEnd::kParked : NativeEnd::kReturned;
 }
 
 // ---- Exceptions ----
@@ -287,7 +342,7 @@ struct FramePosition {
 // with the position at the handler and the exception as the frame's only
 // operand (it is then the exception in hand); false, with the exception
 // pending again, when the invocation's own frame was popped.
-bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& frame) {
+bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& frame, VmThread* thread) {
   TakenException taken = takePendingException();
   for (;;) {
     int32_t handler = findHandler(frame.method, frame.offset, taken.exceptionClass);
@@ -300,7 +355,7 @@ bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& fra
       frame.offset = static_cast<uint32_t>(handler);
       return true;
     }
-    exitMethodMonitor(frame.method, stack.base + frame.localsIndex);
+    exitMethodMonitor(frame.method, stack.base + frame.localsIndex, thread);
     uint32_t linkIndex = frame.localsIndex - kLinkWords;
     stack.depth = linkIndex;
     if (linkIndex == entryDepth) {
@@ -601,10 +656,40 @@ int32_t tableOffset(const uint8_t* operands, int32_t key) {
 
 // ---- The instruction loop ----
 
+// Where the loop starts: the frame at localsIndex running `method`, its
+// operand top, the instruction to execute and the one being executed (they
+// differ only for a thread resumed after a call).
+struct LoopStart {
+  uint32_t localsIndex;
+  uint32_t operandIndex;
+  MethodRecord* method;
+  uint32_t pcOffset;
+  uint32_t currentOffset;
+  // A resumed thread's pending call: the native and its argument words (a
+  // negative count: its result words wait in the thread's registers).
+  MethodRecord* pendingMethod = nullptr;
+  int32_t pendingCount = 0;
+};
+
+// What a resumed thread does first.
+enum class ResumeAction {
+  // Go on at the saved pc.
+  kContinue,
+  // An exception is pending: dispatch it at the current instruction.
+  kRaise,
+  // A blocking native completed: push its result words and go on after
+  // the invoke instruction.
+  kNativeResult,
+  // The thread now owns a synchronized native's monitor: make the call.
+  kNativeCall,
+};
+
 // Runs the bytecode frame on top of the stack, whose link lies at
 // entryDepth, and every frame it calls, until that frame returns (or is
-// popped by an exception) or the invocation is abandoned.
-InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
+// popped by an exception), the invocation is abandoned or, with a thread,
+// the thread yields.
+InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThread* thread, const LoopStart& start,
+                  ResumeAction action) {
   static const void* labels[256];
   static bool labelsReady = false;
   if (!labelsReady) {
@@ -622,16 +707,23 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
   // as indexes and records the current instruction for stack traces before
   // such a call, RELOAD rebuilds the pointers after it.
   uint32_t* base = stack.base;
-  uint32_t localsIndex = entryDepth + kLinkWords;
-  uint32_t operandIndex = 0;
-  MethodRecord* method = decodeMetaRef<MethodRecord>(base[stack.depth - kFrameTrailerWords]);
+  uint32_t localsIndex = start.localsIndex;
+  uint32_t operandIndex = start.operandIndex;
+  MethodRecord* method = start.method;
   uint32_t* lv = base + localsIndex;
-  uint32_t* sp = lv + method->maxLocals;
+  uint32_t* sp = base + operandIndex;
   const uint8_t* code = method->code;
-  const uint8_t* pc = code;
+  const uint8_t* pc = code + start.pcOffset;
   uint32_t r0 = 0;
   uint32_t r1 = 0;
   uint32_t resultWords = 0;
+  // The callee of an invoke instruction and its argument words.
+  MethodRecord* callee = nullptr;
+  uint32_t calleeWords = 0;
+  bool monitorHeld = false;
+  // A yield right after a call returned: the call's invoke instruction is
+  // the current one (where an exception raised at resumption is caught).
+  const uint8_t* yieldInvoke = nullptr;
 
 #define SPILL()                                \
   do {                                         \
@@ -660,6 +752,16 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
   } while (0)
 #define CHECK_PENDING() \
   if (exceptionPending()) goto exception
+// A yield point: a green thread gives up the processor here when asked
+// to; the instruction at pc runs when it resumes. Direct calls go on.
+#define YIELD_POINT(invoke)                            \
+  do {                                                 \
+    if (thread != nullptr && state.yieldRequested) {   \
+      state.yieldRequested = false;                    \
+      yieldInvoke = (invoke);                          \
+      goto yield_thread;                               \
+    }                                                  \
+  } while (0)
 #define BRANCH_IF(condition) NEXT((condition) ? signed16(pc + 1) : 3)
 #define INT_BINARY(expression)                               \
   do {                                                       \
@@ -733,6 +835,26 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result) {
     NEXT(1);                                                                                 \
   } while (0)
 
+  switch (action) {
+    case ResumeAction::kContinue:
+      break;
+    case ResumeAction::kRaise:
+      pc = code + start.currentOffset;
+      goto exception;
+    case ResumeAction::kNativeResult: {
+      pc = code + start.currentOffset;
+      const MethodRecord* called = start.pendingMethod;
+      if (called->returnWords() > 0) *sp++ = thread->registers.resultWords[0];
+      if (called->returnWords() > 1) *sp++ = thread->registers.resultWords[1];
+      NEXT(*pc == kOp_invokeinterface ? 5 : 3);
+    }
+    case ResumeAction::kNativeCall:
+      pc = code + start.currentOffset;
+      callee = start.pendingMethod;
+      calleeWords = static_cast<uint32_t>(start.pendingCount);
+      monitorHeld = true;
+      goto invoke_native;
+  }
   DISPATCH();
 
 op_nop:
@@ -1254,34 +1376,75 @@ op_invokeinterface: {
   SPILL();
   CallTarget target = selectTarget(method->owner, pc, sp);
   RELOAD();
-  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
   if (target.method == nullptr) {
     CHECK_PENDING();
     sp -= target.words;
-    NEXT(length);
+    NEXT(*pc == kOp_invokeinterface ? 5 : 3);
   }
-  uint32_t argsIndex = operandIndex - target.words;
-  FrameLink link{static_cast<uint32_t>(pc - code) + 1, static_cast<uint32_t>(pc - code) + length + 1, localsIndex,
-                 argsIndex};
-  if ((target.method->accessFlags & kAccNative) != 0) {
-    uint32_t first = 0;
-    bool called = callNative(stack, target.method, link, nullptr, argsIndex, target.words, first);
-    RELOAD();
-    if (!called) goto exception;
-    sp = base + argsIndex;
-    if (target.method->returnWords() > 0) *sp++ = first;
-    if (target.method->returnWords() > 1) *sp++ = NativeResult::words[1];
-    NEXT(length);
+  callee = target.method;
+  calleeWords = target.words;
+  monitorHeld = false;
+  if ((callee->accessFlags & kAccNative) != 0) goto invoke_native;
+  goto invoke_bytecode;
+}
+
+invoke_native: {
+  // pc is at the invoke instruction; the arguments are the top operand
+  // words.
+  SPILL();
+  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t argsIndex = operandIndex - calleeWords;
+  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
+  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  uint32_t first = 0;
+  NativeEnd end = callNative(stack, callee, link, nullptr, argsIndex, calleeWords, first, thread, monitorHeld);
+  RELOAD();
+  switch (end) {
+    case NativeEnd::kFailed:
+      goto exception;
+    case NativeEnd::kMonitorBusy:
+      // The call is made when the thread resumes owning the monitor.
+      thread->registers.pendingMethod = callee;
+      thread->registers.pendingCount = static_cast<int32_t>(calleeWords);
+      goto yield_thread;
+    case NativeEnd::kParked:
+      // The result words come when the thread resumes.
+      thread->registers.pendingMethod = callee;
+      thread->registers.pendingCount = -1;
+      sp = base + argsIndex;
+      goto yield_thread;
+    case NativeEnd::kReturned:
+      break;
   }
-  uint32_t calleeLocals = pushBytecodeFrame(stack, target.method, link, nullptr, argsIndex, target.words);
+  if (state.startupErrorCode != 0) goto abandon;
+  sp = base + argsIndex;
+  if (callee->returnWords() > 0) *sp++ = first;
+  if (callee->returnWords() > 1) *sp++ = NativeResult::words[1];
+  pc += length;
+  YIELD_POINT(pc - length);
+  DISPATCH();
+}
+
+invoke_bytecode: {
+  SPILL();
+  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t argsIndex = operandIndex - calleeWords;
+  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
+  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  uint32_t calleeLocals = pushBytecodeFrame(stack, callee, link, nullptr, argsIndex, calleeWords);
   RELOAD();
   if (calleeLocals == 0) goto exception;
-  method = target.method;
+  method = callee;
   lv = base + calleeLocals;
   sp = lv + method->maxLocals;
   code = method->code;
   pc = code;
-  if (!enterMethodMonitor(method, lv)) goto exception;
+  SPILL();
+  MonitorEntry entry = enterMethodMonitor(method, lv, thread);
+  RELOAD();
+  if (entry == MonitorEntry::kCannotWait) goto exception;
+  // Queued: the thread starts the method once it owns the monitor.
+  if (entry == MonitorEntry::kQueued) goto yield_thread;
   DISPATCH();
 }
 
@@ -1319,14 +1482,19 @@ op_unboxreturn: {
 return_frame: {
   // Pops the frame; the invocation's own frame ends the loop, any other
   // hands the result words to its caller, which goes on after its invoke.
-  // With a green thread this is the yield point; direct calls never yield.
+  // That is a green thread's yield point; direct calls never yield.
   heap().exceptionInHand = 0;
-  exitMethodMonitor(method, lv);
+  exitMethodMonitor(method, lv, thread);
   uint32_t linkIndex = static_cast<uint32_t>(lv - base) - kLinkWords;
   stack.depth = linkIndex;
   if (linkIndex == entryDepth) {
     if (result != nullptr) *result = r0;
     if (resultWords == 2) NativeResult::words[1] = r1;
+    if (thread != nullptr) {
+      thread->registers.resultWords[0] = r0;
+      thread->registers.resultWords[1] = r1;
+      thread->registers.finished = true;
+    }
     return InvocationEnd::kReturned;
   }
   const FrameLink& link = *linkAt(stack, linkIndex);
@@ -1337,6 +1505,7 @@ return_frame: {
   method = callerMethod(stack, linkIndex);
   code = method->code;
   pc = code + link.returnOffset - 1;
+  YIELD_POINT(code + link.invokeOffset - 1);
   DISPATCH();
 }
 
@@ -1410,29 +1579,62 @@ op_instanceof: {
 }
 op_monitorenter:
 op_monitorexit: {
-  uint32_t object = *--sp;
+  uint32_t object = sp[-1];
   if (!isLiveHandle(object)) RAISE(kNullPointerException, kNoMessage);
-  bool entering = *pc == kOp_monitorenter;
-  if (!(entering ? enterMonitor(object) : exitMonitor(object))) {
-    if (!entering) RAISE(kVirtualMachineError, kMonitorExitFaultMessage);
-    goto exception;
+  --sp;
+  SPILL();
+  ObjectMonitor* monitor = getObjectMonitor(object);
+  VmThread* acting = actingThread(thread);
+  if (*pc == kOp_monitorexit) {
+    if (acting == nullptr || !exitMonitor(acting, monitor)) RAISE(kVirtualMachineError, kMonitorExitFaultMessage);
+    NEXT(1);
   }
-  NEXT(1);
+  MonitorEntry entry = acting != nullptr ? enterMonitor(acting, monitor) : MonitorEntry::kCannotWait;
+  if (entry == MonitorEntry::kCannotWait) {
+    // The system Thread's context never waits: the trace tells where.
+    captureStackTrace(0, 0);
+    RAISE(kInvalidThreadException, kNoMessage);
+  }
+  pc += 1;
+  // Queued: the thread owns the monitor when it next runs.
+  if (entry == MonitorEntry::kQueued) goto yield_thread;
+  DISPATCH();
 }
 
 op_packarguments:
   // Packing arguments needs the boxing classes of the class library, which
   // arrive with it: until then the opcode is treated as undefined.
 op_undefined:
+abandon:
+  // Nothing is returned and nothing raised; a green thread ends here, since
+  // its registers describe no place to go on from.
   stack.depth = entryDepth;
+  if (thread != nullptr) thread->registers.finished = true;
   return InvocationEnd::kAbandoned;
+
+yield_thread: {
+  // pc is the instruction to run when the thread resumes; an invoke whose
+  // call is pending is both that and the current instruction.
+  SPILL();
+  ThreadRegisters& registers = thread->registers;
+  registers.localsIndex = localsIndex;
+  registers.operandIndex = operandIndex;
+  registers.method = method;
+  registers.pcOffset = static_cast<uint32_t>(pc - code);
+  registers.currentOffset = yieldInvoke != nullptr ? static_cast<uint32_t>(yieldInvoke - code) : registers.pcOffset;
+  registers.finished = false;
+  return InvocationEnd::kYielded;
+}
 
 exception: {
   // pc is still at the instruction that raised (or the invoke whose callee
   // raised).
   SPILL();
   FramePosition frame{localsIndex, method, static_cast<uint32_t>(pc - code)};
-  if (!dispatchException(stack, entryDepth, frame)) return InvocationEnd::kReturned;
+  if (!dispatchException(stack, entryDepth, frame, thread)) {
+    if (thread != nullptr) thread->registers.finished = true;
+    return InvocationEnd::kReturned;
+  }
   localsIndex = frame.localsIndex;
   method = frame.method;
   operandIndex = localsIndex + method->maxLocals + 1;
@@ -1449,6 +1651,7 @@ exception: {
 #undef NEXT
 #undef RAISE
 #undef CHECK_PENDING
+#undef YIELD_POINT
 #undef BRANCH_IF
 #undef INT_BINARY
 #undef LONG_BINARY
@@ -1481,36 +1684,204 @@ void purgeCheckcastCache(const DyingClasses& dying) {
 
 }  // namespace
 
-InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count,
-                        uint32_t* result, VmThread* thread) {
-  // Green threads arrive with the scheduler: only direct calls run today.
-  assert(thread == nullptr);
-  (void)thread;
-  assert(method->owner == owner);
-  (void)owner;
-  assert(longWordOrder == 0 && doubleWordOrder == 0);
+namespace {
+
+// What an invocation saves at entry and restores at exit: the stack and
+// thread that ran before it, and the value of Thread.current.
+class InvocationScope {
+ public:
+  explicit InvocationScope(VmThread* thread) {
+    InterpreterState& state = interpreterState();
+    ThreadContexts& contexts = threadContexts();
+    savedActive_ = state.active;
+    savedRunning_ = contexts.running;
+    contexts.running = thread;
+    state.active = thread != nullptr ? &thread->registers.stack : &wordStack();
+    if (state.threadCurrentSlot != nullptr) {
+      savedCurrent_ = *state.threadCurrentSlot;
+      uint32_t system = state.threadSystemSlot != nullptr ? *state.threadSystemSlot : 0;
+      *state.threadCurrentSlot = thread != nullptr ? thread->threadObject : system;
+    }
+  }
+  ~InvocationScope() {
+    InterpreterState& state = interpreterState();
+    if (state.threadCurrentSlot != nullptr) *state.threadCurrentSlot = savedCurrent_;
+    state.active = savedActive_;
+    threadContexts().running = savedRunning_;
+  }
+  InvocationScope(const InvocationScope&) = delete;
+  InvocationScope& operator=(const InvocationScope&) = delete;
+
+ private:
+  WordStack* savedActive_;
+  VmThread* savedRunning_;
+  uint32_t savedCurrent_ = 0;
+};
+
+constexpr FrameLink kNativeEntry{0, 0, 0, 0};
+
+// A direct call of a native: a synchronized one takes its monitor for the
+// system Thread, which must not wait for it.
+InvocationEnd callNativeDirectly(MethodRecord* method, const uint32_t* args, uint32_t count, uint32_t* result) {
+  uint32_t first = 0;
+  NativeEnd end = callNative(wordStack(), method, kNativeEntry, args, 0, count, first, nullptr, false);
+  if (end == NativeEnd::kMonitorBusy) raisePending(kVirtualMachineError, kSystemThreadWaitMessage);
+  if (end == NativeEnd::kReturned && result != nullptr) *result = first;
+  return InvocationEnd::kReturned;
+}
+
+// A direct call of a bytecode method on the shared stack.
+InvocationEnd callDirectly(MethodRecord* method, const uint32_t* args, uint32_t count, uint32_t* result) {
+  if (!method->hasCode()) return InvocationEnd::kReturned;
   WordStack& stack = wordStack();
   uint32_t entryDepth = stack.depth;
-  constexpr FrameLink kNativeEntry{0, 0, 0, 0};
-  if ((method->accessFlags & kAccNative) != 0) {
-    uint32_t first = 0;
-    if (callNative(stack, method, kNativeEntry, args, 0, count, first) && result != nullptr) *result = first;
-    return InvocationEnd::kReturned;
-  }
-  if (!method->hasCode()) return InvocationEnd::kReturned;
-  if (pushBytecodeFrame(stack, method, kNativeEntry, args, 0, count) == 0) return InvocationEnd::kReturned;
-  if (!enterMethodMonitor(method, stack.base + entryDepth + kLinkWords)) {
+  uint32_t localsIndex = pushBytecodeFrame(stack, method, kNativeEntry, args, 0, count);
+  if (localsIndex == 0) return InvocationEnd::kReturned;
+  MonitorEntry entry = enterMethodMonitor(method, stack.base + localsIndex, nullptr);
+  if (entry != MonitorEntry::kAcquired) {
+    if (entry == MonitorEntry::kQueued) raisePending(kVirtualMachineError, kSystemThreadWaitMessage);
     stack.depth = entryDepth;
     return InvocationEnd::kReturned;
   }
-  return run(stack, entryDepth, result);
+  LoopStart start{localsIndex, localsIndex + method->maxLocals, method, 0, 0};
+  return run(stack, entryDepth, result, nullptr, start, ResumeAction::kContinue);
+}
+
+// Moves a thread's exception slots into the heap's (entry) or back (yield).
+void loadThreadExceptions(ThreadRegisters& registers) {
+  if (registers.pendingException != 0) raiseObject(registers.pendingException);
+  heap().exceptionInHand = registers.exceptionInHand;
+  registers.pendingException = 0;
+  registers.exceptionInHand = 0;
+}
+void saveThreadExceptions(ThreadRegisters& registers) {
+  registers.pendingException = exceptionPending() ? heap().pendingException : 0;
+  registers.exceptionInHand = heap().exceptionInHand;
+  clearPendingException();
+  heap().exceptionInHand = 0;
+}
+
+// The new call with a thread: the method becomes its outermost frame.
+InvocationEnd startThread(VmThread* thread, MethodRecord* method, const uint32_t* args, uint32_t count,
+                          uint32_t* result) {
+  ThreadRegisters& registers = thread->registers;
+  WordStack& stack = registers.stack;
+  registers.entryDepth = stack.depth;
+  registers.finished = false;
+  if ((method->accessFlags & kAccNative) != 0 || !method->hasCode()) {
+    // A thread whose run method has no bytecode is done at once.
+    uint32_t first = 0;
+    if ((method->accessFlags & kAccNative) != 0) {
+      callNative(stack, method, kNativeEntry, args, 0, count, first, thread, false);
+    }
+    if (result != nullptr) *result = first;
+    registers.finished = true;
+    return InvocationEnd::kReturned;
+  }
+  uint32_t localsIndex = pushBytecodeFrame(stack, method, kNativeEntry, args, 0, count);
+  if (localsIndex == 0) {
+    registers.finished = true;
+    return InvocationEnd::kReturned;
+  }
+  LoopStart start{localsIndex, localsIndex + method->maxLocals, method, 0, 0};
+  MonitorEntry entry = enterMethodMonitor(method, stack.base + localsIndex, thread);
+  if (entry == MonitorEntry::kCannotWait) {
+    stack.depth = registers.entryDepth;
+    registers.finished = true;
+    return InvocationEnd::kReturned;
+  }
+  if (entry == MonitorEntry::kQueued) {
+    registers.localsIndex = start.localsIndex;
+    registers.operandIndex = start.operandIndex;
+    registers.method = method;
+    registers.pcOffset = registers.currentOffset = 0;
+    return InvocationEnd::kYielded;
+  }
+  return run(stack, registers.entryDepth, result, thread, start, ResumeAction::kContinue);
+}
+
+// The resume form: the thread goes on where it yielded. The pending call
+// is taken out of the registers; the loop records a new one if it parks
+// the thread again.
+InvocationEnd resumeThread(VmThread* thread, uint32_t* result) {
+  ThreadRegisters& registers = thread->registers;
+  if (thread->interruptOnResume) {
+    thread->interruptOnResume = false;
+    thread->interrupted = false;
+    raisePending(kInterruptedException, kNoMessage);
+  }
+  LoopStart start{registers.localsIndex, registers.operandIndex, registers.method, registers.pcOffset,
+                  registers.currentOffset, registers.pendingMethod, registers.pendingCount};
+  registers.pendingMethod = nullptr;
+  registers.pendingCount = 0;
+  ResumeAction action = ResumeAction::kContinue;
+  if (exceptionPending()) {
+    action = ResumeAction::kRaise;
+  } else if (start.pendingMethod != nullptr) {
+    action = start.pendingCount < 0 ? ResumeAction::kNativeResult : ResumeAction::kNativeCall;
+  }
+  return run(registers.stack, registers.entryDepth, result, thread, start, action);
+}
+
+}  // namespace
+
+InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count,
+                        uint32_t* result, VmThread* thread) {
+  assert(method == nullptr || method->owner == owner);
+  (void)owner;
+  assert(longWordOrder == 0 && doubleWordOrder == 0);
+  InvocationScope scope(thread);
+  if (thread == nullptr) {
+    if ((method->accessFlags & kAccNative) != 0) return callNativeDirectly(method, args, count, result);
+    return callDirectly(method, args, count, result);
+  }
+  loadThreadExceptions(thread->registers);
+  InvocationEnd end = method != nullptr ? startThread(thread, method, args, count, result) : resumeThread(thread, result);
+  if (end == InvocationEnd::kYielded) saveThreadExceptions(thread->registers);
+  return end;
 }
 
 void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count) {
   interpret(owner, method, args, count, nullptr, nullptr);
 }
 
-void installInterpreterHooks() { classHooks().purgeCheckcastCache = purgeCheckcastCache; }
+namespace {
+
+bool runInitializer(MethodRecord* clinit) {
+  invokeMethod(clinit->owner, clinit, nullptr, 0);
+  return !exceptionPending();
+}
+
+// loadClass(String, boolean) of a language class loader, with the name in
+// the language's dotted form; the answer is a Class object, whose field 1
+// names its class.
+ClassRecord* callLoadClass(ByteView name, uint32_t loader) {
+  uint32_t* body = checkedObjectBody(loader);
+  if (body == nullptr || isArrayBody(body)) return nullptr;
+  ClassRecord* declaring = nullptr;
+  const MethodRecord* loadClass = findMethod(bodyClass(body), classlib::kLoadClass, classlib::kLoadClassDescriptor,
+                                             &declaring);
+  if (loadClass == nullptr || (loadClass->accessFlags & kAccStatic) != 0) return nullptr;
+  std::string dotted(name.text, static_cast<size_t>(name.length));
+  std::replace(dotted.begin(), dotted.end(), '/', '.');
+  uint32_t nameString = newStringFromBytes(dotted.data(), static_cast<int32_t>(dotted.size()));
+  if (nameString == 0) return nullptr;
+  uint32_t args[3] = {loader, nameString, 0};
+  uint32_t classObject = 0;
+  interpret(loadClass->owner, const_cast<MethodRecord*>(loadClass), args, 3, &classObject, nullptr);
+  uint32_t* classBody = exceptionPending() ? nullptr : checkedObjectBody(classObject);
+  if (classBody == nullptr || isArrayBody(classBody) || bodyClass(classBody)->instanceSlotCount < 1) return nullptr;
+  return fromMetaRef<ClassRecord>(classBody[1]);
+}
+
+}  // namespace
+
+void installInterpreterHooks() {
+  ClassHooks& hooks = classHooks();
+  hooks.purgeCheckcastCache = purgeCheckcastCache;
+  hooks.runInitializer = runInitializer;
+  hooks.callLoadClass = callLoadClass;
+}
 
 void releaseWordStack() {
   WordStack& stack = interpreterState().stack;

@@ -38,9 +38,16 @@
 // inside the loop first stores currentPc, so the trace that the new
 // Throwable captures starts at the raising instruction.
 //
-// Green threads, monitors, the argument-packing opcode and reflective and
-// library natives arrive with their own parts of the machine: see the seams
-// named below and in interpreter.cpp.
+// Green threads. A thread's slice runs on the thread's own word stack and
+// ends only at a yield point: after a return or a native call when a yield
+// was requested, at a monitor the thread must wait for, or after a native
+// that parked the thread on a blocking call. Its registers then go into
+// its VmThread (vm/vm_thread.h). Direct calls (start-up, class
+// initialisers, natives calling back) run on the shared stack and never
+// yield.
+//
+// Library natives and the reflective marker natives arrive with their own
+// parts of the machine: see the seams named in interpreter.cpp.
 //
 // Runs under the VmLock.
 #pragma once
@@ -101,9 +108,13 @@ struct WordStack {
 
 // The process-wide state of the interpreter.
 struct InterpreterState {
-  // The stack direct calls run on; made with kWordStackInitialWords on first
-  // use and grown up to the limit.
+  // The shared stack: direct calls run on it (made with
+  // kWordStackInitialWords on first use and grown up to the limit). A green
+  // thread's slice runs on the thread's own stack.
   WordStack stack;
+  // The stack the running code is on (stack traces walk it); null outside
+  // any invocation.
+  WordStack* active = nullptr;
   // The instruction being executed, written before every call out of the
   // loop (stack traces read it).
   const uint8_t* currentPc = nullptr;
@@ -113,6 +124,14 @@ struct InterpreterState {
   // Set to make the running green thread give up the processor at the next
   // yield point; direct calls leave it set.
   bool yieldRequested = false;
+  // A fatal start-up error code; while it is not 0 an invocation ends after
+  // the native that set it.
+  uint16_t startupErrorCode = 0;
+  // The storage of java/lang/Thread's statics "current" (the thread that
+  // runs, written at every entry and restored at exit) and "system" (the
+  // machine's own thread); null until bootstrap found them.
+  uint32_t* threadCurrentSlot = nullptr;
+  uint32_t* threadSystemSlot = nullptr;
   // The last successful checkcast or instanceof: the object's class, the
   // constant index and the class whose constant it was.
   const ClassRecord* castObjectClass = nullptr;
@@ -125,17 +144,28 @@ InterpreterState& interpreterState();
 // How an invocation of interpret ended.
 enum class InvocationEnd {
   // The invocation's own frame returned, with or without an exception
-  // pending.
+  // pending (a green thread's finished flag is then set).
   kReturned,
-  // An undefined opcode abandoned it: nothing is returned and nothing raised.
+  // The green thread gave up the processor; its registers are saved.
+  kYielded,
+  // An undefined opcode or a start-up error code abandoned it: nothing is
+  // returned and nothing raised. A green thread is finished.
   kAbandoned,
 };
 
-// Runs the method with the argument words (receiver first; count words)
-// to completion on the interpreter's stack and stores the first result word
-// through `result` (when not null); the second word of a two-word result is
-// NativeResult::words[1]. `thread` must be null: running and resuming green
-// threads arrives with the scheduler. A method without code returns at once.
+// Runs a method, in one of three forms:
+// - direct call (thread null): the method with the argument words
+//   (receiver first; count words) runs to completion on the shared stack
+//   and yields are ignored. The first result word goes through `result`
+//   (when not null), the second of a two-word result is
+//   NativeResult::words[1]. A method without code returns at once.
+// - new call with a thread: the method becomes the thread's outermost
+//   frame, and the thread runs until it finishes, yields or is abandoned.
+// - resume (thread given, method null): the thread goes on where it
+//   yielded, first making a pending call or taking a blocking native's
+//   result.
+// A thread's pending exception is moved into the heap's slots at entry and
+// left there when its outermost frame ends; a yield saves it back.
 InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count,
                         uint32_t* result, VmThread* thread = nullptr);
 // interpret without a thread and without a result.

@@ -1,0 +1,246 @@
+#include "vm/bootstrap.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "vm/exceptions.h"
+#include "vm/heap.h"
+#include "vm/interpreter.h"
+#include "vm/launcher.h"
+#include "vm/linker.h"
+#include "vm/object_monitor.h"
+#include "vm/pending_exception.h"
+#include "vm/vm_memory.h"
+#include "vm/vm_thread.h"
+
+namespace ixo {
+
+CoreClasses& coreClasses() {
+  static CoreClasses classes;
+  return classes;
+}
+
+namespace {
+
+constexpr ByteView kObjectMethodSignatures[][2] = {
+    {classlib::name("toString"), classlib::name("()Ljava/lang/String;")},
+    {classlib::name("getClass"), classlib::name("()Ljava/lang/Class;")},
+    {classlib::name("finalize"), classlib::name("()V")},
+    {classlib::name("equals"), classlib::name("(Ljava/lang/Object;)Z")},
+    {classlib::name("hashCode"), classlib::name("()I")},
+    {classlib::name("clone"), classlib::name("()Ljava/lang/Object;")},
+    {classlib::name("wait"), classlib::name("()V")},
+    {classlib::name("wait"), classlib::name("(J)V")},
+    {classlib::name("wait"), classlib::name("(JI)V")},
+    {classlib::name("notify"), classlib::name("()V")},
+    {classlib::name("notifyAll"), classlib::name("()V")},
+};
+
+constexpr uint32_t kSingleWindowProfileFlag = 4;
+
+void say(const std::string& text) {
+  std::u16string wide(text.begin(), text.end());
+  consoleWrite(WideView(wide.data(), static_cast<int32_t>(wide.size()), false));
+}
+
+// A start-up failure: the code is set and the reason printed (the pending
+// exception when there is one).
+void fail(uint16_t code, const std::string& reason) {
+  interpreterState().startupErrorCode = code;
+  if (exceptionPending()) {
+    printPendingException();
+  } else {
+    say(reason + "\n");
+  }
+}
+
+std::string text(ByteView view) { return std::string(view.text, static_cast<size_t>(view.length)); }
+
+// A core class; a missing one fails the start with the class library code
+// and names the class.
+ClassRecord* requireCoreClass(ByteView name) {
+  ClassRecord* record = requireClass(name, 0);
+  if (record == nullptr) fail(kStartupNoClassLibrary, "Can't find class library class " + text(name));
+  return record;
+}
+
+bool findCoreClasses() {
+  CoreClasses& core = coreClasses();
+  core.object = requireCoreClass(classlib::kObject);
+  if (core.object == nullptr) return false;
+  core.objectFinalize =
+      const_cast<MethodRecord*>(findMethod(core.object, classlib::kFinalize, classlib::kNoArgumentsVoid, nullptr));
+  ClassRecord** slots[] = {&core.thread, nullptr, nullptr, &core.classClass, nullptr, &core.cache, nullptr,
+                           &core.outOfMemoryError};
+  ByteView names[] = {classlib::kThread,    classlib::kString, classlib::kStringBuffer, classlib::kClass,
+                      classlib::kReference, classlib::kCache,  classlib::kWrapper,      classlib::kOutOfMemoryError};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    ClassRecord* record = requireCoreClass(names[i]);
+    if (record == nullptr) return false;
+    if (slots[i] != nullptr) *slots[i] = record;
+    if (i == 1) core.string = record;
+  }
+  core.outOfMemoryBodyBytes = 4 + 4 * uint32_t{core.outOfMemoryError->instanceSlotCount};
+  return true;
+}
+
+// Gives a Thread object the context and stores the context in its field 1;
+// false when the object is not a Thread with that slot.
+bool attachContext(uint32_t threadObject, VmThread* context) {
+  uint32_t* body = checkedObjectBody(threadObject);
+  if (body == nullptr || isArrayBody(body) || bodyClass(body)->instanceSlotCount < 1 ||
+      !isAssignableFrom(bodyClass(body), coreClasses().thread)) {
+    return false;
+  }
+  body[1] = context->index + 1;
+  context->threadObject = threadObject;
+  return true;
+}
+
+// The statics "current" and "system" of java/lang/Thread and the Thread
+// object of the machine itself.
+bool makeSystemThread() {
+  CoreClasses& core = coreClasses();
+  InterpreterState& state = interpreterState();
+  const FieldRecord* system = findFieldOrThrow(classlib::kThreadSystemField, classlib::kThreadDescriptor, core.thread);
+  const FieldRecord* current =
+      findFieldOrThrow(classlib::kThreadCurrentField, classlib::kThreadDescriptor, core.thread);
+  if (system == nullptr || current == nullptr || (system->accessFlags & kAccStatic) == 0 ||
+      (current->accessFlags & kAccStatic) == 0) {
+    fail(kStartupNoClassLibrary, "java/lang/Thread lacks its statics system and current");
+    return false;
+  }
+  uint32_t object = newInstance(core.thread);
+  VmThread* context = systemThreadContext();
+  if (object == 0 || context == nullptr || !attachContext(object, context)) {
+    fail(kStartupNoClassLibrary, "The machine's own Thread cannot be made");
+    return false;
+  }
+  core.systemThread = object;
+  state.threadSystemSlot = reinterpret_cast<uint32_t*>(system->staticStorage);
+  state.threadCurrentSlot = reinterpret_cast<uint32_t*>(current->staticStorage);
+  *state.threadSystemSlot = object;
+  *state.threadCurrentSlot = object;
+  return true;
+}
+
+// The main class: its internal name, and the name RunMainThread is given.
+// "StartIxo" when no such class exists runs ixo/sys/Vm.
+struct MainClass {
+  std::string internal;
+  std::string given;
+};
+
+MainClass chooseMainClass(ByteView name) {
+  MainClass main{text(name), text(name)};
+  std::replace(main.internal.begin(), main.internal.end(), '.', '/');
+  if (sameText(name, classlib::kDefaultMainClass)) {
+    ClassRecord* found = findClass(classlib::kDefaultMainClass, 0);
+    clearPendingException();
+    if (found == nullptr) main = {text(classlib::kVm), "ixo.sys.Vm"};
+  }
+  return main;
+}
+
+// The application asks for a single window through
+// ixo/sys/options/VMOptions.vmOptions.singleWindowed.
+void readSingleWindowOption() {
+  ClassRecord* options = findClass(classlib::kVmOptions, 0);
+  clearPendingException();
+  if (options == nullptr) return;
+  const FieldRecord* field = findFieldByName(options, classlib::kVmOptionsField, nullptr);
+  if (field == nullptr || (field->accessFlags & kAccStatic) == 0) return;
+  uint32_t instance = *reinterpret_cast<uint32_t*>(field->staticStorage);
+  uint32_t* body = checkedObjectBody(instance);
+  if (body == nullptr || isArrayBody(body)) return;
+  ClassRecord* declaring = nullptr;
+  const FieldRecord* single = findFieldByName(bodyClass(body), classlib::kSingleWindowedField, &declaring);
+  if (single == nullptr || (single->accessFlags & kAccStatic) != 0) return;
+  if (single->slot < bodyClass(body)->instanceSlotCount && body[1 + single->slot] != 0) {
+    profileFlags |= kSingleWindowProfileFlag;
+  }
+}
+
+// The finaliser thread: an instance of ixo/sys/FinalizerThread, started
+// as a green thread without running a constructor.
+bool startFinalizerThread() {
+  ClassRecord* record = requireClass(classlib::kFinalizerThread, 0);
+  uint32_t object = record != nullptr ? newInstance(record) : 0;
+  if (object == 0 || !startVmThread(object)) return false;
+  coreClasses().finalizerThread = object;
+  return true;
+}
+
+// A String array of the launcher's program arguments.
+uint32_t programArgumentArray() {
+  RefVector& arguments = programArguments();
+  int32_t count = static_cast<int32_t>(arguments.length);
+  uint32_t array = newObjectArray(coreClasses().string, count);
+  if (array == 0 || !pushNativeRoot(array)) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    WideView argument = static_cast<String*>(arguments.items()[i])->wideView();
+    uint32_t string = newString(argument.length, nullptr, argument.text);
+    if (string == 0) break;
+    arrayElements<uint32_t>(objectBody(array))[i] = string;
+  }
+  popNativeRoot();
+  return exceptionPending() ? 0 : array;
+}
+
+// Makes ixo/sys/RunMainThread with the main class name and the arguments;
+// its constructor starts the main thread.
+bool startMainThread(const std::string& mainClass) {
+  ClassRecord* record = requireClass(classlib::kRunMainThread, 0);
+  uint32_t instance = record != nullptr ? newInstance(record) : 0;
+  if (instance == 0 || !pushNativeRoot(instance)) return false;
+  uint32_t name = newStringFromBytes(mainClass.data(), static_cast<int32_t>(mainClass.size()));
+  if (name == 0 || !pushNativeRoot(name)) return false;
+  uint32_t arguments = programArgumentArray();
+  auto* constructor = const_cast<MethodRecord*>(
+      findMethod(record, classlib::kConstructor, classlib::kRunMainThreadConstructorDescriptor, nullptr));
+  if (arguments == 0 || constructor == nullptr) {
+    if (!exceptionPending()) raisePending(kNoSuchMethodError, classlib::kConstructor);
+    return false;
+  }
+  uint32_t args[3] = {instance, name, arguments};
+  invokeMethod(record, constructor, args, 3);
+  return !exceptionPending();
+}
+
+}  // namespace
+
+void installMachineHooks() {
+  installExceptionHooks();
+  installInterpreterHooks();
+  installMonitorHooks();
+  linkerHooks().findObjectMethod = findObjectMethod;
+}
+
+int32_t bootstrapVm(ByteView mainClass) {
+  installMachineHooks();
+  if (!vmMemoryReady()) {
+    fail(kStartupNoMemory, "The machine's memory could not be set up");
+    return 0;
+  }
+  if (!findCoreClasses() || !makeSystemThread()) return 0;
+  MainClass main = chooseMainClass(mainClass);
+  readSingleWindowOption();
+  ByteView internal(main.internal.data(), static_cast<int32_t>(main.internal.size()), false);
+  bool started = requireClass(internal, 0) != nullptr && startFinalizerThread() && startMainThread(main.given);
+  if (!started) fail(kStartupCannotCreateApplication, "Can't create application class " + main.internal);
+  return 0;
+}
+
+const MethodRecord* findObjectMethod(ByteView name, ByteView descriptor) {
+  ClassRecord* object = coreClasses().object;
+  if (object == nullptr) return nullptr;
+  for (const auto& signature : kObjectMethodSignatures) {
+    if (sameText(signature[0], name) && sameText(signature[1], descriptor)) {
+      return findMethod(object, name, descriptor, nullptr);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace ixo

@@ -1,0 +1,56 @@
+// Bootstrap: turns the loaded containers and the class path into a running
+// machine. It resolves the core classes by name, makes the Thread object
+// that stands for the machine itself, reads the single-window option,
+// starts the finaliser thread and hands the main class name and the
+// program arguments to ixo/sys/RunMainThread, whose constructor starts the
+// main green thread (which runs once the SystemThread runs passes).
+//
+// Runs once, on the start-up thread with the VmLock held, after the
+// machine's memory has been set up.
+#pragma once
+#include <cstdint>
+
+#include "platform/string.h"
+#include "vm/class_record.h"
+
+namespace ixo {
+
+// Fatal start-up codes the bootstrap sets (InterpreterState::startupErrorCode).
+constexpr uint16_t kStartupCannotCreateApplication = 27;
+constexpr uint16_t kStartupNoClassLibrary = 29;
+// The machine's memory could not be set up.
+constexpr uint16_t kStartupNoMemory = 5;
+
+// The core classes bootstrap keeps for the rest of the run.
+struct CoreClasses {
+  ClassRecord* object = nullptr;
+  MethodRecord* objectFinalize = nullptr;
+  ClassRecord* thread = nullptr;
+  ClassRecord* string = nullptr;
+  ClassRecord* classClass = nullptr;
+  ClassRecord* cache = nullptr;
+  ClassRecord* outOfMemoryError = nullptr;
+  // The body size of an OutOfMemoryError (the allocator's reserve).
+  uint32_t outOfMemoryBodyBytes = 0;
+  // The system Thread object and the finaliser thread's.
+  uint32_t systemThread = 0;
+  uint32_t finalizerThread = 0;
+};
+
+CoreClasses& coreClasses();
+
+// Installs the hooks through which class loading, the heap and the linker
+// reach the interpreter, exceptions and monitors (bootstrapVm does it
+// first).
+void installMachineHooks();
+// Boots the machine for the main class (internal or dotted name, UTF-8)
+// and the launcher's program arguments. Failures set the start-up error
+// code and print why; the answer is always 0.
+int32_t bootstrapVm(ByteView mainClass);
+// The java/lang/Object method that serves a call on an array: one of
+// Object's own methods of that name and descriptor among those arrays
+// answer (toString, getClass, finalize, equals, hashCode, clone, the wait
+// and notify forms); null for any other.
+const MethodRecord* findObjectMethod(ByteView name, ByteView descriptor);
+
+}  // namespace ixo

@@ -1,0 +1,98 @@
+// Object monitors: every language object can be locked (monitorenter,
+// synchronized methods) and waited on (wait, notify, notifyAll). All
+// language threads are green threads of one OS thread, so a monitor never
+// blocks an OS thread: it keeps queues of VmThreads and changes their
+// scheduling states.
+//
+// A record is made on first use and kept for the heap's whole life: the
+// handle's entry names it by index (HandleEntry::monitor, index + 1), a
+// dead handle keeps it, and the allocator resets it when the handle is
+// given to a new object. So a looked-up pair (handle, record) stays right.
+//
+// Monitor state is touched only by the VmLock holder; the monitor table
+// lock serialises making and looking up records against the collector and
+// OS threads that hold the VmLock briefly. It is taken inside the VmLock
+// and inside the scheduler lock, never the other way round.
+#pragma once
+#include <cstdint>
+
+#include "vm/class_library.h"
+#include "vm/vm_thread.h"
+
+namespace ixo {
+
+inline constexpr ByteView kIllegalMonitorStateException = classlib::name("java/lang/IllegalMonitorStateException");
+inline constexpr ByteView kInterruptedException = classlib::name("java/lang/InterruptedException");
+inline constexpr ByteView kInvalidThreadException = classlib::name("ixo/sys/InvalidThreadException");
+inline constexpr ByteView kNoMonitorMessage = classlib::name("No monitor for object");
+
+// A queue of VmThreads linked through their queueLink, in arrival order.
+struct ThreadQueue {
+  VmThread* first = nullptr;
+  void append(VmThread* thread);
+  // Takes the first thread out; null when empty.
+  VmThread* takeFirst();
+  // Takes the thread out wherever it is; false when it is not queued here.
+  bool remove(VmThread* thread);
+  bool empty() const { return first == nullptr; }
+};
+
+struct ObjectMonitor {
+  uint32_t object = 0;
+  VmThread* owner = nullptr;
+  // Threads in state kWaiting, in the order they called wait.
+  ThreadQueue waitSet;
+  // Threads in state kEntering, first come first served.
+  ThreadQueue entryQueue;
+  // Woken waiters in state kReacquiring; they go before entering threads.
+  ThreadQueue reacquireQueue;
+  // The owner's recursion count.
+  int32_t count = 0;
+
+  // Hands the free monitor on: to the first re-acquiring waiter (with its
+  // saved count), else to the first entering thread (count 1). Returns the
+  // new owner, or null when the monitor stays free.
+  VmThread* release();
+  // Takes the thread out of the wait set: it owns the monitor at once when
+  // it is free, else it queues to re-acquire.
+  void wake(VmThread* thread);
+  // The owner leaves once; false when the thread is not the owner.
+  bool exit(VmThread* thread);
+};
+
+enum class MonitorEntry {
+  kAcquired,
+  // Queued in the entry queue (state kEntering): the thread must yield and
+  // owns the monitor when it next runs.
+  kQueued,
+  // The thread cannot suspend (the system Thread's context) and the
+  // monitor is owned by another.
+  kCannotWait,
+};
+
+// The record of the handle, made when there is none; null for handle 0.
+ObjectMonitor* getObjectMonitor(uint32_t handle);
+// The monitor of a class (static synchronized methods). Until classes have
+// Class objects this is a record of the class's own, kept beside the
+// handle-named ones; it becomes the Class object's monitor with them.
+ObjectMonitor* getClassMonitor(const ClassRecord* record);
+// Enters the monitor for the thread.
+MonitorEntry enterMonitor(VmThread* thread, ObjectMonitor* monitor);
+// Leaves once; false when the thread is not the owner.
+bool exitMonitor(VmThread* thread, ObjectMonitor* monitor);
+// notify / notifyAll for the current thread (currentVmThread). Raises as
+// the language expects; false with an exception pending.
+bool notifyObjectMonitor(uint32_t handle, bool all);
+// wait for the current thread: gives the monitor up, joins the wait set
+// and asks the running thread to yield. A negative timeout (or forever)
+// waits without a deadline. False with an exception pending.
+bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever);
+// Clears owner, queues and count of the record whose handle is reused (the
+// allocator's hook).
+void resetMonitor(uint32_t monitorIndex);
+// Installs resetMonitor into the heap.
+void installMonitorHooks();
+// Frees every record (the heap's tear-down).
+void releaseMonitors();
+
+}  // namespace ixo

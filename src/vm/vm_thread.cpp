@@ -1,0 +1,112 @@
+#include "vm/vm_thread.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "vm/heap.h"
+#include "vm/linker.h"
+#include "vm/scheduler.h"
+
+namespace ixo {
+
+ThreadContexts& threadContexts() {
+  static ThreadContexts contexts;
+  return contexts;
+}
+
+namespace {
+
+// The Thread object's field 1 (its context's index + 1), or null when the
+// handle is not a live java/lang/Thread with that slot.
+uint32_t* threadContextSlot(uint32_t threadHandle) {
+  uint32_t* body = checkedObjectBody(threadHandle);
+  if (body == nullptr || isArrayBody(body)) return nullptr;
+  ClassRecord* record = bodyClass(body);
+  ClassRecord* threadClass = findLoadedClass(classlib::kThread);
+  if (threadClass == nullptr || record->instanceSlotCount < 1 || !isAssignableFrom(record, threadClass)) {
+    return nullptr;
+  }
+  return body + 1;
+}
+
+}  // namespace
+
+VmThread* allocThreadContext() {
+  ThreadContexts& contexts = threadContexts();
+  for (VmThread* thread = contexts.head; thread != nullptr; thread = thread->next) {
+    if (!thread->inUse) return thread;
+  }
+  auto* words = static_cast<uint32_t*>(std::calloc(kWordStackInitialWords, 4));
+  auto* thread = words != nullptr ? new (std::nothrow) VmThread : nullptr;
+  if (thread == nullptr) {
+    std::free(words);
+    return nullptr;
+  }
+  thread->registers.stack = WordStack{words, kWordStackInitialWords, 0};
+  thread->index = static_cast<uint32_t>(contexts.table.size());
+  contexts.table.push_back(thread);
+  thread->next = contexts.head;
+  contexts.head = thread;
+  return thread;
+}
+
+bool startVmThread(uint32_t threadHandle) {
+  uint32_t* slot = threadContextSlot(threadHandle);
+  VmThread* thread = slot != nullptr ? allocThreadContext() : nullptr;
+  if (thread == nullptr) return false;
+  WordStack stack = thread->registers.stack;
+  std::fill(stack.base, stack.base + stack.capacity, 0u);
+  stack.depth = 0;
+  uint32_t index = thread->index;
+  VmThread* next = thread->next;
+  *thread = VmThread{};
+  thread->next = next;
+  thread->index = index;
+  thread->registers.stack = stack;
+  thread->kind = ThreadKind::kThread;
+  thread->threadObject = threadHandle;
+  thread->ready = true;
+  thread->inUse = true;
+  *slot = thread->index + 1;
+  wakeScheduler();
+  return true;
+}
+
+VmThread* threadOfObject(uint32_t threadHandle) {
+  uint32_t* slot = threadContextSlot(threadHandle);
+  if (slot == nullptr || *slot == 0) return nullptr;
+  const std::vector<VmThread*>& table = threadContexts().table;
+  return *slot <= table.size() ? table[*slot - 1] : nullptr;
+}
+
+VmThread* systemThreadContext() {
+  ThreadContexts& contexts = threadContexts();
+  if (contexts.system == nullptr) {
+    // In the table (a Thread object names it by index) but not in the list,
+    // so the scheduler never runs it.
+    contexts.system = new (std::nothrow) VmThread;
+    if (contexts.system != nullptr) {
+      contexts.system->canSuspend = false;
+      contexts.system->inUse = true;
+      contexts.system->index = static_cast<uint32_t>(contexts.table.size());
+      contexts.table.push_back(contexts.system);
+    }
+  }
+  return contexts.system;
+}
+
+VmThread* currentVmThread() {
+  ThreadContexts& contexts = threadContexts();
+  return contexts.running != nullptr ? contexts.running : systemThreadContext();
+}
+
+void releaseThreadContexts() {
+  ThreadContexts& contexts = threadContexts();
+  for (VmThread* thread : contexts.table) {
+    std::free(thread->registers.stack.base);
+    delete thread;
+  }
+  contexts = ThreadContexts{};
+}
+
+}  // namespace ixo

@@ -1,0 +1,154 @@
+// Green threads: the VmThread context of every language thread, its
+// scheduling states, the interpreter registers it keeps between slices,
+// and the pool of contexts.
+//
+// A green thread runs only while the SystemThread (vm/scheduler.h) gives it
+// a slice under the VmLock; between slices its whole execution state lives
+// here. The system Thread has a context of its own (made at bootstrap, not
+// in the context list) that direct calls use for monitors: it can never
+// suspend.
+//
+// Everything here is touched under the VmLock; the scheduling fields
+// (ready, selected, deadline, state changes made by wakers) also under the
+// scheduler lock where vm/scheduler.h says so.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "vm/interpreter.h"
+
+namespace ixo {
+
+struct ObjectMonitor;
+class NativeCallHandler;
+
+enum class ThreadState : int32_t {
+  kRunnable = 0,
+  // Sleeping or yielding: runs again at its deadline or when made ready.
+  kSleeping = 1,
+  // Joining the Thread in secondObject.
+  kJoining = 2,
+  // Queued to enter a monitor another thread owns.
+  kEntering = 3,
+  // In a monitor's wait set.
+  kWaiting = 4,
+  // Notified, queued to own its monitor again.
+  kReacquiring = 5,
+  // A blocking native call is pending and not yet handed to a worker.
+  kNativeParked = 6,
+  // A blocking native call runs on a worker.
+  kNativeRunning = 7,
+};
+
+enum class ThreadKind : int32_t {
+  // Runs run "()V" of the Thread object.
+  kThread = 1,
+  // Runs callBack "(Ljava/lang/Object;)V" of the target with the argument.
+  kCallback = 2,
+};
+
+// The interpreter's registers of a green thread between two slices. Code
+// positions are offsets into the method's code; the stack's words are
+// addressed by index, so the word array may move while the thread waits.
+struct ThreadRegisters {
+  WordStack stack;
+  // The depth at which the thread's outermost frame (its link) begins.
+  uint32_t entryDepth = 0;
+  uint32_t localsIndex = 0;
+  // The next free operand word.
+  uint32_t operandIndex = 0;
+  // The next instruction, and the instruction being executed (for a frame
+  // parked in a call, its invoke instruction).
+  uint32_t pcOffset = 0;
+  uint32_t currentOffset = 0;
+  MethodRecord* method = nullptr;
+  // A call to make when the thread resumes: a synchronized native whose
+  // monitor the thread waited for (argumentCount words on the operand
+  // stack), or, with a negative count, a blocking native whose result words
+  // wait in resultWords.
+  MethodRecord* pendingMethod = nullptr;
+  int32_t pendingCount = 0;
+  // Set when the outermost frame has returned.
+  bool finished = false;
+  uint32_t resultWords[2] = {0, 0};
+  // The thread's copies of the heap's pendingException and exceptionInHand.
+  uint32_t pendingException = 0;
+  uint32_t exceptionInHand = 0;
+};
+
+struct VmThread {
+  // Link of the context list.
+  VmThread* next = nullptr;
+  // Next thread in the monitor queue that holds this one.
+  VmThread* queueLink = nullptr;
+  ThreadRegisters registers;
+  // The context belongs to a live thread.
+  bool inUse = false;
+  // The Thread object (kind kThread) or the callback target (kCallback).
+  uint32_t threadObject = 0;
+  // The Thread being joined (kJoining) or the callback argument.
+  uint32_t secondObject = 0;
+  ThreadKind kind = ThreadKind::kThread;
+  // The language thread's interrupt flag.
+  bool interrupted = false;
+  // Wants the processor at the next pass.
+  bool ready = false;
+  // Its first slice has run.
+  bool started = false;
+  // Chosen to run in the current pass.
+  bool selected = false;
+  // tickMillis time to wake at; kNoDeadline (or 0) for none.
+  int64_t deadline = -1;
+  ThreadState state = ThreadState::kRunnable;
+  // The monitor count to restore after wait.
+  int32_t savedCount = 0;
+  // The monitor whose wait set or re-acquire queue holds the thread.
+  ObjectMonitor* awaitedMonitor = nullptr;
+  // Raise java/lang/InterruptedException when the thread next runs.
+  bool interruptOnResume = false;
+  // The blocking call of state kNativeParked or kNativeRunning.
+  NativeCallHandler* pendingNativeCall = nullptr;
+  // False only for the system Thread's context, which must never wait.
+  bool canSuspend = true;
+  // Position in the context table; a Thread object's field 1 holds it + 1.
+  uint32_t index = 0;
+
+  bool hasDeadline() const { return deadline != -1 && deadline != 0; }
+};
+
+constexpr int64_t kNoDeadline = -1;
+
+// The contexts of the machine: every VmThread ever made, newest first
+// (never freed), and the system Thread's context. The running thread is
+// the one whose slice the interpreter runs, null during direct calls made
+// outside any slice.
+struct ThreadContexts {
+  VmThread* head = nullptr;
+  // Every context by its index.
+  std::vector<VmThread*> table;
+  VmThread* system = nullptr;
+  VmThread* running = nullptr;
+};
+
+ThreadContexts& threadContexts();
+
+// The first free context, or a new one at the head of the list; its word
+// stack has kWordStackInitialWords zeroed words. Null when memory ran out.
+VmThread* allocThreadContext();
+// Starts a green thread for the Thread object: takes a context, stores it in
+// the Thread's field 1 and wakes the scheduler. False (nothing started)
+// when the object is not a Thread with that slot or no context could be
+// made.
+bool startVmThread(uint32_t threadHandle);
+// The context named by a Thread object's field 1 (index + 1), or null.
+VmThread* threadOfObject(uint32_t threadHandle);
+// The system Thread's context, made on first use: it is not in the context
+// list and can never suspend. Null when memory ran out.
+VmThread* systemThreadContext();
+// The thread the current code acts for in monitors, waits and blocking
+// calls: the running green thread, else the system Thread's context.
+VmThread* currentVmThread();
+// Frees every context and its word stack (the machine's tear-down).
+void releaseThreadContexts();
+
+}  // namespace ixo
