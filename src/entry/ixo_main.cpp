@@ -6,6 +6,7 @@
 #include "platform/string.h"
 #include "platform/thread.h"
 #include "vm/program_entry.h"
+#include "vm/program_run.h"
 #include "win32/win32.h"
 
 int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
@@ -30,10 +31,7 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   // The display's colour test arrives with the windowing work.
   // Only the thread layer is started here; the main loop runs later.
   host->start(nullptr, nullptr, true);
-  // Running the program (options, containers, bootstrap and the run itself)
-  // arrives with the launcher and bootstrap work; until then it ends at once
-  // with exit code 0.
-  int result = 0;
+  int result = ixo::runProgram();
   host->closeAllWindows();
   line->dropRef();
   return result;

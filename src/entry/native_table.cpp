@@ -1,8 +1,15 @@
 #include "entry/native_table.h"
 
+#include "natives/array_natives.h"
+#include "natives/reflection_natives.h"
+#include "natives/thread_natives.h"
+#include "natives/vm_natives.h"
+#include "vm/class_objects.h"
 #include "vm/native_binding.h"
 
 void installNativeTable() {
   // Each group of natives adds its rows here.
-  ixo::installNativeBinding(ixo::NativeMethodTable({ixo::bindingNatives()}));
+  ixo::installNativeBinding(ixo::NativeMethodTable({ixo::bindingNatives(), ixo::vmNatives(IXO_CONSOLE != 0),
+                                                    ixo::threadNatives(), ixo::reflectionNatives(),
+                                                    ixo::arrayNatives(), ixo::classObjectNatives()}));
 }

@@ -11,6 +11,7 @@
 #include "vm/linker.h"
 #include "vm/object_monitor.h"
 #include "vm/pending_exception.h"
+#include "vm/string_intern.h"
 #include "vm/vm_memory.h"
 #include "vm/vm_thread.h"
 
@@ -82,6 +83,8 @@ bool findCoreClasses() {
     if (i == 1) core.string = record;
   }
   core.outOfMemoryBodyBytes = 4 + 4 * uint32_t{core.outOfMemoryError->instanceSlotCount};
+  heap().stringClass = core.string;
+  heap().outOfMemoryClass = core.outOfMemoryError;
   return true;
 }
 
@@ -211,9 +214,11 @@ bool startMainThread(const std::string& mainClass) {
 }  // namespace
 
 void installMachineHooks() {
+  installLinkerHooks();
   installExceptionHooks();
   installInterpreterHooks();
   installMonitorHooks();
+  installStringInternHooks();
   linkerHooks().findObjectMethod = findObjectMethod;
 }
 

@@ -20,6 +20,8 @@ constexpr uint16_t kStartupCannotCreateApplication = 27;
 constexpr uint16_t kStartupNoClassLibrary = 29;
 // The machine's memory could not be set up.
 constexpr uint16_t kStartupNoMemory = 5;
+// The SystemThread could not be started.
+constexpr uint16_t kStartupOutOfResources = 30;
 
 // The core classes bootstrap keeps for the rest of the run.
 struct CoreClasses {

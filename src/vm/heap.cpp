@@ -381,6 +381,37 @@ uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* l
   return fillSubarrays(array, dimensions - 1, descriptor.subView(1, descriptor.length), lengths + 1) ? array : 0;
 }
 
+ObjectType objectTypeOf(uint32_t handle) {
+  uint32_t* body = objectBody(handle);
+  ObjectType type;
+  if (!isArrayBody(body)) {
+    type.instanceClass = bodyClass(body);
+    return type;
+  }
+  ArrayHeader* header = arrayHeader(body);
+  type.arrayTypeCode = header->typeCode;
+  if (header->typeCode == kTypeObject && header->element != 0) {
+    type.elementClass = decodeMetaRef<ClassRecord>(header->element);
+  }
+  if (header->typeCode == kTypeArray) type.elementDescriptor = arrayElementDescriptor(handle);
+  return type;
+}
+
+uint32_t arrayElementBytes(uint32_t typeCode) { return typeCode < kTypeCodes ? kElementBytes[typeCode] : 0; }
+
+uint32_t cloneObject(uint32_t handle) {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr) return 0;
+  uint64_t size = isArrayBody(body) ? arraySize(arrayHeader(body)->typeCode, arrayHeader(body)->length)
+                                    : instanceSize(bodyClass(body));
+  uint32_t copy = allocate(static_cast<int32_t>(size), false);
+  if (copy == 0) return 0;
+  // The allocation may have moved the bodies.
+  std::memcpy(objectBody(copy), objectBody(handle), size);
+  objectBody(copy)[0] &= ~kBodyWeaklyTracked;
+  return copy;
+}
+
 ByteView arrayElementDescriptor(uint32_t array) {
   uint32_t* body = checkedObjectBody(array);
   if (body == nullptr || !isArrayBody(body)) return ByteView();

@@ -289,6 +289,15 @@ uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* l
 // The element descriptor of an array of arrays, up to and including the
 // end of its element type; the empty view for every other array.
 ByteView arrayElementDescriptor(uint32_t array);
+// What the array checks read of a live object (vm/linker.h).
+ObjectType objectTypeOf(uint32_t handle);
+// The bytes of one element of an array of the type code (0 for an unknown
+// code).
+uint32_t arrayElementBytes(uint32_t typeCode);
+// A copy of a live object: an instance of the same class with the same
+// field words, or an array of the same type and length with the same body.
+// 0 for a handle that is not live, or with an allocation failure pending.
+uint32_t cloneObject(uint32_t handle);
 
 // --- Strings ---
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "vm/bootstrap.h"
+#include "vm/class_objects.h"
 #include "vm/code_check.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
@@ -18,6 +20,7 @@
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
 #include "vm/program_entry.h"
+#include "vm/reflected_call.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {
@@ -267,6 +270,68 @@ NativeEnd callNative(WordStack& stack, MethodRecord* method, const FrameLink& li
   return thread != nullptr && thread->state == ThreadState::kNativeParked ? NativeEnd::kParked : NativeEnd::kReturned;
 }
 
+// The natives of ixo/sys/Cache that take one word and give one are called
+// in place on the operand stack.
+bool isInPlaceNative(const MethodRecord* method, uint32_t words) {
+  return method->owner == coreClasses().cache && method->native != nullptr && words == 1 &&
+         method->returnWords() == 1 && (method->accessFlags & kAccSynchronized) == 0;
+}
+
+// ---- Reflected calls ----
+
+bool isMarkerLink(const FrameLink& link) {
+  return (link.operandIndex & (kMethodMarkerLink | kConstructorMarkerLink)) != 0;
+}
+
+bool isMarkerNative(const MethodRecord* method) {
+  return method->native == nativeMethodInvokeMarker || method->native == nativeConstructorNewInstanceMarker;
+}
+
+// The end of a reflected call whose target frame (popped) was linked at
+// linkIndex: the marker native's frame below the link goes too. A Method
+// call's result words go into the result wrapper (the marker's last
+// argument), which becomes the result; a Constructor call's result is the
+// new object, taken off the native root stack. Answers the marker native
+// frame's link index and the result word.
+struct MarkerEnd {
+  uint32_t linkIndex;
+  uint32_t result;
+};
+
+MarkerEnd finishMarkerCall(WordStack& stack, uint32_t linkIndex, const uint32_t* resultWords, uint32_t resultCount) {
+  const uint32_t* base = stack.base;
+  bool isMethod = (linkAt(stack, linkIndex)->operandIndex & kMethodMarkerLink) != 0;
+  uint32_t count = base[linkIndex - kFrameTrailerWords - kNativeCountWords];
+  uint32_t argsIndex = linkIndex - kFrameTrailerWords - kNativeCountWords - count;
+  uint32_t result = 0;
+  if (isMethod) {
+    result = count > 0 ? base[argsIndex + count - 1] : 0;
+    if (resultCount > 0 && result != 0 && !exceptionPending()) wrapperSetValue(result, resultWords);
+  } else {
+    NativeRootStack& roots = heap().nativeRoots;
+    result = roots.top > 0 ? roots.items[roots.top - 1] : 0;
+    roots.pop();
+  }
+  return {argsIndex - kLinkWords, result};
+}
+
+// Pushes the frame of a marker native with its argument words at argsIndex
+// (it stays below the target's frame while the target runs); answers its
+// argument words' index, or 0 with an exception pending.
+uint32_t pushMarkerFrame(WordStack& stack, MethodRecord* marker, const FrameLink& link, uint32_t argsIndex,
+                         uint32_t count) {
+  if (!ensureRoom(stack, kLinkWords + count + kNativeCountWords + kFrameTrailerWords)) return 0;
+  uint32_t linkIndex = stack.depth;
+  *linkAt(stack, linkIndex) = link;
+  uint32_t* words = stack.base + linkIndex + kLinkWords;
+  std::memmove(words, stack.base + argsIndex, size_t{count} * 4);
+  words[count] = count;
+  words[count + 1] = toMetaRef(marker);
+  words[count + 2] = toMetaRef(marker->owner);
+  stack.depth = linkIndex + kLinkWords + count + kNativeCountWords + kFrameTrailerWords;
+  return linkIndex + kLinkWords;
+}
+
 // ---- Exceptions ----
 
 // The class of the pending exception, and its object. Every raise leaves
@@ -357,6 +422,9 @@ bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& fra
     }
     exitMethodMonitor(frame.method, stack.base + frame.localsIndex, thread);
     uint32_t linkIndex = frame.localsIndex - kLinkWords;
+    if (linkIndex != entryDepth && isMarkerLink(*linkAt(stack, linkIndex))) {
+      linkIndex = finishMarkerCall(stack, linkIndex, nullptr, 0).linkIndex;
+    }
     stack.depth = linkIndex;
     if (linkIndex == entryDepth) {
       restorePendingException(taken);
@@ -476,23 +544,6 @@ T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode, uint32_t oth
   return arrayElements<T>(body) + index;
 }
 
-// What the array checks read of an object.
-ObjectType objectType(uint32_t handle) {
-  uint32_t* body = objectBody(handle);
-  ObjectType type;
-  if (!isArrayBody(body)) {
-    type.instanceClass = bodyClass(body);
-    return type;
-  }
-  ArrayHeader* header = arrayHeader(body);
-  type.arrayTypeCode = header->typeCode;
-  if (header->typeCode == kTypeObject && header->element != 0) {
-    type.elementClass = decodeMetaRef<ClassRecord>(header->element);
-  }
-  if (header->typeCode == kTypeArray) type.elementDescriptor = arrayElementDescriptor(handle);
-  return type;
-}
-
 // The name of a class constant of a class file (array types have no record,
 // so their descriptor is read from the constant); the empty view otherwise.
 ByteView classConstantName(const ClassRecord* record, uint32_t index) {
@@ -504,7 +555,7 @@ ByteView classConstantName(const ClassRecord* record, uint32_t index) {
 // An object's type text for a ClassCastException: an instance's class name
 // in internal form, an array's descriptor with dots.
 std::string typeText(uint32_t handle) {
-  ObjectType type = objectType(handle);
+  ObjectType type = objectTypeOf(handle);
   if (!type.isArray()) {
     ByteView name = type.instanceClass->name();
     return std::string(name.text, name.length);
@@ -542,7 +593,7 @@ CastResult instanceOfConstant(uint32_t handle, ClassRecord* referrer, uint32_t i
   if (target == nullptr) {
     if (exceptionPending()) return CastResult::kFailed;
     ByteView descriptor = classConstantName(referrer, index);
-    return isArrayBody(body) && isArrayInstanceOf(objectType(handle), descriptor) ? CastResult::kYes
+    return isArrayBody(body) && isArrayInstanceOf(objectTypeOf(handle), descriptor) ? CastResult::kYes
                                                                                    : CastResult::kNo;
   }
   if (objectClass == nullptr) {
@@ -587,6 +638,16 @@ uint32_t* instanceSlot(uint32_t handle, const FieldRecord* field) {
 }
 
 uint32_t* staticSlot(const FieldRecord* field) { return reinterpret_cast<uint32_t*>(field->staticStorage); }
+
+// ldc of a class constant: the Class object of the class, or of the array
+// type a class file's constant names.
+uint32_t classConstantObject(ClassRecord* referrer, uint32_t index) {
+  ClassRecord* record = resolveClassRef(referrer, index);
+  if (record != nullptr) return classObjectFor(record);
+  if (exceptionPending()) return 0;
+  ByteView descriptor = classConstantName(referrer, index);
+  return descriptor.length > 1 && descriptor.text[0] == '[' ? classObjectForName(descriptor) : 0;
+}
 
 // anewarray: an object array of the constant's class, or for an array-type
 // constant an array of arrays whose header keeps that descriptor.
@@ -896,7 +957,8 @@ op_ldc:
 op_ldc_w: {
   uint32_t index = *pc == kOp_ldc ? pc[1] : bigEndian16(pc + 1);
   SPILL();
-  uint32_t value = constantValue(method->owner, index);
+  uint32_t value = constantTag(method->owner, index) == kTagClass ? classConstantObject(method->owner, index)
+                                                                   : constantValue(method->owner, index);
   RELOAD();
   CHECK_PENDING();
   *sp++ = value;
@@ -1028,9 +1090,9 @@ op_aastore: {
   uint32_t value = sp[-1];
   if (value != 0) {
     if (!isLiveHandle(value)) RAISE(kIncompatibleClassChangeError, kNoMessage);
-    ObjectType array = objectType(sp[-3]);
+    ObjectType array = objectTypeOf(sp[-3]);
     SPILL();
-    bool storable = canStoreInArray(objectType(value), &array);
+    bool storable = canStoreInArray(objectTypeOf(value), &array);
     RELOAD();
     CHECK_PENDING();
     if (!storable) RAISE(kArrayStoreException, kNoMessage);
@@ -1384,8 +1446,74 @@ op_invokeinterface: {
   callee = target.method;
   calleeWords = target.words;
   monitorHeld = false;
-  if ((callee->accessFlags & kAccNative) != 0) goto invoke_native;
-  goto invoke_bytecode;
+  if ((callee->accessFlags & kAccNative) == 0) goto invoke_bytecode;
+  if (callee->native == nullptr && bindNativeOnCall(callee) == nullptr) goto exception;
+  if (isMarkerNative(callee)) goto invoke_marker;
+  if (isInPlaceNative(callee, calleeWords)) {
+    // One word in, one word out, no frame: the argument word becomes the
+    // result.
+    SPILL();
+    state.currentMethod = callee;
+    state.currentClass = callee->owner;
+    uint32_t value = callee->native(sp - 1);
+    RELOAD();
+    CHECK_PENDING();
+    sp[-1] = value;
+    NEXT(3);
+  }
+  goto invoke_native;
+}
+
+invoke_marker: {
+  // A reflected call: the target runs behind a marker link, above the
+  // marker native's frame, on this same thread; a native target or a
+  // refused call ends at once with the marker's result.
+  SPILL();
+  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t argsIndex = operandIndex - calleeWords;
+  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
+  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  uint32_t markerArgs = pushMarkerFrame(stack, callee, link, argsIndex, calleeWords);
+  if (markerArgs == 0) {
+    RELOAD();
+    goto exception;
+  }
+  bool isMethod = callee->native == nativeMethodInvokeMarker;
+  interpreterState().currentMethod = callee;
+  interpreterState().currentClass = callee->owner;
+  ReflectedCall call = isMethod ? invokeReflectedMethod(stack.base + markerArgs) : newReflectedInstance(stack.base + markerArgs);
+  if (exceptionPending() || call.count < 0) {
+    stack.depth = markerArgs - kLinkWords;
+    RELOAD();
+    CHECK_PENDING();
+    sp = base + argsIndex;
+    *sp++ = call.result;
+    pc += length;
+    YIELD_POINT(pc - length);
+    DISPATCH();
+  }
+  FrameLink markerLink{0, 0, 0, isMethod ? kMethodMarkerLink : kConstructorMarkerLink};
+  uint32_t calleeLocals =
+      pushBytecodeFrame(stack, call.method, markerLink, call.words.data(), 0, static_cast<uint32_t>(call.count));
+  RELOAD();
+  if (calleeLocals == 0) {
+    // The target cannot run (its code failed the check, or no room): the
+    // marker frame goes, and a constructor's new object with it.
+    if (!isMethod) heap().nativeRoots.pop();
+    stack.depth = markerArgs - kLinkWords;
+    goto exception;
+  }
+  method = call.method;
+  lv = base + calleeLocals;
+  sp = lv + method->maxLocals;
+  code = method->code;
+  pc = code;
+  SPILL();
+  MonitorEntry entry = enterMethodMonitor(method, lv, thread);
+  RELOAD();
+  if (entry == MonitorEntry::kCannotWait) goto exception;
+  if (entry == MonitorEntry::kQueued) goto yield_thread;
+  DISPATCH();
 }
 
 invoke_native: {
@@ -1486,6 +1614,14 @@ return_frame: {
   heap().exceptionInHand = 0;
   exitMethodMonitor(method, lv, thread);
   uint32_t linkIndex = static_cast<uint32_t>(lv - base) - kLinkWords;
+  if (linkIndex != entryDepth && isMarkerLink(*linkAt(stack, linkIndex))) {
+    // The end of a reflected call: the marker native returns its result.
+    uint32_t words[2] = {r0, r1};
+    MarkerEnd end = finishMarkerCall(stack, linkIndex, words, resultWords);
+    linkIndex = end.linkIndex;
+    r0 = end.result;
+    resultWords = 1;
+  }
   stack.depth = linkIndex;
   if (linkIndex == entryDepth) {
     if (result != nullptr) *result = r0;

@@ -8,6 +8,7 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/system_services.h"
+#include "vm/bootstrap.h"
 #include "vm/class_library.h"
 #include "vm/class_source.h"
 #include "vm/container.h"
@@ -772,9 +773,8 @@ int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   initVmMemory(sizes.nativeRootStackBytes, sizes.classAreaBytes, sizes.initialHeapBytes);
   classSources().buildClassPath();
   // Seam (hybrid check): runHybridCheck().
-  // Seam (bootstrap): bootstrapVm with mainClassName in UTF-8; its result
-  // is the launch's.
-  return 0;
+  const char* mainClass = mainClassName != nullptr ? mainClassName->utf8Bytes() : "";
+  return bootstrapVm(ByteView(mainClass, static_cast<int32_t>(std::strlen(mainClass)), true));
 }
 
 bool readJarManifest(WideView jarPath, String*& mainClass, String*& commandLine) {

@@ -1,11 +1,11 @@
 #include "vm/object_monitor.h"
 
-#include <unordered_map>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/lock.h"
 #include "platform/thread.h"
+#include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/pending_exception.h"
@@ -23,7 +23,6 @@ struct MonitorTable {
   std::vector<ObjectMonitor*> records;
   uint32_t cachedHandle = 0;
   ObjectMonitor* cachedMonitor = nullptr;
-  std::unordered_map<const ClassRecord*, ObjectMonitor*> classMonitors;
 };
 
 MonitorTable& monitorTable() {
@@ -141,14 +140,7 @@ ObjectMonitor* getObjectMonitor(uint32_t handle) {
   return monitor;
 }
 
-ObjectMonitor* getClassMonitor(const ClassRecord* record) {
-  MonitorTable& table = monitorTable();
-  table.lock.acquire();
-  ObjectMonitor*& monitor = table.classMonitors[record];
-  if (monitor == nullptr) monitor = new ObjectMonitor;
-  table.lock.release();
-  return monitor;
-}
+ObjectMonitor* getClassMonitor(ClassRecord* record) { return getObjectMonitor(classObjectFor(record)); }
 
 MonitorEntry enterMonitor(VmThread* thread, ObjectMonitor* monitor) {
   if (monitor->owner == thread) {
@@ -227,8 +219,6 @@ void releaseMonitors() {
   MonitorTable& table = monitorTable();
   for (ObjectMonitor* monitor : table.records) delete monitor;
   table.records.clear();
-  for (auto& [record, monitor] : table.classMonitors) delete monitor;
-  table.classMonitors.clear();
   table.cachedHandle = 0;
   table.cachedMonitor = nullptr;
 }

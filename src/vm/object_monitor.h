@@ -72,10 +72,9 @@ enum class MonitorEntry {
 
 // The record of the handle, made when there is none; null for handle 0.
 ObjectMonitor* getObjectMonitor(uint32_t handle);
-// The monitor of a class (static synchronized methods). Until classes have
-// Class objects this is a record of the class's own, kept beside the
-// handle-named ones; it becomes the Class object's monitor with them.
-ObjectMonitor* getClassMonitor(const ClassRecord* record);
+// The monitor of a class's Class object (static synchronized methods);
+// null when the Class object cannot be made.
+ObjectMonitor* getClassMonitor(ClassRecord* record);
 // Enters the monitor for the thread.
 MonitorEntry enterMonitor(VmThread* thread, ObjectMonitor* monitor);
 // Leaves once; false when the thread is not the owner.

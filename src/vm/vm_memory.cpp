@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "vm/class_arena.h"
+#include "vm/class_objects.h"
 #include "vm/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
+#include "vm/string_intern.h"
 
 namespace ixo {
 
@@ -57,6 +59,8 @@ bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t 
 bool vmMemoryReady() { return vmMemory().ready; }
 
 void releaseVmMemory() {
+  releaseInternedStrings();
+  releaseClassObjects();
   releaseHeap();
   releaseWordStack();
   heap().nativeRoots.release();

@@ -1,0 +1,519 @@
+#include "natives/vm_natives.h"
+
+#include <array>
+#include <cassert>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/resource.h"
+#include "platform/stream.h"
+#include "platform/system_services.h"
+#include "vm/class_arena.h"
+#include "vm/container.h"
+#include "vm/exceptions.h"
+#include "vm/heap.h"
+#include "vm/launcher.h"
+#include "vm/native_access.h"
+#include "vm/peer_table.h"
+#include "vm/pending_exception.h"
+#include "vm/scheduler.h"
+#include "vm/vm_thread.h"
+#include "win32/dialogs.h"
+#include "win32/files.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
+constexpr ByteView kUnsupportedOperationException = classlib::name("java/lang/UnsupportedOperationException");
+
+// Trace-control codes.
+constexpr int32_t kTracePrint = 0;
+constexpr int32_t kTraceLevelUp = 16;
+constexpr int32_t kTraceLevelDown = 17;
+constexpr int32_t kTraceStack = 18;
+constexpr int32_t kTraceClassUp = 19;
+constexpr int32_t kTraceClassDown = 20;
+
+// Machine parameter codes.
+constexpr int32_t kParameterPocket = 2;
+constexpr int32_t kParameterVmFlags = 4;
+constexpr int32_t kParameter10 = 10;
+constexpr int32_t kParameterAddVmFlags = 20;
+constexpr int32_t kParameterClearVmFlags = 21;
+constexpr int32_t kParameterBarSize = 23;
+constexpr int32_t kParameterBarSizeB = 24;
+constexpr int32_t kParameterHoldMouseMoves = 100;
+constexpr int32_t kParameterHoldResizes = 101;
+constexpr int32_t kParameterHoldPaints = 102;
+constexpr int32_t kParameterLiveObjects = 200;
+constexpr int32_t kParameterLiveThreads = 201;
+constexpr int32_t kParameterHeapBytes = 202;
+constexpr int32_t kParameterClassBytes = 203;
+// The platform's system-bar measures behind parameters 23 and 24.
+constexpr int32_t kSystemBarParameter = 2;
+constexpr int32_t kSystemBarParameterB = 3;
+// vmFlags bits that, added through parameter 20, also set a profile bit.
+constexpr uint32_t kVmFlagsMobileProfile = 0x10000;
+constexpr uint32_t kVmFlagsSplashOnWindow = 0x100000;
+
+// The clipboard-control flag that opens the clipboard.
+constexpr uint32_t kClipboardOpen = 1u << 30;
+
+// The event-check codes that concern the running green thread.
+constexpr int32_t kEventFlagClear = 1;
+constexpr int32_t kSetEventFlag = 2;
+
+// The last kind of the peer table's enum: ids reach some natives without
+// the kind they name.
+constexpr PeerKind kLastPeerKind = PeerKind::kLibrary;
+
+uint32_t raiseWithoutMessage(ByteView className) {
+  raisePending(className, ByteView());
+  return 0;
+}
+
+// ---- Printing ----
+
+// The type code of an array, 0 for null or anything else.
+uint32_t arrayTypeOf(uint32_t handle) {
+  uint32_t* body = checkedObjectBody(handle);
+  return body != nullptr && isArrayBody(body) ? arrayHeader(body)->typeCode : 0;
+}
+
+// The elements a print call names: count of them from the offset, or for
+// a negative count those up to the first zero element or the array's end.
+// False after raising java/lang/ArrayIndexOutOfBoundsException when they do
+// not lie inside the array. The address is valid until the next allocation.
+template <typename T>
+bool printedElements(uint32_t array, int32_t offset, int32_t count, const T*& first, int32_t& n) {
+  ArrayRange range(array, offset, count < 0 ? 0 : count);
+  if (!range.check()) return false;
+  first = range.data<T>() + offset;
+  n = count;
+  if (count < 0) {
+    int32_t available = range.length() - offset;
+    for (n = 0; n < available && first[n] != 0;) ++n;
+  }
+  return true;
+}
+
+// A failed write is ignored: the program goes on without that output.
+void writeStandard(DWORD which, const char* bytes, int32_t n) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), bytes, static_cast<DWORD>(n), &written, nullptr);
+}
+
+// Arguments: selector, array, offset, length. With rawBytes a byte[] goes
+// unchanged to the selector's standard descriptor.
+uint32_t print(const uint32_t* args, bool rawBytes) {
+  uint32_t array = args[1];
+  auto offset = static_cast<int32_t>(args[2]);
+  auto count = static_cast<int32_t>(args[3]);
+  int32_t n = 0;
+  switch (arrayTypeOf(array)) {
+    case kTypeByte: {
+      const char* bytes = nullptr;
+      if (!printedElements(array, offset, count, bytes, n)) return 0;
+      if (rawBytes) {
+        writeStandard(args[0] != 0 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, bytes, n);
+      } else {
+        TextBuffer text;
+        text.appendUtf8(bytes, n);
+        consoleWrite(text.view());
+      }
+      return 0;
+    }
+    case kTypeChar: {
+      const WCHAR* chars = nullptr;
+      if (!printedElements(array, offset, count, chars, n)) return 0;
+      consoleWrite(WideView(chars, n, false));
+      return 0;
+    }
+    default:
+      consoleWrite(WideView());
+      return 0;
+  }
+}
+
+// ---- Tracing ----
+
+// The class a java/lang/Class object stands for: its field 1 holds the
+// record's MetaRef, and the record names the object back. Null for
+// anything else.
+ClassRecord* classOfClassObject(uint32_t handle) {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr || isArrayBody(body)) return nullptr;
+  const ClassRecord* own = bodyClass(body);
+  if (own->instanceSlotCount < 1 || !sameText(own->name(), classlib::kClass)) return nullptr;
+  auto* record = fromMetaRef<ClassRecord>(body[1]);
+  return record != nullptr && record->classObject == handle ? record : nullptr;
+}
+
+void traceClass(uint32_t classObject, int32_t step) {
+  ClassRecord* record = classOfClassObject(classObject);
+  // Tracing the creation of Class objects would print inside every class
+  // lookup that makes one.
+  if (record != nullptr && !sameText(record->name(), classlib::kClass)) record->creationTraceCount += step;
+}
+
+void printStringLine(uint32_t string) {
+  WideView text = javaStringView(string);
+  if (text.text == nullptr) return;
+  consoleWrite(text);
+  consoleWrite(u"\n");
+}
+
+// ---- Machine parameters ----
+
+// The holding interval of the parameter code, null for other codes.
+int32_t* holdInterval(int32_t code) {
+  VmNativeState& state = vmNativeState();
+  switch (code) {
+    case kParameterHoldMouseMoves:
+      return &state.holdMouseMovesMillis;
+    case kParameterHoldResizes:
+      return &state.holdResizesMillis;
+    case kParameterHoldPaints:
+      return &state.holdPaintsMillis;
+    default:
+      return nullptr;
+  }
+}
+
+uint32_t liveGreenThreads() {
+  uint32_t live = 0;
+  for (const VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
+    if (thread->inUse) ++live;
+  }
+  return live;
+}
+
+uint32_t systemBarSizeParameter(int32_t code) {
+  if (systemBarSize > 0) return static_cast<uint32_t>(systemBarSize);
+  return static_cast<uint32_t>(
+      getSystemParameter(code == kParameterBarSize ? kSystemBarParameter : kSystemBarParameterB, 0));
+}
+
+uint32_t getVmParameter(int32_t code, uint32_t value) {
+  if (const int32_t* interval = holdInterval(code)) return static_cast<uint32_t>(*interval);
+  const Heap& state = heap();
+  switch (code) {
+    case kParameterPocket:
+      return pocketProfile != 0 ? 1 : 0;
+    case kParameterVmFlags:
+      return vmFlags;
+    case kParameter10:
+      vmNativeState().parameter10 = value != 0;
+      return value != 0 ? 1 : 0;
+    case kParameterBarSize:
+    case kParameterBarSizeB:
+      return systemBarSizeParameter(code);
+    case kParameterLiveObjects:
+      return state.handleCount - state.freeCount;
+    case kParameterLiveThreads:
+      return liveGreenThreads();
+    case kParameterHeapBytes:
+      return 16 * state.handleCount + state.usedSize;
+    case kParameterClassBytes:
+      return static_cast<uint32_t>(classArea().totalBytes);
+    default:
+      return 0;
+  }
+}
+
+void setVmParameter(int32_t code, uint32_t value) {
+  if (int32_t* interval = holdInterval(code)) {
+    *interval = static_cast<int32_t>(value);
+    return;
+  }
+  switch (code) {
+    case kParameterPocket:
+      pocketProfile = value != 0 ? 1 : 0;
+      break;
+    case kParameter10:
+      vmNativeState().parameter10 = value != 0;
+      break;
+    case kParameterAddVmFlags:
+      vmFlags |= value;
+      if ((value & kVmFlagsMobileProfile) != 0) profileFlags |= kProfileMobile;
+      if ((value & kVmFlagsSplashOnWindow) != 0) profileFlags |= kProfileSplashOnWindow;
+      break;
+    case kParameterClearVmFlags:
+      vmFlags &= ~value;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Peers ----
+
+// The peer the id names, whatever its kind, with the kind; null (kind
+// kNone) when it names none.
+RefObject* anyPeer(uint32_t id, PeerKind& kind) {
+  for (auto k = uint32_t{1}; k <= static_cast<uint32_t>(kLastPeerKind); ++k) {
+    kind = static_cast<PeerKind>(k);
+    if (RefObject* peer = peerTable().find(id, kind)) return peer;
+  }
+  kind = PeerKind::kNone;
+  return nullptr;
+}
+
+void releaseAnyPeer(uint32_t id) {
+  PeerKind kind;
+  if (anyPeer(id, kind) != nullptr) peerTable().release(id, kind);
+}
+
+// The stream as a new peer id, the table taking over the reference; 0 for
+// no stream, or when the table is full (the stream is then closed and let
+// go).
+uint32_t streamPeer(Stream* stream) {
+  if (stream == nullptr) return 0;
+  uint32_t id = peerTable().add(stream, PeerKind::kStream);
+  if (id == 0) {
+    stream->closeOnce();
+    stream->dropRef();
+  }
+  return id;
+}
+
+// ---- The rows ----
+
+// The group's rows with the build's print native, keyed as in
+// tools/natives.tsv. Natives that only answer a constant share a function;
+// the stubs that answer 0 are the machine's nativeNoOp.
+template <NativeFunction printNative>
+constexpr std::array<NativeMethodEntry, 25> rowsWithPrint() {
+  return {{
+      {0xa1910f4c, nativeExit},
+      {0x89d05c45, nativeGc},
+      {0x534ebf13, nativeCheckResidentVm},
+      {0x534ebe53, nativeRotationMode},
+      {0xda9d6165, printNative},
+      {0xf40a5ddb, nativeTraceControl},
+      {0x01d5f3ff, nativeShowUncaughtException},
+      {0xf40ac993, nativeDismissSplash},
+      {0xab51a152, nativeClipboardControl},
+      {0x688fad34, nativeSetBodyWord2},
+      {0xf40aa493, nativeVmParameter},
+      {0xb812fe4b, nativeReleasePeer},
+      {0xd41d0a4c, nativeNativeRefCount},
+      {0xd41dc409, nativeReleaseNativeObject},
+      {0xf40a5c3a, nativeOpenResourceStream},
+      {0x534e9391, nativeCheckEvents},
+      {0x534e7c1b, nativeConstant25},
+      {0x534eb2a8, nativeSystemUnsupported},
+      {0x534e2d17, nativeConstantOne},
+      {0x534e5999, nativeConstantMinusOne},
+      {0xa51120cd, nativeConstantMinusOne},
+      {0xa5115990, nativeNoOp},
+      {0xa511955d, nativeNoOp},
+      {0xa511585b, nativeConstantMinusOne},
+      {0xba525764, nativeTimeZoneName},
+  }};
+}
+
+constexpr auto kWindowedRows = rowsWithPrint<nativePrint>();
+constexpr auto kConsoleRows = rowsWithPrint<nativeConsolePrint>();
+
+}  // namespace
+
+VmNativeState& vmNativeState() {
+  static VmNativeState state;
+  return state;
+}
+
+NativeRows vmNatives(bool console) { return console ? NativeRows(kConsoleRows) : NativeRows(kWindowedRows); }
+
+uint32_t nativeExit(uint32_t* args) {
+  schedulerState().exitRequested = true;
+  if (systemHost != nullptr) systemHost->requestExit(static_cast<int32_t>(args[0]));
+  return 0;
+}
+
+uint32_t nativeGc(uint32_t*) {
+  Heap& state = heap();
+  // Seam: the collector is reached through the heap's hook, which stays
+  // null until the collector is built; then there is nothing to collect.
+  if (state.hooks.collectGarbage == nullptr) return 0;
+  bool previous = state.hardCollection;
+  state.hardCollection = true;
+  state.hooks.collectGarbage();
+  state.hardCollection = previous;
+  return 0;
+}
+
+// Seam (in the host): the resident window arrives with the window system;
+// until then the host finds none and answers false.
+uint32_t nativeCheckResidentVm(uint32_t* args) {
+  return systemHost != nullptr && systemHost->quitResident(args[0] != 0) ? 1 : 0;
+}
+
+uint32_t nativeRotationMode(uint32_t* args) {
+  auto mode = static_cast<int32_t>(args[0]);
+  // The window code turns the mode into one of four rotations; keep it one.
+  if (args[1] == 0 && mode >= 0 && mode <= 3) rotationMode = mode;
+  return static_cast<uint32_t>(rotationMode);
+}
+
+uint32_t nativePrint(uint32_t* args) { return print(args, false); }
+
+uint32_t nativeConsolePrint(uint32_t* args) { return print(args, true); }
+
+uint32_t nativeTraceControl(uint32_t* args) {
+  int32_t& level = heap().creationTraceLevel;
+  auto code = static_cast<int32_t>(args[0]);
+  switch (code) {
+    case kTracePrint:
+      printStringLine(args[1]);
+      break;
+    case kTraceLevelUp:
+      ++level;
+      break;
+    case kTraceLevelDown:
+      if (level > 0) --level;
+      break;
+    case kTraceStack:
+      captureStackTrace(0, 0);
+      break;
+    case kTraceClassUp:
+    case kTraceClassDown:
+      traceClass(args[1], code == kTraceClassUp ? 1 : -1);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The host's message box serves both builds. Until the window system exists
+// it is headless: it writes the text to standard error and answers OK, so
+// the errors go on being shown there.
+uint32_t nativeShowUncaughtException(uint32_t* args) {
+  VmNativeState& state = vmNativeState();
+  if (state.uncaughtDialogsSuppressed) return 1;
+  TextBuffer text;
+  if (args[0] != 0) {
+    text.appendWide(u"Uncaught exception in thread: ", -1);
+    appendJavaString(text, args[0]);
+    text.appendWide(u"\n", -1);
+  }
+  appendJavaString(text, args[1]);
+  text.appendWide(u"\nContinue to show these errors?", -1);
+  int answer = IDYES;
+  showMessageBox(text.view(), u"Application Error", MB_YESNO, &answer);
+  if (answer == IDNO) state.uncaughtDialogsSuppressed = true;
+  return 1;
+}
+
+// Seam (in the host): the splash screen arrives with the window system; the
+// host closes none until then.
+uint32_t nativeDismissSplash(uint32_t*) {
+  if (systemHost != nullptr) systemHost->closeSplash();
+  return 0;
+}
+
+uint32_t nativeClipboardControl(uint32_t* args) {
+  if ((args[1] & kClipboardOpen) == 0) return 0;
+  bool unsupported = systemHost == nullptr;
+  [[maybe_unused]] Clipboard* clipboard = systemHost != nullptr ? systemHost->openClipboard(unsupported) : nullptr;
+  if (unsupported) return raiseWithoutMessage(kUnsupportedOperationException);
+  // Seam: an open clipboard reaches the language side as a peer, and the
+  // close (bit 29), empty (bit 31) and format (bit 28) requests work on it,
+  // once the clipboard arrives with the window system. Until then no host
+  // opens one and no id names one, so every request answers 0 as for a
+  // clipboard that could not be opened.
+  assert(clipboard == nullptr);
+  return 0;
+}
+
+uint32_t nativeSetBodyWord2(uint32_t* args) {
+  uint32_t* body = checkedObjectBody(args[0]);
+  if (body == nullptr) return raiseWithoutMessage(kNullPointerException);
+  // Word 2 is the second field: arrays and instances with fewer fields have
+  // no such word to write.
+  if (isArrayBody(body) || bodyClass(body)->instanceSlotCount < 2) {
+    return raiseWithoutMessage(kIllegalArgumentException);
+  }
+  body[2] = args[1];
+  return 0;
+}
+
+uint32_t nativeVmParameter(uint32_t* args) {
+  auto code = static_cast<int32_t>(args[0]);
+  if (args[2] != 0) return getVmParameter(code, args[1]);
+  setVmParameter(code, args[1]);
+  return 0;
+}
+
+uint32_t nativeReleasePeer(uint32_t* args) {
+  uint32_t* body = checkedObjectBody(args[0]);
+  if (body == nullptr || isArrayBody(body) || bodyClass(body)->instanceSlotCount < 1) return 0;
+  uint32_t id = body[1];
+  body[1] = 0;
+  releaseAnyPeer(id);
+  return 0;
+}
+
+uint32_t nativeNativeRefCount(uint32_t* args) {
+  PeerKind kind;
+  RefObject* peer = anyPeer(args[0], kind);
+  return peer == nullptr ? 0 : static_cast<uint32_t>(peer->count());
+}
+
+uint32_t nativeReleaseNativeObject(uint32_t* args) {
+  releaseAnyPeer(args[0]);
+  return 1;
+}
+
+// The providers come first; a name that only a container holds gives a
+// stream over the container's bytes, seekable whatever the flag asks.
+uint32_t nativeOpenResourceStream(uint32_t* args) {
+  WideView name = javaStringView(args[1]);
+  if (name.text == nullptr) return 0;
+  if (ResourceEntry* entry = resourceProviders().find(name)) {
+    Stream* stream = args[2] != 0 ? entry->openSeekable() : entry->openStream();
+    entry->dropRef();
+    return streamPeer(stream);
+  }
+  Utf8Text utf8(name.text, name.length);
+  ImageBytes bytes = containers().find(ByteView(utf8.bytes(), utf8.length(), false), nullptr);
+  if (bytes.data == nullptr) return 0;
+  return streamPeer(new MemoryStream(bytes.data, static_cast<int32_t>(bytes.length)));
+}
+
+uint32_t nativeCheckEvents(uint32_t* args) {
+  auto code = static_cast<int32_t>(args[0]);
+  if (code != kEventFlagClear && code != kSetEventFlag) {
+    return systemHost != nullptr && systemHost->anyWindowEventDue() ? 1 : 0;
+  }
+  ThreadContexts& contexts = threadContexts();
+  const VmThread* thread = contexts.running;
+  if (thread == nullptr || thread == contexts.system) return 0;
+  std::vector<uint32_t>& owners = vmNativeState().eventFlagOwners;
+  if (owners.size() <= thread->index) owners.resize(thread->index + 1, 0);
+  uint32_t& owner = owners[thread->index];
+  if (code == kSetEventFlag) {
+    owner = thread->threadObject;
+    return 1;
+  }
+  return owner == thread->threadObject ? 0 : 1;
+}
+
+uint32_t nativeConstant25(uint32_t*) { return 25; }
+
+uint32_t nativeConstantOne(uint32_t*) { return 1; }
+
+uint32_t nativeConstantMinusOne(uint32_t*) { return static_cast<uint32_t>(-1); }
+
+uint32_t nativeSystemUnsupported(uint32_t*) { return raiseWithoutMessage(kUnsupportedOperationException); }
+
+uint32_t nativeTimeZoneName(uint32_t*) {
+  // Seam: the locale services that describe the time zone are not built
+  // yet; until they are, the zone is unknown and the answer null.
+  return 0;
+}
+
+}  // namespace ixo

@@ -1,0 +1,150 @@
+#include "vm/program_run.h"
+
+#include <atomic>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/thread.h"
+#include "vm/bootstrap.h"
+#include "vm/interpreter.h"
+#include "vm/launcher.h"
+#include "vm/native_call.h"
+#include "vm/scheduler.h"
+#include "vm/vm_lock.h"
+#include "win32/dialogs.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr const char* kStartupErrorTexts[] = {
+    "",
+    "sanity",
+    "incompatible device",
+    "can't access mivo classes",
+    "can't access app classes",
+    "can't allocate memory",
+    "out of class memory",
+    "out of object memory",
+    "native stack overflow",
+    "native stack underflow",
+    "stack overflow",
+    "bad class",
+    "bad opcode",
+    "can't find class",
+    "can't find method",
+    "can't find field",
+    "null object access",
+    "null array access",
+    "index out of range",
+    "divide by zero",
+    "bad class cast",
+    "class too large",
+    "application error",
+    "User Error 1",
+    "Location Error",
+    "invalid Coroutine call",
+    "Not a valid application class",
+    "Can't create application class",
+    "string index out of range",
+    "Can't find class library",
+    "Out of system resources",
+};
+
+// How long shutdown waits for the SystemThread and the workers to end.
+constexpr int64_t kShutdownWaitMillis = 5000;
+
+// The OS thread that runs the scheduler's passes.
+class SystemThread : public NativeThread {
+ public:
+  void run() override { systemThreadLoop(); }
+};
+
+// Waits at most `millis` for the thread to finish.
+bool waitForThread(NativeThread* thread, int64_t millis) {
+  uint64_t deadline = tickMillis() + static_cast<uint64_t>(millis);
+  thread->joinMonitor.enter();
+  while (thread->finished == 0) {
+    uint64_t now = tickMillis();
+    if (now >= deadline) break;
+    thread->joinMonitor.wait(static_cast<int64_t>(deadline - now));
+  }
+  bool finished = thread->finished != 0;
+  thread->joinMonitor.exit();
+  return finished;
+}
+
+std::u16string widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Launches under the VmLock; answers the fatal start-up code (cleared).
+uint16_t launchMachine(uint8_t& done) {
+  VmLockGuard hold;
+  String* commandLine = systemHost->commandLine;
+  std::u16string line;
+  if (commandLine != nullptr) {
+    WideView view = commandLine->wideView();
+    line.assign(view.text, static_cast<size_t>(view.length));
+  }
+  launch(line.c_str(), &done, 0);
+  uint16_t code = interpreterState().startupErrorCode;
+  interpreterState().startupErrorCode = 0;
+  return code;
+}
+
+// Ends the machine's threads cooperatively: the SystemThread at its next
+// pass, the workers once their calls return. A thread that does not end
+// in time is left running; the process ends with the exit code anyway, so
+// the machine's memory is freed only when every thread has ended.
+void stopMachine(SystemThread* systemThread) {
+  schedulerState().exitRequested.store(true, std::memory_order_release);
+  wakeScheduler();
+  bool ended = systemThread == nullptr || waitForThread(systemThread, kShutdownWaitMillis);
+  ended = stopNativeCallWorkers(kShutdownWaitMillis) && ended;
+  if (ended) {
+    VmLockGuard hold;
+    releaseThreadContexts();
+  }
+}
+
+}  // namespace
+
+const char* startupErrorText(uint16_t code) {
+  return code < std::size(kStartupErrorTexts) ? kStartupErrorTexts[code] : "";
+}
+
+void showProgramError(uint16_t code) {
+  std::string text = "An error was found in the program being\nrun by the Ixo VM.\n\nError: ";
+  text += startupErrorText(code);
+  text += ' ';
+  std::u16string wide = widen(text);
+  showMessageBox(WideView(wide.data(), static_cast<int32_t>(wide.size()), false), WideView(u"Program Error"),
+                 MB_ICONEXCLAMATION, nullptr);
+  schedulerState().exitRequested.store(true, std::memory_order_release);
+  systemHost->requestExit(0);
+}
+
+int32_t runProgram() {
+  // Seam (sockets): the socket layer starts here once it exists.
+  uint8_t done = 0;
+  uint16_t code = launchMachine(done);
+  if (launchedResident != 0) return 0;
+  if (code != 0) {
+    if (done != 0) return 0;
+    showProgramError(code);
+  }
+  if (done != 0) return 0;
+  // Seam (windows): the application's main window (WindowSurface.mainSurface)
+  // goes to the host's application frame once the window system exists.
+  auto* systemThread = new SystemThread;
+  if (!systemThread->start(false)) {
+    systemThread->dropRef();
+    systemThread = nullptr;
+    showProgramError(kStartupOutOfResources);
+  }
+  systemHost->mainLoop();
+  int32_t exitCode = systemHost->exitCode;
+  stopMachine(systemThread);
+  return exitCode;
+}
+
+}  // namespace ixo

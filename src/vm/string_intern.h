@@ -1,0 +1,28 @@
+// Interned Strings: one java/lang/String per text, so String constants
+// (ldc) of every class with the same text are the same object, as the
+// language expects of literals.
+//
+// A first form: the table keeps its Strings for the heap's whole life (it
+// is a root). The collector's work makes it weak and adds String.intern.
+//
+// Runs under the VmLock.
+#pragma once
+#include <cstdint>
+
+#include "platform/string.h"
+#include "vm/class_record.h"
+
+namespace ixo {
+
+// The interned String of the text, made on first use; 0 with an exception
+// pending when it cannot be made.
+uint32_t internString(WideView text);
+// The interned String of a String constant of the class (both class
+// forms); 0 when the constant is not a String.
+uint32_t internStringConstant(ClassRecord* record, uint32_t index);
+// Installs internStringConstant as class loading's String-constant hook.
+void installStringInternHooks();
+// Forgets every interned String (with the heap, at tear-down).
+void releaseInternedStrings();
+
+}  // namespace ixo

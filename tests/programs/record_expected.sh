@@ -1,0 +1,31 @@
+#!/bin/sh
+# Records what the JDK prints for the test programs: <Name>.expected (stdout),
+# <Name>.exit (the exit code, only when it is not 0) and, for programs that
+# already have a <Name>.stderr, the first line of stderr. Run it only for a
+# new or changed program; the recorded files are the reference the machine
+# is held to.
+#   record_expected.sh [Name...]    (default: every program)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+classes=$(mktemp -d)
+trap 'rm -rf "$classes"' EXIT
+javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java
+if [ $# -eq 0 ]; then
+  for source in "$here"/*.java; do
+    name=$(basename "$source" .java)
+    set -- "$@" "$name"
+  done
+fi
+for name in "$@"; do
+  code=0
+  java -cp "$classes" "$name" </dev/null >"$here/$name.expected" 2>"$classes/stderr" || code=$?
+  if [ "$code" -ne 0 ]; then
+    echo "$code" >"$here/$name.exit"
+  else
+    rm -f "$here/$name.exit"
+  fi
+  if [ -f "$here/$name.stderr" ]; then
+    head -n 1 "$classes/stderr" >"$here/$name.stderr"
+  fi
+  echo "$name: exit $code, $(wc -l <"$here/$name.expected") lines"
+done

@@ -1,0 +1,57 @@
+#!/bin/sh
+# Runs one test program on the machine and compares it with what the JDK
+# printed: stdout with <Name>.expected, the exit code with <Name>.exit (0
+# when there is none) and, when <Name>.stderr exists, the first line of
+# stderr with its first line. Prints a unified diff of each mismatch.
+#   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR
+# Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
+# IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
+set -u
+if [ $# -ne 4 ]; then
+  echo "usage: run_program.sh IXO CLASSDIR NAME EXPECTEDDIR" >&2
+  exit 2
+fi
+name=$3
+expected=$4
+if [ ! -x "$1" ] || [ ! -d "$2" ] || [ ! -f "$expected/$name.expected" ]; then
+  echo "run_program: need an executable, a class directory and $expected/$name.expected" >&2
+  exit 2
+fi
+# Absolute paths: the program runs in an empty directory of its own, so that
+# no class or container in the current directory is picked up.
+ixo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+classes=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" -cp "$classes" "$name" </dev/null \
+  >"$work/stdout" 2>"$work/stderr")
+code=$?
+
+status=0
+if ! diff -u --label "$name.expected" --label "stdout" "$expected/$name.expected" "$work/stdout"; then
+  status=1
+fi
+wanted=0
+if [ -f "$expected/$name.exit" ]; then
+  wanted=$(cat "$expected/$name.exit")
+fi
+if [ "$code" -ne "$wanted" ]; then
+  if [ "$code" -eq 124 ]; then
+    echo "$name: timed out after ${IXO_PROGRAM_TIMEOUT:-60} s"
+  fi
+  echo "$name: exit code $code, expected $wanted"
+  status=1
+fi
+if [ -f "$expected/$name.stderr" ]; then
+  head -n 1 "$work/stderr" >"$work/stderr.first"
+  if ! diff -u --label "$name.stderr" --label "stderr (first line)" "$expected/$name.stderr" "$work/stderr.first"
+  then
+    status=1
+  fi
+fi
+if [ "$status" -ne 0 ] && [ -s "$work/stderr" ]; then
+  echo "--- stderr of $name (first 20 lines):"
+  head -n 20 "$work/stderr"
+fi
+exit "$status"

@@ -1,0 +1,94 @@
+#include "vm/object_monitor.h"
+
+#include <gtest/gtest.h>
+
+namespace ixo {
+namespace {
+
+// Monitors over hand-made contexts: the hand-over rules do not need a heap.
+class ObjectMonitorTest : public ::testing::Test {
+ protected:
+  VmThread a, b, c;
+  ObjectMonitor monitor;
+
+  // a waits in the monitor (as wait does for the owner a).
+  void waitIn(VmThread& thread) {
+    thread.savedCount = monitor.count;
+    monitor.waitSet.append(&thread);
+    thread.awaitedMonitor = &monitor;
+    thread.state = ThreadState::kWaiting;
+    monitor.owner = nullptr;
+    monitor.count = 0;
+    monitor.release();
+  }
+};
+
+TEST_F(ObjectMonitorTest, ARecursiveOwnerMustExitAsOftenAsItEntered) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(enterMonitor(&a, &monitor), MonitorEntry::kAcquired);
+  EXPECT_EQ(enterMonitor(&b, &monitor), MonitorEntry::kQueued);
+  EXPECT_EQ(b.state, ThreadState::kEntering);
+  EXPECT_TRUE(exitMonitor(&a, &monitor));
+  EXPECT_TRUE(exitMonitor(&a, &monitor));
+  EXPECT_EQ(monitor.owner, &a) << "one enter is still held";
+  EXPECT_TRUE(exitMonitor(&a, &monitor));
+  EXPECT_EQ(monitor.owner, &b);
+  EXPECT_EQ(monitor.count, 1);
+  EXPECT_TRUE(b.ready);
+  EXPECT_EQ(b.state, ThreadState::kRunnable);
+  EXPECT_FALSE(exitMonitor(&a, &monitor)) << "a no longer owns it";
+}
+
+TEST_F(ObjectMonitorTest, ReacquiringWaitersGoBeforeEnteringThreadsWithTheirOldCount) {
+  enterMonitor(&a, &monitor);
+  enterMonitor(&a, &monitor);
+  waitIn(a);  // a gives up a count of 2
+  EXPECT_EQ(monitor.owner, nullptr);
+  enterMonitor(&b, &monitor);  // b owns it now
+  EXPECT_EQ(enterMonitor(&c, &monitor), MonitorEntry::kQueued);
+  monitor.wake(&a);  // notified while b owns it: a queues to re-acquire
+  EXPECT_EQ(a.state, ThreadState::kReacquiring);
+  a.interrupted = true;
+  exitMonitor(&b, &monitor);
+  EXPECT_EQ(monitor.owner, &a) << "the waiter before the entering thread";
+  EXPECT_EQ(monitor.count, 2);
+  EXPECT_TRUE(a.interruptOnResume) << "an interrupt during the wait reaches it once it runs";
+  EXPECT_EQ(a.awaitedMonitor, nullptr);
+  exitMonitor(&a, &monitor);
+  exitMonitor(&a, &monitor);
+  EXPECT_EQ(monitor.owner, &c);
+  EXPECT_FALSE(c.interruptOnResume);
+}
+
+TEST_F(ObjectMonitorTest, AWokenWaiterOwnsAFreeMonitorAtOnce) {
+  enterMonitor(&a, &monitor);
+  waitIn(a);
+  monitor.wake(&a);
+  EXPECT_EQ(monitor.owner, &a);
+  EXPECT_EQ(monitor.count, 1);
+  EXPECT_TRUE(a.ready);
+  EXPECT_TRUE(monitor.waitSet.empty());
+}
+
+TEST_F(ObjectMonitorTest, TheSystemContextNeverWaits) {
+  VmThread system;
+  system.canSuspend = false;
+  enterMonitor(&a, &monitor);
+  EXPECT_EQ(enterMonitor(&system, &monitor), MonitorEntry::kCannotWait);
+  EXPECT_TRUE(monitor.entryQueue.empty());
+}
+
+TEST(ThreadQueueTest, KeepsArrivalOrderAndRemovesFromTheMiddle) {
+  VmThread a, b, c;
+  ThreadQueue queue;
+  queue.append(&a);
+  queue.append(&b);
+  queue.append(&c);
+  EXPECT_TRUE(queue.remove(&b));
+  EXPECT_FALSE(queue.remove(&b));
+  EXPECT_EQ(queue.takeFirst(), &a);
+  EXPECT_EQ(queue.takeFirst(), &c);
+  EXPECT_EQ(queue.takeFirst(), nullptr);
+}
+
+}  // namespace
+}  // namespace ixo
