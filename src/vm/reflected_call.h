@@ -10,8 +10,8 @@
 //
 // Runs under the VmLock.
 #pragma once
+#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "vm/class_record.h"
 #include "vm/native_binding.h"
@@ -25,14 +25,21 @@ namespace ixo {
 constexpr uint32_t kMethodMarkerLink = 0x80000000;
 constexpr uint32_t kConstructorMarkerLink = 0x40000000;
 
+// The most argument words of a reflected call: a method's declared
+// parameters take at most 15 words (the 4-bit count of its VM flags), and a
+// receiver or new object one more.
+constexpr uint32_t kMaxReflectedCallWords = 16;
+
 // A prepared reflected call. count < 0: the call is done and `result` is
 // the marker native's result. Otherwise the interpreter runs `method` of
-// `owner` with the `count` first words of `words`.
+// `owner` with the `count` first words of `words`. The words are held in
+// place, not on the C++ heap: the interpreter leaves the block that holds a
+// ReflectedCall by computed goto, which runs no destructor.
 struct ReflectedCall {
   uint32_t result = 0;
   ClassRecord* owner = nullptr;
   MethodRecord* method = nullptr;
-  std::vector<uint32_t> words;
+  std::array<uint32_t, kMaxReflectedCallWords> words{};
   int32_t count = -1;
 };
 

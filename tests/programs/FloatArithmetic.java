@@ -24,16 +24,18 @@ public class FloatArithmetic {
     }
 
     static void specials() {
-        double nan = dZero / dZero;
-        double inf = 1.0 / dZero;
-        double negInf = -1.0 / dZero;
+        // Division by zero raises on this machine (see zeroDivisors), so the
+        // specials come from overflow and invalid operations.
+        double inf = 1e308 * 10;
+        double negInf = -inf;
+        double nan = inf - inf;
         double negZero = -dZero;
         System.out.println("specials " + nan + " " + inf + " " + negInf + " " + negZero + " " + dZero);
         System.out.println("nan compares " + compare(nan, 1.0) + " " + compare(1.0, nan) + " " + compare(nan, nan));
         System.out.println("inf compares " + compare(inf, Double.MAX_VALUE) + " " + compare(negInf, inf));
-        System.out.println("zero compares " + compare(negZero, dZero) + " " + bits(negZero) + " " + (1.0 / negZero));
-        float fnan = fZero / fZero;
-        float finf = 1.0f / fZero;
+        System.out.println("zero compares " + compare(negZero, dZero) + " " + bits(negZero) + " " + (negZero == dZero));
+        float finf = 1e38f * 10;
+        float fnan = finf - finf;
         System.out.println("float specials " + fnan + " " + finf + " " + (-finf) + " " + bits(-fZero));
         System.out.println("float compares " + compare(fnan, 1.0f) + " " + compare(1.0f, fnan) + " "
             + compare(finf, Float.MAX_VALUE));
@@ -46,8 +48,8 @@ public class FloatArithmetic {
     }
 
     static void conversions() {
-        double[] sources = {3.7, -3.7, 0.5, -0.5, 1e10, -1e10, 1e19, -1e30, dZero / dZero, 1.0 / dZero,
-            -1.0 / dZero, 2147483647.5, -2147483648.9, 9.223372036854776e18};
+        double[] sources = {3.7, -3.7, 0.5, -0.5, 1e10, -1e10, 1e19, -1e30, Double.NaN, Double.POSITIVE_INFINITY,
+            Double.NEGATIVE_INFINITY, 2147483647.5, -2147483648.9, 9.223372036854776e18};
         for (double d : sources) {
             float f = (float) d;
             System.out.println("convert " + bits(d) + ": int " + (int) d + " long " + (long) d + " float->int "
@@ -103,8 +105,23 @@ public class FloatArithmetic {
             + Double.valueOf(0.0).equals(Double.valueOf(-0.0)));
     }
 
+    // This machine raises ArithmeticException for every floating-point
+    // division by zero, where the Java platform gives an infinity or NaN.
+    static void zeroDivisors() {
+        String[] names = {"ddiv", "fdiv", "drem", "frem"};
+        for (int i = 0; i < names.length; i++) {
+            try {
+                double result = i == 0 ? 1.0 / dZero : i == 1 ? 1.0f / fZero : i == 2 ? 1.0 % dZero : 1.0f % fZero;
+                System.out.println(names[i] + " by zero gives " + result);
+            } catch (ArithmeticException e) {
+                System.out.println(names[i] + " by zero raises " + e.getMessage());
+            }
+        }
+    }
+
     public static void main(String[] args) {
         specials();
+        zeroDivisors();
         conversions();
         arithmetic();
         math();

@@ -110,7 +110,12 @@ public class MachineExceptions {
                 System.out.println(names[i] + " 0: " + e.getClass().getName() + ": " + e.getMessage());
             }
         }
-        System.out.println("float division by zero is not an error: " + (5.0f / zero) + " " + (5.0 % zeroLong));
+        // The Java platform gives Infinity and NaN; this machine raises.
+        try {
+            System.out.println("float division by zero: " + (5.0f / zero) + " " + (5.0 % zeroLong));
+        } catch (ArithmeticException e) {
+            System.out.println("float division by zero: " + e.getMessage());
+        }
     }
 
     static void unwinding() {

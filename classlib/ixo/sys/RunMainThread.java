@@ -5,11 +5,18 @@ import ixo.reflect.Reflect;
 
 /**
  * The thread of the application's main method. The machine makes it with the
- * main class name and the program arguments once it has started.
+ * main class name and the program arguments once it has started. When main
+ * has returned and every other thread of the program has ended, the program
+ * ends: with status 0, or 1 when main ended with an exception.
  */
 public final class RunMainThread extends Thread {
     private static final String MAIN = "main";
     private static final String MAIN_DESCRIPTOR = "([Ljava/lang/String;)V";
+    // Machine parameter: the number of live green threads.
+    private static final int LIVE_THREADS = 201;
+    // The threads that never end by themselves: this one and the finaliser.
+    private static final int MACHINE_THREADS = 2;
+    private static final long POLL_MILLIS = 1;
 
     private final String mainClass;
     private final String[] arguments;
@@ -21,8 +28,20 @@ public final class RunMainThread extends Thread {
         start();
     }
 
-    /** Finds public static void main(String[]) of the main class and calls it. */
     public void run() {
+        int status = 0;
+        try {
+            callMain();
+        } catch (Throwable exception) {
+            Thread.uncaughtException(this, exception);
+            status = 1;
+        }
+        waitForOtherThreads();
+        System.exit(status);
+    }
+
+    /** Finds public static void main(String[]) of the main class and calls it. */
+    private void callMain() {
         Reflect reflect = (Reflect) Reflect.reflectForName_llmm(mainClass);
         if (reflect == null) {
             throw new NoClassDefFoundError(mainClass);
@@ -33,5 +52,14 @@ public final class RunMainThread extends Thread {
         }
         Object[] values = {new Wrapper(arguments)};
         main.invoke(null, values);
+    }
+
+    private static void waitForOtherThreads() {
+        while (Vm.vmParameterDD(LIVE_THREADS, 0, true) > MACHINE_THREADS) {
+            try {
+                Thread.sleep(POLL_MILLIS);
+            } catch (InterruptedException ignored) {
+            }
+        }
     }
 }

@@ -8,4 +8,8 @@ public class ClassNotFoundException extends Exception {
     public ClassNotFoundException(String message) {
         super(message);
     }
+
+    public ClassNotFoundException(String message, Throwable cause) {
+        super(message, cause);
+    }
 }

@@ -18,19 +18,7 @@ public class Object {
 
     /** The class name, '@' and the hash code in hexadecimal. */
     public String toString() {
-        StringBuffer text = new StringBuffer(getClass().getName());
-        text.append('@');
-        int hash = hashCode();
-        boolean leading = true;
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            int digit = (hash >>> shift) & 0xf;
-            if (digit == 0 && leading && shift > 0) {
-                continue;
-            }
-            leading = false;
-            text.append((char) (digit < 10 ? '0' + digit : 'a' + digit - 10));
-        }
-        return text.toString();
+        return getClass().getName() + "@" + Integer.toHexString(hashCode());
     }
 
     protected Object clone() throws CloneNotSupportedException {
@@ -59,8 +47,11 @@ public class Object {
     }
 
     public final void wait(long millis, int nanos) throws InterruptedException {
-        if (millis < 0 || nanos < 0 || nanos > 999999) {
-            throw new IllegalArgumentException();
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeout value is negative");
+        }
+        if (nanos < 0 || nanos > 999999) {
+            throw new IllegalArgumentException("nanosecond timeout value out of range");
         }
         wait(millis, nanos, millis == 0 && nanos == 0);
     }

@@ -1,0 +1,301 @@
+package java.lang;
+
+import java.util.Random;
+
+/**
+ * Numeric functions. The transcendental functions, sqrt, floor, ceil, rint,
+ * pow and the two round methods are natives of the machine; the rest is
+ * Java here. Where the JDK uses its own algorithms (log10, hypot), results
+ * may differ from it in the last bit, except that log10 of a power of ten
+ * is exact.
+ */
+public final class Math {
+    public static final double E = 2.7182818284590452354;
+    public static final double PI = 3.14159265358979323846;
+
+    private static final double DEGREES_TO_RADIANS = 0.017453292519943295;
+    private static final double RADIANS_TO_DEGREES = 57.29577951308232;
+    private static final double LN_10 = 2.302585092994046;
+    /** 2^(2^i) for i from 0 to 9. */
+    static final double[] POWERS_OF_TWO = {
+        0x1p1, 0x1p2, 0x1p4, 0x1p8, 0x1p16, 0x1p32, 0x1p64, 0x1p128, 0x1p256, 0x1p512,
+    };
+    /** Scaling by more than this turns every finite non-zero double into zero or infinity. */
+    private static final int MAX_SCALE = 2099;
+
+    private static Random generator;
+
+    private Math() {
+    }
+
+    public static int abs(int a) {
+        return a < 0 ? -a : a;
+    }
+
+    public static long abs(long a) {
+        return a < 0 ? -a : a;
+    }
+
+    public static float abs(float a) {
+        return a <= 0.0f ? 0.0f - a : a;
+    }
+
+    public static double abs(double a) {
+        return a <= 0.0 ? 0.0 - a : a;
+    }
+
+    public static int max(int a, int b) {
+        return a >= b ? a : b;
+    }
+
+    public static long max(long a, long b) {
+        return a >= b ? a : b;
+    }
+
+    /** NaN when either is NaN; 0.0 is above -0.0. */
+    public static float max(float a, float b) {
+        return (float) max((double) a, (double) b);
+    }
+
+    public static double max(double a, double b) {
+        if (a != a) {
+            return a;
+        }
+        if (a == 0.0 && b == 0.0 && Double.isNegativeZero(a)) {
+            return b;
+        }
+        return a >= b ? a : b;
+    }
+
+    public static int min(int a, int b) {
+        return a <= b ? a : b;
+    }
+
+    public static long min(long a, long b) {
+        return a <= b ? a : b;
+    }
+
+    /** NaN when either is NaN; -0.0 is below 0.0. */
+    public static float min(float a, float b) {
+        return (float) min((double) a, (double) b);
+    }
+
+    public static double min(double a, double b) {
+        if (a != a) {
+            return a;
+        }
+        if (a == 0.0 && b == 0.0 && Double.isNegativeZero(b)) {
+            return b;
+        }
+        return a <= b ? a : b;
+    }
+
+    public static double signum(double d) {
+        return d == 0.0 || d != d ? d : d > 0 ? 1.0 : -1.0;
+    }
+
+    public static float signum(float f) {
+        return f == 0.0f || f != f ? f : f > 0 ? 1.0f : -1.0f;
+    }
+
+    /** The magnitude with the sign of sign; a NaN sign counts as positive. */
+    public static double copySign(double magnitude, double sign) {
+        double size = abs(magnitude);
+        return sign < 0 || Double.isNegativeZero(sign) ? -size : size;
+    }
+
+    public static float copySign(float magnitude, float sign) {
+        return (float) copySign((double) magnitude, (double) sign);
+    }
+
+    public static double toRadians(double degrees) {
+        return degrees * DEGREES_TO_RADIANS;
+    }
+
+    public static double toDegrees(double radians) {
+        return radians * RADIANS_TO_DEGREES;
+    }
+
+    /** The angle of the point (x, y) from the x axis, in (-PI, PI]. */
+    public static double atan2(double y, double x) {
+        return atan(y, x);
+    }
+
+    /** Exact for the doubles nearest to the powers of ten. */
+    public static double log10(double a) {
+        double logarithm = log(a) / LN_10;
+        int power = (int) (logarithm + (logarithm < 0 ? -0.5 : 0.5));
+        if (abs(logarithm - power) < 1e-9 && FloatingDecimal.nearestPowerOfTen(power) == a) {
+            return power;
+        }
+        return logarithm;
+    }
+
+    /** sqrt(x^2 + y^2), scaled by a power of two where the squares would overflow or underflow. */
+    public static double hypot(double x, double y) {
+        x = abs(x);
+        y = abs(y);
+        if (x == Double.POSITIVE_INFINITY || y == Double.POSITIVE_INFINITY) {
+            return Double.POSITIVE_INFINITY;
+        }
+        if (x != x || y != y) {
+            return Double.NaN;
+        }
+        int scale = getExponent(max(x, y));
+        if (scale > -500 && scale < 500) {
+            return sqrt(x * x + y * y);
+        }
+        x = scalb(x, -scale);
+        y = scalb(y, -scale);
+        return scalb(sqrt(x * x + y * y), scale);
+    }
+
+    public static int floorDiv(int x, int y) {
+        int quotient = x / y;
+        return (x % y != 0 && (x ^ y) < 0) ? quotient - 1 : quotient;
+    }
+
+    public static long floorDiv(long x, long y) {
+        long quotient = x / y;
+        return (x % y != 0 && (x ^ y) < 0) ? quotient - 1 : quotient;
+    }
+
+    public static int floorMod(int x, int y) {
+        return x - floorDiv(x, y) * y;
+    }
+
+    public static long floorMod(long x, long y) {
+        return x - floorDiv(x, y) * y;
+    }
+
+    public static int addExact(int x, int y) {
+        int sum = x + y;
+        if (((x ^ sum) & (y ^ sum)) < 0) {
+            throw new ArithmeticException("integer overflow");
+        }
+        return sum;
+    }
+
+    public static long addExact(long x, long y) {
+        long sum = x + y;
+        if (((x ^ sum) & (y ^ sum)) < 0) {
+            throw new ArithmeticException("long overflow");
+        }
+        return sum;
+    }
+
+    public static int subtractExact(int x, int y) {
+        int difference = x - y;
+        if (((x ^ y) & (x ^ difference)) < 0) {
+            throw new ArithmeticException("integer overflow");
+        }
+        return difference;
+    }
+
+    public static long subtractExact(long x, long y) {
+        long difference = x - y;
+        if (((x ^ y) & (x ^ difference)) < 0) {
+            throw new ArithmeticException("long overflow");
+        }
+        return difference;
+    }
+
+    public static int multiplyExact(int x, int y) {
+        long product = (long) x * y;
+        if ((int) product != product) {
+            throw new ArithmeticException("integer overflow");
+        }
+        return (int) product;
+    }
+
+    public static long multiplyExact(long x, long y) {
+        long product = x * y;
+        boolean overflow = x != 0 && (product / x != y || x == -1 && y == Long.MIN_VALUE);
+        if (overflow) {
+            throw new ArithmeticException("long overflow");
+        }
+        return product;
+    }
+
+    public static int incrementExact(int a) {
+        return addExact(a, 1);
+    }
+
+    public static long incrementExact(long a) {
+        return addExact(a, 1L);
+    }
+
+    public static int decrementExact(int a) {
+        return subtractExact(a, 1);
+    }
+
+    public static long decrementExact(long a) {
+        return subtractExact(a, 1L);
+    }
+
+    public static int negateExact(int a) {
+        return subtractExact(0, a);
+    }
+
+    public static long negateExact(long a) {
+        return subtractExact(0L, a);
+    }
+
+    public static int toIntExact(long value) {
+        if ((int) value != value) {
+            throw new ArithmeticException("integer overflow");
+        }
+        return (int) value;
+    }
+
+    /** The unbiased exponent: MAX_EXPONENT + 1 for NaN and infinities, MIN_EXPONENT - 1 below MIN_NORMAL. */
+    public static int getExponent(double d) {
+        return (int) (Double.doubleToRawLongBits(d) >>> 52 & 0x7ff) - Double.MAX_EXPONENT;
+    }
+
+    public static int getExponent(float f) {
+        return (Float.floatToRawIntBits(f) >>> 23 & 0xff) - Float.MAX_EXPONENT;
+    }
+
+    /**
+     * d * 2^scaleFactor, rounded once: the remainder step comes first, so
+     * only the last of the steps of 2^512 can leave the normal range.
+     */
+    public static double scalb(double d, int scaleFactor) {
+        scaleFactor = max(min(scaleFactor, MAX_SCALE), -MAX_SCALE);
+        int rest = scaleFactor % 512;
+        d *= powerOfTwo(rest);
+        double step = scaleFactor < 0 ? 0x1p-512 : 0x1p512;
+        for (int n = (scaleFactor - rest) / 512; n != 0; n += n < 0 ? 1 : -1) {
+            d *= step;
+        }
+        return d;
+    }
+
+    public static float scalb(float f, int scaleFactor) {
+        return (float) scalb((double) f, max(min(scaleFactor, 400), -400));
+    }
+
+    /** A uniform value in [0, 1) from one generator that the first call makes. */
+    public static double random() {
+        Random random = generator;
+        if (random == null) {
+            random = new Random();
+            generator = random;
+        }
+        return random.nextDouble();
+    }
+
+    /** 2^n for |n| below 512, as a product of exact powers. */
+    private static double powerOfTwo(int n) {
+        int size = abs(n);
+        double power = 1.0;
+        for (int i = 0; size != 0; i++, size >>>= 1) {
+            if ((size & 1) != 0) {
+                power = n < 0 ? power / POWERS_OF_TWO[i] : power * POWERS_OF_TWO[i];
+            }
+        }
+        return power;
+    }
+
+}
