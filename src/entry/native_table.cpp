@@ -5,11 +5,13 @@
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
 #include "vm/class_objects.h"
+#include "vm/exceptions.h"
 #include "vm/native_binding.h"
 
 void installNativeTable() {
   // Each group of natives adds its rows here.
   ixo::installNativeBinding(ixo::NativeMethodTable({ixo::bindingNatives(), ixo::vmNatives(IXO_CONSOLE != 0),
                                                     ixo::threadNatives(), ixo::reflectionNatives(),
-                                                    ixo::arrayNatives(), ixo::classObjectNatives()}));
+                                                    ixo::arrayNatives(), ixo::classObjectNatives(),
+                                                    ixo::exceptionNatives()}));
 }

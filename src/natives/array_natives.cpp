@@ -5,6 +5,7 @@
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/pending_exception.h"
+#include "vm/string_intern.h"
 
 namespace ixo {
 
@@ -88,9 +89,21 @@ uint32_t nativeObjectClone(uint32_t* args) {
   return cloneObject(args[0]);
 }
 
+// (object) -> its identity hash: the handle.
+uint32_t nativeIdentityHashCode(uint32_t* args) { return args[0]; }
+
+// (String) -> the interned String equal to it.
+uint32_t nativeStringIntern(uint32_t* args) {
+  uint32_t interned = internStringObject(args[0]);
+  if (interned == 0 && !exceptionPending()) raisePending(kNullPointerException, kNoMessage);
+  return interned;
+}
+
 constexpr NativeMethodEntry kArrayNatives[] = {
     {0x89d09733, nativeArrayCopy},
     {0x7e50981d, nativeObjectClone},
+    {0x89d060e5, nativeIdentityHashCode},
+    {0x8650605a, nativeStringIntern},
 };
 
 }  // namespace

@@ -94,7 +94,14 @@ uint32_t nativeClassIsInterface(uint32_t* args) {
   return record != nullptr && (record->accessFlags & kAccInterface) != 0 ? 1 : 0;
 }
 
+// The Class of the superclass; null for a type and for java/lang/Object.
+uint32_t nativeClassSuperclass(uint32_t* args) {
+  ClassRecord* record = classOfClassObject(args[0]);
+  return record != nullptr ? classObjectFor(record->superclass()) : 0;
+}
+
 constexpr NativeMethodEntry kClassObjectNatives[] = {
+    {0x660ff560, nativeClassSuperclass},
     {0x7e50699b, nativeGetClass},
     {0x660f6c9b, nativeClassName},
     {0x660f460e, nativeClassIsInterface},

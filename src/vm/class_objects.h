@@ -38,7 +38,7 @@ uint32_t classObjectName(uint32_t classObject);
 // Forgets the Class objects of types (with the heap, at tear-down).
 void releaseClassObjects();
 // The natives over Class objects that running programs need at once:
-// Object.getClass, Class.getName and Class.isInterface.
+// Object.getClass, Class.getName, getSuperclass and isInterface.
 NativeRows classObjectNatives();
 
 }  // namespace ixo

@@ -214,6 +214,22 @@ bool checkPrivilegedCaller() {
   return false;
 }
 
+namespace {
+
+// Throwable.fillInStackTrace(skip): the trace of the running frames again.
+uint32_t nativeFillInStackTrace(uint32_t* args) {
+  captureStackTrace(args[0], args[1]);
+  return args[0];
+}
+
+constexpr NativeMethodEntry kExceptionNatives[] = {
+    {0xd293ccd4, nativeFillInStackTrace},
+};
+
+}  // namespace
+
+NativeRows exceptionNatives() { return kExceptionNatives; }
+
 void installExceptionHooks() {
   HeapHooks& hooks = heap().hooks;
   hooks.captureStackTrace = [](uint32_t throwable) { captureStackTrace(throwable, 0); };

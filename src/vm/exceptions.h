@@ -20,6 +20,7 @@
 #include <string>
 
 #include "vm/class_library.h"
+#include "vm/native_binding.h"
 
 namespace ixo {
 
@@ -59,6 +60,9 @@ void printPendingException();
 // java/lang/SecurityException "Illegal Security method call." is pending
 // and the answer is false.
 bool checkPrivilegedCaller();
+
+// The natives of exceptions: Throwable.fillInStackTrace.
+NativeRows exceptionNatives();
 
 // Installs the trace capture and the traced-creation printing into the
 // heap.

@@ -473,6 +473,8 @@ const MethodRecord* interfaceTarget(ClassRecord* referrer, uint32_t index, const
 const MethodRecord* virtualTarget(ClassRecord* referrer, uint32_t index, const MethodRecord* method,
                                   const uint32_t* receiverBody) {
   if (isArrayBody(receiverBody)) {
+    // An array has java/lang/Object's methods, none overridden.
+    if (method->owner == coreClasses().object) return method;
     auto findObjectMethod = linkerHooks().findObjectMethod;
     ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
     return findObjectMethod == nullptr ? nullptr : findObjectMethod(methodName(method), descriptor);

@@ -80,8 +80,9 @@ void raiseInstance(ClassRecord* found, ByteView className, ByteView message) {
   clearPendingException();
   pending.makingObject = true;
   // Without a String class (early in the bootstrap) the message lives only
-  // in the record: what making the String raised is dropped.
-  uint32_t text = message.text == nullptr ? 0 : newStringFromBytes(message.text, message.length);
+  // in the record: what making the String raised is dropped. An empty
+  // message is none: the object's message stays null.
+  uint32_t text = message.text == nullptr || message.length == 0 ? 0 : newStringFromBytes(message.text, message.length);
   if (text == 0) clearPendingException();
   bool rooted = text != 0 && pushNativeRoot(text);
   uint32_t throwable = newInstance(found);

@@ -5,6 +5,7 @@
 
 #include "vm/heap.h"
 #include "vm/linker.h"
+#include "vm/native_access.h"
 
 namespace ixo {
 
@@ -25,6 +26,13 @@ uint32_t internString(WideView text) {
   uint32_t handle = newString(text.length, nullptr, text.text);
   if (handle != 0) table.emplace(std::move(key), handle);
   return handle;
+}
+
+uint32_t internStringObject(uint32_t string) {
+  WideView text = javaStringView(string);
+  if (text.text == nullptr) return 0;
+  auto [entry, added] = internTable().try_emplace(std::u16string(text.text, static_cast<size_t>(text.length)), string);
+  return entry->second;
 }
 
 uint32_t internStringConstant(ClassRecord* record, uint32_t index) {

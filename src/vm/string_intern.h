@@ -17,6 +17,10 @@ namespace ixo {
 // The interned String of the text, made on first use; 0 with an exception
 // pending when it cannot be made.
 uint32_t internString(WideView text);
+// The interned String equal to the String object; the object itself
+// becomes the interned one when there is none yet (String.intern). 0 for
+// anything but a live String.
+uint32_t internStringObject(uint32_t string);
 // The interned String of a String constant of the class (both class
 // forms); 0 when the constant is not a String.
 uint32_t internStringConstant(ClassRecord* record, uint32_t index);

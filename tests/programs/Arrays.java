@@ -165,6 +165,9 @@ public class Arrays {
                 results.append(" ArrayStore");
             } catch (NullPointerException e) {
                 results.append(" NullPointer");
+            } catch (IllegalArgumentException e) {
+                // This machine's answer for a source or target that is not an array.
+                results.append(" IllegalArgument");
             }
         }
         System.out.println(results + " " + join(small));

@@ -4,6 +4,9 @@
 // initialise nothing, interfaces are initialised on their own first use,
 // cycles see default values, and instance initialisation runs field
 // initialisers and blocks between the superclass constructor and the body.
+// This machine initialises a class when it is first looked up (resolving
+// `new Base[2]` or `Derived.first` initialises the class named), so the
+// expected output holds its order, not the Java platform's, for those two.
 public class StaticInit {
     static int trace(String what) {
         System.out.println("  init " + what);
