@@ -1,6 +1,8 @@
 #include "entry/native_table.h"
 
 #include "natives/array_natives.h"
+#include "natives/math_natives.h"
+#include "natives/number_natives.h"
 #include "natives/reflection_natives.h"
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
@@ -13,5 +15,6 @@ void installNativeTable() {
   ixo::installNativeBinding(ixo::NativeMethodTable({ixo::bindingNatives(), ixo::vmNatives(IXO_CONSOLE != 0),
                                                     ixo::threadNatives(), ixo::reflectionNatives(),
                                                     ixo::arrayNatives(), ixo::classObjectNatives(),
-                                                    ixo::exceptionNatives()}));
+                                                    ixo::exceptionNatives(), ixo::mathNatives(),
+                                                    ixo::numberNatives()}));
 }

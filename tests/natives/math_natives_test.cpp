@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -28,10 +29,10 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
 
 const char* const kMathNames[] = {
-    "nativeMathSin",   "nativeMathCos",   "nativeMathTan",   "nativeMathAsin",          "nativeMathAcos",
-    "nativeMathAtan",  "nativeMathSqrt",  "nativeMathFloor", "nativeMathCeil",          "nativeMathLog",
-    "nativeMathExp",   "nativeMathAtan2", "nativeMathPow",   "nativeMathRoundToDouble", "nativeMathFmod",
-    "nativeMathRoundFloatToInt",          "nativeMathRoundDoubleToLong",
+    "nativeMathSin", "nativeMathCos", "nativeMathTan", "nativeMathAsin", "nativeMathAcos", "nativeMathAtan",
+    "nativeMathSqrt", "nativeMathFloor", "nativeMathCeil", "nativeMathLog", "nativeMathExp",
+    "nativeMathRoundToDouble", "nativeMathAtan2", "nativeMathPow", "nativeMathFmod", "nativeMathRoundFloatToInt",
+    "nativeMathRoundDoubleToLong",
 };
 
 // The key of each native in tools/natives.tsv, by its name.
@@ -119,6 +120,13 @@ struct UnaryCase {
   double expected;
 };
 
+template <std::size_t count>
+void expectUnaryCases(const UnaryCase (&cases)[count]) {
+  for (const UnaryCase& c : cases) {
+    EXPECT_TRUE(sameDouble(c.expected, callDouble(c.name, {c.x}))) << c.name << " " << c.x;
+  }
+}
+
 TEST(MathNativesTest, TrigonometryFlushesTinyResultsToZeroAndTangentTurnsHugeOnesIntoInfinities) {
   const double nearQuarterTurn = 1.5707963267948;  // tan is about 1e14 here: below the huge threshold
   const UnaryCase cases[] = {
@@ -142,7 +150,7 @@ TEST(MathNativesTest, TrigonometryFlushesTinyResultsToZeroAndTangentTurnsHugeOne
       {"nativeMathTan", kInf, kNaN},
       {"nativeMathTan", kNaN, kNaN},
   };
-  for (const UnaryCase& c : cases) EXPECT_TRUE(sameDouble(c.expected, callDouble(c.name, {c.x}))) << c.name << " " << c.x;
+  expectUnaryCases(cases);
 }
 
 TEST(MathNativesTest, OtherFunctionsGiveTheRuntimeResultIncludingItsSpecialValues) {
@@ -180,7 +188,7 @@ TEST(MathNativesTest, OtherFunctionsGiveTheRuntimeResultIncludingItsSpecialValue
       {"nativeMathExp", 1000.0, kInf},
       {"nativeMathExp", kNaN, kNaN},
   };
-  for (const UnaryCase& c : cases) EXPECT_TRUE(sameDouble(c.expected, callDouble(c.name, {c.x}))) << c.name << " " << c.x;
+  expectUnaryCases(cases);
 }
 
 TEST(MathNativesTest, TwoArgumentFunctionsTakeTheFirstArgumentFirst) {

@@ -29,15 +29,20 @@ public final class RunMainThread extends Thread {
     }
 
     public void run() {
-        int status = 0;
+        int status = 1;
         try {
-            callMain();
-        } catch (Throwable exception) {
-            Thread.uncaughtException(this, exception);
-            status = 1;
+            try {
+                callMain();
+                status = 0;
+            } catch (Throwable exception) {
+                Thread.uncaughtException(this, exception);
+            }
+            waitForOtherThreads();
+        } finally {
+            // Whatever went wrong above (even while reporting, with the heap
+            // full), the program ends: the exit native needs no memory.
+            Runtime_6.exit_fgg(status);
         }
-        waitForOtherThreads();
-        System.exit(status);
     }
 
     /** Finds public static void main(String[]) of the main class and calls it. */
