@@ -62,7 +62,10 @@ std::string text(ByteView view) { return std::string(view.text, static_cast<size
 // and names the class.
 ClassRecord* requireCoreClass(ByteView name) {
   ClassRecord* record = requireClass(name, 0);
-  if (record == nullptr) fail(kStartupNoClassLibrary, "Can't find class library class " + text(name));
+  if (record == nullptr) {
+    clearPendingException();
+    fail(kStartupNoClassLibrary, "Can't find class library class " + text(name));
+  }
   return record;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,4 +38,45 @@ TEST(Deliverables, ExecutablesEndWithTheEntrysExitCode) {
   for (const char* name : {"ixo", "ixow"}) {
     EXPECT_EQ(runExitCode(buildDir + "/" + name + " >/dev/null 2>&1"), 0) << name;
   }
+}
+
+namespace {
+
+// Runs the command and answers its exit code and what it printed.
+std::pair<int, std::string> runCapturing(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, output};
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+}  // namespace
+
+// A class library that lacks a core class stops the start with the "Program
+// Error" box (printed by the console host), naming the class, and the
+// program ends with 0 instead of running on without it.
+TEST(Deliverables, AStartWithoutACoreClassNamesItAndEnds) {
+  char pattern[] = "/tmp/ixo-start-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  ASSERT_EQ(runExitCode("cp " + buildDir + "/ixo " + buildDir + "/libixo.so " + dir), 0);
+  struct Case {
+    const char* library;  // classes packed into the directory's ixo.ixo; none: no container
+    const char* missing;
+  } cases[] = {{nullptr, "java/lang/Object"}, {"java/lang/Object.class java/lang/Thread.class", "java/lang/String"}};
+  for (const Case& c : cases) {
+    std::string setUp = "rm -f " + dir + "/ixo.ixo";
+    if (c.library != nullptr) {
+      setUp += " && cd " + buildDir + "/classlib && " + buildDir + "/ixo_pack -o " + dir + "/ixo.ixo " + c.library;
+    }
+    ASSERT_EQ(runExitCode(setUp), 0) << setUp;
+    auto [code, output] = runCapturing("cd " + dir + " && timeout 20 ./ixo");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find(std::string("Can't find class library class ") + c.missing), std::string::npos) << output;
+    EXPECT_NE(output.find("Error: Can't find class library"), std::string::npos) << output;
+  }
+  runExitCode("rm -rf " + dir);
 }
