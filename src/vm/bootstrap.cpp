@@ -226,11 +226,11 @@ void installMachineHooks() {
 }
 
 int32_t bootstrapVm(ByteView mainClass) {
-  installMachineHooks();
   if (!vmMemoryReady()) {
     fail(kStartupNoMemory, "The machine's memory could not be set up");
     return 0;
   }
+  installMachineHooks();
   if (!findCoreClasses() || !makeSystemThread()) return 0;
   MainClass main = chooseMainClass(mainClass);
   readSingleWindowOption();

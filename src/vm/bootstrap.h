@@ -42,8 +42,8 @@ struct CoreClasses {
 CoreClasses& coreClasses();
 
 // Installs the hooks through which class loading, the heap and the linker
-// reach the interpreter, exceptions and monitors (bootstrapVm does it
-// first).
+// reach the interpreter, exceptions, monitors and interned strings
+// (bootstrapVm does it once the memory is set up).
 void installMachineHooks();
 // Boots the machine for the main class (internal or dotted name, UTF-8)
 // and the launcher's program arguments. Failures set the start-up error

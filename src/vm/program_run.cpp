@@ -9,8 +9,10 @@
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/native_call.h"
+#include "vm/object_monitor.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
+#include "vm/vm_memory.h"
 #include "win32/dialogs.h"
 
 namespace ixo {
@@ -103,7 +105,10 @@ void stopMachine(SystemThread* systemThread) {
   if (ended) {
     VmLockGuard hold;
     releaseThreadContexts();
+    releaseMonitors();
+    releaseVmMemory();
   }
+  if (ended && systemThread != nullptr) systemThread->dropRef();
 }
 
 }  // namespace
