@@ -9,7 +9,6 @@
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/native_call.h"
-#include "vm/object_monitor.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
 #include "vm/vm_memory.h"
@@ -105,7 +104,6 @@ void stopMachine(SystemThread* systemThread) {
   if (ended) {
     VmLockGuard hold;
     releaseThreadContexts();
-    releaseMonitors();
     releaseVmMemory();
   }
   if (ended && systemThread != nullptr) systemThread->dropRef();

@@ -43,8 +43,8 @@ void runCallback(VmThread* thread) {
   freeContext(thread);
 }
 
-// The thread ended: its Thread object forgets the context, its joiners
-// become ready, an uncaught exception goes to Thread.uncaughtException
+// The thread ended: its joiners become ready, its Thread object forgets
+// the context, an uncaught exception goes to Thread.uncaughtException
 // (what that throws is dropped), and the context is free again.
 void endThread(VmThread* thread) {
   uint32_t object = thread->threadObject;
@@ -54,6 +54,10 @@ void endThread(VmThread* thread) {
     other->ready = true;
     if (other->interrupted) other->interruptOnResume = true;
     other->interrupted = false;
+  }
+  // The Thread is no longer alive when its handler sees it.
+  if (uint32_t* body = checkedObjectBody(object); body != nullptr && !isArrayBody(body)) {
+    if (bodyClass(body)->instanceSlotCount >= 1) body[1] = 0;
   }
   if (exceptionPending()) {
     uint32_t exception = heap().pendingException;
@@ -68,9 +72,6 @@ void endThread(VmThread* thread) {
       invokeMethod(handler->owner, const_cast<MethodRecord*>(handler), args, 2);
     }
     clearPendingException();
-  }
-  if (uint32_t* body = checkedObjectBody(object); body != nullptr && !isArrayBody(body)) {
-    if (bodyClass(body)->instanceSlotCount >= 1) body[1] = 0;
   }
   freeContext(thread);
 }

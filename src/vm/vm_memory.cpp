@@ -8,6 +8,7 @@
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
+#include "vm/object_monitor.h"
 #include "vm/string_intern.h"
 
 namespace ixo {
@@ -61,6 +62,8 @@ bool vmMemoryReady() { return vmMemory().ready; }
 void releaseVmMemory() {
   releaseInternedStrings();
   releaseClassObjects();
+  // Monitor records are named by handle: they go with the heap.
+  releaseMonitors();
   releaseHeap();
   releaseWordStack();
   heap().nativeRoots.release();
