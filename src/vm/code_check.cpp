@@ -44,6 +44,8 @@ enum class Form : uint8_t {
   kMultiArray,
   kNewArray,
   kWide,
+  kPackArguments,     // 0xFE: reads local 0, pushes it, a handle and an array
+  kUnboxReturn,       // 0xFF: the prefix of a return; its effect depends on it
 };
 
 struct Op {
@@ -55,8 +57,8 @@ struct Op {
   // receiver, the descriptor adds the rest.
   uint8_t pops = 0;
   uint8_t pushes = 0;
-  // The local of the _0 ... _3 loads and stores; -1 when an operand names
-  // it.
+  // The local of the _0 ... _3 loads and stores and the one 0xFE reads; -1
+  // when an operand names it.
   int8_t local = -1;
   // Loads, stores and returns: the type, 'I' (int and smaller), 'J', 'F',
   // 'D', 'A' (reference) or 'V' (return only).
@@ -65,7 +67,8 @@ struct Op {
 
 constexpr uint8_t kWideOpcode = 0xC4;
 constexpr uint8_t kInvokeDynamic = 0xBA;
-constexpr uint8_t kLastOpcode = 0xC9;
+constexpr uint8_t kPackArguments = 0xFE;
+constexpr uint8_t kUnboxReturn = 0xFF;
 
 consteval std::array<Op, 256> makeOps() {
   std::array<Op, 256> ops{};
@@ -175,18 +178,25 @@ consteval std::array<Op, 256> makeOps() {
   set(0xC6, 0xC7, Form::kIf, 3, 1, 0);           // ifnull ifnonnull
   set(0xC8, 0xC8, Form::kGoto, 5, 0, 0);
   set(0xC9, 0xC9, Form::kJsr, 5, 0, 1);
+  set(kPackArguments, kPackArguments, Form::kPackArguments, 5, 0, 3);
+  ops[kPackArguments].local = 0;
+  set(kUnboxReturn, kUnboxReturn, Form::kUnboxReturn, 1, 0, 0);
   return ops;
 }
 
 constexpr std::array<Op, 256> kOps = makeOps();
 
-// Every opcode up to jsr_w is in the table but invokedynamic, and none
-// above; each with the length the interpreter's opcode table gives it.
+// The table defines exactly the opcodes of the interpreter's opcode table
+// (which has a length for each but the switches and wide), each with that
+// length.
 consteval bool tableComplete() {
   for (int op = 0; op < 256; ++op) {
+    auto opcode = static_cast<uint8_t>(op);
+    bool listed = opcodeLength(opcode) != 0 || opcode == kOp_tableswitch || opcode == kOp_lookupswitch ||
+                  opcode == kOp_wide;
     bool defined = kOps[op].form != Form::kInvalid;
-    if (defined != (op <= kLastOpcode && op != kInvokeDynamic)) return false;
-    if (defined && kOps[op].length != opcodeLength(static_cast<uint8_t>(op))) return false;
+    if (defined != listed) return false;
+    if (defined && kOps[op].length != opcodeLength(opcode)) return false;
   }
   return true;
 }
@@ -367,6 +377,7 @@ class CodeChecker {
   bool checkLocal(const Instruction& instruction, uint32_t words);
   bool expectConstant(const Instruction& instruction, uint32_t tags);
   bool memberEffect(const Instruction& instruction, Effect& effect);
+  bool unboxEffect(const Instruction& instruction, Effect& effect);
   void recordStores(const Instruction& instruction);
   bool flowToHandlers(uint32_t pc);
   bool flowOn(const Instruction& instruction, int32_t depth);
@@ -569,7 +580,10 @@ bool CodeChecker::effect(const Instruction& instruction, Effect& effect) {
       return checkLocal(instruction, std::max(op.pops, op.pushes));
     case Form::kIinc:
     case Form::kRet:
+    case Form::kPackArguments:
       return checkLocal(instruction, 1);
+    case Form::kUnboxReturn:
+      return unboxEffect(instruction, effect);
     case Form::kLdc:
       return expectConstant(instruction, 1u << kTagInteger | 1u << kTagFloat | 1u << kTagString | 1u << kTagClass);
     case Form::kLdc2:
@@ -648,6 +662,20 @@ bool CodeChecker::memberEffect(const Instruction& instruction, Effect& effect) {
       (u8(pc + 3) != static_cast<uint32_t>(arguments) + 1 || u8(pc + 4) != 0)) {
     return fail("bad invokeinterface count", pc);
   }
+  return true;
+}
+
+// 0xFF turns the wrapper on top into the value its return takes: one word
+// stays one for ireturn and freturn and becomes two for lreturn and
+// dreturn; return and areturn take the stack as it is. The return follows
+// it and is checked as the next instruction.
+bool CodeChecker::unboxEffect(const Instruction& instruction, Effect& effect) {
+  uint32_t next = instruction.pc + 1;
+  if (next >= length_ || kOps[u8(next)].form != Form::kReturn) {
+    return fail("unboxing not followed by a return", instruction.pc);
+  }
+  char type = kOps[u8(next)].type;
+  effect = type == 'V' || type == 'A' ? Effect{0, 0} : Effect{1, wordsOf(type)};
   return true;
 }
 

@@ -13,8 +13,9 @@
 // about instructions reachable from pc 0 or from an exception handler):
 //
 // - The code is 1 to 65535 bytes; every instruction lies wholly inside it,
-//   operands included. Its opcode is 0x00 ... 0xC9 and not invokedynamic
-//   (0xBA); a wide prefix widens only a load, a store, ret or iinc.
+//   operands included. Its opcode is 0x00 ... 0xC9 but not invokedynamic
+//   (0xBA), or one of the machine's own two, 0xFE (5 bytes) and 0xFF (1
+//   byte); a wide prefix widens only a load, a store, ret or iinc.
 // - Execution never leaves the code: every branch, switch and jsr target
 //   and every handler pc is an instruction start, and no instruction falls
 //   through past the last one.
@@ -40,6 +41,12 @@
 //   align their operands from the start of the code.
 // - A return instruction matches the method's return type, so it hands the
 //   caller the words the caller's descriptor promised.
+// - 0xFE reads local 0, so maxLocals is at least 1, and pushes three words;
+//   the locals that its descriptor (known only at run time) makes it read
+//   are not checked here. 0xFF is followed by a return; before ireturn and
+//   freturn it takes one word and leaves one, before lreturn and dreturn it
+//   takes one and leaves two (so one more word fits maxStack), before
+//   return and areturn it takes and leaves nothing.
 // - jsr pushes one word, the return address (the offset after the jsr plus
 //   one). A jsr target is reached only by jsr. A ret names a local that on
 //   every path holds the return address stored there by the first

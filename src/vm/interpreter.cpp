@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "vm/bootstrap.h"
 #include "vm/class_objects.h"
@@ -15,6 +17,7 @@
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
+#include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/object_monitor.h"
 #include "vm/opcodes.h"
@@ -716,6 +719,158 @@ int32_t tableOffset(const uint8_t* operands, int32_t key) {
   if (key < low || key > high) return signed32(operands);
   return signed32(operands + 12 + 4 * (static_cast<int64_t>(key) - low));
 }
+
+// ---- Argument packing ----
+
+// The wrapper class of each primitive type by its descriptor letter, in the
+// order of InterpreterState::wrapperClasses.
+struct WrapperKind {
+  char letter;
+  ByteView className;
+};
+constexpr WrapperKind kWrapperTable[] = {
+    {'Z', classlib::kBoolean}, {'B', classlib::kByte},  {'C', classlib::kCharacter}, {'S', classlib::kShort},
+    {'I', classlib::kInteger}, {'F', classlib::kFloat}, {'J', classlib::kLong},      {'D', classlib::kDouble},
+};
+static_assert(std::size(kWrapperTable) == kWrapperKinds);
+
+// How a parameter becomes its array element: boxed into the wrapper at an
+// index of kWrapperTable, as the reference word it is, or null (a letter
+// that names no type, which reads no local).
+constexpr int8_t kReferenceElement = -1;
+constexpr int8_t kNullElement = -2;
+
+int8_t elementOf(WCHAR letter) {
+  if (letter == u'L' || letter == u'[') return kReferenceElement;
+  for (uint32_t i = 0; i < kWrapperKinds; ++i) {
+    if (kWrapperTable[i].letter == letter) return static_cast<int8_t>(i);
+  }
+  return kNullElement;
+}
+
+uint32_t localsOfElement(int8_t element) {
+  if (element == kNullElement) return 0;
+  if (element == kReferenceElement) return 1;
+  char letter = kWrapperTable[element].letter;
+  return letter == 'J' || letter == 'D' ? 2 : 1;
+}
+
+// The elements of a method's parameters and the local words they read.
+struct PackingPlan {
+  std::vector<int8_t> elements;
+  uint64_t localWords = 0;
+};
+
+// Plans the parameters of a method descriptor: "(", the parameters, ")".
+// An "L" parameter runs to ";", and a run of "[" takes the type after it
+// too. False when the descriptor is not of that form.
+bool planPacking(WideView descriptor, PackingPlan& plan) {
+  const WCHAR* text = descriptor.text;
+  int32_t length = descriptor.length;
+  if (length < 1 || text[0] != u'(') return false;
+  int32_t i = 1;
+  while (i < length && text[i] != u')') {
+    int8_t element = elementOf(text[i]);
+    while (i < length && text[i] == u'[') ++i;
+    if (i < length && text[i] == u'L') {
+      while (i < length && text[i] != u';') ++i;
+    }
+    if (i >= length || text[i] == u')') return false;
+    ++i;
+    plan.elements.push_back(element);
+    plan.localWords += localsOfElement(element);
+  }
+  return i < length;
+}
+
+// The method descriptor that the handle of a 0xFE instruction leads to: the
+// java/lang/String in field 4 of the object in field 1 of the handle's
+// object. The null view when the handle leads to none; valid until the next
+// allocation.
+WideView packedDescriptor(uint32_t handle) {
+  const uint32_t* holder = instanceFields(handle, 1);
+  const uint32_t* target = holder != nullptr ? instanceFields(holder[1], 4) : nullptr;
+  const uint32_t* string = target != nullptr ? instanceFields(target[4], 1) : nullptr;
+  if (string == nullptr || !sameText(bodyClass(string)->name(), classlib::kString)) return WideView();
+  return javaStringView(target[4]);
+}
+
+// The class of that name for the system loader, looked up once and kept in
+// `cache`; null with an exception pending when there is none.
+ClassRecord* keptClass(ClassRecord*& cache, ByteView name) {
+  if (cache == nullptr) {
+    cache = requireClass(name, 0);
+    // requireClass answers a missing java/lang/Object without raising.
+    if (cache == nullptr && !exceptionPending()) raisePending(kNoClassDefFoundError, name);
+  }
+  return cache;
+}
+
+// 0xFE: a new Object array with one element per parameter of the method
+// descriptor the handle leads to, filled from the locals of the frame at
+// localsIndex from local 1 on (local 0 is the receiver). The array is a
+// native root while the wrappers are made. 0 with an exception pending:
+// java/lang/IncompatibleClassChangeError when the handle leads to no
+// descriptor or its parameters need more than the frame's maxLocals, else
+// what making the objects raised.
+uint32_t packArguments(WordStack& stack, uint32_t localsIndex, uint32_t maxLocals, uint32_t handle) {
+  PackingPlan plan;
+  if (!planPacking(packedDescriptor(handle), plan) || 1 + plan.localWords > maxLocals) {
+    raisePending(kIncompatibleClassChangeError, kNoMessage);
+    return 0;
+  }
+  InterpreterState& state = interpreterState();
+  ClassRecord* objectClass = keptClass(state.packedArrayClass, classlib::kObject);
+  if (objectClass == nullptr) return 0;
+  uint32_t array = newObjectArray(objectClass, static_cast<int32_t>(plan.elements.size()));
+  if (array == 0 || !pushNativeRoot(array)) return 0;
+  uint32_t local = 1;
+  for (size_t i = 0; i < plan.elements.size(); ++i) {
+    int8_t element = plan.elements[i];
+    // Making a wrapper may run a class initialiser, which may move the
+    // stack, and may collect, which moves bodies: both are read afresh.
+    const uint32_t* words = stack.base + localsIndex + local;
+    uint32_t value = 0;
+    if (element == kReferenceElement) {
+      value = words[0];
+    } else if (element != kNullElement) {
+      value = boxPrimitive(state.wrapperClasses[element], kWrapperTable[element].className, words);
+      if (value == 0) {
+        popNativeRoot();
+        return 0;
+      }
+    }
+    arrayElements<uint32_t>(objectBody(array))[i] = value;
+    local += localsOfElement(element);
+  }
+  return popNativeRoot() ? array : 0;
+}
+
+}  // namespace
+
+uint32_t boxPrimitive(ClassRecord*& cache, ByteView className, const uint32_t* words) {
+  bool twoWords = sameText(className, classlib::kLong) || sameText(className, classlib::kDouble);
+  // Copied first: the words may lie on a stack that resolving the class
+  // moves.
+  uint32_t value[2] = {words[0], twoWords ? words[1] : 0};
+  ClassRecord* record = keptClass(cache, className);
+  if (record == nullptr) return 0;
+  if (record->instanceSlotCount < (twoWords ? 2 : 1)) {
+    raisePending(kIncompatibleClassChangeError, className);
+    return 0;
+  }
+  uint32_t box = newInstance(record);
+  if (box == 0) {
+    if (!exceptionPending()) raisePending(kInstantiationError, className);
+    return 0;
+  }
+  uint32_t* body = objectBody(box);
+  body[1] = value[0];
+  if (twoWords) body[2] = value[1];
+  return box;
+}
+
+namespace {
 
 // ---- The instruction loop ----
 
@@ -1594,15 +1749,17 @@ op_return_:
   resultWords = 0;
   goto return_frame;
 op_unboxreturn: {
-  // The value to return is boxed: field 1 holds its first word, field 2 the
-  // second of a long or double. return and areturn return it as it is.
+  // The value to return is boxed as boxPrimitive boxes it: field 1 holds
+  // its first word, field 2 the second of a long or double. return and
+  // areturn return it as it is. The code check saw to it that a return
+  // follows and that the operand stack has room for the second word.
   uint8_t next = pc[1];
   if (next != kOp_return_ && next != kOp_areturn) {
-    uint32_t* box = checkedObjectBody(sp[-1]);
-    if (box == nullptr || isArrayBody(box)) RAISE(kNullPointerException, kNoMessage);
-    uint32_t slots = bodyClass(box)->instanceSlotCount;
     bool twoWords = next == kOp_lreturn || next == kOp_dreturn;
-    if (slots < (twoWords ? 2u : 1u)) RAISE(kIncompatibleClassChangeError, kNoMessage);
+    if (!isLiveHandle(sp[-1])) RAISE(kNullPointerException, kNoMessage);
+    // An array, or an instance without room for the value.
+    const uint32_t* box = instanceFields(sp[-1], twoWords ? 2 : 1);
+    if (box == nullptr) RAISE(kIncompatibleClassChangeError, kNoMessage);
     sp[-1] = box[1];
     if (twoWords) *sp++ = box[2];
   }
@@ -1739,9 +1896,21 @@ op_monitorexit: {
   DISPATCH();
 }
 
-op_packarguments:
-  // Packing arguments needs the boxing classes of the class library, which
-  // arrive with it: until then the opcode is treated as undefined.
+op_packarguments: {
+  // Pushes local 0, the handle and the frame's arguments packed into an
+  // Object array for the method the handle describes.
+  uint32_t handle = bigEndian32(pc + 1);
+  SPILL();
+  uint32_t array = packArguments(stack, localsIndex, method->maxLocals, handle);
+  RELOAD();
+  if (array == 0) goto exception;
+  sp[0] = lv[0];
+  sp[1] = handle;
+  sp[2] = array;
+  sp += 3;
+  NEXT(5);
+}
+
 op_undefined:
 abandon:
   // Nothing is returned and nothing raised; a green thread ends here, since
@@ -2022,9 +2191,12 @@ void installInterpreterHooks() {
 }
 
 void releaseWordStack() {
-  WordStack& stack = interpreterState().stack;
-  std::free(stack.base);
-  stack = WordStack{};
+  InterpreterState& state = interpreterState();
+  std::free(state.stack.base);
+  state.stack = WordStack{};
+  // The classes die with the machine's class tables.
+  state.packedArrayClass = nullptr;
+  std::fill(std::begin(state.wrapperClasses), std::end(state.wrapperClasses), nullptr);
 }
 
 }  // namespace ixo

@@ -46,6 +46,13 @@
 // initialisers, natives calling back) run on the shared stack and never
 // yield.
 //
+// The machine's own two opcodes, which the class library's compiled code
+// uses: 0xFE (a 32-bit handle follows) packs the frame's arguments into a
+// new Object array by the method descriptor the handle leads to, primitive
+// values boxed into their wrappers (boxPrimitive), and pushes local 0, the
+// handle and the array; 0xFF before a return unboxes the wrapper on top
+// into the one or two words the return takes.
+//
 // Library natives and the reflective marker natives arrive with their own
 // parts of the machine: see the seams named in interpreter.cpp.
 //
@@ -106,6 +113,10 @@ struct WordStack {
   uint32_t depth = 0;
 };
 
+// The primitive types whose values argument packing boxes, one wrapper
+// class each (the order of the interpreter's table of them).
+constexpr uint32_t kWrapperKinds = 8;
+
 // The process-wide state of the interpreter.
 struct InterpreterState {
   // The shared stack: direct calls run on it (made with
@@ -137,6 +148,12 @@ struct InterpreterState {
   const ClassRecord* castObjectClass = nullptr;
   uint32_t castIndex = 0;
   const ClassRecord* castReferrer = nullptr;
+  // The classes argument packing makes objects of, resolved for the system
+  // loader on first use and kept (system classes are never unloaded):
+  // java/lang/Object for its arrays and the wrapper of each primitive
+  // type. Null until then, and again after the machine's tear-down.
+  ClassRecord* packedArrayClass = nullptr;
+  ClassRecord* wrapperClasses[kWrapperKinds] = {};
 };
 
 InterpreterState& interpreterState();
@@ -171,10 +188,19 @@ InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t
 // interpret without a thread and without a result.
 void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count);
 
+// A new object of the named wrapper class holding a primitive value: word 0
+// in field 1 and, for java/lang/Long and java/lang/Double, word 1 in field 2
+// (the words are read before anything runs). The class is resolved for the
+// system loader once and kept in `cache`, which the caller owns. 0 with an
+// exception pending when the class cannot be found or made, or has too few
+// fields for the value.
+uint32_t boxPrimitive(ClassRecord*& cache, ByteView className, const uint32_t* words);
+
 // Installs the interpreter's purge of its checkcast cache into class
 // loading, for classes being unloaded.
 void installInterpreterHooks();
-// Frees the interpreter's word stack (the machine's tear-down).
+// Frees the interpreter's word stack and forgets the classes it kept (the
+// machine's tear-down).
 void releaseWordStack();
 
 }  // namespace ixo

@@ -417,6 +417,32 @@ TEST_F(HandMadeCodeTest, SubroutinesFailWhenARetCannotBeTrusted) {
   });
 }
 
+// 0xFE names a handle, which the check does not read; 0xFF prefixes a
+// return and changes the words on top as that return needs them.
+TEST_F(HandMadeCodeTest, TheMachinesOwnOpcodesPassOnlyWhereWellFormed) {
+  const std::string pack = bytes({0xFE, 0x00, 0x01, 0x86, 0xA1});
+  const std::string object = "(Ljava/lang/Object;)";
+  expectOutcomes({
+      {"pack", pack + bytes({0x57, 0x57, 0x57, 0xB1}), "", {}, 3, 1, "()V", 0x0001},
+      {"unboxInt", bytes({0x2A, 0xFF, 0xAC}), "", {}, 1, 1, object + "I"},
+      {"unboxFloat", bytes({0x2A, 0xFF, 0xAE}), "", {}, 1, 1, object + "F"},
+      {"unboxLong", bytes({0x2A, 0xFF, 0xAD}), "", {}, 2, 1, object + "J"},
+      {"unboxObject", bytes({0x2A, 0xFF, 0xB0}), "", {}, 1, 1, object + "Ljava/lang/Object;"},
+      {"unboxVoid", bytes({0xFF, 0xB1}), "", {}, 0, 0},
+      {"packWithoutLocals", pack + bytes({0x57, 0x57, 0x57, 0xB1}), "local variable index out of range at 0", {}, 3,
+       0},
+      {"packOverflows", pack + bytes({0x57, 0x57, 0x57, 0xB1}), "stack overflow at 0", {}, 2, 1, "()V", 0x0001},
+      {"unboxLongOverflows", bytes({0x2A, 0xFF, 0xAD}), "stack overflow at 1", {}, 1, 1, object + "J"},
+      {"unboxBeforePop", bytes({0x2A, 0xFF, 0x57, 0xB1}), "unboxing not followed by a return at 1", {}, 1, 1,
+       object + "V"},
+      {"unboxLast", bytes({0x2A, 0xFF}), "unboxing not followed by a return at 1", {}, 1, 1, object + "V"},
+      {"unboxBeforeWrongReturn", bytes({0x2A, 0xFF, 0xAC}), "return does not match the return type at 2", {}, 2, 1,
+       object + "J"},
+      {"unboxNothing", bytes({0xFF, 0xAC}), "stack underflow at 0", {}, 1, 0, "()I"},
+      {"widePack", bytes({0xC4, 0xFE, 0x00, 0x00}), "bad wide instruction at 0"},
+  });
+}
+
 TEST_F(HandMadeCodeTest, OutcomeIsKeptAndAFailureRepeats) {
   writer.addMethod(0x0401, "abstractMethod", "()V");
   expectOutcomes({{"good", bytes({0xB1}), ""}, {"bad", bytes({0x57, 0xB1}), "stack underflow at 0"}});

@@ -458,6 +458,168 @@ TEST_F(InterpreterTest, SubroutinesReturnAndUndefinedOpcodesAbandonTheInvocation
   EXPECT_EQ(interpreterState().stack.depth, 0u);
 }
 
+// The machine's own opcodes. javac cannot emit them, so the methods are
+// written by hand; 0xFE names a handle, which exists only once the machine
+// runs, so each class is written after the objects it names are made.
+class OwnOpcodeTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    defineWithFields("java/lang/String", {{"value", "[C"}, {"interned", "I"}});
+    for (auto [wrapper, type] : {std::pair{"Integer", "I"}, {"Long", "J"}, {"Double", "D"}, {"Boolean", "Z"}}) {
+      defineWithFields(std::string("java/lang/") + wrapper, {{"value", type}});
+    }
+    // What a packing handle leads to: the object in its field 1 keeps the
+    // method descriptor in field 4.
+    defineWithFields("PackedCall", {{"method", "LPackedMethod;"}});
+    defineWithFields("PackedMethod",
+                     {{"record", "I"}, {"owner", "I"}, {"returnType", "C"}, {"descriptor", "Ljava/lang/String;"}});
+  }
+
+  void defineWithFields(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields) {
+    ClassWriter writer(name);
+    for (const auto& [field, type] : fields) writer.addField(0x0002, field, type);
+    ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
+  }
+
+  uint32_t instance(const char* className) { return newInstance(findClass(view(className), 0)); }
+  uint32_t string(const std::string& text) {
+    return newStringFromBytes(text.data(), static_cast<int32_t>(text.size()));
+  }
+
+  // A handle of the shape 0xFE follows to the descriptor.
+  uint32_t packingHandle(const std::string& descriptor) {
+    uint32_t call = instance("PackedCall");
+    uint32_t method = instance("PackedMethod");
+    objectBody(call)[1] = method;
+    objectBody(method)[4] = string(descriptor);
+    return call;
+  }
+
+  static std::string packing(uint32_t handle) { return "\xFE" + classtest::u32(handle); }
+
+  // Adds a method with the code to the writer.
+  static void addMethod(ClassWriter& writer, uint16_t flags, const std::string& name, const std::string& descriptor,
+                        const std::string& code, uint16_t maxStack, uint16_t maxLocals) {
+    writer.addMethod(flags, name, descriptor, {writer.attribute("Code", writer.codeBody(code, {}, {}, maxStack,
+                                                                                        maxLocals))});
+  }
+
+  // The object is an instance of the class whose fields from 1 on hold the
+  // words.
+  void expectBox(uint32_t box, const std::string& className, const std::vector<uint32_t>& words) {
+    uint32_t* body = checkedObjectBody(box);
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(isArrayBody(body));
+    EXPECT_EQ(classtest::text(bodyClass(body)->name()), className);
+    for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(body[1 + i], words[i]) << className << " field " << i + 1;
+  }
+};
+
+TEST_F(OwnOpcodeTest, PackingBoxesEachArgumentIntoAnObjectArray) {
+  const std::string descriptor = "(IJDLjava/lang/String;Z)[Ljava/lang/Object;";
+  uint32_t handle = packingHandle(descriptor);
+  ClassWriter writer("Packer");
+  // The three words pushed, from the top: the array, the handle, local 0.
+  addMethod(writer, 0x0001, "array", descriptor, packing(handle) + "\xB0", 3, 8);
+  addMethod(writer, 0x0001, "handle", descriptor, packing(handle) + "\x57\xB0", 3, 8);
+  addMethod(writer, 0x0001, "receiver", descriptor, packing(handle) + "\x57\x57\xB0", 3, 8);
+  ASSERT_NE(define("Packer", writer.bytes()), nullptr);
+  uint32_t receiver = instance("PackedCall");
+  uint32_t text = string("text");
+  std::vector<uint32_t> args = I(static_cast<int32_t>(receiver)) + I(-42) + L(-5000000000LL) + D(2.5) +
+                               I(static_cast<int32_t>(text)) + I(1);
+  int32_t roots = heap().nativeRoots.top;
+
+  auto array = static_cast<uint32_t>(call("Packer", "array", descriptor.c_str(), args));
+  ASSERT_FALSE(exceptionPending()) << pendingFailure().className;
+  uint32_t* body = checkedObjectBody(array);
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(isArrayBody(body));
+  EXPECT_EQ(arrayHeader(body)->typeCode, kTypeObject);
+  EXPECT_EQ(arrayHeader(body)->element, classWord(findClass(view("java/lang/Object"), 0)));
+  ASSERT_EQ(arrayHeader(body)->length, 5);
+  const uint32_t* elements = arrayElements<uint32_t>(body);
+  expectBox(elements[0], "java/lang/Integer", I(-42));
+  expectBox(elements[1], "java/lang/Long", L(-5000000000LL));
+  expectBox(elements[2], "java/lang/Double", D(2.5));
+  EXPECT_EQ(elements[3], text);
+  expectBox(elements[4], "java/lang/Boolean", I(1));
+  EXPECT_EQ(heap().nativeRoots.top, roots) << "the array is off the native root stack again";
+
+  EXPECT_EQ(call("Packer", "handle", descriptor.c_str(), args), handle);
+  EXPECT_EQ(call("Packer", "receiver", descriptor.c_str(), args), receiver);
+  EXPECT_FALSE(exceptionPending());
+}
+
+// A handle whose objects or descriptor are not what packing needs raises,
+// and so do locals the descriptor wants beyond the frame's.
+TEST_F(OwnOpcodeTest, PackingRefusesBadHandlesAndDescriptors) {
+  uint32_t wrongField = packingHandle("(I)V");
+  objectBody(objectBody(wrongField)[1])[4] = instance("java/lang/Integer");
+  const std::vector<std::pair<const char*, uint32_t>> handles = {
+      {"null", 0},
+      {"notAHandle", 12345},
+      {"anArray", newArray(kTypeInt, 4)},
+      {"fieldOneAnArray", string("(I)V")},
+      {"descriptorNotAString", wrongField},
+      {"noClosingParenthesis", packingHandle("(I")},
+      {"arrayOfNothing", packingHandle("([)V")},
+      {"moreLocalsThanTheFrame", packingHandle("(J)V")},
+  };
+  ClassWriter writer("BadPacker");
+  for (const auto& [name, handle] : handles) addMethod(writer, 0x0001, name, "(I)V", packing(handle) + "\xB1", 3, 2);
+  addMethod(writer, 0x0001, "wellFormed", "(I)V", packing(packingHandle("(I)V")) + "\xB1", 3, 2);
+  // Float has no class: the array made so far leaves the native root stack.
+  addMethod(writer, 0x0001, "missingWrapper", "(IF)V", packing(packingHandle("(IF)V")) + "\xB1", 3, 3);
+  ASSERT_NE(define("BadPacker", writer.bytes()), nullptr);
+  std::vector<uint32_t> receiver = I(static_cast<int32_t>(instance("PackedCall")));
+  int32_t roots = heap().nativeRoots.top;
+  call("BadPacker", "wellFormed", "(I)V", receiver + I(7));
+  EXPECT_FALSE(exceptionPending()) << pendingFailure().className;
+  for (const auto& [name, handle] : handles) {
+    SCOPED_TRACE(name);
+    call("BadPacker", name, "(I)V", receiver + I(7));
+    expectPending("java/lang/IncompatibleClassChangeError", "");
+    clearPendingException();
+  }
+  call("BadPacker", "missingWrapper", "(IF)V", receiver + I(7) + F(1.5f));
+  expectPending("java/lang/NoClassDefFoundError", "java/lang/Float");
+  EXPECT_EQ(heap().nativeRoots.top, roots);
+}
+
+TEST_F(OwnOpcodeTest, UnboxingReturnsTheWrappedValue) {
+  ClassWriter writer("Unboxer");
+  addMethod(writer, 0x0009, "asInt", "(Ljava/lang/Object;)I", "\x2A\xFF\xAC", 1, 1);
+  addMethod(writer, 0x0009, "asLong", "(Ljava/lang/Object;)J", "\x2A\xFF\xAD", 2, 1);
+  addMethod(writer, 0x0009, "asObject", "(Ljava/lang/Object;)Ljava/lang/Object;", "\x2A\xFF\xB0", 1, 1);
+  ASSERT_NE(define("Unboxer", writer.bytes()), nullptr);
+  ClassRecord* integerClass = nullptr;
+  ClassRecord* longClass = nullptr;
+  uint32_t integer = boxPrimitive(integerClass, view("java/lang/Integer"), I(-7).data());
+  uint32_t longBox = boxPrimitive(longClass, view("java/lang/Long"), L(1LL << 40 | 3).data());
+  EXPECT_EQ(integerClass, findClass(view("java/lang/Integer"), 0)) << "the class is kept in the cache";
+
+  EXPECT_EQ(call("Unboxer", "asInt", "(Ljava/lang/Object;)I", I(static_cast<int32_t>(integer))),
+            static_cast<uint32_t>(-7));
+  EXPECT_EQ(call("Unboxer", "asLong", "(Ljava/lang/Object;)J", I(static_cast<int32_t>(longBox))), 1ULL << 40 | 3);
+  EXPECT_EQ(call("Unboxer", "asObject", "(Ljava/lang/Object;)Ljava/lang/Object;", I(static_cast<int32_t>(integer))),
+            integer);
+  EXPECT_FALSE(exceptionPending());
+
+  call("Unboxer", "asInt", "(Ljava/lang/Object;)I", I(0));
+  expectPending("java/lang/NullPointerException", "");
+  clearPendingException();
+  // Long's value takes two fields, Integer has one.
+  call("Unboxer", "asLong", "(Ljava/lang/Object;)J", I(static_cast<int32_t>(integer)));
+  expectPending("java/lang/IncompatibleClassChangeError", "");
+  clearPendingException();
+  ClassRecord* floatClass = nullptr;
+  EXPECT_EQ(boxPrimitive(floatClass, view("java/lang/Float"), F(1.0f).data()), 0u);
+  expectPending("java/lang/NoClassDefFoundError", "java/lang/Float");
+  EXPECT_EQ(floatClass, nullptr);
+}
+
 TEST(OpcodeTableTest, LengthsAndNamesFollowTheInstructionSet) {
   const uint8_t code[] = {0x10, 0x05, 0xC4, 0x84, 0x00, 0x01, 0xFF, 0xFF, 0xAC, 0xBA};
   EXPECT_EQ(disassemble(code, sizeof code), "0 bipush 5\n2 wide 132 0 1 255 255\n8 ireturn\n9 ?\n");
