@@ -58,6 +58,15 @@ double readDouble(const uint32_t* words) {
 }
 void writeDouble(uint32_t* words, double value) { std::memcpy(words, &value, sizeof value); }
 
+// Two words move as one 8-byte store, read as two 4-byte loads: a later
+// 8-byte load of a long or double must not meet two 4-byte stores, and
+// 4-byte loads are served by whatever store wrote the words (the two words
+// of dup2 may be two ints that were pushed one by one).
+void copyWords2(uint32_t* to, const uint32_t* from) {
+  uint64_t value = uint64_t{from[0]} | uint64_t{from[1]} << 32;
+  std::memcpy(to, &value, 8);
+}
+
 int32_t signed16(const uint8_t* p) { return static_cast<int16_t>(bigEndian16(p)); }
 int32_t signed32(const uint8_t* p) { return static_cast<int32_t>(bigEndian32(p)); }
 
@@ -525,28 +534,35 @@ CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t
 
 // ---- Objects and arrays ----
 
-// The address of element `index` of an array whose type code is one of the
-// two given, or null with an exception raised: java/lang/NullPointerException
-// for a null (or stale) handle, java/lang/IncompatibleClassChangeError for
-// anything but an array of that kind (the code check does not track types),
+// Raises what an array access that failed its checks raises:
+// java/lang/NullPointerException for a null (or stale) handle,
+// java/lang/IncompatibleClassChangeError for anything but an array of the
+// kind (the code check does not track types),
 // java/lang/ArrayIndexOutOfBoundsException for an index outside it.
-template <typename T>
-T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode, uint32_t otherTypeCode) {
+[[gnu::noinline]] void raiseArrayFault(uint32_t handle, uint32_t typeCode, uint32_t otherTypeCode) {
   uint32_t* body = checkedObjectBody(handle);
-  if (body == nullptr) {
-    raisePending(kNullPointerException, kNoMessage);
-    return nullptr;
+  if (body == nullptr) return raisePending(kNullPointerException, kNoMessage);
+  uint32_t code = arrayHeader(body)->typeCode;
+  if (!isArrayBody(body) || (code != typeCode && code != otherTypeCode)) {
+    return raisePending(kIncompatibleClassChangeError, kNoMessage);
   }
-  ArrayHeader* header = arrayHeader(body);
-  if (!isArrayBody(body) || (header->typeCode != typeCode && header->typeCode != otherTypeCode)) {
-    raisePending(kIncompatibleClassChangeError, kNoMessage);
-    return nullptr;
+  raisePending(kArrayIndexOutOfBoundsException, kNoMessage);
+}
+
+// The address of element `index` of an array whose type code is one of the
+// two given, or null with the fault raised. The checks of the common case
+// stay inline; raising is out of line.
+template <typename T>
+[[gnu::always_inline]] inline T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode,
+                                              uint32_t otherTypeCode) {
+  uint32_t* body = checkedObjectBody(handle);
+  if (body != nullptr && isArrayBody(body)) {
+    const ArrayHeader* header = arrayHeader(body);
+    bool kind = header->typeCode == typeCode || header->typeCode == otherTypeCode;
+    if (kind && index < static_cast<uint32_t>(header->length)) return arrayElements<T>(body) + index;
   }
-  if (index >= static_cast<uint32_t>(header->length)) {
-    raisePending(kArrayIndexOutOfBoundsException, kNoMessage);
-    return nullptr;
-  }
-  return arrayElements<T>(body) + index;
+  raiseArrayFault(handle, typeCode, otherTypeCode);
+  return nullptr;
 }
 
 // The name of a class constant of a class file (array types have no record,
@@ -643,6 +659,17 @@ uint32_t* instanceSlot(uint32_t handle, const FieldRecord* field) {
 }
 
 uint32_t* staticSlot(const FieldRecord* field) { return reinterpret_cast<uint32_t*>(field->staticStorage); }
+
+// The 8 bytes of an ldc2_w constant. A class file's entries were checked to
+// lie inside the class when it was read, so the common case is one table
+// read; packed classes go the general way.
+inline const uint8_t* wideConstantPayload(const ClassRecord* record, uint32_t index) {
+  if (!record->isPacked() && record->constantOffsets != nullptr && index - 1 < record->constantPoolCount - 1u) {
+    uint32_t offset = record->constantOffsets[index - 1];
+    if (offset != 0 && uint64_t{offset} + 9 <= record->classLength) return record->classData + offset + 1;
+  }
+  return constantPayload(record, index, 8);
+}
 
 // ldc of a class constant: the Class object of the class, or of the array
 // type a class file's constant names.
@@ -932,8 +959,8 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
   uint32_t* sp = base + operandIndex;
   const uint8_t* code = method->code;
   const uint8_t* pc = code + start.pcOffset;
-  uint32_t r0 = 0;
-  uint32_t r1 = 0;
+  // The result words of a return, kept as one 8-byte value.
+  uint32_t r[2] = {0, 0};
   uint32_t resultWords = 0;
   // The callee of an invoke instruction and its argument words.
   MethodRecord* callee = nullptr;
@@ -1122,11 +1149,11 @@ op_ldc_w: {
   NEXT(*pc == kOp_ldc ? 2 : 3);
 }
 op_ldc2_w: {
-  const uint8_t* payload = constantPayload(method->owner, bigEndian16(pc + 1), 8);
+  const uint8_t* payload = wideConstantPayload(method->owner, bigEndian16(pc + 1));
   if (payload == nullptr) RAISE(kIncompatibleClassChangeError, kNoMessage);
   WordPair pair = readConstantPair(payload);
-  sp[0] = pair.low;
-  sp[1] = pair.high;
+  uint32_t words[2] = {pair.low, pair.high};
+  copyWords2(sp, words);
   sp += 2;
   NEXT(3);
 }
@@ -1138,8 +1165,7 @@ op_aload:
   NEXT(2);
 op_lload:
 op_dload:
-  sp[0] = lv[pc[1]];
-  sp[1] = lv[pc[1] + 1];
+  copyWords2(sp, lv + pc[1]);
   sp += 2;
   NEXT(2);
 // The _0 ... _3 forms come in runs of four from iload_0 (and istore_0)
@@ -1167,8 +1193,7 @@ op_dload_0:
 op_dload_1:
 op_dload_2:
 op_dload_3:
-  sp[0] = lv[(*pc - kOp_iload_0) & 3];
-  sp[1] = lv[((*pc - kOp_iload_0) & 3) + 1];
+  copyWords2(sp, lv + ((*pc - kOp_iload_0) & 3));
   sp += 2;
   NEXT(1);
 
@@ -1197,8 +1222,7 @@ op_astore:
 op_lstore:
 op_dstore:
   sp -= 2;
-  lv[pc[1]] = sp[0];
-  lv[pc[1] + 1] = sp[1];
+  copyWords2(lv + pc[1], sp);
   NEXT(2);
 op_istore_0:
 op_istore_1:
@@ -1223,8 +1247,7 @@ op_dstore_1:
 op_dstore_2:
 op_dstore_3:
   sp -= 2;
-  lv[(*pc - kOp_istore_0) & 3] = sp[0];
-  lv[((*pc - kOp_istore_0) & 3) + 1] = sp[1];
+  copyWords2(lv + ((*pc - kOp_istore_0) & 3), sp);
   NEXT(1);
 
 op_iastore:
@@ -1284,8 +1307,7 @@ op_dup_x2:
   ++sp;
   NEXT(1);
 op_dup2:
-  sp[0] = sp[-2];
-  sp[1] = sp[-1];
+  copyWords2(sp, sp - 2);
   sp += 2;
   NEXT(1);
 op_dup2_x1:
@@ -1536,8 +1558,7 @@ op_wide: {
       break;
     case kOp_lload:
     case kOp_dload:
-      sp[0] = lv[index];
-      sp[1] = lv[index + 1];
+      copyWords2(sp, lv + index);
       sp += 2;
       break;
     case kOp_istore:
@@ -1548,8 +1569,7 @@ op_wide: {
     case kOp_lstore:
     case kOp_dstore:
       sp -= 2;
-      lv[index] = sp[0];
-      lv[index + 1] = sp[1];
+      copyWords2(lv + index, sp);
       break;
     case kOp_ret:
       pc = code + lv[index] - 1;
@@ -1578,11 +1598,19 @@ op_putfield: {
   if (target == nullptr) goto exception;
   if (put) {
     sp -= words;
-    std::memcpy(target, sp, words * 4);
+    if (words == 2) {
+      copyWords2(target, sp);
+    } else {
+      *target = *sp;
+    }
     sp -= isStatic ? 0 : 1;
   } else {
     sp -= isStatic ? 0 : 1;
-    std::memcpy(sp, target, words * 4);
+    if (words == 2) {
+      copyWords2(sp, target);
+    } else {
+      *sp = *target;
+    }
     sp += words;
   }
   NEXT(3);
@@ -1703,8 +1731,13 @@ invoke_native: {
   }
   if (state.startupErrorCode != 0) goto abandon;
   sp = base + argsIndex;
-  if (callee->returnWords() > 0) *sp++ = first;
-  if (callee->returnWords() > 1) *sp++ = NativeResult::words[1];
+  if (callee->returnWords() > 1) {
+    uint32_t words[2] = {first, NativeResult::words[1]};
+    copyWords2(sp, words);
+    sp += 2;
+  } else if (callee->returnWords() > 0) {
+    *sp++ = first;
+  }
   pc += length;
   YIELD_POINT(pc - length);
   DISPATCH();
@@ -1736,13 +1769,12 @@ invoke_bytecode: {
 op_ireturn:
 op_freturn:
 op_areturn:
-  r0 = sp[-1];
+  r[0] = sp[-1];
   resultWords = 1;
   goto return_frame;
 op_lreturn:
 op_dreturn:
-  r0 = sp[-2];
-  r1 = sp[-1];
+  copyWords2(r, sp - 2);
   resultWords = 2;
   goto return_frame;
 op_return_:
@@ -1775,27 +1807,30 @@ return_frame: {
   uint32_t linkIndex = static_cast<uint32_t>(lv - base) - kLinkWords;
   if (linkIndex != entryDepth && isMarkerLink(*linkAt(stack, linkIndex))) {
     // The end of a reflected call: the marker native returns its result.
-    uint32_t words[2] = {r0, r1};
-    MarkerEnd end = finishMarkerCall(stack, linkIndex, words, resultWords);
+    MarkerEnd end = finishMarkerCall(stack, linkIndex, r, resultWords);
     linkIndex = end.linkIndex;
-    r0 = end.result;
+    r[0] = end.result;
     resultWords = 1;
   }
   stack.depth = linkIndex;
   if (linkIndex == entryDepth) {
-    if (result != nullptr) *result = r0;
-    if (resultWords == 2) NativeResult::words[1] = r1;
+    if (result != nullptr) *result = r[0];
+    if (resultWords == 2) NativeResult::words[1] = r[1];
     if (thread != nullptr) {
-      thread->registers.resultWords[0] = r0;
-      thread->registers.resultWords[1] = r1;
+      thread->registers.resultWords[0] = r[0];
+      thread->registers.resultWords[1] = r[1];
       thread->registers.finished = true;
     }
     return InvocationEnd::kReturned;
   }
   const FrameLink& link = *linkAt(stack, linkIndex);
   sp = base + (link.operandIndex & kOperandIndexMask);
-  if (resultWords > 0) *sp++ = r0;
-  if (resultWords > 1) *sp++ = r1;
+  if (resultWords == 2) {
+    copyWords2(sp, r);
+    sp += 2;
+  } else if (resultWords == 1) {
+    *sp++ = r[0];
+  }
   lv = base + link.localsIndex;
   method = callerMethod(stack, linkIndex);
   code = method->code;
