@@ -449,6 +449,17 @@ bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& fra
 
 // ---- Invocation ----
 
+// The bytes of the invoke instruction at pc.
+uint32_t invokeLength(const uint8_t* pc) { return *pc == kOp_invokeinterface ? 5 : 3; }
+
+// The link of a call made by the invoke instruction at pc, whose arguments
+// begin at argsIndex.
+FrameLink invokeLink(const uint8_t* pc, const uint8_t* code, uint32_t length, uint32_t localsIndex,
+                     uint32_t argsIndex) {
+  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
+  return FrameLink{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+}
+
 // The method an invoke instruction runs and its argument words, receiver
 // included. A null method with nothing pending: the call is skipped
 // (java/lang/Object's initialiser, which does nothing).
@@ -1091,7 +1102,7 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
       const MethodRecord* called = start.pendingMethod;
       if (called->returnWords() > 0) *sp++ = thread->registers.resultWords[0];
       if (called->returnWords() > 1) *sp++ = thread->registers.resultWords[1];
-      NEXT(*pc == kOp_invokeinterface ? 5 : 3);
+      NEXT(invokeLength(pc));
     }
     case ResumeAction::kNativeCall:
       pc = code + start.currentOffset;
@@ -1626,7 +1637,7 @@ op_invokeinterface: {
   if (target.method == nullptr) {
     CHECK_PENDING();
     sp -= target.words;
-    NEXT(*pc == kOp_invokeinterface ? 5 : 3);
+    NEXT(invokeLength(pc));
   }
   callee = target.method;
   calleeWords = target.words;
@@ -1654,10 +1665,9 @@ invoke_marker: {
   // marker native's frame, on this same thread; a native target or a
   // refused call ends at once with the marker's result.
   SPILL();
-  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t length = invokeLength(pc);
   uint32_t argsIndex = operandIndex - calleeWords;
-  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
-  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  FrameLink link = invokeLink(pc, code, length, localsIndex, argsIndex);
   uint32_t markerArgs = pushMarkerFrame(stack, callee, link, argsIndex, calleeWords);
   if (markerArgs == 0) {
     RELOAD();
@@ -1705,10 +1715,9 @@ invoke_native: {
   // pc is at the invoke instruction; the arguments are the top operand
   // words.
   SPILL();
-  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t length = invokeLength(pc);
   uint32_t argsIndex = operandIndex - calleeWords;
-  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
-  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  FrameLink link = invokeLink(pc, code, length, localsIndex, argsIndex);
   uint32_t first = 0;
   NativeEnd end = callNative(stack, callee, link, nullptr, argsIndex, calleeWords, first, thread, monitorHeld);
   RELOAD();
@@ -1745,10 +1754,9 @@ invoke_native: {
 
 invoke_bytecode: {
   SPILL();
-  uint32_t length = *pc == kOp_invokeinterface ? 5 : 3;
+  uint32_t length = invokeLength(pc);
   uint32_t argsIndex = operandIndex - calleeWords;
-  uint32_t invokeOffset = static_cast<uint32_t>(pc - code);
-  FrameLink link{invokeOffset + 1, invokeOffset + length + 1, localsIndex, argsIndex};
+  FrameLink link = invokeLink(pc, code, length, localsIndex, argsIndex);
   uint32_t calleeLocals = pushBytecodeFrame(stack, callee, link, nullptr, argsIndex, calleeWords);
   RELOAD();
   if (calleeLocals == 0) goto exception;
