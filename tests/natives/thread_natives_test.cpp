@@ -373,6 +373,21 @@ TEST_F(ThreadNativesTest, StartGivesTheThreadAReadyContextAndWakesTheScheduler) 
   EXPECT_TRUE(schedulerState().wakeFlag);
 }
 
+// Field 1 is written only in a Thread: anything else starts nothing and
+// keeps its words.
+TEST_F(ThreadNativesTest, StartingWhatIsNotAThreadStartsNothing) {
+  uint32_t array = newArray(kTypeInt, 1);
+  ASSERT_NE(array, 0u);
+  size_t contexts = threadContexts().table.size();
+  for (uint32_t object : {lock_, array, 0u}) {
+    EXPECT_EQ(call(kThreadStart, {object}), 0u);
+    EXPECT_EQ(threadContexts().table.size(), contexts);
+  }
+  EXPECT_EQ(arrayHeader(objectBody(array))->typeCode, kTypeInt);
+  EXPECT_EQ(arrayHeader(objectBody(array))->length, 1);
+  EXPECT_FALSE(schedulerState().wakeFlag);
+}
+
 TEST_F(ThreadNativesTest, OnlyTheThreadInTheStaticSystemIsTheSystemThread) {
   EXPECT_EQ(call(kIsSystemThread, {system_}), 1u);
   EXPECT_EQ(call(kIsSystemThread, {green_}), 0u);
