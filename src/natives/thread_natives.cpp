@@ -14,8 +14,6 @@ namespace {
 
 constexpr ByteView kNoMessage = classlib::name("");
 
-int64_t argumentLong(const uint32_t* words) { return static_cast<int64_t>(uint64_t{words[0]} | uint64_t{words[1]} << 32); }
-
 bool isSystemThreadObject(uint32_t handle) {
   const uint32_t* system = interpreterState().threadSystemSlot;
   return handle != 0 && system != nullptr && *system == handle;
@@ -38,7 +36,7 @@ uint32_t nativeThreadStart(uint32_t* args) {
 
 // sleep, yield and join in one: (thread, ms, word, thread to join).
 uint32_t nativeThreadSleep(uint32_t* args) {
-  int64_t millis = argumentLong(args + 1);
+  int64_t millis = longArgument(args + 1);
   uint32_t word = args[3];
   uint32_t joined = args[4];
   if (millis == 0 && word == 0 && requireGreenThread(args[0], false) == nullptr) return 0;
@@ -105,7 +103,7 @@ uint32_t nativeObjectMonitorNotify(uint32_t* args) {
 
 // (object, ms, nanoseconds, forever): the nanoseconds are not used.
 uint32_t nativeObjectMonitorWait(uint32_t* args) {
-  waitOnObjectMonitor(args[0], argumentLong(args + 1), args[4] != 0);
+  waitOnObjectMonitor(args[0], longArgument(args + 1), args[4] != 0);
   return 0;
 }
 

@@ -91,19 +91,6 @@ bool findCoreClasses() {
   return true;
 }
 
-// Gives a Thread object the context and stores the context in its field 1;
-// false when the object is not a Thread with that slot.
-bool attachContext(uint32_t threadObject, VmThread* context) {
-  uint32_t* body = checkedObjectBody(threadObject);
-  if (body == nullptr || isArrayBody(body) || bodyClass(body)->instanceSlotCount < 1 ||
-      !isAssignableFrom(bodyClass(body), coreClasses().thread)) {
-    return false;
-  }
-  body[1] = context->index + 1;
-  context->threadObject = threadObject;
-  return true;
-}
-
 // The statics "current" and "system" of java/lang/Thread and the Thread
 // object of the machine itself.
 bool makeSystemThread() {
@@ -119,7 +106,7 @@ bool makeSystemThread() {
   }
   uint32_t object = newInstance(core.thread);
   VmThread* context = systemThreadContext();
-  if (object == 0 || context == nullptr || !attachContext(object, context)) {
+  if (object == 0 || context == nullptr || !attachThreadContext(object, context)) {
     fail(kStartupNoClassLibrary, "The machine's own Thread cannot be made");
     return false;
   }

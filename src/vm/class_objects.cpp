@@ -43,9 +43,7 @@ uint32_t* classObjectBody(uint32_t handle) {
 }
 
 uint32_t internUtf8(const std::string& text) {
-  std::u16string wide(static_cast<size_t>(utf16Length(text.data(), static_cast<int32_t>(text.size()))), u'\0');
-  utf8ToUtf16(text.data(), wide.data(), static_cast<int32_t>(text.size()));
-  return internString(WideView(wide.data(), static_cast<int32_t>(wide.size()), false));
+  return internUtf8String(ByteView(text.data(), static_cast<int32_t>(text.size()), false));
 }
 
 // A Class instance with the record word and the name String.

@@ -28,6 +28,12 @@ uint32_t internString(WideView text) {
   return handle;
 }
 
+uint32_t internUtf8String(ByteView bytes) {
+  std::u16string text(static_cast<size_t>(utf16Length(bytes.text, bytes.length)), u'\0');
+  utf8ToUtf16(bytes.text, text.data(), bytes.length);
+  return internString(WideView(text.data(), static_cast<int32_t>(text.size()), false));
+}
+
 uint32_t internStringObject(uint32_t string) {
   WideView text = javaStringView(string);
   if (text.text == nullptr) return 0;
@@ -37,10 +43,7 @@ uint32_t internStringObject(uint32_t string) {
 
 uint32_t internStringConstant(ClassRecord* record, uint32_t index) {
   ByteView bytes = stringConstantText(record, index);
-  if (bytes.text == nullptr) return 0;
-  std::u16string text(static_cast<size_t>(utf16Length(bytes.text, bytes.length)), u'\0');
-  utf8ToUtf16(bytes.text, text.data(), bytes.length);
-  return internString(WideView(text.data(), static_cast<int32_t>(text.size()), false));
+  return bytes.text == nullptr ? 0 : internUtf8String(bytes);
 }
 
 void installStringInternHooks() { classHooks().stringConstant = internStringConstant; }

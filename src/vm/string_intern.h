@@ -17,6 +17,8 @@ namespace ixo {
 // The interned String of the text, made on first use; 0 with an exception
 // pending when it cannot be made.
 uint32_t internString(WideView text);
+// The interned String of modified-UTF-8 text.
+uint32_t internUtf8String(ByteView text);
 // The interned String equal to the String object; the object itself
 // becomes the interned one when there is none yet (String.intern). 0 for
 // anything but a live String.

@@ -64,11 +64,18 @@ bool startVmThread(uint32_t threadHandle) {
   thread->index = index;
   thread->registers.stack = stack;
   thread->kind = ThreadKind::kThread;
-  thread->threadObject = threadHandle;
   thread->ready = true;
   thread->inUse = true;
-  *slot = thread->index + 1;
+  attachThreadContext(threadHandle, thread);
   wakeScheduler();
+  return true;
+}
+
+bool attachThreadContext(uint32_t threadHandle, VmThread* thread) {
+  uint32_t* slot = threadContextSlot(threadHandle);
+  if (slot == nullptr) return false;
+  *slot = thread->index + 1;
+  thread->threadObject = threadHandle;
   return true;
 }
 

@@ -140,6 +140,10 @@ VmThread* allocThreadContext();
 // when the object is not a Thread with that slot or no context could be
 // made.
 bool startVmThread(uint32_t threadHandle);
+// Gives a Thread object the context: stores index + 1 in its field 1 and
+// the object in the context. False (nothing written) when the object is not
+// a java/lang/Thread with that slot.
+bool attachThreadContext(uint32_t threadHandle, VmThread* thread);
 // The context named by a Thread object's field 1 (index + 1), or null.
 VmThread* threadOfObject(uint32_t threadHandle);
 // The system Thread's context, made on first use: it is not in the context
