@@ -7,8 +7,10 @@
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
 #include "vm/class_objects.h"
+#include "vm/collector.h"
 #include "vm/exceptions.h"
 #include "vm/native_binding.h"
+#include "vm/references.h"
 
 void installNativeTable() {
   // Each group of natives adds its rows here.
@@ -16,5 +18,6 @@ void installNativeTable() {
                                                     ixo::threadNatives(), ixo::reflectionNatives(),
                                                     ixo::arrayNatives(), ixo::classObjectNatives(),
                                                     ixo::exceptionNatives(), ixo::mathNatives(),
-                                                    ixo::numberNatives()}));
+                                                    ixo::numberNatives(), ixo::collectorNatives(),
+                                                    ixo::referenceNatives()}));
 }

@@ -335,8 +335,8 @@ uint32_t nativeExit(uint32_t* args) {
 
 uint32_t nativeGc(uint32_t*) {
   Heap& state = heap();
-  // Seam: the collector is reached through the heap's hook, which stays
-  // null until the collector is built; then there is nothing to collect.
+  // An explicit collection is a hard one: soft references and strong
+  // pinned lists do not keep their objects through it.
   if (state.hooks.collectGarbage == nullptr) return 0;
   bool previous = state.hardCollection;
   state.hardCollection = true;

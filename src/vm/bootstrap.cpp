@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "vm/collector.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -11,6 +12,7 @@
 #include "vm/linker.h"
 #include "vm/object_monitor.h"
 #include "vm/pending_exception.h"
+#include "vm/references.h"
 #include "vm/string_intern.h"
 #include "vm/vm_memory.h"
 #include "vm/vm_thread.h"
@@ -181,14 +183,9 @@ uint32_t programArgumentArray() {
   return exceptionPending() ? 0 : array;
 }
 
-// Makes ixo/sys/RunMainThread with the main class name and the arguments;
-// its constructor starts the main thread.
-bool startMainThread(const std::string& mainClass) {
-  ClassRecord* record = requireClass(classlib::kRunMainThread, 0);
-  uint32_t instance = record != nullptr ? newInstance(record) : 0;
-  if (instance == 0 || !pushNativeRoot(instance)) return false;
-  uint32_t name = newStringFromBytes(mainClass.data(), static_cast<int32_t>(mainClass.size()));
-  if (name == 0 || !pushNativeRoot(name)) return false;
+// Runs RunMainThread's constructor on the instance (a root) with the main
+// class name and the arguments.
+bool constructMainThread(ClassRecord* record, uint32_t instance, uint32_t name) {
   uint32_t arguments = programArgumentArray();
   auto* constructor = const_cast<MethodRecord*>(
       findMethod(record, classlib::kConstructor, classlib::kRunMainThreadConstructorDescriptor, nullptr));
@@ -201,6 +198,19 @@ bool startMainThread(const std::string& mainClass) {
   return !exceptionPending();
 }
 
+// Makes ixo/sys/RunMainThread with the main class name and the arguments;
+// its constructor starts the main thread.
+bool startMainThread(const std::string& mainClass) {
+  ClassRecord* record = requireClass(classlib::kRunMainThread, 0);
+  uint32_t instance = record != nullptr ? newInstance(record) : 0;
+  if (instance == 0 || !pushNativeRoot(instance)) return false;
+  uint32_t name = newStringFromBytes(mainClass.data(), static_cast<int32_t>(mainClass.size()));
+  bool started = name != 0 && pushNativeRoot(name) && constructMainThread(record, instance, name);
+  if (name != 0) popNativeRoot();
+  popNativeRoot();
+  return started;
+}
+
 }  // namespace
 
 void installMachineHooks() {
@@ -209,6 +219,8 @@ void installMachineHooks() {
   installInterpreterHooks();
   installMonitorHooks();
   installStringInternHooks();
+  installReferenceHooks();
+  installCollector();
   linkerHooks().findObjectMethod = findObjectMethod;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "vm/bootstrap.h"
+#include "vm/collector.h"
 #include "vm/heap.h"
 #include "vm/pending_exception.h"
 #include "vm/string_intern.h"
@@ -168,6 +169,10 @@ uint32_t classObjectName(uint32_t classObject) {
   uint32_t string = internUtf8(name);
   if (string != 0) objectBody(classObject)[kCachedNameField] = string;
   return string;
+}
+
+void markTypeClassObjects() {
+  for (const auto& entry : typeClassObjects().byName) markObject(entry.second);
 }
 
 void releaseClassObjects() {

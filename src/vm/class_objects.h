@@ -8,9 +8,9 @@
 // loader (0 for the system loader and for types), 4 the name getName
 // answers (cached), 5 the class's recycle cache.
 //
-// A first form: the objects live as long as the heap. The collector's
-// work makes the tables roots it updates and adds the type table's weak
-// handling.
+// Both kinds live as long as the machine: the collector marks the Class
+// object of every loaded class and every entry of the type table. A class
+// that is unloaded takes its Class object's last root with it.
 //
 // Runs under the VmLock.
 #pragma once
@@ -35,6 +35,8 @@ ClassRecord* classOfClassObject(uint32_t classObject);
 // The name java/lang/Class.getName answers: a class's name with dots, a
 // primitive type's keyword, an array type's name with dots.
 uint32_t classObjectName(uint32_t classObject);
+// markObject on the Class object of every type (a collector root).
+void markTypeClassObjects();
 // Forgets the Class objects of types (with the heap, at tear-down).
 void releaseClassObjects();
 // The natives over Class objects that running programs need at once:

@@ -290,6 +290,7 @@ uint32_t allocate(int32_t n, bool quiet) {
   }
   assert(heap.freeCount <= heap.handleCount && fits(heap, 0));
   uint64_t body = (uint64_t{static_cast<uint32_t>(n)} + 3) & ~uint64_t{3};
+  if (heap.collectOnEveryAllocation) collect();
   uint64_t required = requiredBytes(body, quiet);
   if (!makeRoom(required)) {
     failAllocation(quiet, bytesInUse(heap) + required);

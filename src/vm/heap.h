@@ -159,6 +159,9 @@ struct Heap {
   // Set by the allocator before its last collection; cleared by the
   // collector at the end of every collection.
   bool hardCollection = false;
+  // A debug switch: every allocation collects first, so a handle that
+  // native code keeps where the collector cannot see it fails at once.
+  bool collectOnEveryAllocation = false;
   NativeRootStack nativeRoots;
   // While above 0, every new instance other than a Throwable prints its
   // class name (the trace-control native raises and lowers it).

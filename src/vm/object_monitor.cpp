@@ -206,6 +206,16 @@ bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever) {
   return true;
 }
 
+bool wakeWaitersWhenFree(uint32_t handle) {
+  if (!isLiveHandle(handle) || handleEntry(handle).monitor == 0) return true;
+  ObjectMonitor* monitor = getObjectMonitor(handle);
+  if (monitor->owner != nullptr) return false;
+  while (VmThread* waiter = monitor->waitSet.first) monitor->wake(waiter);
+  return true;
+}
+
+Lock& monitorTableLock() { return monitorTable().lock; }
+
 void resetMonitor(uint32_t monitorIndex) {
   MonitorTable& table = monitorTable();
   if (monitorIndex == 0 || monitorIndex > table.records.size()) return;

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/lock.h"
 #include "vm/class_library.h"
 #include "vm/vm_thread.h"
 
@@ -86,6 +87,14 @@ bool notifyObjectMonitor(uint32_t handle, bool all);
 // and asks the running thread to yield. A negative timeout (or forever)
 // waits without a deadline. False with an exception pending.
 bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever);
+// Wakes every waiter of the handle's monitor when no thread owns it (the
+// first becomes the owner, the others queue to re-acquire); false, with
+// nothing woken, when it is owned. An object without a record has no
+// waiters.
+bool wakeWaitersWhenFree(uint32_t handle);
+// The lock that serialises making and finding records; the collector holds
+// it while it moves bodies.
+Lock& monitorTableLock();
 // Clears owner, queues and count of the record whose handle is reused (the
 // allocator's hook).
 void resetMonitor(uint32_t monitorIndex);

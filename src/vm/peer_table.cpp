@@ -34,6 +34,13 @@ const PeerTable::Slot* PeerTable::liveSlot(uint32_t id, PeerKind kind) const {
   return &slot;
 }
 
+PeerKind PeerTable::kindOf(uint32_t id) const {
+  uint32_t low = id & kIndexMask;
+  if (low == 0 || low > slots_.size()) return PeerKind::kNone;
+  const Slot& slot = slots_[low - 1];
+  return idOf(low - 1, slot) == id ? slot.kind : PeerKind::kNone;
+}
+
 RefObject* PeerTable::find(uint32_t id, PeerKind kind) const {
   const Slot* slot = liveSlot(id, kind);
   return slot == nullptr ? nullptr : slot->object;

@@ -57,6 +57,8 @@ enum class PeerKind : uint8_t {
   kGraphicsContext,
   kFont,
   kLibrary,
+  // A ReferenceQueue's queue of References.
+  kHandleQueue,
 };
 
 class PeerTable {
@@ -90,6 +92,8 @@ class PeerTable {
   // Forgets the id and drops the table's reference (which may destroy the
   // object). False, and nothing changes, when find would answer null.
   bool release(uint32_t id, PeerKind kind);
+  // The kind of a live id; kNone for every other number.
+  PeerKind kindOf(uint32_t id) const;
   // Releases every live peer (the machine's tear-down).
   void releaseAll();
 

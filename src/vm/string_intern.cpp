@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "vm/collector.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -16,6 +17,21 @@ std::unordered_map<std::u16string, uint32_t>& internTable() {
   return table;
 }
 
+// An interned String has its second field set to 1, so interning it again
+// answers it without a lookup.
+constexpr uint32_t kInternedField = 2;
+
+bool markedInterned(uint32_t string) {
+  uint32_t* body = checkedObjectBody(string);
+  return body != nullptr && !isArrayBody(body) && bodyClass(body)->instanceSlotCount >= kInternedField &&
+         body[kInternedField] == 1;
+}
+
+void markInterned(uint32_t string) {
+  uint32_t* body = objectBody(string);
+  if (bodyClass(body)->instanceSlotCount >= kInternedField) body[kInternedField] = 1;
+}
+
 }  // namespace
 
 uint32_t internString(WideView text) {
@@ -24,7 +40,9 @@ uint32_t internString(WideView text) {
   auto found = table.find(key);
   if (found != table.end()) return found->second;
   uint32_t handle = newString(text.length, nullptr, text.text);
-  if (handle != 0) table.emplace(std::move(key), handle);
+  if (handle == 0) return 0;
+  markInterned(handle);
+  table.emplace(std::move(key), handle);
   return handle;
 }
 
@@ -35,9 +53,11 @@ uint32_t internUtf8String(ByteView bytes) {
 }
 
 uint32_t internStringObject(uint32_t string) {
+  if (markedInterned(string)) return string;
   WideView text = javaStringView(string);
   if (text.text == nullptr) return 0;
   auto [entry, added] = internTable().try_emplace(std::u16string(text.text, static_cast<size_t>(text.length)), string);
+  if (added) markInterned(string);
   return entry->second;
 }
 
@@ -47,6 +67,10 @@ uint32_t internStringConstant(ClassRecord* record, uint32_t index) {
 }
 
 void installStringInternHooks() { classHooks().stringConstant = internStringConstant; }
+
+void markInternedStrings() {
+  for (const auto& entry : internTable()) markObject(entry.second);
+}
 
 void releaseInternedStrings() { internTable().clear(); }
 

@@ -2,8 +2,9 @@
 // (ldc) of every class with the same text are the same object, as the
 // language expects of literals.
 //
-// A first form: the table keeps its Strings for the heap's whole life (it
-// is a root). The collector's work makes it weak and adds String.intern.
+// The table keeps its Strings for the machine's whole life: it is a
+// collector root, and the resolved String constants of every class rely on
+// it to keep their Strings.
 //
 // Runs under the VmLock.
 #pragma once
@@ -28,6 +29,8 @@ uint32_t internStringObject(uint32_t string);
 uint32_t internStringConstant(ClassRecord* record, uint32_t index);
 // Installs internStringConstant as class loading's String-constant hook.
 void installStringInternHooks();
+// markObject on every interned String (a collector root).
+void markInternedStrings();
 // Forgets every interned String (with the heap, at tear-down).
 void releaseInternedStrings();
 

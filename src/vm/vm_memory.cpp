@@ -9,6 +9,7 @@
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/object_monitor.h"
+#include "vm/references.h"
 #include "vm/string_intern.h"
 
 namespace ixo {
@@ -62,6 +63,7 @@ bool vmMemoryReady() { return vmMemory().ready; }
 void releaseVmMemory() {
   releaseInternedStrings();
   releaseClassObjects();
+  releaseReferences();
   // Monitor records are named by handle: they go with the heap.
   releaseMonitors();
   releaseHeap();
