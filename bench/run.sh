@@ -2,12 +2,14 @@
 # Runs the benchmark programs of this directory on ixo, on `java -Xint` and,
 # when the Zero JVM is installed (`java -zero -version` works), on
 # `java -zero`; checks that every machine prints the same checksum; prints
-# each time, the time ratios and their geometric means; then the start-up
-# time and peak RSS of Hello on ixo and on `java -Xint`.
+# each time, the time ratios and their geometric means, and the peak RSS of
+# every program on ixo and on `java -Xint`; then the start-up time and peak
+# RSS of Hello on both.
 #   bench/run.sh [IXO]          IXO defaults to build/ixo of this tree.
 # Environment: BENCH_RUNS (default 1) runs of each program per machine, the
 # best counting; HELLO_RUNS (default 10) likewise for Hello; BENCH_TIMEOUT
-# (seconds, default 300) bounds each run.
+# (seconds, default 300) bounds each run. Peak RSS needs /usr/bin/time
+# (Debian package `time`); without it the figures read "n/a".
 # Exit status: 0, or 1 when a machine printed something else than java -Xint
 # or failed.
 set -uo pipefail
@@ -36,18 +38,33 @@ if java -zero -version >/dev/null 2>&1; then
   machines+=(zero)
 fi
 
-# run MACHINE NAME: runs the program once, output to $work/out.
+# Every run goes through /usr/bin/time when it is there, the launch of
+# `true` that the start-up times are net of included.
+measure=()
+if [ -x /usr/bin/time ]; then
+  measure=(/usr/bin/time -f %M -o "$work/rss")
+fi
+
+# run MACHINE NAME: runs the program once, output to $work/out, its peak
+# RSS in KB to the last line of $work/rss ("n/a" without /usr/bin/time).
 run() {
+  echo n/a >"$work/rss"
   case $1 in
-    ixo) (cd "$work/run" && exec timeout "$limit" "$ixo" -cp "$classes" "$2") ;;
-    xint) timeout "$limit" java -Xint -cp "$classes" "$2" ;;
-    zero) timeout "$limit" java -zero -cp "$classes" "$2" ;;
-    none) (cd "$work/run" && exec timeout "$limit" true) ;;
+    ixo) (cd "$work/run" && exec timeout "$limit" "${measure[@]}" "$ixo" -cp "$classes" "$2") ;;
+    xint) timeout "$limit" "${measure[@]}" java -Xint -cp "$classes" "$2" ;;
+    zero) timeout "$limit" "${measure[@]}" java -zero -cp "$classes" "$2" ;;
+    none) (cd "$work/run" && exec timeout "$limit" "${measure[@]}" true) ;;
   esac </dev/null >"$work/out" 2>"$work/err"
 }
 
+# The peak RSS in KB of the last run.
+peak_rss() {
+  tail -n 1 "$work/rss"
+}
+
 # best MACHINE NAME COUNT: the shortest of COUNT runs in milliseconds (with
-# fractions), or "fail" when a run fails; the last output stays in $work/out.
+# fractions), or "fail" when a run fails; the last output stays in $work/out
+# and its peak RSS in $work/rss.
 best() {
   local fastest="" start end elapsed i
   for ((i = 0; i < $3; i++)); do
@@ -62,21 +79,10 @@ best() {
   awk -v us="$fastest" 'BEGIN { printf "%.1f", us / 1000 }'
 }
 
-# peak_rss MACHINE NAME: peak resident set size in KB of one run.
-peak_rss() {
-  if [ ! -x /usr/bin/time ]; then
-    echo "n/a"
-    return
-  fi
-  case $1 in
-    ixo) (cd "$work/run" && /usr/bin/time -f %M -o "$work/rss" "$ixo" -cp "$classes" "$2") ;;
-    xint) /usr/bin/time -f %M -o "$work/rss" java -Xint -cp "$classes" "$2" ;;
-  esac </dev/null >/dev/null 2>&1
-  tail -n 1 "$work/rss"
-}
-
-# Times in ms of the current program by machine, or "fail" or "wrong".
+# Times in ms of the current program by machine, or "fail" or "wrong", and
+# the peak RSS in KB of its last run.
 declare -A ms
+declare -A kb
 # ratio MACHINE: ixo's time over MACHINE's, "-" when either has none.
 ratio() {
   case "${ms[ixo]}${ms[$1]}" in
@@ -98,15 +104,17 @@ printf "%-12s %10s %10s %9s" program "ixo s" "-Xint s" "ixo/Xint"
 if [[ " ${machines[*]} " == *" zero "* ]]; then
   printf " %10s %9s" "-zero s" "ixo/zero"
 fi
-printf "\n"
+printf " %10s %10s\n" "ixo KB" "-Xint KB"
 for source in "$here"/*.java; do
   name=$(basename "$source" .java)
   [ "$name" = Hello ] && continue
   ms=()
+  kb=()
   reference=""
   for machine in xint "${machines[@]}"; do
     [ -n "${ms[$machine]:-}" ] && continue
     ms[$machine]=$(best "$machine" "$name" "$runs")
+    kb[$machine]=$(peak_rss)
     output=$(cat "$work/out")
     if [ "$machine" = xint ]; then
       reference=$output
@@ -126,7 +134,7 @@ for source in "$here"/*.java; do
     printf " %10s %9s" "$(seconds zero)" "$r"
     [ "$r" != "-" ] && ratios_zero+=("$r")
   fi
-  printf "\n"
+  printf " %10s %10s\n" "${kb[ixo]}" "${kb[xint]}"
   case "${ms[*]}" in *fail* | *wrong*) status=1 ;; esac
 done
 
@@ -159,7 +167,7 @@ for machine in ixo xint; do
     fail | wrong) net=-; status=1 ;;
     *) net=$(awk -v t="$t" -v f="$floor" 'BEGIN { printf "%.1f", t - f }') ;;
   esac
-  printf "  %-6s %10s ms  net %8s ms %10s KB\n" "$machine" "$t" "$net" "$(peak_rss "$machine" Hello)"
+  printf "  %-6s %10s ms  net %8s ms %10s KB\n" "$machine" "$t" "$net" "$(peak_rss)"
 done
 echo
 echo "goals: geomean ixo/Xint <= 0.8, ixo/zero <= 1.0; Hello on ixo under 10 ms and 5 MB (5120 KB)"

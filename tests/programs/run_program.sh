@@ -3,6 +3,8 @@
 # printed: stdout with <Name>.expected, the exit code with <Name>.exit (0
 # when there is none) and, when <Name>.stderr exists, the first line of
 # stderr with its first line. Prints a unified diff of each mismatch.
+# <Name>.options, when it exists, holds machine options that go before the
+# class path, split at white space (e.g. "-Xmx 16m" for a 16 MB heap).
 #   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
 # IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
@@ -24,7 +26,14 @@ classes=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" -cp "$classes" "$name" </dev/null \
+options=""
+if [ -f "$expected/$name.options" ]; then
+  options=$(cat "$expected/$name.options")
+fi
+# Unquoted, $options gives one argument per word; set -f keeps the words
+# from being read as file patterns.
+set -f
+(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" </dev/null \
   >"$work/stdout" 2>"$work/stderr")
 code=$?
 

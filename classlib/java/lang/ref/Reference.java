@@ -6,9 +6,10 @@ package java.lang.ref;
  * on (null once it is there), the referent, the kind (0: kept while memory
  * lasts; 2: queued when the referent becomes unreachable, the referent kept
  * until cleared; other: cleared and queued when the referent becomes
- * unreachable) and whether the reference has been queued.
+ * unreachable) and whether the reference is on its queue (no longer once
+ * it has been taken off).
  */
-public class Reference<T> {
+public abstract class Reference<T> {
     private static final int REGISTER = 0;
     private static final int ENQUEUE = 1;
     private static final int CLEAR = 6;
@@ -29,19 +30,27 @@ public class Reference<T> {
         return referent;
     }
 
+    /** Drops the referent without queueing the reference. */
     public void clear() {
         referenceOp_aaaaZg(this, CLEAR);
     }
 
+    /** Whether the reference is on its queue: queued and not yet taken off. */
     public boolean isEnqueued() {
         return enqueued != 0;
     }
 
+    /**
+     * Clears the reference and puts it on its queue. False when it has no
+     * queue or was queued before; the machine empties the queue field of a
+     * reference it queues, so a field still set means it could not.
+     */
     public boolean enqueue() {
+        clear();
         if (queue == null) {
             return false;
         }
         referenceOp_aaaaZg(this, ENQUEUE);
-        return true;
+        return queue == null;
     }
 }
