@@ -82,14 +82,16 @@ void scanReferenceSlots(const uint32_t* body) {
 void scanInstance(const uint32_t* body) {
   const ClassRecord* record = bodyClass(body);
   uint32_t slots = record->instanceSlotCount;
-  uint32_t slot = 0;
-  if ((record->referenceFlags & kReferenceClass) != 0 && slots >= 2) {
+  // A Reference's referent is left to scanReferenceSlots; its queue and
+  // every other reference field keep their objects like any field.
+  uint32_t referentSlot = UINT32_MAX;
+  if ((record->referenceFlags & kReferenceClass) != 0 && slots >= kReferenceSlots) {
     scanReferenceSlots(body);
-    slot = 2;
+    referentSlot = kReferenceReferentWord - 1;
   }
   const uint8_t* map = record->referenceMap;
-  for (; map != nullptr && slot < slots; ++slot) {
-    if ((map[slot / 8] & (0x80 >> (slot % 8))) == 0) continue;
+  for (uint32_t slot = 0; map != nullptr && slot < slots; ++slot) {
+    if (slot == referentSlot || (map[slot / 8] & (0x80 >> (slot % 8))) == 0) continue;
     uint32_t word = body[1 + slot];
     if (word == 0) continue;
     if (isLiveHandle(word)) {
@@ -263,8 +265,9 @@ uint32_t compact() {
 }
 
 // Shrinks the committed size to `target` (rounded down to 16, plus 16)
-// when that is below it.
+// when that is below it, never below the heap's minimum size.
 void shrinkTo(uint64_t target) {
+  target = std::max<uint64_t>(target, heap().minimumSize);
   if (target < heap().committedSize) resizeHeap(target);
 }
 
@@ -311,31 +314,33 @@ void gcMarkRoots() {
 
 void gcSweepCompact() {
   Heap& heap = ixo::heap();
-  dropUnmarkedMembers();
   beginReferenceSweep();
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
     const HandleEntry& entry = entryAt(index);
     if (entry.body != kNoBody && (entry.order & kMarkBit) == 0) settleUnreachable(kFirstHandle + index);
   }
-  rebuildDeadColumn();
-  // Dead objects that references track: every reference to them is cleared
-  // and enqueued, before any body moves.
+  // Finalisation may have kept objects that were unmarked when the sweep
+  // began, References and list members among them: only now is it known
+  // what dies. Every surviving reference to a dying object is cleared and
+  // enqueued, before any body moves; then what dies leaves the register,
+  // the pinned lists and the keyed tables.
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
     const HandleEntry& entry = entryAt(index);
-    if (entry.dead == 0 || entry.body == kNoBody) continue;
+    if (entry.body == kNoBody || (entry.order & kMarkBit) != 0) continue;
     if ((reinterpret_cast<uint32_t*>(heap.base + entry.body)[0] & kBodyWeaklyTracked) != 0) {
       clearReferencesTo(kFirstHandle + index, false);
     }
   }
   endReferenceSweep();
+  dropUnmarkedMembers();
+  rebuildDeadColumn();
   uint32_t oldUsed = heap.usedSize;
   uint32_t used = compact();
   heap.usedSize = used;
   std::memset(heap.base + used, 0, oldUsed - used);
   uint32_t freed = oldUsed - used;
   if (freed >= heap.committedSize / 2) {
-    uint64_t target = std::max<uint64_t>(heap.committedSize - freed + outOfMemoryBodyBytes() + 16, heap.minimumSize);
-    shrinkTo(target);
+    shrinkTo(uint64_t{heap.committedSize} - freed + outOfMemoryBodyBytes() + 16);
   }
 }
 

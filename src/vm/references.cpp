@@ -68,17 +68,25 @@ HandleQueue* queueOf(uint32_t queueObject) {
   return body == nullptr ? nullptr : peerTable().findAs<HandleQueue>(body[1], PeerKind::kHandleQueue);
 }
 
-// The references of the sweep's index whose referent is still `referent`.
+// Visits the marked references of the sweep's index whose referent is
+// still `referent`; answers whether an unmarked one names it too.
 template <typename Visit>
-void forEachReferenceTo(uint32_t referent, Visit visit) {
+bool forEachReferenceTo(uint32_t referent, Visit visit) {
   ReferenceState& state = referenceState();
   auto range = std::equal_range(state.byReferent.begin(), state.byReferent.end(), std::make_pair(referent, 0u),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool unmarkedLeft = false;
   for (auto it = range.first; it != range.second; ++it) {
     uint32_t reference = state.registered[it->second];
     uint32_t* body = objectBody(reference);
-    if (body[kReferenceReferentWord] == referent) visit(reference, body);
+    if (body[kReferenceReferentWord] != referent) continue;
+    if (isMarked(reference)) {
+      visit(reference, body);
+    } else {
+      unmarkedLeft = true;
+    }
   }
+  return unmarkedLeft;
 }
 
 void destroyQueue(uint32_t* queueBody) {
@@ -192,19 +200,8 @@ void markFinalisationQueue() { referenceState().finalisation.mark(); }
 
 void beginReferenceSweep() {
   ReferenceState& state = referenceState();
-  size_t kept = 0;
-  for (uint32_t reference : state.registered) {
-    if (!isMarked(reference)) {
-      uint32_t* body = objectBody(reference);
-      body[kReferenceQueueWord] = 0;
-      body[kReferenceEnqueuedWord] = 0;
-      continue;
-    }
-    state.registered[kept++] = reference;
-  }
-  state.registered.resize(kept);
   state.byReferent.clear();
-  for (uint32_t position = 0; position < kept; ++position) {
+  for (uint32_t position = 0; position < state.registered.size(); ++position) {
     uint32_t referent = objectBody(state.registered[position])[kReferenceReferentWord];
     if (referent != 0) state.byReferent.emplace_back(referent, position);
   }
@@ -213,7 +210,7 @@ void beginReferenceSweep() {
 
 bool clearReferencesTo(uint32_t referent, bool finalisationMode) {
   bool phantomLeft = false;
-  forEachReferenceTo(referent, [&](uint32_t reference, uint32_t* body) {
+  bool unmarkedLeft = forEachReferenceTo(referent, [&](uint32_t reference, uint32_t* body) {
     if (finalisationMode && body[kReferenceKindWord] == kReferenceKindPhantom) {
       phantomLeft = true;
       return;
@@ -221,7 +218,7 @@ bool clearReferencesTo(uint32_t referent, bool finalisationMode) {
     body[kReferenceReferentWord] = 0;
     enqueueReference(reference);
   });
-  return phantomLeft;
+  return phantomLeft || unmarkedLeft;
 }
 
 uint32_t enqueuePhantomReferencesTo(uint32_t referent) {
@@ -243,6 +240,17 @@ bool queueForFinalisation(uint32_t handle) {
 
 void endReferenceSweep() {
   ReferenceState& state = referenceState();
+  size_t kept = 0;
+  for (uint32_t reference : state.registered) {
+    if (!isMarked(reference)) {
+      uint32_t* body = objectBody(reference);
+      body[kReferenceQueueWord] = 0;
+      body[kReferenceEnqueuedWord] = 0;
+      continue;
+    }
+    state.registered[kept++] = reference;
+  }
+  state.registered.resize(kept);
   state.byReferent.clear();
   state.byReferent.shrink_to_fit();
 }

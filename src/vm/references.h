@@ -50,22 +50,25 @@ void enqueueReference(uint32_t reference);
 
 // Marks the finalisation queue's entries.
 void markFinalisationQueue();
-// Sweep, before anything dies: References that are themselves unmarked
-// lose their queue and enqueued flag and leave the register; the register
-// is then indexed by referent for the lookups below.
+// Sweep, before anything is settled: indexes the register by referent for
+// the lookups below. Unmarked References stay registered until
+// endReferenceSweep, since finalisation may still keep them; the lookups
+// pass them over.
 void beginReferenceSweep();
-// Every registered reference to the referent is cleared (referent 0) and
-// enqueued; in finalisation mode those of kind 2 are left alone. Answers
-// whether a kind-2 reference was left alone.
+// Every marked registered reference to the referent is cleared (referent
+// 0) and enqueued; in finalisation mode those of kind 2 are left alone.
+// Answers whether a reference still names the referent: a kind-2 one left
+// alone, or one not marked (yet).
 bool clearReferencesTo(uint32_t referent, bool finalisationMode);
-// Enqueues every registered kind-2 reference to the referent; answers how
-// many there are.
+// Enqueues every marked registered kind-2 reference to the referent;
+// answers how many there are.
 uint32_t enqueuePhantomReferencesTo(uint32_t referent);
 // Appends the object to the finalisation queue, marks it and what it
 // reaches, and wakes the FinalizerThread. False when memory ran out (the
 // object is then not kept for finalisation).
 bool queueForFinalisation(uint32_t handle);
-// Drops the index the sweep used.
+// Once the sweep knows what dies: References that are not marked lose
+// their queue and enqueued flag and leave the register; the index goes.
 void endReferenceSweep();
 
 // Wakes the waiters of the object's monitor now when it is free, else at
