@@ -609,6 +609,32 @@ TEST_F(CollectorTest, ACollectionThatFreesMostOfTheHeapShrinksIt) {
   }
 }
 
+// ---- Unloading ----
+
+// A class of a language class loader lives while its loader or an instance
+// of it does (an instance keeps its class's loader), and is unloaded by the
+// first collection after both are gone.
+TEST_F(CollectorTest, AClassOfADeadLoaderIsUnloadedByTheNextCollection) {
+  // As the machine's memory set-up installs it (the fixture's class
+  // loading starts without hooks).
+  classHooks().loaderAlive = isLiveHandle;
+  uint32_t loader = rooted(newObject("gc/Node"));
+  ClassRecord* record = defineEmpty("u/Loaded", "java/lang/Object", loader);
+  ASSERT_NE(record, nullptr);
+  uint32_t instance = newInstance(record);
+  ASSERT_NE(instance, 0u);
+  // The instance takes the loader's place as the only root.
+  heap().nativeRoots.items[heap().nativeRoots.top - 1] = instance;
+  collect();
+  EXPECT_TRUE(isLiveHandle(loader));
+  EXPECT_EQ(findLoadedClass(view("u/Loaded")), record);
+
+  popNativeRoot();
+  collect();
+  EXPECT_FALSE(isLiveHandle(loader));
+  EXPECT_EQ(findLoadedClass(view("u/Loaded")), nullptr);
+}
+
 // ---- Frames ----
 
 struct FrameCase {
