@@ -28,6 +28,20 @@ VmThread* requireGreenThread(uint32_t handle, bool raise) {
   return thread;
 }
 
+// The running green thread when the Thread object is its own: only the
+// thread whose slice runs can give up the processor. Anything else gets
+// ixo/sys/InvalidThreadException and no thread's state changes: the system
+// context (direct calls, which cannot yield and must never hold up the
+// SystemThread) and a Thread other than the running one.
+VmThread* requireRunningThread(uint32_t handle) {
+  VmThread* thread = requireGreenThread(handle, true);
+  if (thread != nullptr && thread != threadContexts().running) {
+    raisePending(kInvalidThreadException, kNoMessage);
+    return nullptr;
+  }
+  return thread;
+}
+
 // start(): the Thread runs run() from its first slice.
 uint32_t nativeThreadStart(uint32_t* args) {
   startVmThread(args[0]);
@@ -40,7 +54,7 @@ uint32_t nativeThreadSleep(uint32_t* args) {
   uint32_t word = args[3];
   uint32_t joined = args[4];
   if (millis == 0 && word == 0 && requireGreenThread(args[0], false) == nullptr) return 0;
-  VmThread* thread = requireGreenThread(args[0], true);
+  VmThread* thread = requireRunningThread(args[0]);
   if (thread == nullptr) return 0;
   if (thread->interrupted) {
     thread->interrupted = false;
@@ -54,7 +68,7 @@ uint32_t nativeThreadSleep(uint32_t* args) {
   } else {
     thread->state = ThreadState::kSleeping;
   }
-  thread->deadline = millis < 0 ? kNoDeadline : static_cast<int64_t>(tickMillis()) + millis;
+  thread->deadline = deadlineAfter(millis);
   interpreterState().yieldRequested = true;
   return 0;
 }

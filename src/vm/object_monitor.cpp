@@ -1,5 +1,6 @@
 #include "vm/object_monitor.h"
 
+#include <limits>
 #include <vector>
 
 #include "platform/console.h"
@@ -201,7 +202,7 @@ bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever) {
   monitor->count = 0;
   monitor->release();
   thread->state = ThreadState::kWaiting;
-  thread->deadline = timeoutMillis < 0 ? kNoDeadline : static_cast<int64_t>(tickMillis()) + timeoutMillis;
+  thread->deadline = deadlineAfter(timeoutMillis);
   interpreterState().yieldRequested = true;
   return true;
 }
@@ -212,6 +213,12 @@ bool wakeWaitersWhenFree(uint32_t handle) {
   if (monitor->owner != nullptr) return false;
   while (VmThread* waiter = monitor->waitSet.first) monitor->wake(waiter);
   return true;
+}
+
+int64_t deadlineAfter(int64_t millis) {
+  if (millis < 0) return kNoDeadline;
+  int64_t now = static_cast<int64_t>(tickMillis());
+  return millis > std::numeric_limits<int64_t>::max() - now ? std::numeric_limits<int64_t>::max() : now + millis;
 }
 
 Lock& monitorTableLock() { return monitorTable().lock; }

@@ -92,6 +92,10 @@ bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever);
 // nothing woken, when it is owned. An object without a record has no
 // waiters.
 bool wakeWaitersWhenFree(uint32_t handle);
+// The tickMillis time at which a sleep or wait of `millis` ends: none
+// (kNoDeadline) for a negative time; a time too long for the clock ends at
+// its largest value rather than wrapping into the past.
+int64_t deadlineAfter(int64_t millis);
 // The lock that serialises making and finding records; the collector holds
 // it while it moves bodies.
 Lock& monitorTableLock();

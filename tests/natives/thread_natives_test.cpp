@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ constexpr uint32_t kMonitorWait = 0x7e50d24a;
 constexpr uint32_t kCurrentTimeMillis = 0x89d0e5d4;
 
 constexpr uint32_t kDeadHandle = 0x7FFFFFF0;
+constexpr uint32_t kStartCallbackThread = 0xf40a5631;
+// A time in ms that no deadline can add to the clock: Long.MAX_VALUE.
+constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
 uint32_t call(uint32_t key, std::vector<uint32_t> args) {
   for (const NativeMethodEntry& entry : threadNatives()) {
@@ -70,6 +74,7 @@ class ThreadNativesTest : public classtest::MachineTest {
     savedWakeFlag_ = std::exchange(schedulerState().wakeFlag, false);
     savedSystemSlot_ = std::exchange(interpreterState().threadSystemSlot, &systemSlot_);
     savedYield_ = std::exchange(interpreterState().yieldRequested, false);
+    savedHeld_ = std::exchange(schedulerState().held, {});
     releaseMonitors();
 
     system_ = newInstance(threadClass);
@@ -91,20 +96,36 @@ class ThreadNativesTest : public classtest::MachineTest {
     schedulerState().wakeFlag = savedWakeFlag_;
     interpreterState().threadSystemSlot = savedSystemSlot_;
     interpreterState().yieldRequested = savedYield_;
+    schedulerState().held = savedHeld_;
     MachineTest::TearDown();
   }
 
   VmThread* green() { return threadOfObject(green_); }
 
-  // The green thread as it is while its slice runs: runnable, not ready,
-  // without a deadline.
+  // The green thread as it is while its slice runs: the running one,
+  // runnable, not ready, without a deadline.
   void running(VmThread* thread) {
+    threadContexts().running = thread;
     thread->ready = false;
     thread->state = ThreadState::kRunnable;
     thread->deadline = kNoDeadline;
     thread->interrupted = false;
     thread->interruptOnResume = false;
     interpreterState().yieldRequested = false;
+  }
+
+  // The deadline of a sleep or wait of `millis` that began between the
+  // clock readings `before` and `after`: none for a negative time, the
+  // clock's largest time for one too long to add.
+  static void expectDeadline(const VmThread* thread, int64_t millis, int64_t before, int64_t after) {
+    if (millis < 0) {
+      EXPECT_FALSE(thread->hasDeadline());
+    } else if (millis == kForever) {
+      EXPECT_EQ(thread->deadline, kForever);
+    } else {
+      EXPECT_GE(thread->deadline, before + millis);
+      EXPECT_LE(thread->deadline, after + millis);
+    }
   }
 
   void expectNothingRaised(const std::string& what) {
@@ -124,6 +145,7 @@ class ThreadNativesTest : public classtest::MachineTest {
   bool savedWakeFlag_ = false;
   uint32_t* savedSystemSlot_ = nullptr;
   bool savedYield_ = false;
+  std::vector<uint32_t> savedHeld_;
 };
 
 // ---- Sleep, yield and join ----
@@ -168,6 +190,7 @@ TEST_F(ThreadNativesTest, SleepParksTheGreenThreadUntilItsDeadlineOrTheEndOfTheJ
       {-1, 1, false, ThreadState::kSleeping},  // until interrupted
       {0, 0, false, ThreadState::kSleeping},   // a yield: due at the next pass
       {250, 1, false, ThreadState::kSleeping},
+      {kForever, 1, false, ThreadState::kSleeping},
       {-1, 1, true, ThreadState::kJoining},
       {100, 1, true, ThreadState::kJoining},
   };
@@ -184,12 +207,43 @@ TEST_F(ThreadNativesTest, SleepParksTheGreenThreadUntilItsDeadlineOrTheEndOfTheJ
     EXPECT_TRUE(interpreterState().yieldRequested);
     EXPECT_EQ(thread->state, c.state);
     EXPECT_EQ(thread->secondObject, joined);
-    if (c.millis < 0) {
-      EXPECT_FALSE(thread->hasDeadline());
-    } else {
-      EXPECT_GE(thread->deadline, before + c.millis);
-      EXPECT_LE(thread->deadline, after + c.millis);
-    }
+    expectDeadline(thread, c.millis, before, after);
+  }
+}
+
+// Only the running green thread can give up the processor: a sleep, yield
+// or join asked for another Thread, or from the system context (a direct
+// call, which must never hold up the SystemThread), raises and leaves every
+// thread as it was.
+TEST_F(ThreadNativesTest, SleepingOutsideTheRunningGreenThreadRaisesAndChangesNoThread) {
+  struct Case {
+    const char* what;
+    bool inOtherThread;
+    int64_t millis;
+    uint32_t word;
+    bool join;
+  };
+  const Case cases[] = {
+      {"system context sleeps", false, 100, 1, false}, {"system context sleeps forever", false, -1, 1, false},
+      {"system context yields", false, 0, 0, false},   {"system context joins", false, -1, 1, true},
+      {"other thread sleeps", true, 100, 1, false},    {"other thread joins", true, 100, 1, true},
+  };
+  VmThread* thread = green();
+  VmThread* other = threadOfObject(otherGreen_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    running(thread);
+    thread->deadline = 12345;
+    threadContexts().running = c.inOtherThread ? other : nullptr;
+    uint32_t joined = c.join ? otherGreen_ : 0;
+    EXPECT_EQ(call(kThreadSleep, {green_, low(c.millis), high(c.millis), c.word, joined}), 0u);
+    expectPending("ixo/sys/InvalidThreadException", "");
+    clearPendingException();
+    EXPECT_EQ(thread->state, ThreadState::kRunnable);
+    EXPECT_EQ(thread->deadline, 12345);
+    EXPECT_EQ(thread->secondObject, 0u);
+    EXPECT_EQ(other->state, ThreadState::kRunnable);
+    EXPECT_FALSE(interpreterState().yieldRequested);
   }
 }
 
@@ -289,6 +343,8 @@ TEST_F(ThreadNativesTest, MonitorMisuseRaisesTheMonitorErrors) {
       {"notify owned", kNotify, lock_, true, kOther, "java/lang/IllegalMonitorStateException", ""},
       {"notify free", kNotify, lock_, false, kNobody, "java/lang/IllegalMonitorStateException", ""},
       {"wait system", kWait, lock_, false, kCaller, "ixo/sys/InvalidThreadException", ""},
+      // The system context never waits, whether it owns the monitor or not.
+      {"wait system free", kWait, lock_, false, kNobody, "ixo/sys/InvalidThreadException", ""},
   };
   VmThread* thread = green();
   VmThread* other = threadOfObject(otherGreen_);
@@ -314,51 +370,80 @@ TEST_F(ThreadNativesTest, MonitorMisuseRaisesTheMonitorErrors) {
   }
 }
 
-TEST_F(ThreadNativesTest, WaitGivesUpTheMonitorAndNotifyWakesOneOrAllWaiters) {
-  ObjectMonitor* monitor = getObjectMonitor(lock_);
+// wait gives the monitor up whatever its count and joins the wait set; a
+// wait of 0 ms is due at the next pass, a negative one or the forever form
+// has no deadline.
+TEST_F(ThreadNativesTest, WaitGivesUpTheMonitorUntilItsDeadline) {
   struct Case {
-    uint32_t thread;
     int64_t millis;
     bool forever;
   };
-  // A wait of 0 ms is due at the next pass; only the forever form has no
-  // deadline.
-  const Case waits[] = {{green_, 0, false}, {otherGreen_, 0, true}};
-  for (const Case& c : waits) {
-    VmThread* thread = threadOfObject(c.thread);
+  const Case cases[] = {{0, false}, {250, false}, {-1, false}, {250, true}, {kForever, false}};
+  VmThread* thread = green();
+  ObjectMonitor* monitor = getObjectMonitor(lock_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.millis << " " << c.forever);
     running(thread);
-    threadContexts().running = thread;
+    *monitor = ObjectMonitor{};
     enterMonitor(thread, monitor);
     enterMonitor(thread, monitor);
     int64_t before = static_cast<int64_t>(tickMillis());
     EXPECT_EQ(call(kMonitorWait, {lock_, low(c.millis), high(c.millis), 999, c.forever ? 1u : 0u}), 0u);
-    threadContexts().running = nullptr;
+    int64_t after = static_cast<int64_t>(tickMillis());
     expectNothingRaised("wait");
     EXPECT_EQ(thread->state, ThreadState::kWaiting);
+    EXPECT_EQ(thread->awaitedMonitor, monitor);
+    EXPECT_EQ(monitor->waitSet.first, thread);
     EXPECT_EQ(thread->savedCount, 2);
     EXPECT_EQ(monitor->owner, nullptr);
     EXPECT_TRUE(interpreterState().yieldRequested);
-    if (c.forever) {
-      EXPECT_FALSE(thread->hasDeadline());
-    } else {
-      EXPECT_GE(thread->deadline, before);
-      EXPECT_LE(thread->deadline, static_cast<int64_t>(tickMillis()));
-    }
+    expectDeadline(thread, c.forever ? -1 : c.millis, before, after);
   }
-  // The system Thread's direct call owns the monitor and notifies: the
-  // waiters queue to own it again, one and then all.
+}
+
+// Waiters queue to own the monitor again in the order they waited, ahead
+// of a thread entering afresh, each with its own count.
+TEST_F(ThreadNativesTest, NotifyWakesTheWaitersInTheOrderTheyWaited) {
+  ObjectMonitor* monitor = getObjectMonitor(lock_);
   VmThread* first = green();
   VmThread* second = threadOfObject(otherGreen_);
-  ASSERT_EQ(enterMonitor(systemThreadContext(), monitor), MonitorEntry::kAcquired);
+  uint32_t thirdObject = newInstance(bodyClass(objectBody(green_)));
+  ASSERT_TRUE(startVmThread(thirdObject));
+  VmThread* third = threadOfObject(thirdObject);
+  int32_t counts[] = {1, 3, 2};
+  VmThread* waiters[] = {first, second, third};
+  for (int i = 0; i < 3; ++i) {
+    running(waiters[i]);
+    for (int count = 0; count < counts[i]; ++count) enterMonitor(waiters[i], monitor);
+    call(kMonitorWait, {lock_, 0, 0, 0, 1});
+    expectNothingRaised("wait");
+  }
+  // The system Thread's direct call owns the monitor and notifies one, then
+  // all; a thread queues to enter meanwhile.
+  VmThread* notifier = systemThreadContext();
+  ASSERT_EQ(enterMonitor(notifier, monitor), MonitorEntry::kAcquired);
+  threadContexts().running = nullptr;
   EXPECT_EQ(call(kMonitorNotify, {lock_, 0}), 0u);
   EXPECT_EQ(first->state, ThreadState::kReacquiring);
   EXPECT_EQ(second->state, ThreadState::kWaiting);
+  VmThread entrant;
+  ASSERT_EQ(enterMonitor(&entrant, monitor), MonitorEntry::kQueued);
   EXPECT_EQ(call(kMonitorNotify, {lock_, 1}), 0u);
-  EXPECT_EQ(second->state, ThreadState::kReacquiring);
+  EXPECT_TRUE(monitor->waitSet.empty());
   expectNothingRaised("notify");
-  exitMonitor(systemThreadContext(), monitor);
-  EXPECT_EQ(monitor->owner, first);
-  EXPECT_EQ(monitor->count, 2);
+  EXPECT_EQ(call(kMonitorNotify, {lock_, 1}), 0u) << "an empty wait set";
+  expectNothingRaised("notify");
+
+  exitMonitor(notifier, monitor);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(monitor->owner, waiters[i]);
+    EXPECT_EQ(monitor->count, counts[i]);
+    EXPECT_EQ(waiters[i]->state, ThreadState::kRunnable);
+    EXPECT_TRUE(waiters[i]->ready);
+    for (int count = 0; count < counts[i]; ++count) exitMonitor(waiters[i], monitor);
+  }
+  EXPECT_EQ(monitor->owner, &entrant);
 }
 
 // ---- Starting threads, the system Thread and the clock ----
@@ -386,6 +471,29 @@ TEST_F(ThreadNativesTest, StartingWhatIsNotAThreadStartsNothing) {
   EXPECT_EQ(arrayHeader(objectBody(array))->typeCode, kTypeInt);
   EXPECT_EQ(arrayHeader(objectBody(array))->length, 1);
   EXPECT_FALSE(schedulerState().wakeFlag);
+}
+
+// A callback thread takes the first free context, whatever a thread left
+// in it, and holds its target and argument until it has run.
+TEST_F(ThreadNativesTest, ACallbackThreadReadiesAFreeContextAndHoldsItsTargetAndArgument) {
+  VmThread* reused = green();
+  reused->inUse = false;
+  reused->started = true;
+  reused->state = ThreadState::kSleeping;
+  reused->interruptOnResume = true;
+  reused->registers.stack.depth = 7;
+  size_t contexts = threadContexts().table.size();
+  EXPECT_EQ(call(kStartCallbackThread, {lock_, unstarted_}), 1u);
+  EXPECT_EQ(threadContexts().table.size(), contexts) << "no new context";
+  EXPECT_EQ(reused->kind, ThreadKind::kCallback);
+  EXPECT_EQ(reused->threadObject, lock_);
+  EXPECT_EQ(reused->secondObject, unstarted_);
+  EXPECT_TRUE(reused->inUse && reused->ready);
+  EXPECT_FALSE(reused->started || reused->interruptOnResume);
+  EXPECT_EQ(reused->state, ThreadState::kRunnable);
+  EXPECT_EQ(reused->registers.stack.depth, 0u);
+  EXPECT_EQ(schedulerState().held, (std::vector<uint32_t>{lock_, unstarted_}));
+  EXPECT_TRUE(schedulerState().wakeFlag);
 }
 
 TEST_F(ThreadNativesTest, OnlyTheThreadInTheStaticSystemIsTheSystemThread) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
+#include "platform/thread.h"
+
 namespace ixo {
 namespace {
 
@@ -75,6 +80,34 @@ TEST_F(ObjectMonitorTest, TheSystemContextNeverWaits) {
   enterMonitor(&a, &monitor);
   EXPECT_EQ(enterMonitor(&system, &monitor), MonitorEntry::kCannotWait);
   EXPECT_TRUE(monitor.entryQueue.empty());
+}
+
+// A negative time has no deadline; a time too long for the clock ends at
+// its largest time instead of wrapping into the past.
+TEST(DeadlineTest, IsTheClockPlusTheTimeWithoutWrapping) {
+  constexpr int64_t kLongest = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int64_t millis;
+    bool none;
+    bool longest;
+  };
+  const Case cases[] = {{-1, true, false},          {std::numeric_limits<int64_t>::min(), true, false},
+                        {0, false, false},          {1500, false, false},
+                        {kLongest - 1, false, true}, {kLongest, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.millis);
+    int64_t before = static_cast<int64_t>(tickMillis());
+    int64_t deadline = deadlineAfter(c.millis);
+    int64_t after = static_cast<int64_t>(tickMillis());
+    if (c.none) {
+      EXPECT_EQ(deadline, kNoDeadline);
+    } else if (c.longest) {
+      EXPECT_EQ(deadline, kLongest);
+    } else {
+      EXPECT_GE(deadline, before + c.millis);
+      EXPECT_LE(deadline, after + c.millis);
+    }
+  }
 }
 
 TEST(ThreadQueueTest, KeepsArrivalOrderAndRemovesFromTheMiddle) {

@@ -41,19 +41,19 @@ public class Object {
         wait(0L, 0, true);
     }
 
-    /** Waits at most millis milliseconds; 0 waits until notified. */
+    /**
+     * Waits until notified or interrupted, or until the milliseconds have
+     * passed. Unlike the Java platform, a negative time is taken as 0 rather
+     * than refused, and 0 is a time-out too: the thread goes on at the next
+     * scheduling pass when nobody notifies it, as after a spurious wake-up.
+     */
     public final void wait(long millis) throws InterruptedException {
-        wait(millis, 0);
+        wait(millis < 0 ? 0L : millis, 0, false);
     }
 
+    /** The same as wait(millis): the clock counts milliseconds, so the nanoseconds are not used. */
     public final void wait(long millis, int nanos) throws InterruptedException {
-        if (millis < 0) {
-            throw new IllegalArgumentException("timeout value is negative");
-        }
-        if (nanos < 0 || nanos > 999999) {
-            throw new IllegalArgumentException("nanosecond timeout value out of range");
-        }
-        wait(millis, nanos, millis == 0 && nanos == 0);
+        wait(millis);
     }
 
     /** Called by the finaliser thread once the object has become unreachable. */

@@ -40,8 +40,12 @@ public class ReferenceQueue<T> {
                 if (reference != null) {
                     return reference;
                 }
-                long left = timeout == 0 ? 0 : deadline - System.currentTimeMillis();
-                if (timeout != 0 && left <= 0) {
+                if (timeout == 0) {
+                    wait();
+                    continue;
+                }
+                long left = deadline - System.currentTimeMillis();
+                if (left <= 0) {
                     return null;
                 }
                 wait(left);
