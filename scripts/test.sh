@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs every test.
+# Sets up a fresh machine, builds, and runs every test; then the
+# ThreadSanitizer build and its tests (scripts/tsan.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
 bash "$top/scripts/build.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+bash "$top/scripts/tsan.sh"

@@ -55,11 +55,17 @@ void wakeWithState(WaiterRecord* record, int32_t state) {
 }
 
 // The object's monitor, made under monitorRecordLock so that two threads
-// locking a fresh object at once make only one.
+// locking a fresh object at once make only one. Once made it never changes,
+// so later locks find it without the lock.
 Monitor& monitorOf(SyncObject& object) {
+  if (Monitor* made = object.madeMonitor()) return *made;
   EventLockGuard guard(monitorRecordLock());
-  if (object.monitor == nullptr) object.monitor = new Monitor;
-  return *object.monitor;
+  Monitor* made = object.monitor.load(std::memory_order_relaxed);
+  if (made == nullptr) {
+    made = new Monitor;
+    object.monitor.store(made, std::memory_order_release);
+  }
+  return *made;
 }
 
 }  // namespace

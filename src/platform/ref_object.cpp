@@ -14,7 +14,6 @@ EventLock& monitorRecordLock() {
   return *lock;
 }
 
-
-SyncObject::~SyncObject() { delete monitor; }
+SyncObject::~SyncObject() { delete monitor.load(std::memory_order_acquire); }
 
 }  // namespace ixo

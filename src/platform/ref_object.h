@@ -2,6 +2,7 @@
 // lock, refCountLock; the thread whose decrement takes a count from 1 to 0
 // destroys the object, after leaving the lock.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/lock.h"
@@ -14,7 +15,7 @@ class Monitor;
 // Built on first use and never destroyed, so objects released by at-exit code
 // still find it.
 EventLock& refCountLock();
-// Guards the creation and deletion of SyncObject monitors.
+// Guards the creation of SyncObject monitors, so that one object gets one.
 EventLock& monitorRecordLock();
 
 class RefObject {
@@ -65,7 +66,15 @@ inline void dropRefOf(RefObject* object) {
 class SyncObject : public RefObject {
  public:
   ~SyncObject() override;
-  Monitor* monitor = nullptr;
+
+  // The monitor, or null while nobody has locked the object. Safe without
+  // monitorRecordLock: the acquiring load pairs with the releasing store
+  // that publishes a fully built monitor.
+  Monitor* madeMonitor() const { return monitor.load(std::memory_order_acquire); }
+
+  // Set once, under monitorRecordLock with release ordering; never changed
+  // again until the object is destroyed.
+  std::atomic<Monitor*> monitor{nullptr};
 };
 
 }  // namespace ixo

@@ -144,7 +144,7 @@ bool NativeThread::start(bool releaseCaller) {
   EventLock& table = threadTableLock();
   table.enter();
   if (started) {
-    bool ranFirst = exitState == ranToEnd;
+    bool ranFirst = exitState.load() == ranToEnd;
     table.leave();
     if (ranFirst && releaseCaller) dropRef();
     return ranFirst;
@@ -166,7 +166,7 @@ bool NativeThread::start(bool releaseCaller) {
   // Later starts see the failure at once; joiners are told after the table
   // lock is left, because a joiner entering the join monitor may be waiting
   // for the table lock while it holds the monitor's critical section.
-  exitState = couldNotStart;
+  exitState.store(couldNotStart);
   returnThreadRecord(record);
   table.leave();
   finish(couldNotStart);
@@ -198,7 +198,7 @@ int32_t NativeThread::threadMain(void* argument) {
 
 void NativeThread::finish(int32_t state) {
   joinMonitor.enter();
-  exitState = state;
+  exitState.store(state);
   finished = 1;
   joinMonitor.notifyAll();
   joinMonitor.exit();

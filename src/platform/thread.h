@@ -95,7 +95,10 @@ class NativeThread : public SyncObject {
   uint8_t finished = 0;
   Monitor joinMonitor;
   Task* attachedTask;
-  int32_t exitState = ranToEnd;
+  // Also written by a failed start under threadTableLock, and read there by
+  // every later start while the thread may be finishing under the join
+  // monitor alone: hence atomic.
+  std::atomic<int32_t> exitState{ranToEnd};
   DWORD lastError = 0;
   ThreadAttributes attributes;
 

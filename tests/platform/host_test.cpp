@@ -217,7 +217,8 @@ TEST_F(HostTest, AStoppedHostCompletesLateTasksWithoutRunningThem) {
   auto* lateTooPoster = new FunctionThread([&] { lateTooResult = lateToo->runOnMainThread() ? 1 : 0; });
   ASSERT_TRUE(lateTooPoster->start(false));
   ASSERT_TRUE(eventually([&] {
-    return lateToo->monitor != nullptr && queueLength(*lateToo->monitor, &Monitor::waitSet) == 1;
+    Monitor* monitor = lateToo->madeMonitor();
+    return monitor != nullptr && queueLength(*monitor, &Monitor::waitSet) == 1;
   })) << "runOnMainThread did not post and wait";
 
   gate.open();

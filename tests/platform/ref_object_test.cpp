@@ -97,10 +97,10 @@ TEST(SyncObject, MonitorIsMadeOnFirstLockAndFreedWithTheObject) {
   EXPECT_EQ(win32::openHandleCount(), handlesBefore) << "never locked: no monitor made";
 
   auto* locked = new Counted(destroyed);
-  EXPECT_EQ(locked->monitor, nullptr);
+  EXPECT_EQ(locked->madeMonitor(), nullptr);
   { MonitorLock lock(*locked); }
   { MonitorLock lock(*locked); }
-  ASSERT_NE(locked->monitor, nullptr);
+  ASSERT_NE(locked->madeMonitor(), nullptr);
   EXPECT_EQ(win32::openHandleCount(), handlesBefore + 1) << "one monitor, one event";
   locked->dropRef();
   EXPECT_EQ(win32::openHandleCount(), handlesBefore) << "its monitor went with it";
@@ -128,7 +128,7 @@ TEST(SyncObject, ThreadsLockingAFreshObjectAtOnceShareOneMonitor) {
     }
     line.release(threadCount);
     for (auto& thread : threads) thread.join();
-    for (Monitor* monitor : seen) ASSERT_EQ(monitor, object->monitor) << "round " << round;
+    for (Monitor* monitor : seen) ASSERT_EQ(monitor, object->madeMonitor()) << "round " << round;
     ASSERT_FALSE(overlapped.load()) << "round " << round;
     object->dropRef();
   }

@@ -47,6 +47,12 @@ struct Gate {
 
 int waitingThreads(Monitor& monitor) { return queueLength(monitor, &Monitor::waitSet); }
 
+// 0 while nobody has locked the object, so no monitor exists yet.
+int waitingThreads(SyncObject& object) {
+  Monitor* monitor = object.madeMonitor();
+  return monitor != nullptr ? waitingThreads(*monitor) : 0;
+}
+
 }  // namespace
 
 TEST(Task, StartRunsOnItsOwnThreadOnce) {
@@ -88,7 +94,7 @@ TEST(Task, FailedStartIsRecordedAndWakesWaiters) {
   std::atomic<int> waitResult{-1};
   auto* waiter = new FunctionThread([&] { waitResult = task->waitUntilDone() ? 1 : 0; });
   ASSERT_TRUE(waiter->start(false));
-  ASSERT_TRUE(eventually([&] { return task->monitor != nullptr && waitingThreads(*task->monitor) == 1; }));
+  ASSERT_TRUE(eventually([&] { return waitingThreads(*task) == 1; }));
 
   win32::testSeams().failThreadStarts = 1;
   EXPECT_FALSE(task->start(true)) << "the thread could not start";
@@ -173,7 +179,7 @@ TEST(Task, WaitUntilDoneReportsAnInterrupt) {
   std::atomic<int> waitResult{-1};
   auto* waiter = new FunctionThread([&] { waitResult = task->waitUntilDone() ? 1 : 0; });
   ASSERT_TRUE(waiter->start(false));
-  ASSERT_TRUE(eventually([&] { return task->monitor != nullptr && waitingThreads(*task->monitor) == 1; }));
+  ASSERT_TRUE(eventually([&] { return waitingThreads(*task) == 1; }));
   waiter->interrupt();
   join(*waiter);
   EXPECT_EQ(waitResult.load(), 0);
@@ -418,7 +424,7 @@ TEST(TaskQueue, DiscardedTasksAreCompletedWithoutRunningAndReleased) {
   std::atomic<int> waitResult{-1};
   auto* waiter = new FunctionThread([&] { waitResult = discarded->waitUntilDone() ? 1 : 0; });
   ASSERT_TRUE(waiter->start(false));
-  ASSERT_TRUE(eventually([&] { return discarded->monitor != nullptr && waitingThreads(*discarded->monitor) == 1; }));
+  ASSERT_TRUE(eventually([&] { return waitingThreads(*discarded) == 1; }));
 
   Task* taken = nullptr;
   ASSERT_TRUE(queue->take(&taken, interrupted, 0));

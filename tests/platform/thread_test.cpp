@@ -51,7 +51,7 @@ TEST(NativeThread, RunsOnANewThreadWhereCurrentIsItself) {
   join(*thread);
   EXPECT_EQ(seen, thread);
   EXPECT_NE(runnerId, GetCurrentThreadId());
-  EXPECT_EQ(thread->exitState, NativeThread::ranToEnd);
+  EXPECT_EQ(thread->exitState.load(), NativeThread::ranToEnd);
   EXPECT_EQ(thread->threadRecord, nullptr) << "its record went back to the pool";
   thread->dropRef();
 }
@@ -72,13 +72,26 @@ TEST(NativeThread, SecondStartStartsNoSecondThread) {
   thread->dropRef();
 }
 
+// Later starts read the exit state while the thread may be recording it:
+// each answers the first start's success (and the race checker, when built
+// in, sees the two meet).
+TEST(NativeThread, StartsRacingTheThreadsEndAnswerTheFirstStartsSuccess) {
+  for (int round = 0; round < 200; ++round) {
+    auto* thread = new FunctionThread([] {});
+    ASSERT_TRUE(thread->start(false));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(thread->start(false)) << "round " << round;
+    join(*thread);
+    thread->dropRef();
+  }
+}
+
 TEST(NativeThread, FailedStartIsFinalAndJoinersSeeIt) {
   std::atomic<int> runs{0};
   auto* thread = new FunctionThread([&] { ++runs; });
   win32::testSeams().failThreadStarts = 1;
   EXPECT_FALSE(thread->start(true)) << "the caller keeps its reference on failure";
   EXPECT_EQ(thread->count(), 1);
-  EXPECT_EQ(thread->exitState, NativeThread::couldNotStart);
+  EXPECT_EQ(thread->exitState.load(), NativeThread::couldNotStart);
   EXPECT_EQ(thread->lastError, ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(thread->threadRecord, nullptr);
   EXPECT_FALSE(thread->start(false)) << "later starts fail too";
@@ -87,7 +100,7 @@ TEST(NativeThread, FailedStartIsFinalAndJoinersSeeIt) {
   std::thread joiner([&] {
     thread->joinMonitor.enter();
     while (!thread->finished) thread->joinMonitor.wait(-1);
-    joinedState = thread->exitState;
+    joinedState = thread->exitState.load();
     thread->joinMonitor.exit();
   });
   joiner.join();

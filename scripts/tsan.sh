@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds with ThreadSanitizer into build-tsan/ and runs there the unit tests
+# of the code that OS threads share and the test programs that start threads
+# (ctest label "threads"). Any report of the tool fails the run: the tool
+# stops the process at the first one, which then ends with status 66.
+#
+#   scripts/tsan.sh [--all]
+#
+# The other unit tests run on one OS thread and would cost CI minutes under
+# the tool without showing anything; --all runs every test but the fuzz
+# replays.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir="$top/build-tsan"
+bash "$top/scripts/setup.sh"
+cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON >/dev/null
+# Only what the tests run is built: the fuzz targets and their seeds are not.
+ninja -C "$dir" unit_tests programs
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
+run() { ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"; }
+if [ "${1:-}" = "--all" ]; then
+  run -E '^fuzz_replay\.'
+  exit
+fi
+# Suites whose tests start OS threads: the platform's locks, monitors,
+# threads, tasks and host; the machine's VmLock, scheduler and native-call
+# workers; the stand-in's threads, events and processes; and the readers
+# that several threads share.
+suites=(
+  EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
+  Task TaskQueue BlockingQueue HostTest
+  VmLockTest SchedulerTest NativeCallTest
+  Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn
+  ZipEntryStreams SliceStreamTest StringForms ContainerTest
+)
+pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
+run -R "$pattern"
+run -L '^threads$'
