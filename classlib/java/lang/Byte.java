@@ -51,7 +51,11 @@ public final class Byte extends Number implements Comparable<Byte> {
     }
 
     public static Byte decode(String text) throws NumberFormatException {
-        return valueOf((byte) Long.decode(text, MIN_VALUE, MAX_VALUE));
+        int value = (int) Long.decode(text, false);
+        if (value < MIN_VALUE || value > MAX_VALUE) {
+            throw new NumberFormatException("Value " + value + " out of range from input " + text);
+        }
+        return valueOf((byte) value);
     }
 
     public byte byteValue() {

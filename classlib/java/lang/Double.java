@@ -2,9 +2,13 @@ package java.lang;
 
 /**
  * A double as an object. The machine reads and writes the value as the
- * first field. The bit conversions work by exact scaling with powers of two
- * (the sign of a zero aside), so every NaN has the one bit pattern
- * 0x7ff8000000000000.
+ * first field. The bit conversions and the text conversions are the
+ * machine's number natives. Every NaN has the one bit pattern
+ * 0x7ff8000000000000 unless the raw bits are asked for. The text of a
+ * value is the machine's, not the Java platform's: up to 12 fraction
+ * digits (trimmed, at least one) for 0 and magnitudes between 2^-50 and
+ * 2^60, else a mantissa with "E", the exponent's sign and its digits
+ * ("1.0E+20"); -0.0 reads "0.0" and the infinities "+Inf" and "-Inf".
  */
 public final class Double extends Number implements Comparable<Double> {
     public static final double POSITIVE_INFINITY = 1.0 / 0.0;
@@ -18,7 +22,8 @@ public final class Double extends Number implements Comparable<Double> {
     public static final int SIZE = 64;
     public static final int BYTES = 8;
 
-    private static final long SIGNIFICAND_BITS = 0xfffffffffffffL;
+    /** The longest text of the formatting native: a sign, 19 integer digits, the point and 12 fraction digits. */
+    private static final int TEXT_ROOM = 33;
 
     private final double value;
 
@@ -38,12 +43,34 @@ public final class Double extends Number implements Comparable<Double> {
         return new Double(parseDouble(text));
     }
 
+    /**
+     * Digits with an optional point, sign and exponent, read by the parsing
+     * native (which raises NumberFormatException with the text as message);
+     * around it white space and a type suffix "f", "F", "d" or "D". NaN and
+     * the infinities are read in the Java platform's words, "NaN" and
+     * "Infinity", and in the machine's, "Inf", with a sign or without.
+     */
     public static double parseDouble(String text) throws NumberFormatException {
-        return FloatingDecimal.parseDouble(text);
+        String trimmed = text.trim();
+        boolean negative = trimmed.startsWith("-");
+        String word = negative || trimmed.startsWith("+") ? trimmed.substring(1) : trimmed;
+        if (word.equals("NaN")) {
+            return NaN;
+        }
+        if (word.equals("Infinity") || word.equals("Inf")) {
+            return negative ? NEGATIVE_INFINITY : POSITIVE_INFINITY;
+        }
+        char[] chars = trimmed.toCharArray();
+        int end = chars.length;
+        if (end > 1 && "fFdD".indexOf(chars[end - 1]) >= 0) {
+            end--;
+        }
+        return ixo.sys.Wrapper.parseDouble(chars, 0, end);
     }
 
     public static String toString(double value) {
-        return FloatingDecimal.toJavaString(value);
+        char[] text = new char[TEXT_ROOM];
+        return new String(text, 0, ixo.sys.Wrapper.formatDouble(value, text, 0, 0));
     }
 
     public String toString() {
@@ -138,41 +165,15 @@ public final class Double extends Number implements Comparable<Double> {
     }
 
     public static long doubleToLongBits(double value) {
-        return doubleToRawLongBits(value);
+        return ixo.sys.Wrapper.toLongBits_ss(value, false);
     }
 
     public static long doubleToRawLongBits(double value) {
-        if (value != value) {
-            return 0x7ff8000000000000L;
-        }
-        long sign = value < 0 || isNegativeZero(value) ? Long.MIN_VALUE : 0;
-        double magnitude = value < 0 ? -value : value;
-        if (magnitude == 0) {
-            return sign;
-        }
-        if (magnitude == POSITIVE_INFINITY) {
-            return sign | 0x7ff0000000000000L;
-        }
-        int exponent = floorLog2(magnitude);
-        if (exponent < MIN_EXPONENT) {
-            return sign | (long) Math.scalb(magnitude, 1074);
-        }
-        return sign | (long) (exponent + MAX_EXPONENT) << 52
-                | (long) Math.scalb(magnitude, 52 - exponent) & SIGNIFICAND_BITS;
+        return ixo.sys.Wrapper.toLongBits_ss(value, true);
     }
 
     public static double longBitsToDouble(long bits) {
-        int biased = (int) (bits >>> 52) & 0x7ff;
-        long significand = bits & SIGNIFICAND_BITS;
-        double magnitude;
-        if (biased == 0x7ff) {
-            magnitude = significand == 0 ? POSITIVE_INFINITY : NaN;
-        } else if (biased == 0) {
-            magnitude = Math.scalb((double) significand, -1074);
-        } else {
-            magnitude = Math.scalb((double) (significand | 1L << 52), biased - 1075);
-        }
-        return bits < 0 ? -magnitude : magnitude;
+        return ixo.sys.Wrapper.bitsToDouble_ss(bits);
     }
 
     /**
@@ -182,25 +183,5 @@ public final class Double extends Number implements Comparable<Double> {
      */
     static boolean isNegativeZero(double value) {
         return value == 0 && ixo.sys.Wrapper.toLongBits_ss(value, true) != 0;
-    }
-
-    /** floor(log2(magnitude)) of a finite positive double, by scaling it into [1, 2) with exact steps. */
-    static int floorLog2(double magnitude) {
-        int exponent = 0;
-        while (magnitude < 0x1p-512) {
-            magnitude *= 0x1p512;
-            exponent -= 512;
-        }
-        for (int i = Math.POWERS_OF_TWO.length - 1; i >= 0; i--) {
-            double power = Math.POWERS_OF_TWO[i];
-            if (magnitude >= power) {
-                magnitude /= power;
-                exponent += 1 << i;
-            } else if (magnitude * power < 2) {
-                magnitude *= power;
-                exponent -= 1 << i;
-            }
-        }
-        return exponent;
     }
 }

@@ -2,8 +2,10 @@ package java.lang;
 
 /**
  * A float as an object. The machine reads and writes the value as the first
- * field. The bit conversions go through those of Double; every NaN has the
- * one bit pattern 0x7fc00000.
+ * field. The bit conversions are the machine's number natives: every NaN
+ * has the one bit pattern 0x7fc00000 unless the raw bits are asked for. Text
+ * is that of the value as a double (Double's, so 0.1f reads
+ * "0.10000000149").
  */
 public final class Float extends Number implements Comparable<Float> {
     public static final float POSITIVE_INFINITY = 1.0f / 0.0f;
@@ -40,11 +42,11 @@ public final class Float extends Number implements Comparable<Float> {
     }
 
     public static float parseFloat(String text) throws NumberFormatException {
-        return FloatingDecimal.parseFloat(text);
+        return (float) Double.parseDouble(text);
     }
 
     public static String toString(float value) {
-        return FloatingDecimal.toJavaString(value);
+        return Double.toString(value);
     }
 
     public String toString() {
@@ -129,42 +131,14 @@ public final class Float extends Number implements Comparable<Float> {
     }
 
     public static int floatToIntBits(float value) {
-        return floatToRawIntBits(value);
+        return ixo.sys.Wrapper.toIntBits_ss(value, false);
     }
 
     public static int floatToRawIntBits(float value) {
-        if (value != value) {
-            return 0x7fc00000;
-        }
-        long bits = Double.doubleToRawLongBits(value);
-        int sign = (int) (bits >>> 32) & 0x80000000;
-        int biased = (int) (bits >>> 52) & 0x7ff;
-        long significand = bits & 0xfffffffffffffL | 1L << 52;
-        if (biased == 0x7ff) {
-            return sign | 0x7f800000;
-        }
-        if (biased == 0) {
-            return sign;
-        }
-        int exponent = biased - 1023;
-        if (exponent >= MIN_EXPONENT) {
-            return sign | exponent + MAX_EXPONENT << 23 | (int) (significand >>> 29) & 0x7fffff;
-        }
-        // A float below MIN_NORMAL is a multiple of 2^-149.
-        return sign | (int) (significand >>> (-97 - exponent));
+        return ixo.sys.Wrapper.toIntBits_ss(value, true);
     }
 
     public static float intBitsToFloat(int bits) {
-        int biased = bits >>> 23 & 0xff;
-        int significand = bits & 0x7fffff;
-        float magnitude;
-        if (biased == 0xff) {
-            magnitude = significand == 0 ? POSITIVE_INFINITY : NaN;
-        } else if (biased == 0) {
-            magnitude = (float) Math.scalb((double) significand, -149);
-        } else {
-            magnitude = (float) Math.scalb((double) (significand | 1 << 23), biased - 150);
-        }
-        return bits < 0 ? -magnitude : magnitude;
+        return ixo.sys.Wrapper.bitsToFloat_ss(bits);
     }
 }

@@ -1,6 +1,10 @@
 package java.lang;
 
-/** An int as an object. The machine reads and writes the value as the first field. */
+/**
+ * An int as an object. The machine reads and writes the value as the first
+ * field. Text conversions go through the machine's number natives, as
+ * Long's do.
+ */
 public final class Integer extends Number implements Comparable<Integer> {
     public static final int MIN_VALUE = 0x80000000;
     public static final int MAX_VALUE = 0x7fffffff;
@@ -43,11 +47,13 @@ public final class Integer extends Number implements Comparable<Integer> {
     }
 
     public static int parseInt(String text, int radix) throws NumberFormatException {
-        return (int) Long.parse(text, radix, MIN_VALUE, MAX_VALUE);
+        char[] chars = Long.charsToParse(text);
+        int start = Long.plusSign(chars);
+        return ixo.sys.Wrapper.parseInt(chars, start, chars.length - start, radix);
     }
 
     public static Integer decode(String text) throws NumberFormatException {
-        return valueOf((int) Long.decode(text, MIN_VALUE, MAX_VALUE));
+        return valueOf((int) Long.decode(text, false));
     }
 
     public byte byteValue() {
@@ -75,27 +81,28 @@ public final class Integer extends Number implements Comparable<Integer> {
     }
 
     public String toString() {
-        return Long.toString(value, 10);
+        return format(value, 10, 0);
     }
 
     public static String toString(int value) {
-        return Long.toString(value, 10);
+        return format(value, 10, 0);
     }
 
+    /** Digits of the radix (10 when the radix is out of range), with a '-' for negative values. */
     public static String toString(int value, int radix) {
-        return Long.toString(value, radix);
+        return format(value, Long.validRadix(radix), 0);
     }
 
     public static String toHexString(int value) {
-        return Long.unsignedDigits(value & 0xffffffffL, 4);
+        return format(value, 16, Long.UNSIGNED);
     }
 
     public static String toOctalString(int value) {
-        return Long.unsignedDigits(value & 0xffffffffL, 3);
+        return format(value, 8, Long.UNSIGNED);
     }
 
     public static String toBinaryString(int value) {
-        return Long.unsignedDigits(value & 0xffffffffL, 1);
+        return format(value, 2, Long.UNSIGNED);
     }
 
     public static String toUnsignedString(int value) {
@@ -210,5 +217,11 @@ public final class Integer extends Number implements Comparable<Integer> {
 
     public static int reverseBytes(int value) {
         return value << 24 | (value & 0xff00) << 8 | value >>> 8 & 0xff00 | value >>> 24;
+    }
+
+    /** The value's digits by the formatting native; room for '-' and 32 binary digits. */
+    private static String format(int value, int radix, int flags) {
+        char[] text = new char[33];
+        return new String(text, 0, ixo.sys.Wrapper.formatInt(value, text, 0, radix, flags));
     }
 }

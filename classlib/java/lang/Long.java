@@ -2,13 +2,19 @@ package java.lang;
 
 /**
  * A long as an object. The machine reads and writes the value as the first
- * field. The text conversions of Integer, Short and Byte are the ones here.
+ * field. Text conversions go through the machine's number natives, which
+ * read and write text of the radixes 2 to 36: a text that is no number
+ * raises NumberFormatException with the text as message (without a leading
+ * '-'), and a radix out of range IllegalArgumentException. Integer, Short
+ * and Byte share the helpers here.
  */
 public final class Long extends Number implements Comparable<Long> {
     public static final long MIN_VALUE = 0x8000000000000000L;
     public static final long MAX_VALUE = 0x7fffffffffffffffL;
     public static final int SIZE = 64;
     public static final int BYTES = 8;
+    /** Flag of the formatting natives: the bits as digits of a power of two, without sign. */
+    static final int UNSIGNED = 1;
 
     private static final Long[] CACHE = new Long[256];
 
@@ -46,12 +52,14 @@ public final class Long extends Number implements Comparable<Long> {
 
     /** An optional sign and digits of the radix, nothing else; the value must fit. */
     public static long parseLong(String text, int radix) throws NumberFormatException {
-        return parse(text, radix, MIN_VALUE, MAX_VALUE);
+        char[] chars = charsToParse(text);
+        int start = plusSign(chars);
+        return ixo.sys.Wrapper.parseLong(chars, start, chars.length - start, radix);
     }
 
     /** Decimal, or hexadecimal after "0x", "0X" or "#", or octal after "0"; an optional sign first. */
     public static Long decode(String text) throws NumberFormatException {
-        return valueOf(decode(text, MIN_VALUE, MAX_VALUE));
+        return valueOf(decode(text, true));
     }
 
     public byte byteValue() {
@@ -88,33 +96,19 @@ public final class Long extends Number implements Comparable<Long> {
 
     /** Digits of the radix (10 when the radix is out of range), with a '-' for negative values. */
     public static String toString(long value, int radix) {
-        if (radix < Character.MIN_RADIX || radix > Character.MAX_RADIX) {
-            radix = 10;
-        }
-        char[] buffer = new char[65];
-        int position = buffer.length;
-        // Negative values are worked on as such, so MIN_VALUE needs no care.
-        long rest = value > 0 ? -value : value;
-        do {
-            buffer[--position] = Character.forDigit((int) -(rest % radix), radix);
-            rest /= radix;
-        } while (rest != 0);
-        if (value < 0) {
-            buffer[--position] = '-';
-        }
-        return new String(buffer, position, buffer.length - position);
+        return format(value, validRadix(radix), 0);
     }
 
     public static String toHexString(long value) {
-        return unsignedDigits(value, 4);
+        return format(value, 16, UNSIGNED);
     }
 
     public static String toOctalString(long value) {
-        return unsignedDigits(value, 3);
+        return format(value, 8, UNSIGNED);
     }
 
     public static String toBinaryString(long value) {
-        return unsignedDigits(value, 1);
+        return format(value, 2, UNSIGNED);
     }
 
     public static String toUnsignedString(long value) {
@@ -206,61 +200,38 @@ public final class Long extends Number implements Comparable<Long> {
         return high << 32 | Integer.reverseBytes((int) (value >>> 32)) & 0xffffffffL;
     }
 
-    /** The bits in digits of 2^shift, without sign. */
-    static String unsignedDigits(long bits, int shift) {
-        char[] buffer = new char[64];
-        int position = buffer.length;
-        int mask = (1 << shift) - 1;
-        do {
-            buffer[--position] = Character.forDigit((int) bits & mask, 1 << shift);
-            bits >>>= shift;
-        } while (bits != 0);
-        return new String(buffer, position, buffer.length - position);
+    /** The radix, or 10 for one out of range, as toString takes it. */
+    static int validRadix(int radix) {
+        return radix < Character.MIN_RADIX || radix > Character.MAX_RADIX ? 10 : radix;
     }
 
-    /**
-     * The value of an optional '+' or '-' and digits of the radix, which must
-     * lie in [min, max]. The messages are the JDK's.
-     */
-    static long parse(String text, int radix, long min, long max) throws NumberFormatException {
+    /** The value's digits by the formatting native; room for '-' and 64 binary digits. */
+    private static String format(long value, int radix, int flags) {
+        char[] text = new char[65];
+        return new String(text, 0, ixo.sys.Wrapper.formatLong(value, text, 0, radix, flags));
+    }
+
+    /** The characters of a text to parse; null has none. */
+    static char[] charsToParse(String text) throws NumberFormatException {
         if (text == null) {
             throw new NumberFormatException("Cannot parse null string");
         }
-        if (radix < Character.MIN_RADIX) {
-            throw new NumberFormatException("radix " + radix + " less than Character.MIN_RADIX");
-        }
-        if (radix > Character.MAX_RADIX) {
-            throw new NumberFormatException("radix " + radix + " greater than Character.MAX_RADIX");
-        }
-        int length = text.length();
-        int i = 0;
-        boolean negative = false;
-        if (length > 0 && (text.charAt(0) == '-' || text.charAt(0) == '+')) {
-            negative = text.charAt(0) == '-';
-            i++;
-        }
-        if (i == length) {
-            throw forInputString(text, radix);
-        }
-        // Accumulated negatively, since the negative range is the larger one.
-        long limit = negative ? min : -max;
-        long result = 0;
-        for (; i < length; i++) {
-            int digit = Character.digit(text.charAt(i), radix);
-            if (digit < 0 || result < limit / radix) {
-                throw forInputString(text, radix);
-            }
-            result *= radix;
-            if (result < limit + digit) {
-                throw forInputString(text, radix);
-            }
-            result -= digit;
-        }
-        return negative ? result : -result;
+        return text.toCharArray();
     }
 
-    /** The common work of the decode methods: sign, radix prefix, then parse within [min, max]. */
-    static long decode(String text, long min, long max) throws NumberFormatException {
+    /**
+     * 1 when the text begins with a '+' that the parsing natives, which know
+     * only '-', are not to see; a '+' alone or before a '-' stays and fails.
+     */
+    static int plusSign(char[] chars) {
+        return chars.length > 1 && chars[0] == '+' && chars[1] != '-' ? 1 : 0;
+    }
+
+    /**
+     * The common work of the decode methods: sign and radix prefix, then the
+     * digits with the sign parsed as a long (wide) or an int.
+     */
+    static long decode(String text, boolean wide) throws NumberFormatException {
         if (text.isEmpty()) {
             throw new NumberFormatException("Zero length string");
         }
@@ -283,12 +254,7 @@ public final class Long extends Number implements Comparable<Long> {
         if (text.startsWith("-", index) || text.startsWith("+", index)) {
             throw new NumberFormatException("Sign character in wrong position");
         }
-        String digits = text.substring(index);
-        return parse(negative ? "-" + digits : digits, radix, min, max);
-    }
-
-    static NumberFormatException forInputString(String text, int radix) {
-        return new NumberFormatException("For input string: \"" + text + "\""
-                + (radix == 10 ? "" : " under radix " + radix));
+        String digits = negative ? "-" + text.substring(index) : text.substring(index);
+        return wide ? parseLong(digits, radix) : Integer.parseInt(digits, radix);
     }
 }

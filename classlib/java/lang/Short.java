@@ -51,7 +51,11 @@ public final class Short extends Number implements Comparable<Short> {
     }
 
     public static Short decode(String text) throws NumberFormatException {
-        return valueOf((short) Long.decode(text, MIN_VALUE, MAX_VALUE));
+        int value = (int) Long.decode(text, false);
+        if (value < MIN_VALUE || value > MAX_VALUE) {
+            throw new NumberFormatException("Value " + value + " out of range from input " + text);
+        }
+        return valueOf((short) value);
     }
 
     public byte byteValue() {
