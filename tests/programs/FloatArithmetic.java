@@ -30,7 +30,10 @@ public class FloatArithmetic {
         double negInf = -inf;
         double nan = inf - inf;
         double negZero = -dZero;
-        System.out.println("specials " + nan + " " + inf + " " + negInf + " " + negZero + " " + dZero);
+        // Doubles print with this machine's formatter (infinities as +Inf and
+        // -Inf, a negative zero as 0.0), not the Java platform's: the expected
+        // lines with decimals hold its answers; signs of zero print as bits.
+        System.out.println("specials " + nan + " " + inf + " " + negInf + " " + bits(negZero) + " " + dZero);
         System.out.println("nan compares " + compare(nan, 1.0) + " " + compare(1.0, nan) + " " + compare(nan, nan));
         System.out.println("inf compares " + compare(inf, Double.MAX_VALUE) + " " + compare(negInf, inf));
         System.out.println("zero compares " + compare(negZero, dZero) + " " + bits(negZero) + " " + (negZero == dZero));
@@ -90,15 +93,15 @@ public class FloatArithmetic {
         System.out.println("abs " + Math.abs(-2.5) + " " + Math.abs(-0.0) + " " + Math.abs(-7) + " "
             + Math.abs(Integer.MIN_VALUE) + " " + Math.abs(Long.MIN_VALUE) + " " + Math.abs(-1.5f));
         System.out.println("floor ceil " + Math.floor(-1.5) + " " + Math.ceil(-1.5) + " " + Math.floor(2.0) + " "
-            + Math.ceil(-0.5) + " " + Math.floor(1e300));
+            + bits(Math.ceil(-0.5)) + " " + Math.floor(1e300));
         // Math.round follows this machine's rule (ceil, or floor when that is
         // more than 0.5 away; NaN and out-of-range values give the smallest
         // value), not the Java platform's: the expected line holds its answer.
         System.out.println("round " + Math.round(2.5) + " " + Math.round(-2.5) + " " + Math.round(-0.5) + " "
             + Math.round(0.49999999999999994) + " " + Math.round(2.5f) + " " + Math.round(1e20) + " "
             + Math.round(Double.NaN) + " " + Math.round(-1e20f));
-        System.out.println("min max " + Math.min(1, 2) + " " + Math.max(-1L, -2L) + " " + Math.min(-0.0, 0.0) + " "
-            + Math.max(-0.0, 0.0) + " " + Math.max(Double.NaN, 1.0) + " " + Math.min(1.5f, 0.25f));
+        System.out.println("min max " + Math.min(1, 2) + " " + Math.max(-1L, -2L) + " " + bits(Math.min(-0.0, 0.0)) + " "
+            + bits(Math.max(-0.0, 0.0)) + " " + Math.max(Double.NaN, 1.0) + " " + Math.min(1.5f, 0.25f));
         System.out.println("exact functions " + Math.sin(0.0) + " " + Math.cos(0.0) + " " + Math.exp(0.0) + " "
             + Math.log(1.0) + " " + Math.atan2(0.0, 1.0) + " " + Math.log(0.0));
         System.out.println("parse " + (Double.parseDouble("1.5") == 1.5) + " " + Double.parseDouble("-0.25") + " "
