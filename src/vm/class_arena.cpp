@@ -5,7 +5,17 @@
 
 #include "win32/virtual_memory.h"
 
+// GCC defines __SANITIZE_ADDRESS__ under AddressSanitizer, clang answers
+// __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define IXO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IXO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(IXO_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -21,7 +31,7 @@ uint64_t roundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * uni
 // system classes), so the leak checker of sanitizer builds must scan the
 // arena like the heap; it reads only the committed parts.
 void watchForLeakChecker(const char* base, uint64_t size, bool watch) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(IXO_ADDRESS_SANITIZER)
   if (watch) {
     __lsan_register_root_region(base, size);
   } else {

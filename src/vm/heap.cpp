@@ -407,9 +407,10 @@ uint32_t cloneObject(uint32_t handle) {
                                     : instanceSize(bodyClass(body));
   uint32_t copy = allocate(static_cast<int32_t>(size), false);
   if (copy == 0) return 0;
-  // The allocation may have moved the bodies.
+  // The allocation may have moved the bodies. The collector's flags belong
+  // to the original: the copy has been neither considered nor tracked.
   std::memcpy(objectBody(copy), objectBody(handle), size);
-  objectBody(copy)[0] &= ~kBodyWeaklyTracked;
+  objectBody(copy)[0] &= ~kBodyFlagMask;
   return copy;
 }
 

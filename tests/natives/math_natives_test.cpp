@@ -153,6 +153,22 @@ TEST(MathNativesTest, TrigonometryFlushesTinyResultsToZeroAndTangentTurnsHugeOne
   expectUnaryCases(cases);
 }
 
+// The thresholds look at the runtime's result: a tiny or huge argument
+// changes nothing by itself, and a result of exactly 1e-15 stays.
+TEST(MathNativesTest, ThresholdsApplyToTheResultNotTheArgument) {
+  const UnaryCase cases[] = {
+      {"nativeMathSin", 1e-15, 1e-15},
+      {"nativeMathSin", -1e-15, -1e-15},
+      {"nativeMathSin", 9.99e-16, 0.0},
+      {"nativeMathCos", 1e-300, 1.0},
+      {"nativeMathTan", 1e-300, 0.0},
+      {"nativeMathTan", 1e300, std::tan(1e300)},  // about 1.42: neither tiny nor huge
+      {"nativeMathTan", 1e15, std::tan(1e15)},
+      {"nativeMathSin", 1e300, std::sin(1e300)},
+  };
+  expectUnaryCases(cases);
+}
+
 TEST(MathNativesTest, OtherFunctionsGiveTheRuntimeResultIncludingItsSpecialValues) {
   const UnaryCase cases[] = {
       {"nativeMathAsin", 1.0, kPi / 2},

@@ -1,5 +1,7 @@
 package java.lang;
 
+import ixo.util.ArrayOps_ppppppppppppqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq;
+
 /**
  * The growable char sequence behind StringBuilder and StringBuffer. The
  * machine fills such buffers from natives by position: field 1 the char
@@ -40,8 +42,9 @@ abstract class AbstractStringBuilder implements CharSequence {
             throw new StringIndexOutOfBoundsException(length);
         }
         ensureCapacity(length);
-        for (int i = count; i < length; i++) {
-            value[i] = '\0';
+        if (length > count) {
+            ArrayOps_ppppppppppppqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq.clear_sstt(value, count,
+                    length - count);
         }
         count = length;
     }

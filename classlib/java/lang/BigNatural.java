@@ -2,8 +2,11 @@ package java.lang;
 
 /**
  * A natural number of any size, changed in place: the exact arithmetic
- * behind the decimal conversions of FloatingDecimal. The words are 32-bit,
- * least significant first; the used ones end with a non-zero word.
+ * behind FloatingDecimal's doubles nearest to powers of ten, which
+ * Math.log10 uses. java.math.BigInteger is the library's integer of any
+ * size; this small one stays so that java.lang's core does not load and
+ * initialise java.math (and its natives) for a logarithm. The words are
+ * 32-bit, least significant first; the used ones end with a non-zero word.
  */
 final class BigNatural {
     private static final long WORD = 0xffffffffL;
@@ -24,7 +27,7 @@ final class BigNatural {
         this.used = used;
     }
 
-    BigNatural copy() {
+    private BigNatural copy() {
         int[] copy = new int[words.length];
         System.arraycopy(words, 0, copy, 0, used);
         return new BigNatural(copy, used);
@@ -39,7 +42,7 @@ final class BigNatural {
     }
 
     /** Multiplies by a factor in [1, 2^31). */
-    BigNatural multiply(int factor) {
+    private BigNatural multiply(int factor) {
         long carry = 0;
         for (int i = 0; i < used; i++) {
             long product = (words[i] & WORD) * factor + carry;
@@ -60,17 +63,6 @@ final class BigNatural {
         }
         for (; n > 0; n--) {
             multiply(10);
-        }
-        return this;
-    }
-
-    /** Multiplies by 5^n, n at least 0. */
-    BigNatural multiplyByPowerOfFive(int n) {
-        for (; n >= 13; n -= 13) {
-            multiply(1220703125);
-        }
-        for (; n > 0; n--) {
-            multiply(5);
         }
         return this;
     }
@@ -98,26 +90,8 @@ final class BigNatural {
         return this;
     }
 
-    BigNatural add(BigNatural other) {
-        room(Math.max(used, other.used) + 1);
-        long carry = 0;
-        int i = 0;
-        for (; i < other.used; i++) {
-            long sum = (i < used ? words[i] & WORD : 0) + (other.words[i] & WORD) + carry;
-            words[i] = (int) sum;
-            carry = sum >>> 32;
-        }
-        for (; carry != 0; i++) {
-            long sum = (i < used ? words[i] & WORD : 0) + carry;
-            words[i] = (int) sum;
-            carry = sum >>> 32;
-        }
-        used = Math.max(used, i);
-        return this;
-    }
-
     /** Subtracts a number that is at most this one. */
-    BigNatural subtract(BigNatural other) {
+    private BigNatural subtract(BigNatural other) {
         long borrow = 0;
         for (int i = 0; i < used; i++) {
             long difference = (words[i] & WORD) - (i < other.used ? other.words[i] & WORD : 0) - borrow;
@@ -128,7 +102,7 @@ final class BigNatural {
         return this;
     }
 
-    int compareTo(BigNatural other) {
+    private int compareTo(BigNatural other) {
         if (used != other.used) {
             return used < other.used ? -1 : 1;
         }
@@ -138,11 +112,6 @@ final class BigNatural {
             }
         }
         return 0;
-    }
-
-    /** Compares this plus the addend with the other. */
-    int compareSum(BigNatural addend, BigNatural other) {
-        return copy().add(addend).compareTo(other);
     }
 
     /**

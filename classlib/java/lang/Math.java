@@ -4,10 +4,16 @@ import java.util.Random;
 
 /**
  * Numeric functions. The transcendental functions, sqrt, floor, ceil, rint,
- * pow and the two round methods are natives of the machine; the rest is
- * Java here. Where the JDK uses its own algorithms (log10, hypot), results
- * may differ from it in the last bit, except that log10 of a power of ten
- * is exact.
+ * pow, IEEEremainder and the two round methods are natives of the machine,
+ * which follow the machine's rules where they differ from the JDK: sin, cos
+ * and tan give 0 for a result below 1e-15 in magnitude, tan gives an
+ * infinity above 1e15, rint and round take the ceiling unless it is more
+ * than a half above (rint(2.5) is 3.0), round gives the lowest value of its
+ * type for NaN and out of range, IEEEremainder is C's fmod (the sign of the
+ * dividend) and pow is C's pow (pow(1, NaN) is 1). The rest is Java here.
+ * Where the JDK uses its own algorithms (log10, hypot, cbrt and the
+ * hyperbolic, expm1 and log1p functions), results may differ from it in the
+ * last bits, except that log10 of a power of ten is exact.
  */
 public final class Math {
     public static final double E = 2.7182818284590452354;
@@ -246,6 +252,138 @@ public final class Math {
             throw new ArithmeticException("integer overflow");
         }
         return (int) value;
+    }
+
+    /** The real cube root: pow's root refined by one Newton step. */
+    public static double cbrt(double a) {
+        if (a == 0.0 || a != a || a == Double.POSITIVE_INFINITY || a == Double.NEGATIVE_INFINITY) {
+            return a;
+        }
+        double root = pow(abs(a), 1.0 / 3.0);
+        root -= (root - abs(a) / (root * root)) / 3.0;
+        return a < 0 ? -root : root;
+    }
+
+    /**
+     * e^x - 1, accurate for x near 0: (u - 1) x / log(u) with u = e^x
+     * cancels the rounding error of u.
+     */
+    public static double expm1(double x) {
+        double u = exp(x);
+        if (u == 1.0 || x != x) {
+            return x;
+        }
+        double below = u - 1.0;
+        if (below == -1.0 || u == Double.POSITIVE_INFINITY) {
+            return below;
+        }
+        return below * x / log(u);
+    }
+
+    /** log(1 + x), accurate for x near 0: log(u) x / (u - 1) with u = 1 + x. */
+    public static double log1p(double x) {
+        double u = 1.0 + x;
+        if (u == 1.0 || u == Double.POSITIVE_INFINITY || x != x) {
+            return u == 1.0 ? x : log(u);
+        }
+        return log(u) * x / (u - 1.0);
+    }
+
+    public static double sinh(double x) {
+        double result;
+        if (abs(x) > 22) {
+            result = halfExp(abs(x));
+        } else {
+            double below = expm1(abs(x));
+            result = 0.5 * (below + below / (below + 1.0));
+        }
+        return x < 0 ? -result : x == 0.0 ? x : result;
+    }
+
+    public static double cosh(double x) {
+        if (abs(x) > 22) {
+            return halfExp(abs(x));
+        }
+        double e = exp(abs(x));
+        return 0.5 * (e + 1.0 / e);
+    }
+
+    /** e^x / 2, from two halves so that it overflows only when the result does. */
+    private static double halfExp(double x) {
+        double root = exp(0.5 * x);
+        return 0.5 * root * root;
+    }
+
+    public static double tanh(double x) {
+        if (abs(x) > 22) {
+            return x < 0 ? -1.0 : 1.0;
+        }
+        double below = expm1(2 * abs(x));
+        double result = below / (below + 2.0);
+        return x < 0 ? -result : x == 0.0 ? x : result;
+    }
+
+    /** The distance from |d| to the next double away from zero (for MAX_VALUE, to the one below). */
+    public static double ulp(double d) {
+        double size = abs(d);
+        if (size == Double.MAX_VALUE) {
+            return size - nextDown(size);
+        }
+        return size == Double.POSITIVE_INFINITY ? size : nextUp(size) - size;
+    }
+
+    public static float ulp(float f) {
+        float size = abs(f);
+        if (size == Float.MAX_VALUE) {
+            return size - nextDown(size);
+        }
+        return size == Float.POSITIVE_INFINITY ? size : nextUp(size) - size;
+    }
+
+    /** The next double toward positive infinity; the successor of either zero is MIN_VALUE. */
+    public static double nextUp(double d) {
+        if (d != d || d == Double.POSITIVE_INFINITY) {
+            return d;
+        }
+        d += 0.0;
+        return Double.longBitsToDouble(Double.doubleToRawLongBits(d) + (d >= 0.0 ? 1 : -1));
+    }
+
+    public static float nextUp(float f) {
+        if (f != f || f == Float.POSITIVE_INFINITY) {
+            return f;
+        }
+        f += 0.0f;
+        return Float.intBitsToFloat(Float.floatToRawIntBits(f) + (f >= 0.0f ? 1 : -1));
+    }
+
+    public static double nextDown(double d) {
+        return -nextUp(-d);
+    }
+
+    public static float nextDown(float f) {
+        return -nextUp(-f);
+    }
+
+    /** The next double from start toward direction; direction itself when they are equal. */
+    public static double nextAfter(double start, double direction) {
+        if (start < direction) {
+            return nextUp(start);
+        }
+        if (start > direction) {
+            return nextDown(start);
+        }
+        return start == direction ? direction : start + direction;
+    }
+
+    public static float nextAfter(float start, double direction) {
+        if (start < direction) {
+            return nextUp(start);
+        }
+        if (start > direction) {
+            return nextDown(start);
+        }
+        return start == direction ? (float) direction : start + (float) direction;
     }
 
     /** The unbiased exponent: MAX_EXPONENT + 1 for NaN and infinities, MIN_EXPONENT - 1 below MIN_NORMAL. */

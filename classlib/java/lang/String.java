@@ -1,5 +1,6 @@
 package java.lang;
 
+import ixo.text.Regions_T;
 import java.io.UnsupportedEncodingException;
 
 /**
@@ -7,13 +8,16 @@ import java.io.UnsupportedEncodingException;
  * by position: the first holds the characters (the length is the array's
  * length), the second is 1 for an interned String. Case mapping covers
  * Latin-1 and the common alphabets of Character; byte conversions know
- * UTF-8 (the default), ISO-8859-1 and US-ASCII.
+ * UTF-8 (the default), ISO-8859-1 and US-ASCII. Comparisons, region matches
+ * and char searches are natives of the machine.
  */
 public final class String implements java.io.Serializable, Comparable<String>, CharSequence {
     private static final int UTF_8 = 0;
     private static final int ISO_8859_1 = 1;
     private static final int US_ASCII = 2;
     private static final char REPLACEMENT = '\ufffd';
+    /** The region-match native's flag: the other String must match all of this one from the offset. */
+    private static final int WHOLE_REMAINDER = 2;
 
     private final char[] value;
     private int interned;
@@ -125,10 +129,7 @@ public final class String implements java.io.Serializable, Comparable<String>, C
     }
 
     public boolean equals(Object other) {
-        if (this == other) {
-            return true;
-        }
-        return other instanceof String && sameChars(((String) other).value, value.length);
+        return other instanceof String && equals((String) other, 0, WHOLE_REMAINDER);
     }
 
     public boolean contentEquals(CharSequence text) {
@@ -181,10 +182,14 @@ public final class String implements java.io.Serializable, Comparable<String>, C
                 || otherOffset > (long) other.value.length - length) {
             return false;
         }
+        if (!ignoreCase) {
+            return length <= 0 || Regions_T.charsRegionMatch_rrrrrrsssssssssssssssssssssssssssssssssssssssssssssss(
+                    value, offset, length, other.value, otherOffset, length, 0);
+        }
         for (int i = 0; i < length; i++) {
             char c = value[offset + i];
             char d = other.value[otherOffset + i];
-            if (c != d && (!ignoreCase || foldCase(c) != foldCase(d))) {
+            if (c != d && foldCase(c) != foldCase(d)) {
                 return false;
             }
         }
@@ -220,12 +225,8 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         if (c >= Character.MIN_SUPPLEMENTARY_CODE_POINT) {
             return indexOf(new String(Character.toChars(c), true), from);
         }
-        for (int i = Math.max(from, 0); i < value.length; i++) {
-            if (value[i] == c) {
-                return i;
-            }
-        }
-        return -1;
+        int start = Math.max(from, 0);
+        return c < 0 || start >= value.length ? -1 : Regions_T.ofCharz((char) c, value, 0, value.length, start, 0);
     }
 
     public int lastIndexOf(int c) {
@@ -236,12 +237,9 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         if (c >= Character.MIN_SUPPLEMENTARY_CODE_POINT) {
             return lastIndexOf(new String(Character.toChars(c), true), from);
         }
-        for (int i = Math.min(from, value.length - 1); i >= 0; i--) {
-            if (value[i] == c) {
-                return i;
-            }
-        }
-        return -1;
+        int start = Math.min(from, value.length - 1);
+        return c < 0 || start < 0 ? -1
+                : Regions_T.ofCharz((char) c, value, 0, value.length, start, Regions_T.BACKWARDS);
     }
 
     public int indexOf(String text) {
@@ -510,18 +508,6 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         if (begin < 0 || end > value.length || begin > end) {
             throw new StringIndexOutOfBoundsException("begin " + begin + ", end " + end + ", length " + value.length);
         }
-    }
-
-    private boolean sameChars(char[] chars, int count) {
-        if (chars.length != count) {
-            return false;
-        }
-        for (int i = 0; i < count; i++) {
-            if (chars[i] != value[i]) {
-                return false;
-            }
-        }
-        return true;
     }
 
     private static boolean matchesAt(char[] chars, int offset, String text) {

@@ -1,0 +1,26 @@
+#include "natives/machine_natives.h"
+
+#include "natives/array_natives.h"
+#include "natives/big_integer_natives.h"
+#include "natives/math_natives.h"
+#include "natives/number_natives.h"
+#include "natives/reflection_natives.h"
+#include "natives/string_natives.h"
+#include "natives/thread_natives.h"
+#include "natives/vm_natives.h"
+#include "vm/class_objects.h"
+#include "vm/collector.h"
+#include "vm/exceptions.h"
+#include "vm/references.h"
+
+namespace ixo {
+
+NativeMethodTable machineNativeTable(bool console) {
+  // Each group of natives adds its rows here.
+  return NativeMethodTable({bindingNatives(), vmNatives(console), threadNatives(), reflectionNatives(),
+                            arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
+                            numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
+                            bigIntegerNatives()});
+}
+
+}  // namespace ixo

@@ -1,0 +1,14 @@
+// The machine's native-method table: the rows of every group of natives,
+// in one place for the deliverables and for the programs (fuzz targets)
+// that run the machine in-process.
+#pragma once
+
+#include "vm/native_binding.h"
+
+namespace ixo {
+
+// Every group's rows; the console build's VM natives differ from the
+// windowed build's.
+NativeMethodTable machineNativeTable(bool console);
+
+}  // namespace ixo
