@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "../vm/machine_fixture.h"
+#include "bundled_library_fixture.h"
 #include "natives/string_natives.h"
 #include "platform/stream.h"
-#include "tools/native_table.h"
+#include "native_table_keys.h"
 #include "vm/collector.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
@@ -28,9 +28,9 @@ namespace ixo {
 namespace {
 
 using classtest::CompiledJava;
+using classtest::kClassLibrary;
 using classtest::view;
 
-const std::string kClassLibrary = std::string(IXO_BUILD_DIR) + "/classlib";
 
 // The vector, source, node and stream-holder shapes the natives read by
 // field position, and calls of the bundled library's System and Object.
@@ -83,78 +83,24 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "}\n"},
 };
 
-// The natives of the table by their descriptive names.
-const std::map<std::string, uint32_t>& tableKeys() {
-  static const std::map<std::string, uint32_t> keys = [] {
-    std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    tools::NativeTable table;
-    std::string error;
-    EXPECT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-    std::map<std::string, uint32_t> byName;
-    for (const tools::NativeRow& row : table.rows) byName[row.description] = row.key;
-    return byName;
-  }();
-  return keys;
-}
 
 constexpr int32_t minus(uint32_t word) { return static_cast<int32_t>(word); }
 constexpr uint32_t word(int32_t value) { return static_cast<uint32_t>(value); }
 
 // The machine with the bundled class library and the test's classes, the
 // array and string natives bound; no collector unless a test installs it.
-class ArrayNativesTest : public classtest::MachineTest {
+class ArrayNativesTest : public classtest::BundledLibraryTest {
  protected:
   static void SetUpTestSuite() {
     java = std::make_unique<CompiledJava>(kJavaSources, "-bootclasspath " + kClassLibrary);
   }
   static void TearDownTestSuite() { java.reset(); }
 
-  void SetUp() override {
-    ASSERT_TRUE(java->compiled()) << "javac failed";
-    extraClassPath_ = ";" + java->directory() + ";" + kClassLibrary;
-    for (NativeRows rows : {arrayNatives(), stringNatives()}) natives_.insert(natives_.end(), rows.begin(), rows.end());
-    setUpMachine(NativeRows(natives_));
-    installExceptionHooks();
-    installStringInternHooks();
-    savedStringClass_ = heap().stringClass;
-    heap().stringClass = requireClass(view("java/lang/String"), 0);
-    ASSERT_NE(heap().stringClass, nullptr);
-  }
-
-  void TearDown() override {
-    heap().collectOnEveryAllocation = false;
-    heap().stringClass = savedStringClass_;
-    MachineTest::TearDown();
-  }
-
-  // Calls the native of that description directly.
-  uint32_t native(const std::string& description, std::vector<uint32_t> args) {
-    auto key = tableKeys().find(description);
-    for (const NativeMethodEntry& entry : natives_) {
-      if (key != tableKeys().end() && entry.key == key->second) return entry.function(args.data());
-    }
-    ADD_FAILURE() << "no native " << description;
-    return 0;
-  }
+  void SetUp() override { setUpLibrary(*java); }
 
   // Runs a static method of test/Calls; the first result word.
   uint32_t call(const char* name, const char* descriptor, std::vector<uint32_t> args = {}) {
-    ClassRecord* owner = requireClass(view("test/Calls"), 0);
-    const MethodRecord* method = owner == nullptr ? nullptr : findMethod(owner, name, descriptor, nullptr);
-    EXPECT_NE(method, nullptr) << name;
-    if (method == nullptr) return 0;
-    uint32_t result = 0;
-    interpret(owner, const_cast<MethodRecord*>(method), args.data(), static_cast<uint32_t>(args.size()), &result);
-    return result;
-  }
-
-  // The class and clears it; "" when nothing was raised.
-  static std::string raised() {
-    std::string name = exceptionPending() ? pendingFailure().className : "";
-    clearPendingException();
-    return name;
+    return callStatic("test/Calls", name, descriptor, std::move(args));
   }
 
   static uint32_t instance(const char* className) { return newInstance(requireClass(view(className), 0)); }
@@ -192,10 +138,7 @@ class ArrayNativesTest : public classtest::MachineTest {
   }
 
   static inline std::unique_ptr<CompiledJava> java;
-  std::vector<NativeMethodEntry> natives_;
 
- private:
-  ClassRecord* savedStringClass_ = nullptr;
 };
 
 TEST_F(ArrayNativesTest, TheGroupsHoldTheTableRowsOfTheirNatives) {
@@ -209,10 +152,11 @@ TEST_F(ArrayNativesTest, TheGroupsHoldTheTableRowsOfTheirNatives) {
       "nativeMapLibraryName",    "nativeLoadLibrary",          "nativeIntVectorIndexOf",     "nativeFollowFirstLink",
       "nativeFollowSecondLink",  "nativeCountLinks",           "nativeEncodeVarInts",        "nativeApplyVarIntEdits",
       "nativeIntsToRanges",      "nativeRenumberIndexes",      "nativeScanRecordOffsets"};
+  const std::map<std::string, uint32_t> keys = readNativeTableKeys();
   std::set<uint32_t> wanted;
   for (const char* name : names) {
-    ASSERT_EQ(tableKeys().count(name), 1u) << name;
-    wanted.insert(tableKeys().at(name));
+    ASSERT_EQ(keys.count(name), 1u) << name;
+    wanted.insert(keys.at(name));
   }
   std::set<uint32_t> rows;
   for (const NativeMethodEntry& entry : natives_) EXPECT_TRUE(rows.insert(entry.key).second) << std::hex << entry.key;

@@ -14,7 +14,7 @@
 
 #include "../vm/machine_fixture.h"
 #include "natives/big_arithmetic.h"
-#include "tools/native_table.h"
+#include "native_table_keys.h"
 #include "vm/heap.h"
 #include "vm/pending_exception.h"
 
@@ -36,17 +36,6 @@ constexpr uint32_t kDivide = 1;
 constexpr uint32_t kModPow = 2;
 
 // The key of each native in tools/natives.tsv, by its name.
-std::map<std::string, uint32_t> tableKeys() {
-  std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  tools::NativeTable table;
-  std::string error;
-  EXPECT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-  std::map<std::string, uint32_t> keys;
-  for (const tools::NativeRow& row : table.rows) keys[row.description] = row.key;
-  return keys;
-}
 
 Words wordsOf(int64_t value) {
   BigInt number(value);
@@ -84,7 +73,7 @@ class BigIntegerNativesTest : public classtest::MachineTest {
 
   // Calls the group's native under the table key of the name.
   static uint32_t call(const std::string& name, std::initializer_list<uint32_t> arguments) {
-    static const std::map<std::string, uint32_t> keys = tableKeys();
+    static const std::map<std::string, uint32_t> keys = readNativeTableKeys();
     std::vector<uint32_t> args(arguments);
     for (const NativeMethodEntry& entry : bigIntegerNatives()) {
       if (entry.key == keys.at(name)) return entry.function(args.data());
@@ -179,7 +168,7 @@ class BigIntegerNativesTest : public classtest::MachineTest {
 };
 
 TEST_F(BigIntegerNativesTest, RowsHoldTheTableKeysOfTheNatives) {
-  const std::map<std::string, uint32_t> keys = tableKeys();
+  const std::map<std::string, uint32_t> keys = readNativeTableKeys();
   std::set<uint32_t> wanted;
   for (const char* name : kNames) wanted.insert(keys.at(name));
   std::set<uint32_t> rows;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/native_table.h"
+#include "native_table_keys.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -37,18 +37,7 @@ const char* const kMathNames[] = {
 
 // The key of each native in tools/natives.tsv, by its name.
 const std::map<std::string, uint32_t>& tableKeys() {
-  static const std::map<std::string, uint32_t> keys = [] {
-    std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    tools::NativeTable table;
-    std::string error;
-    EXPECT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-    std::map<std::string, uint32_t> byName;
-    for (const tools::NativeRow& row : table.rows)
-      if (row.className == "java/lang/Math") byName[row.description] = row.key;
-    return byName;
-  }();
+  static const std::map<std::string, uint32_t> keys = readNativeTableKeys("java/lang/Math");
   return keys;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../vm/machine_fixture.h"
-#include "tools/native_table.h"
+#include "native_table_keys.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
@@ -28,18 +28,7 @@ constexpr uint32_t kCanonicalFloat = 0x7FC00000;
 
 // The key of each ixo/sys/Wrapper native in tools/natives.tsv, by its name.
 const std::map<std::string, uint32_t>& tableKeys() {
-  static const std::map<std::string, uint32_t> keys = [] {
-    std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    tools::NativeTable table;
-    std::string error;
-    EXPECT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-    std::map<std::string, uint32_t> byName;
-    for (const tools::NativeRow& row : table.rows)
-      if (row.className == "ixo/sys/Wrapper") byName[row.description] = row.key;
-    return byName;
-  }();
+  static const std::map<std::string, uint32_t> keys = readNativeTableKeys("ixo/sys/Wrapper");
   return keys;
 }
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "../vm/machine_fixture.h"
+#include "bundled_library_fixture.h"
 #include "natives/array_natives.h"
-#include "tools/native_table.h"
+#include "native_table_keys.h"
 #include "vm/collector.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
@@ -23,9 +23,9 @@ namespace ixo {
 namespace {
 
 using classtest::CompiledJava;
+using classtest::kClassLibrary;
 using classtest::view;
 
-const std::string kClassLibrary = std::string(IXO_BUILD_DIR) + "/classlib";
 
 // Calls of the bundled library's String, StringBuilder and the natives that
 // only the machine's own classes declare.
@@ -74,20 +74,6 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "}\n"},
 };
 
-const std::map<std::string, uint32_t>& tableKeys() {
-  static const std::map<std::string, uint32_t> keys = [] {
-    std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    tools::NativeTable table;
-    std::string error;
-    EXPECT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-    std::map<std::string, uint32_t> byName;
-    for (const tools::NativeRow& row : table.rows) byName[row.description] = row.key;
-    return byName;
-  }();
-  return keys;
-}
 
 constexpr int32_t minus(uint32_t word) { return static_cast<int32_t>(word); }
 constexpr uint32_t word(int32_t value) { return static_cast<uint32_t>(value); }
@@ -99,55 +85,18 @@ constexpr uint32_t kPrefix = 2;
 constexpr uint32_t kWholeRemainder = 2;
 constexpr uint32_t kBackwards = 4;
 
-class StringNativesTest : public classtest::MachineTest {
+class StringNativesTest : public classtest::BundledLibraryTest {
  protected:
   static void SetUpTestSuite() {
     java = std::make_unique<CompiledJava>(kJavaSources, "-bootclasspath " + kClassLibrary);
   }
   static void TearDownTestSuite() { java.reset(); }
 
-  void SetUp() override {
-    ASSERT_TRUE(java->compiled()) << "javac failed";
-    extraClassPath_ = ";" + java->directory() + ";" + kClassLibrary;
-    for (NativeRows rows : {arrayNatives(), stringNatives()}) natives_.insert(natives_.end(), rows.begin(), rows.end());
-    setUpMachine(NativeRows(natives_));
-    installExceptionHooks();
-    installStringInternHooks();
-    savedStringClass_ = heap().stringClass;
-    heap().stringClass = requireClass(view("java/lang/String"), 0);
-    ASSERT_NE(heap().stringClass, nullptr);
-  }
-
-  void TearDown() override {
-    heap().collectOnEveryAllocation = false;
-    heap().stringClass = savedStringClass_;
-    MachineTest::TearDown();
-  }
-
-  uint32_t native(const std::string& description, std::vector<uint32_t> args) {
-    auto key = tableKeys().find(description);
-    for (const NativeMethodEntry& entry : natives_) {
-      if (key != tableKeys().end() && entry.key == key->second) return entry.function(args.data());
-    }
-    ADD_FAILURE() << "no native " << description;
-    return 0;
-  }
+  void SetUp() override { setUpLibrary(*java); }
 
   // Runs a static method of test/Texts; the first result word.
-  uint32_t call(const char* name, const char* descriptor, std::vector<uint32_t> args) {
-    ClassRecord* owner = requireClass(view("test/Texts"), 0);
-    const MethodRecord* method = owner == nullptr ? nullptr : findMethod(owner, name, descriptor, nullptr);
-    EXPECT_NE(method, nullptr) << name;
-    if (method == nullptr) return 0;
-    uint32_t result = 0;
-    interpret(owner, const_cast<MethodRecord*>(method), args.data(), static_cast<uint32_t>(args.size()), &result);
-    return result;
-  }
-
-  static std::string raised() {
-    std::string name = exceptionPending() ? pendingFailure().className : "";
-    clearPendingException();
-    return name;
+  uint32_t call(const char* name, const char* descriptor, std::vector<uint32_t> args = {}) {
+    return callStatic("test/Texts", name, descriptor, std::move(args));
   }
 
   static uint32_t string(const std::u16string& text) {
@@ -174,10 +123,7 @@ class StringNativesTest : public classtest::MachineTest {
   static uint32_t valueOf(uint32_t string) { return objectBody(string)[1]; }
 
   static inline std::unique_ptr<CompiledJava> java;
-  std::vector<NativeMethodEntry> natives_;
 
- private:
-  ClassRecord* savedStringClass_ = nullptr;
 };
 
 // ---- String and StringBuilder ----

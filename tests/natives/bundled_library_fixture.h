@@ -1,0 +1,84 @@
+// Test fixture of the natives tests that run the bundled class library: the
+// machine fixture with the build's classlib/ and the test's own classes on
+// the class path, the array and string natives bound, exceptions and
+// interned Strings hooked in and String made by the library's class. A test
+// calls a native by its description in tools/natives.tsv, or a static
+// method of one of its classes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../vm/machine_fixture.h"
+#include "native_table_keys.h"
+#include "natives/array_natives.h"
+#include "natives/string_natives.h"
+#include "vm/exceptions.h"
+#include "vm/heap.h"
+#include "vm/interpreter.h"
+#include "vm/string_intern.h"
+
+namespace ixo::classtest {
+
+inline const std::string kClassLibrary = std::string(IXO_BUILD_DIR) + "/classlib";
+
+class BundledLibraryTest : public MachineTest {
+ protected:
+  // Call from SetUp with the suite's compiled classes.
+  void setUpLibrary(const CompiledJava& java) {
+    ASSERT_TRUE(java.compiled()) << "javac failed";
+    extraClassPath_ = ";" + java.directory() + ";" + kClassLibrary;
+    for (NativeRows rows : {arrayNatives(), stringNatives()}) natives_.insert(natives_.end(), rows.begin(), rows.end());
+    setUpMachine(NativeRows(natives_));
+    installExceptionHooks();
+    installStringInternHooks();
+    savedStringClass_ = heap().stringClass;
+    heap().stringClass = requireClass(view("java/lang/String"), 0);
+    ASSERT_NE(heap().stringClass, nullptr);
+  }
+
+  void TearDown() override {
+    heap().collectOnEveryAllocation = false;
+    heap().stringClass = savedStringClass_;
+    MachineTest::TearDown();
+  }
+
+  // Calls the native of that description directly.
+  uint32_t native(const std::string& description, std::vector<uint32_t> args) {
+    static const std::map<std::string, uint32_t> keys = readNativeTableKeys();
+    auto key = keys.find(description);
+    for (const NativeMethodEntry& entry : natives_) {
+      if (key != keys.end() && entry.key == key->second) return entry.function(args.data());
+    }
+    ADD_FAILURE() << "no native " << description;
+    return 0;
+  }
+
+  // Runs a static method of the class; the first result word.
+  static uint32_t callStatic(const char* className, const char* name, const char* descriptor,
+                             std::vector<uint32_t> args) {
+    ClassRecord* owner = requireClass(view(className), 0);
+    const MethodRecord* method = owner == nullptr ? nullptr : findMethod(owner, name, descriptor, nullptr);
+    EXPECT_NE(method, nullptr) << name;
+    if (method == nullptr) return 0;
+    uint32_t result = 0;
+    interpret(owner, const_cast<MethodRecord*>(method), args.data(), static_cast<uint32_t>(args.size()), &result);
+    return result;
+  }
+
+  // The class of the pending exception, which is cleared; "" when nothing
+  // was raised.
+  static std::string raised() {
+    std::string name = exceptionPending() ? pendingFailure().className : "";
+    clearPendingException();
+    return name;
+  }
+
+  std::vector<NativeMethodEntry> natives_;
+
+ private:
+  ClassRecord* savedStringClass_ = nullptr;
+};
+
+}  // namespace ixo::classtest
