@@ -4,6 +4,7 @@
 #include "natives/big_integer_natives.h"
 #include "natives/math_natives.h"
 #include "natives/number_natives.h"
+#include "natives/object_builtins.h"
 #include "natives/reflection_natives.h"
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
@@ -20,7 +21,8 @@ NativeMethodTable machineNativeTable(bool console) {
   return NativeMethodTable({bindingNatives(), vmNatives(console), threadNatives(), reflectionNatives(),
                             arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
-                            bigIntegerNatives()});
+                            bigIntegerNatives()},
+                           DirectForm{}, objectBuiltins());
 }
 
 }  // namespace ixo

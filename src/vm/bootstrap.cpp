@@ -4,12 +4,14 @@
 #include <string>
 
 #include "platform/console.h"
+#include "vm/class_arena.h"
 #include "vm/collector.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/linker.h"
+#include "vm/native_binding.h"
 #include "vm/object_monitor.h"
 #include "vm/pending_exception.h"
 #include "vm/references.h"
@@ -26,19 +28,46 @@ CoreClasses& coreClasses() {
 
 namespace {
 
-constexpr ByteView kObjectMethodSignatures[][2] = {
-    {classlib::name("toString"), classlib::name("()Ljava/lang/String;")},
-    {classlib::name("getClass"), classlib::name("()Ljava/lang/Class;")},
-    {classlib::name("finalize"), classlib::name("()V")},
-    {classlib::name("equals"), classlib::name("(Ljava/lang/Object;)Z")},
-    {classlib::name("hashCode"), classlib::name("()I")},
-    {classlib::name("clone"), classlib::name("()Ljava/lang/Object;")},
-    {classlib::name("wait"), classlib::name("()V")},
-    {classlib::name("wait"), classlib::name("(J)V")},
-    {classlib::name("wait"), classlib::name("(JI)V")},
-    {classlib::name("notify"), classlib::name("()V")},
-    {classlib::name("notifyAll"), classlib::name("()V")},
+// The built-in Object methods that serve calls on arrays, as method
+// records: made on first use from the installed table's functions, each
+// record a copy of Object's own method of that signature (owner, name and
+// descriptor, argument and return words) turned into a public native
+// bound to the machine's function. The records live in the class area,
+// since frames name their method by a MetaRef; made again for each
+// machine, as Object is loaded again.
+struct ObjectBuiltinMethods {
+  MethodRecord* records = nullptr;
+  size_t count = 0;
+  bool made = false;
 };
+
+ObjectBuiltinMethods& objectBuiltinMethods() {
+  static ObjectBuiltinMethods methods;
+  return methods;
+}
+
+void makeObjectBuiltinMethods(ObjectBuiltinMethods& methods) {
+  methods.made = true;
+  methods.count = 0;
+  ObjectBuiltins builtins = nativeBinding().table.objectBuiltins();
+  methods.records = static_cast<MethodRecord*>(classArea().allocate(sizeof(MethodRecord) * builtins.size()));
+  if (methods.records == nullptr) return;
+  for (const ObjectBuiltin& builtin : builtins) {
+    const MethodRecord* own = findMethod(coreClasses().object, builtin.name, builtin.descriptor, nullptr);
+    if (own == nullptr) continue;
+    MethodRecord record = *own;
+    record.accessFlags = kAccPublic | kAccNative | (own->accessFlags & kAccPacked);
+    record.vmFlags = own->vmFlags & kMethodWordsMask;
+    record.virtualIndex = MethodRecord::kNotVirtual;
+    record.exceptionCount = 0;
+    record.codeLength = 0;
+    record.code = nullptr;
+    record.exceptionTable = nullptr;
+    record.lineNumbers = nullptr;
+    record.native = builtin.function;
+    methods.records[methods.count++] = record;
+  }
+}
 
 constexpr uint32_t kSingleWindowProfileFlag = 4;
 
@@ -222,6 +251,7 @@ void installMachineHooks() {
   installReferenceHooks();
   installCollector();
   linkerHooks().findObjectMethod = findObjectMethod;
+  objectBuiltinMethods().made = false;
 }
 
 int32_t bootstrapVm(ByteView mainClass) {
@@ -240,11 +270,13 @@ int32_t bootstrapVm(ByteView mainClass) {
 }
 
 const MethodRecord* findObjectMethod(ByteView name, ByteView descriptor) {
-  ClassRecord* object = coreClasses().object;
-  if (object == nullptr) return nullptr;
-  for (const auto& signature : kObjectMethodSignatures) {
-    if (sameText(signature[0], name) && sameText(signature[1], descriptor)) {
-      return findMethod(object, name, descriptor, nullptr);
+  if (coreClasses().object == nullptr) return nullptr;
+  ObjectBuiltinMethods& methods = objectBuiltinMethods();
+  if (!methods.made) makeObjectBuiltinMethods(methods);
+  for (size_t i = 0; i < methods.count; ++i) {
+    const MethodRecord& record = methods.records[i];
+    if (sameText(record.owner->utf8At(record.nameIndex), name) && sameText(record.owner->utf8At(record.descriptorIndex), descriptor)) {
+      return &record;
     }
   }
   return nullptr;

@@ -49,10 +49,12 @@ void installMachineHooks();
 // and the launcher's program arguments. Failures set the start-up error
 // code and print why; the answer is always 0.
 int32_t bootstrapVm(ByteView mainClass);
-// The java/lang/Object method that serves a call on an array: one of
-// Object's own methods of that name and descriptor among those arrays
-// answer (toString, getClass, finalize, equals, hashCode, clone, the wait
-// and notify forms); null for any other.
+// The java/lang/Object method that serves a call on an array: the built-in
+// method of that name and descriptor (toString, getClass, finalize,
+// equals, hashCode, clone, the wait and notify forms), a native bound to
+// the function the installed native table gives it
+// (NativeMethodTable::objectBuiltins); null for any other signature, and
+// for one that the table or Object itself lacks.
 const MethodRecord* findObjectMethod(ByteView name, ByteView descriptor);
 
 }  // namespace ixo

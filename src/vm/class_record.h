@@ -54,6 +54,7 @@ inline constexpr ByteView kSecurityException = classlib::name("java/lang/Securit
 inline constexpr ByteView kClassCircularityError = classlib::name("java/lang/ClassCircularityError");
 
 // Access flags as stored in the class bytes, and the machine's own bits.
+constexpr uint16_t kAccPublic = 0x0001;
 constexpr uint16_t kAccPrivate = 0x0002;
 constexpr uint16_t kAccStatic = 0x0008;
 constexpr uint16_t kAccSynchronized = 0x0020;
@@ -84,6 +85,8 @@ constexpr uint16_t kMethodLibraryNative = 0x0001;
 constexpr uint16_t kMethodSynchronousNative = 0x0002;
 constexpr int kMethodArgumentWordsShift = 9;   // bits 9-12
 constexpr int kMethodReturnWordsShift = 13;    // bits 13-14
+// The argument and return word counts of vmFlags.
+constexpr uint16_t kMethodWordsMask = 0x7E00;
 constexpr uint16_t kMethodInitializer = 0x8000;
 
 // Tags of class-file constant-pool entries.

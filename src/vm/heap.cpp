@@ -400,6 +400,25 @@ ObjectType objectTypeOf(uint32_t handle) {
 
 uint32_t arrayElementBytes(uint32_t typeCode) { return typeCode < kTypeCodes ? kElementBytes[typeCode] : 0; }
 
+std::string objectTypeText(uint32_t handle) {
+  ObjectType type = objectTypeOf(handle);
+  if (!type.isArray()) {
+    ByteView name = type.instanceClass->name();
+    return std::string(name.text, name.length);
+  }
+  std::string text = "[";
+  if (type.arrayTypeCode == kTypeArray) {
+    text.append(type.elementDescriptor.text, type.elementDescriptor.length);
+  } else if (type.arrayTypeCode == kTypeObject) {
+    ByteView element = type.elementClass != nullptr ? type.elementClass->name() : classlib::kObject;
+    text += "L" + std::string(element.text, element.length) + ";";
+  } else {
+    text += typeCodeToChar(type.arrayTypeCode);
+  }
+  std::replace(text.begin(), text.end(), '/', '.');
+  return text;
+}
+
 uint32_t cloneObject(uint32_t handle) {
   uint32_t* body = checkedObjectBody(handle);
   if (body == nullptr) return 0;

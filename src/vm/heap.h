@@ -297,6 +297,10 @@ ObjectType objectTypeOf(uint32_t handle);
 // The bytes of one element of an array of the type code (0 for an unknown
 // code).
 uint32_t arrayElementBytes(uint32_t typeCode);
+// A live object's type text, as exception messages and array toString show
+// it: an instance's class name in internal form, an array's descriptor with
+// dots ("[Ljava.lang.String;", "[[I").
+std::string objectTypeText(uint32_t handle);
 // A copy of a live object: an instance of the same class with the same
 // field words, or an array of the same type and length with the same body.
 // 0 for a handle that is not live, or with an allocation failure pending.

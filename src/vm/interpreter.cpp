@@ -496,8 +496,6 @@ const MethodRecord* interfaceTarget(ClassRecord* referrer, uint32_t index, const
 const MethodRecord* virtualTarget(ClassRecord* referrer, uint32_t index, const MethodRecord* method,
                                   const uint32_t* receiverBody) {
   if (isArrayBody(receiverBody)) {
-    // An array has java/lang/Object's methods, none overridden.
-    if (method->owner == coreClasses().object) return method;
     auto findObjectMethod = linkerHooks().findObjectMethod;
     ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
     return findObjectMethod == nullptr ? nullptr : findObjectMethod(methodName(method), descriptor);
@@ -582,27 +580,6 @@ ByteView classConstantName(const ClassRecord* record, uint32_t index) {
   if (record->isPacked() || constantTag(record, index) != kTagClass) return kNoMessage;
   const uint8_t* payload = constantPayload(record, index, 2);
   return payload == nullptr ? kNoMessage : record->utf8At(bigEndian16(payload));
-}
-
-// An object's type text for a ClassCastException: an instance's class name
-// in internal form, an array's descriptor with dots.
-std::string typeText(uint32_t handle) {
-  ObjectType type = objectTypeOf(handle);
-  if (!type.isArray()) {
-    ByteView name = type.instanceClass->name();
-    return std::string(name.text, name.length);
-  }
-  std::string text = "[";
-  if (type.arrayTypeCode == kTypeArray) {
-    text.append(type.elementDescriptor.text, type.elementDescriptor.length);
-  } else if (type.arrayTypeCode == kTypeObject) {
-    ByteView element = type.elementClass != nullptr ? type.elementClass->name() : classlib::kObject;
-    text += "L" + std::string(element.text, element.length) + ";";
-  } else {
-    text += typeCodeToChar(type.arrayTypeCode);
-  }
-  std::replace(text.begin(), text.end(), '/', '.');
-  return text;
 }
 
 enum class CastResult { kNo, kYes, kFailed };
@@ -1910,7 +1887,7 @@ op_instanceof: {
   if (!isCast) {
     sp[-1] = cast == CastResult::kYes ? 1 : 0;
   } else if (cast == CastResult::kNo) {
-    std::string text = typeText(object);
+    std::string text = objectTypeText(object);
     RAISE(kClassCastException, ByteView(text.data(), static_cast<int32_t>(text.size()), false));
   }
   NEXT(3);

@@ -84,8 +84,9 @@ uint32_t returnDouble(double value) {
 
 // ---- The native-method table ----
 
-NativeMethodTable::NativeMethodTable(std::initializer_list<NativeRows> groups, DirectForm directForm)
-    : directForm_(directForm) {
+NativeMethodTable::NativeMethodTable(std::initializer_list<NativeRows> groups, DirectForm directForm,
+                                     ObjectBuiltins objectBuiltins)
+    : directForm_(directForm), objectBuiltins_(objectBuiltins) {
   for (NativeRows rows : groups) entries_.insert(entries_.end(), rows.begin(), rows.end());
   std::sort(entries_.begin(), entries_.end(), keyBelow);
   assert(std::adjacent_find(entries_.begin(), entries_.end(), sameKey) == entries_.end());

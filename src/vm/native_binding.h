@@ -102,13 +102,26 @@ struct DirectForm {
   NativeFunction direct = nullptr;
 };
 
+// A built-in java/lang/Object method: the machine's function for one
+// signature of Object, called on an array receiver (an array has no class
+// record, so its methods cannot come from a class's dispatch table). The
+// bootstrap turns these into method records (findObjectMethod).
+struct ObjectBuiltin {
+  ByteView name;
+  ByteView descriptor;
+  NativeFunction function;
+};
+using ObjectBuiltins = std::span<const ObjectBuiltin>;
+
 // A build's native-method table: the rows of its groups sorted by key as
-// unsigned numbers. Keys are distinct; the machine's own group (bindingNatives)
-// holds entry 0, key 0 with nativeNoOp.
+// unsigned numbers, and the built-in Object methods, which have no key.
+// Keys are distinct; the machine's own group (bindingNatives) holds entry
+// 0, key 0 with nativeNoOp.
 class NativeMethodTable {
  public:
   NativeMethodTable() = default;
-  NativeMethodTable(std::initializer_list<NativeRows> groups, DirectForm directForm = {});
+  NativeMethodTable(std::initializer_list<NativeRows> groups, DirectForm directForm = {},
+                    ObjectBuiltins objectBuiltins = {});
 
   // The function of the key, null when the table has none. A binary search
   // that narrows [low, high) around the middle entry and gives up once the
@@ -116,10 +129,12 @@ class NativeMethodTable {
   NativeFunction find(uint32_t key) const;
   NativeRows entries() const { return entries_; }
   const DirectForm& directForm() const { return directForm_; }
+  ObjectBuiltins objectBuiltins() const { return objectBuiltins_; }
 
  private:
   std::vector<NativeMethodEntry> entries_;
   DirectForm directForm_;
+  ObjectBuiltins objectBuiltins_;
 };
 
 // The machine's own natives: nothing, returns 0; and raises

@@ -199,7 +199,33 @@ public class Arrays {
         System.out.println("for-each " + total + " " + new Object[7].length + " " + new byte[0].length);
     }
 
+    // Arrays answer Object's methods through the machine's built-ins: type
+    // text with dots, '@' and the identity hash in decimal; identity equality.
+    static void objectMethods() {
+        Object[] arrays = {new int[1], new String[0], new long[2][2], new Object[0], new char[0]};
+        for (Object array : arrays) {
+            String text = array.toString();
+            String expected = array.getClass().getName().replace('/', '.') + "@" + System.identityHashCode(array);
+            System.out.println(text.substring(0, text.indexOf('@')) + " " + text.equals(expected)
+                               + " " + (array.hashCode() == System.identityHashCode(array))
+                               + " " + array.equals(array) + " " + array.equals(arrays[0] == array ? arrays[1] : arrays[0]));
+        }
+        int[] numbers = {4, 5};
+        Object copy = numbers.clone();
+        System.out.println("clone through Object: " + join((int[]) copy) + " " + copy.equals(numbers));
+        synchronized (numbers) {
+            numbers.notify();
+            numbers.notifyAll();
+        }
+        try {
+            numbers.notify();
+        } catch (IllegalMonitorStateException e) {
+            System.out.println("notify without the monitor: IllegalMonitorStateException");
+        }
+    }
+
     public static void main(String[] args) {
+        objectMethods();
         defaults();
         extremes();
         multi();
