@@ -2,7 +2,9 @@
 
 #include "natives/array_natives.h"
 #include "natives/big_integer_natives.h"
+#include "natives/cache_natives.h"
 #include "natives/math_natives.h"
+#include "natives/native_access_natives.h"
 #include "natives/number_natives.h"
 #include "natives/object_builtins.h"
 #include "natives/reflection_natives.h"
@@ -12,7 +14,10 @@
 #include "vm/class_objects.h"
 #include "vm/collector.h"
 #include "vm/exceptions.h"
+#include "vm/heap_tools.h"
+#include "vm/method_caller.h"
 #include "vm/references.h"
+#include "vm/system_properties.h"
 
 namespace ixo {
 
@@ -21,7 +26,8 @@ NativeMethodTable machineNativeTable(bool console) {
   return NativeMethodTable({bindingNatives(), vmNatives(console), threadNatives(), reflectionNatives(),
                             arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
-                            bigIntegerNatives()},
+                            bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
+                            methodCallerNatives(), cacheNatives()},
                            DirectForm{}, objectBuiltins());
 }
 

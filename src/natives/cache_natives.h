@@ -1,0 +1,10 @@
+// Cache natives: resource caches, weak sets and recycled instances.
+#pragma once
+
+#include "vm/native_binding.h"
+
+namespace ixo {
+
+NativeRows cacheNatives();
+
+}  // namespace ixo

@@ -1,0 +1,7 @@
+#include "natives/native_access_natives.h"
+
+namespace ixo {
+
+NativeRows nativeAccessNatives() { return {}; }
+
+}  // namespace ixo

@@ -1,0 +1,7 @@
+#include "vm/heap_tools.h"
+
+namespace ixo {
+
+NativeRows heapToolNatives() { return {}; }
+
+}  // namespace ixo

@@ -1,0 +1,7 @@
+#include "vm/method_caller.h"
+
+namespace ixo {
+
+NativeRows methodCallerNatives() { return {}; }
+
+}  // namespace ixo

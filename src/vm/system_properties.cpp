@@ -1,0 +1,7 @@
+#include "vm/system_properties.h"
+
+namespace ixo {
+
+NativeRows systemPropertyNatives() { return {}; }
+
+}  // namespace ixo
