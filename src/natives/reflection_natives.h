@@ -1,15 +1,21 @@
 // The reflection natives: the class library's view of classes through
-// ixo/reflect/Reflect, ixo/reflect/Method and ixo/reflect/Constructor
-// objects, which these natives make and fill field by field from the class
-// model. Here so far: looking a type up by name, looking one method or
-// constructor up by name and descriptor, and the two marker natives through
-// which Method and Constructor objects call their target (the interpreter
-// performs those calls, vm/reflected_call.h).
+// ixo/reflect/Reflect, ixo/reflect/Field, ixo/reflect/Method and
+// ixo/reflect/Constructor objects, which these natives make and fill field
+// by field from the class model; field access through ixo/sys/Wrapper
+// objects; the declared exceptions of a method; class definition by a
+// language class loader; and the two marker natives through which Method
+// and Constructor objects call their target (the interpreter performs those
+// calls, vm/reflected_call.h). The natives of java/lang/Class live with the
+// Class objects (vm/class_objects.h).
 //
 // Object layouts, by field (field n is word n of the body):
 //   ixo/reflect/Reflect: 1 the ClassRecord's MetaRef (0 for an array type);
 //     2 the type name String (a class's internal name; an array type's name
 //     as given); 3 the Class object (0 for an array type).
+//   ixo/reflect/Field: 1 the FieldRecord's MetaRef; 2 the type letter (the
+//     descriptor's first character); 3 the descriptor String; 4 the access
+//     word (the record's flags; made public when accessibility is asked);
+//     5 the declaring Class; 6 the Reflect it came from; 7 the name String.
 //   ixo/reflect/Method and ixo/reflect/Constructor: vm/reflected_call.h.
 //
 // Names arrive as Strings and are reduced to 8-bit text (each character's
@@ -29,14 +35,26 @@ constexpr uint32_t kReflectTypeName = 2;
 constexpr uint32_t kReflectClassObject = 3;
 constexpr uint32_t kReflectFields = 3;
 
-// Flags of nativeReflectMethod.
+// Fields of an ixo/reflect/Field object.
+constexpr uint32_t kFieldObjectRecord = 1;
+constexpr uint32_t kFieldObjectType = 2;
+constexpr uint32_t kFieldObjectDescriptor = 3;
+constexpr uint32_t kFieldObjectAccess = 4;
+constexpr uint32_t kFieldObjectDeclaringClass = 5;
+constexpr uint32_t kFieldObjectReflect = 6;
+constexpr uint32_t kFieldObjectName = 7;
+constexpr uint32_t kFieldObjectFields = 7;
+
+// Flags of nativeReflectField and nativeReflectMethod.
 constexpr uint32_t kReflectDeclaredOnly = 0x1;
+constexpr uint32_t kReflectMakeAccessible = 0x4;
 constexpr uint32_t kReflectInitializersAllowed = 0x8;
 
-// The Method and Constructor classes, looked up (for the system loader) the
+// The Field, Method and Constructor classes, looked up (for the system loader) the
 // first time either is needed and remembered. A plain record, so tests can
 // put it back.
 struct ReflectionClasses {
+  ClassRecord* field = nullptr;
   ClassRecord* method = nullptr;
   ClassRecord* constructor = nullptr;
 };
@@ -63,5 +81,39 @@ uint32_t nativeReflectForName(uint32_t* args);
 // Method, or a Constructor for a constructor request), or a new one, is
 // filled and answered; null when nothing fits.
 uint32_t nativeReflectMethod(uint32_t* args);
+// Reflect, declared-only flag: the Field objects of the class's own fields,
+// or of the public fields of the class and its superclasses (from the class
+// upwards), each class counted only when it is itself public.
+uint32_t nativeReflectFields(uint32_t* args);
+// Reflect, name String, flags, Field object: fills the Field with the field
+// of that name (in the class only with kReflectDeclaredOnly, else also in
+// its superclasses) when it is accepted: with kReflectMakeAccessible (the
+// access word is then made public), with kReflectDeclaredOnly, or when the
+// field and its class are public. True when the Field was filled.
+uint32_t nativeReflectField(uint32_t* args);
+// Reflect, declared-only flag, constructors flag: the Method or Constructor
+// objects of the class (below, in reflection_natives.cpp).
+uint32_t nativeReflectMethods(uint32_t* args);
+// Field, target object, Wrapper: moves the field's value into the Wrapper
+// (get) or out of it (set) by the field's type letter, which the Wrapper
+// takes. 0 (nothing moved) for a Field that does not check, no Wrapper, a
+// field and Field access word that are both not public, or an instance
+// field without a target. A target whose class neither declares nor
+// inherits the field raises java/lang/IllegalArgumentException; so does a
+// set of an object that the field's type cannot hold. Static fields
+// initialise their class first.
+uint32_t nativeFieldGet(uint32_t* args);
+uint32_t nativeFieldSet(uint32_t* args);
+// Method or Constructor object: a Class[] of its declared exceptions in
+// list order; null with the resolution's exception pending when one does
+// not resolve.
+uint32_t nativeMethodExceptionTypes(uint32_t* args);
+// Loader (receiver), name String, byte[], offset, length: defines the class
+// from a copy of the bytes for the loader and answers its Class object.
+// A null name or array: java/lang/NullPointerException; a negative offset
+// or length or a range beyond the array:
+// java/lang/ArrayIndexOutOfBoundsException; a failed definition raises as
+// the class-file reader does.
+uint32_t nativeDefineClass(uint32_t* args);
 
 }  // namespace ixo

@@ -164,9 +164,8 @@ void markFirstRoots() {
   markClassTable(classTables().user);
 }
 
-// Each green thread's objects, the words of its stack (the running stack
-// was scanned already) and the handles its saved registers hold. The
-// shared stack is scanned too when code on it is suspended below a slice.
+}  // namespace
+
 void markThreads() {
   const WordStack* active = interpreterState().active;
   for (const VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
@@ -182,6 +181,8 @@ void markThreads() {
   const WordStack& shared = interpreterState().stack;
   if (&shared != active && shared.base != nullptr) markWordStack(shared);
 }
+
+namespace {
 
 // The scheduler's posted and held objects, under its lock.
 void markSchedulerObjects() {

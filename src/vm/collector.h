@@ -53,6 +53,12 @@ void collectGarbage();
 // and the heap diagnostics.
 void gcMarkRoots();
 void gcSweepCompact();
+// The roots of the green threads, for the collection and the heap
+// diagnostics: each thread's objects, the words of its stack (the running
+// stack aside, which the collection's first roots cover) and the handles
+// its saved registers hold; and the shared stack when code on it is
+// suspended below a slice.
+void markThreads();
 // Installs the collector into the heap. With the environment variable
 // IXO_GC_EVERY_ALLOCATION set to 1 (a debug switch) every allocation
 // collects first.

@@ -161,6 +161,19 @@ std::string stackTraceText(uint32_t skip, bool prefixed) {
   return text;
 }
 
+const ClassRecord* nativeCallerClass() {
+  const MethodRecord* native = interpreterState().currentMethod;
+  if (native == nullptr || (native->accessFlags & kAccNative) == 0) return nullptr;
+  const ClassRecord* caller = nullptr;
+  uint32_t frames = 0;
+  walkFrames([&](const Frame& frame) {
+    if (frames++ == 0) return frame.method == native;
+    caller = frame.owner;
+    return false;
+  });
+  return caller;
+}
+
 uint32_t captureStackTrace(uint32_t throwable, uint32_t skip) {
   if (throwable == 0) {
     writeConsole(stackTraceText(skip, false) + "\n");

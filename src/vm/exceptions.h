@@ -40,6 +40,11 @@ constexpr size_t kPrintedTraceSlack = 12;
 // The trace of the running frames, passing over the `skip` innermost;
 // with `prefixed`, each line begins with " \tat ".
 std::string stackTraceText(uint32_t skip, bool prefixed);
+// The class whose code called the running native: the frame below the
+// native's own, which must be the innermost frame of the active stack.
+// Null when the native was not called from a frame (a direct call) or the
+// caller runs on an array (a built-in Object method).
+const ClassRecord* nativeCallerClass();
 // With a Throwable (that has a trace field), stores the prefixed trace as a
 // String in it and answers the String; with 0, writes the trace and a line
 // end to the console and answers 0.

@@ -12,6 +12,7 @@
 #include "vm/class_library.h"
 #include "vm/class_source.h"
 #include "vm/container.h"
+#include "vm/system_properties.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {
@@ -178,8 +179,7 @@ void applyPendingSize(int32_t other) {
 bool mobileForm(const WCHAR* option) {
   WCHAR version = option[2];
   if (version != u'5' && version != u'6') return false;
-  // Seam (system properties): setSystemProperty("windows.version",
-  // "mobile 5" or "mobile 6") goes here once the property table lands.
+  setSystemProperty(u"windows.version", version == u'5' ? u"mobile 5" : u"mobile 6", -1);
   return true;
 }
 

@@ -195,22 +195,6 @@ MethodLookupCache* methodCacheOf(ClassRecord* record) {
 
 // ---- Class header ----
 
-// The direct interfaces' class indices (big-endian uint16 each), read after
-// the access flags, this class, super class and the count.
-struct InterfaceList {
-  const uint8_t* indices = nullptr;
-  uint32_t count = 0;
-};
-
-InterfaceList interfacesOf(const ClassRecord* record) {
-  if (record->afterPool == nullptr || record->afterPool < record->classData) return {};
-  uint64_t offset = static_cast<uint64_t>(record->afterPool - record->classData);
-  if (offset + 8 > record->classLength) return {};
-  uint32_t count = bigEndian16(record->afterPool + 6);
-  if (offset + 8 + 2 * uint64_t{count} > record->classLength) return {};
-  return InterfaceList{record->afterPool + 8, count};
-}
-
 // An array type (no record) answers null without raising.
 ClassRecord* packedClassRef(ClassRecord* record, uint32_t index) {
   if (constantTag(record, index) != kTagClass) return badReference(record, index);
@@ -381,9 +365,9 @@ void placeOverridingMethods(ClassRecord* record) {
 // so even interfaces that list each other end.
 bool reachesInterface(ClassRecord* record, ClassRecord* target, std::vector<ClassRecord*>& visited) {
   for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
-    InterfaceList interfaces = interfacesOf(current);
+    DirectInterfaces interfaces = directInterfacesOf(current);
     for (uint32_t i = 0; i < interfaces.count; ++i) {
-      ClassRecord* implemented = resolveClassRef(current, bigEndian16(interfaces.indices + 2 * i));
+      ClassRecord* implemented = resolveClassRef(current, interfaces.at(i));
       if (implemented == nullptr) continue;
       if (implemented == target) return true;
       if (std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
@@ -402,9 +386,9 @@ const MethodRecord* findInClassOrInterfaces(ClassRecord* record, ByteView name, 
   int32_t index = findMethodIndex(record, name, descriptor, MethodSearch::kAll);
   if (index >= 0) return methodAt(record, index, declaring);
   for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
-    InterfaceList interfaces = interfacesOf(current);
+    DirectInterfaces interfaces = directInterfacesOf(current);
     for (uint32_t i = 0; i < interfaces.count; ++i) {
-      ClassRecord* implemented = resolveClassRef(current, bigEndian16(interfaces.indices + 2 * i));
+      ClassRecord* implemented = resolveClassRef(current, interfaces.at(i));
       if (implemented == nullptr || std::find(visited.begin(), visited.end(), implemented) != visited.end()) continue;
       visited.push_back(implemented);
       const MethodRecord* method = findInClassOrInterfaces(implemented, name, descriptor, declaring, visited);
@@ -496,6 +480,15 @@ std::unordered_set<std::string_view>& internedNames() {
 }
 
 }  // namespace
+
+DirectInterfaces directInterfacesOf(const ClassRecord* record) {
+  if (record == nullptr || record->afterPool == nullptr || record->afterPool < record->classData) return {};
+  uint64_t offset = static_cast<uint64_t>(record->afterPool - record->classData);
+  if (offset + 8 > record->classLength) return {};
+  uint32_t count = bigEndian16(record->afterPool + 6);
+  if (offset + 8 + 2 * uint64_t{count} > record->classLength) return {};
+  return DirectInterfaces{record->afterPool + 8, count};
+}
 
 LinkerHooks& linkerHooks() {
   static LinkerHooks* hooks = new LinkerHooks{};

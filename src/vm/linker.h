@@ -114,6 +114,16 @@ WordPair readConstantPair(const uint8_t* bytes);
 
 // ---- References ----
 
+// The direct interfaces of a class in declaration order, as constant-pool
+// indices of class references (both class forms keep them after the super
+// class index); the count is 0 when the header does not fit the class.
+struct DirectInterfaces {
+  const uint8_t* indices = nullptr;
+  uint32_t count = 0;
+  uint32_t at(uint32_t n) const { return bigEndian16(indices + 2 * n); }
+};
+DirectInterfaces directInterfacesOf(const ClassRecord* record);
+
 // The class of a class reference, loaded through the class's loader when
 // needed. Null for an array type (nothing raised) and when the class
 // cannot be found (java/lang/NoClassDefFoundError with the name, unless

@@ -59,6 +59,11 @@ enum class PeerKind : uint8_t {
   kLibrary,
   // A ReferenceQueue's queue of References.
   kHandleQueue,
+  // The tables behind ixo/sys/ResourceCache and ixo/sys/WeakSet.
+  kResourceCache,
+  kWeakSet,
+  // The object census of an ixo/sys/HeapCensus_x.
+  kObjectCensus,
 };
 
 class PeerTable {

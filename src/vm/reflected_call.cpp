@@ -16,6 +16,9 @@ namespace ixo {
 
 namespace {
 
+constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
+constexpr ByteView kWrongArgumentCountMessage = classlib::name("wrong number of arguments");
+
 // Fields of an ixo/sys/Wrapper (vm/native_access.h).
 constexpr uint32_t kWrapperType = 1;
 constexpr uint32_t kWrapperObject = 2;
@@ -68,11 +71,18 @@ uint32_t wrapperSlots(uint32_t wrapper) {
 }
 
 // Whether the Wrapper array supplies exactly the method's argument words
-// (the receiver not counted). A method never runs with words missing, which
-// would leave stale stack words in its locals; a null array never fits.
+// (the receiver not counted). A method never runs with words missing or
+// extra, which would leave stale stack words in its locals: anything but a
+// null array that does not fit raises java/lang/IllegalArgumentException.
+// A null array is refused quietly.
 bool argumentsFit(const MethodRecord* method, uint32_t wrapperArray) {
+  if (wrapperArray == 0) return false;
   int32_t length = 0;
-  return wrapperElements(wrapperArray, length) != nullptr && countWrapperSlots(wrapperArray) == method->argumentWords();
+  if (wrapperElements(wrapperArray, length) != nullptr && countWrapperSlots(wrapperArray) == method->argumentWords()) {
+    return true;
+  }
+  raisePending(kIllegalArgumentException, kWrongArgumentCountMessage);
+  return false;
 }
 
 // Appends the words of each Wrapper of the array, in order, to the call's
@@ -185,6 +195,18 @@ MethodRecord* checkedMethodRecord(MetaRef ref) {
   bool inTable = at >= first && (at - first) % sizeof(MethodRecord) == 0 &&
                  (at - first) / sizeof(MethodRecord) < owner->methodCount;
   return inTable ? method : nullptr;
+}
+
+FieldRecord* checkedFieldRecord(MetaRef ref) {
+  auto* field = fromMetaRef<FieldRecord>(ref);
+  if (field == nullptr || !inArena(field, sizeof(FieldRecord))) return nullptr;
+  const ClassRecord* owner = checkedClassRecord(toMetaRef(field->owner));
+  if (owner == nullptr) return nullptr;
+  auto at = reinterpret_cast<uintptr_t>(field);
+  auto first = reinterpret_cast<uintptr_t>(owner->fields);
+  bool inTable = at >= first && (at - first) % sizeof(FieldRecord) == 0 &&
+                 (at - first) / sizeof(FieldRecord) < owner->fieldCount;
+  return inTable ? field : nullptr;
 }
 
 uint32_t wrapperGetValue(uint32_t wrapper, uint32_t* words) {

@@ -56,14 +56,18 @@ uint32_t nativeConstructorNewInstanceMarker(uint32_t* args);
 // receiver or none that has the method, an abstract target or one that is
 // not public while the Method's access word is neither public nor
 // accessible (java/lang/Object's finalize is exempt: the finaliser calls
-// every finalize through it), and an argument array that is not an object
-// array or does not give exactly the method's argument words. A target
-// without bytecode runs at once and the result is the result Wrapper.
+// every finalize through it), and a null argument array. Any other argument
+// array that is not an object array or does not give
+// exactly the method's argument words raises
+// java/lang/IllegalArgumentException "wrong number of arguments", and
+// nothing runs. A target without bytecode runs at once and the result is
+// the result Wrapper.
 ReflectedCall invokeReflectedMethod(const uint32_t* markerArgs);
 // Prepares a Constructor invocation: the Constructor object and the
 // Wrapper array of arguments; the new object is word 0. Refused like a
 // method call when the record is not an instance initialiser, the arguments
-// do not fit or no instance can be made (an abstract class or an interface;
+// do not fit (raising as for a method, before any instance is made) or no
+// instance can be made (an abstract class or an interface;
 // a failed allocation leaves its exception pending). A bytecode
 // constructor's new object stays on the native root stack until its frame
 // returns; a native one runs at once and the result is the new object.
@@ -109,9 +113,10 @@ uint32_t* instanceFields(uint32_t handle, uint32_t fields);
 
 // Checked decodes of the record words of reflection objects, which the
 // language side can overwrite: the record of a class that sits in a class
-// table, and a method record that is an element of such a class's method
-// table. Null for anything else (0, a forged or stale word).
+// table, and a method or field record that is an element of such a class's
+// method or field table. Null for anything else (0, a forged or stale word).
 ClassRecord* checkedClassRecord(MetaRef ref);
 MethodRecord* checkedMethodRecord(MetaRef ref);
+FieldRecord* checkedFieldRecord(MetaRef ref);
 
 }  // namespace ixo

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <climits>
+
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,9 +18,11 @@
 #include "../vm/machine_fixture.h"
 #include "tools/native_table.h"
 #include "vm/class_arena.h"
+#include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/pending_exception.h"
+#include "vm/program_entry.h"
 #include "vm/reflected_call.h"
 
 namespace ixo {
@@ -40,7 +47,14 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  public Shape() {}\n"
      "  Shape(int a) {}\n"
      "  public int area() { return 0; }\n"
-     "}\n"}};
+     "}\n"},
+    {"Holder.java",
+     "package test;\n"
+     "public class Holder {\n"
+     "  public int count; public long big; public byte small; public float part; public static double ratio;\n"
+     "  public String name; private int secret;\n"
+     "}\n"},
+    {"Other.java", "package test;\npublic class Other { public int a; public int b; }\n"}};
 
 constexpr uint32_t kDeclaredOnly = kReflectDeclaredOnly;
 constexpr uint32_t kInitializers = kReflectInitializersAllowed;
@@ -55,8 +69,17 @@ class ReflectionNativesTest : public classtest::MachineTest {
     extraClassPath_ = ";" + java->directory();
     setUpMachine(NativeRows());
     defineCoreClasses();
+    for (const char* name : {"java/lang/NullPointerException", "java/lang/IllegalArgumentException",
+                             "java/lang/ArrayIndexOutOfBoundsException", "java/lang/StringIndexOutOfBoundsException"}) {
+      ASSERT_NE(defineEmpty(name, "java/lang/Throwable"), nullptr) << name;
+    }
     savedStringClass_ = heap().stringClass;
     heap().stringClass = defineWithFields("java/lang/String", {{"value", "[C"}});
+    classClass_ = defineWithFields("java/lang/Class", {{"record", "I"},
+                                                      {"name", "Ljava/lang/String;"},
+                                                      {"loader", "Ljava/lang/Object;"},
+                                                      {"cachedName", "Ljava/lang/String;"},
+                                                      {"recycleCache", "I"}});
     reflectClass_ = defineWithFields(
         "ixo/reflect/Reflect", {{"record", "I"}, {"typeName", "Ljava/lang/String;"}, {"type", "Ljava/lang/Class;"}});
     const Fields methodFields = {{"record", "I"},
@@ -69,6 +92,17 @@ class ReflectionNativesTest : public classtest::MachineTest {
                                  {"name", "Ljava/lang/String;"}};
     methodClass_ = defineWithFields("ixo/reflect/Method", methodFields);
     constructorClass_ = defineWithFields("ixo/reflect/Constructor", methodFields);
+    fieldClass_ = defineWithFields("ixo/reflect/Field", {{"record", "I"},
+                                                         {"type", "C"},
+                                                         {"descriptor", "Ljava/lang/String;"},
+                                                         {"access", "I"},
+                                                         {"declaringClass", "Ljava/lang/Class;"},
+                                                         {"reflect", "Ljava/lang/Object;"},
+                                                         {"name", "Ljava/lang/String;"}});
+    wrapperClass_ = defineWithFields("ixo/sys/Wrapper", {{"type", "C"},
+                                                         {"object", "Ljava/lang/Object;"},
+                                                         {"longValue", "J"},
+                                                         {"doubleValue", "D"}});
     savedClasses_ = reflectionClasses();
     reflectionClasses() = ReflectionClasses{};
   }
@@ -110,38 +144,42 @@ class ReflectionNativesTest : public classtest::MachineTest {
   }
 
   static inline std::unique_ptr<CompiledJava> java;
+  ClassRecord* classClass_ = nullptr;
   ClassRecord* reflectClass_ = nullptr;
   ClassRecord* methodClass_ = nullptr;
   ClassRecord* constructorClass_ = nullptr;
+  ClassRecord* fieldClass_ = nullptr;
+  ClassRecord* wrapperClass_ = nullptr;
 
  private:
   ClassRecord* savedStringClass_ = nullptr;
   ReflectionClasses savedClasses_;
 };
 
-TEST_F(ReflectionNativesTest, RowsHoldTheTableKeysOfTheirNatives) {
-  const std::map<std::string, NativeFunction> functions = {
-      {"nativeReflectForName", nativeReflectForName},
-      {"nativeReflectMethod", nativeReflectMethod},
-      {"nativeMethodInvokeMarker", nativeMethodInvokeMarker},
-      {"nativeConstructorNewInstanceMarker", nativeConstructorNewInstanceMarker},
-  };
+TEST_F(ReflectionNativesTest, RowsHoldTheTableKeysOfTheReflectionAndClassNatives) {
   std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   tools::NativeTable table;
   std::string error;
   ASSERT_TRUE(tools::parseNativeTable(text.str(), table, error)) << error;
-  std::map<uint32_t, NativeFunction> expected;
+  // Every native of these classes, and Object.getClass and ClassLoader.defineClass.
+  std::set<uint32_t> expected;
   for (const tools::NativeRow& row : table.rows) {
-    auto found = functions.find(row.description);
-    if (found != functions.end()) expected[row.key] = found->second;
+    bool reflective = row.className.starts_with("ixo/reflect/") || row.className == "java/lang/Class" ||
+                      row.className == "ixo/lang/ClassDefiner_v";
+    if (reflective || row.description == "nativeGetClass" || row.description == "nativeDefineClass") {
+      expected.insert(row.key);
+    }
   }
-  std::map<uint32_t, NativeFunction> rows;
-  for (const NativeMethodEntry& entry : reflectionNatives())
-    EXPECT_TRUE(rows.emplace(entry.key, entry.function).second);
+  std::set<uint32_t> rows;
+  for (NativeRows group : {reflectionNatives(), classObjectNatives()}) {
+    for (const NativeMethodEntry& entry : group) {
+      EXPECT_NE(entry.function, nullptr) << std::hex << entry.key;
+      EXPECT_TRUE(rows.insert(entry.key).second) << std::hex << entry.key;
+    }
+  }
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(rows.size(), functions.size());
 }
 
 TEST_F(ReflectionNativesTest, ForNameFindsClassesByEveryNameFormAndArrayTypesByTheirName) {
@@ -153,7 +191,7 @@ TEST_F(ReflectionNativesTest, ForNameFindsClassesByEveryNameFormAndArrayTypesByT
     EXPECT_EQ(bodyClass(objectBody(reflect)), reflectClass_);
     EXPECT_EQ(field(reflect, kReflectRecord), toMetaRef(shape)) << name;
     EXPECT_EQ(narrowStringCopy(field(reflect, kReflectTypeName)), "test/Shape") << name;
-    EXPECT_EQ(field(reflect, kReflectClassObject), 0u) << "no Class objects yet";
+    EXPECT_EQ(field(reflect, kReflectClassObject), classObjectFor(shape)) << name;
   }
   for (const char* name : {"[[I", "[Ljava/lang/String;"}) {
     uint32_t typeName = string(name);
@@ -236,7 +274,7 @@ TEST_F(ReflectionNativesTest, MethodObjectsAreFilledFromTheRecord) {
   EXPECT_EQ(field(found, kMethodObjectReturnType), static_cast<uint32_t>('I'));
   EXPECT_EQ(narrowStringCopy(field(found, kMethodObjectDescriptor)), "(J)I");
   EXPECT_EQ(field(found, kMethodObjectAccess), inherited->accessFlags);
-  EXPECT_EQ(field(found, kMethodObjectDeclaringClass), 0u);
+  EXPECT_EQ(field(found, kMethodObjectDeclaringClass), classObjectFor(inherited->owner));
   EXPECT_EQ(field(found, kMethodObjectReflect), shape);
   EXPECT_EQ(narrowStringCopy(field(found, kMethodObjectName)), "inherited");
   // The record word checks as what a reflected call reads back.
@@ -263,6 +301,301 @@ TEST_F(ReflectionNativesTest, ReflectsWithoutAClassRecordFindNoMethods) {
   }
   EXPECT_EQ(reflectMethod(0, "area", "()I", 0, false), 0u);
   EXPECT_EQ(reflectMethod(string("x"), "area", "()I", 0, false), 0u);
+}
+
+// ---- Class natives ----
+
+TEST_F(ReflectionNativesTest, ForNameGivesOneClassForEveryFormOfAName) {
+  ClassRecord* shape = findClass(view("test/Shape"), 0);
+  uint32_t shapeClass = classObjectFor(shape);
+  uint32_t shapeArray = classObjectForName(view("[Ltest/Shape;"));
+  const std::vector<std::pair<const char*, uint32_t>> cases = {
+      {"test.Shape", shapeClass},
+      {"test/Shape", shapeClass},
+      {"[Ltest.Shape;", shapeArray},
+      {"[Ltest/Shape;", shapeArray},
+      {"[I", classObjectForName(view("[I"))},
+      {"[[I", classObjectForName(view("[[I"))},
+  };
+  for (const auto& [name, expected] : cases) {
+    uint32_t args[1] = {string(name)};
+    EXPECT_EQ(nativeForName(args), expected) << name;
+    EXPECT_FALSE(exceptionPending()) << name;
+  }
+  for (const char* name : {"test.Missing", "[Ltest.Missing;", "[Q", "[", "", "[Ix", "[Ltest.Shape"}) {
+    uint32_t args[1] = {string(name)};
+    EXPECT_EQ(nativeForName(args), 0u) << name;
+    ASSERT_TRUE(exceptionPending()) << name;
+    EXPECT_EQ(pendingFailure().className, "java/lang/ClassNotFoundException") << name;
+    EXPECT_EQ(pendingFailure().message, name);
+    clearPendingException();
+  }
+  uint32_t none[1] = {0};
+  EXPECT_EQ(nativeForName(none), 0u);
+  EXPECT_EQ(pendingFailure().className, "java/lang/NullPointerException");
+  clearPendingException();
+}
+
+TEST_F(ReflectionNativesTest, ForNameRangeChecksTheRangeAsSubstringDoes) {
+  uint32_t name = string("xtest.Shapex");
+  uint32_t good[3] = {name, 1, 11};
+  EXPECT_EQ(nativeForNameRange(good), classObjectFor(findClass(view("test/Shape"), 0)));
+  const std::vector<std::pair<int32_t, int32_t>> badRanges = {{-1, 5}, {5, 4}, {0, 13}, {13, 13}, {0, -1}};
+  for (const auto& [start, end] : badRanges) {
+    uint32_t args[3] = {name, static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
+    EXPECT_EQ(nativeForNameRange(args), 0u) << start << ".." << end;
+    ASSERT_TRUE(exceptionPending());
+    EXPECT_EQ(pendingFailure().className, "java/lang/StringIndexOutOfBoundsException") << start << ".." << end;
+    EXPECT_EQ(pendingFailure().message, "begin " + std::to_string(start) + ", end " + std::to_string(end) +
+                                            ", length 12");
+    clearPendingException();
+  }
+  uint32_t empty[3] = {name, 12, 12};
+  EXPECT_EQ(nativeForNameRange(empty), 0u);
+  EXPECT_EQ(pendingFailure().className, "java/lang/ClassNotFoundException");
+  clearPendingException();
+}
+
+TEST_F(ReflectionNativesTest, TypesHaveNamesAndModifiersButNoRecord) {
+  struct Case {
+    const char* typeName;
+    const char* name;
+  };
+  for (const Case& c : {Case{"I", "int"}, Case{"Z", "boolean"}, Case{"V", "void"}, Case{"[I", "[I"},
+                        Case{"[Ljava/lang/String;", "[Ljava.lang.String;"}, Case{"[[D", "[[D"}}) {
+    uint32_t type = classObjectForName(view(c.typeName));
+    uint32_t args[2] = {type, 0};
+    EXPECT_EQ(narrowStringCopy(classObjectName(type)), c.name) << c.typeName;
+    EXPECT_EQ(nativeClassModifiers(args), 0x0411u) << c.typeName;
+    EXPECT_EQ(nativeClassLoader(args), 0u) << c.typeName;
+    EXPECT_EQ(nativeClassInterfaces(args), 0u) << c.typeName;
+    args[1] = type;
+    EXPECT_EQ(nativeClassIsAssignableFrom(args), 0u) << "no record: " << c.typeName;
+  }
+  uint32_t letter[1] = {'J'};
+  EXPECT_EQ(nativeClassForPrimitive(letter), classObjectForName(view("J")));
+  ClassRecord* shape = findClass(view("test/Shape"), 0);
+  uint32_t args[2] = {classObjectFor(shape), classObjectFor(findClass(view("test/Base"), 0))};
+  EXPECT_EQ(nativeClassModifiers(args), shape->accessFlags);
+  EXPECT_EQ(nativeClassIsAssignableFrom(args), 0u) << "Base is no Shape";
+  std::swap(args[0], args[1]);
+  EXPECT_EQ(nativeClassIsAssignableFrom(args), 1u) << "a Shape is a Base";
+  EXPECT_EQ(nativeClassSuperclass(args), classObjectFor(findClass(view("java/lang/Object"), 0)));
+}
+
+TEST_F(ReflectionNativesTest, InterfacesAreListedInDeclarationOrder) {
+  uint32_t args[1] = {classObjectFor(findClass(view("test/Shape"), 0))};
+  uint32_t interfaces = nativeClassInterfaces(args);
+  ASSERT_NE(interfaces, 0u);
+  ASSERT_EQ(arrayHeader(objectBody(interfaces))->length, 1);
+  EXPECT_EQ(arrayElements<uint32_t>(objectBody(interfaces))[0], classObjectFor(findClass(view("test/Sized"), 0)));
+  uint32_t sized[1] = {arrayElements<uint32_t>(objectBody(interfaces))[0]};
+  EXPECT_EQ(nativeClassSuperclass(sized), 0u) << "an interface has no superclass";
+}
+
+// ---- Class definition ----
+
+TEST_F(ReflectionNativesTest, DefineClassChecksItsRangeAndDefinesForTheLoader) {
+  std::string bytes = ClassWriter("test/Made").bytes();
+  auto length = static_cast<int32_t>(bytes.size());
+  uint32_t data = newArray(kTypeByte, length);
+  std::copy(bytes.begin(), bytes.end(), arrayElements<uint8_t>(objectBody(data)));
+  uint32_t loader = newInstance(wrapperClass_);
+  uint32_t name = string("test.Made");
+  struct Case {
+    int32_t offset;
+    int32_t length;
+  };
+  for (const Case& c : {Case{-1, length}, Case{0, -1}, Case{1, length}, Case{length + 1, 0}, Case{0, length + 1},
+                        Case{INT32_MAX, 2}}) {
+    uint32_t args[5] = {loader, name, data, static_cast<uint32_t>(c.offset), static_cast<uint32_t>(c.length)};
+    EXPECT_EQ(nativeDefineClass(args), 0u) << c.offset << "+" << c.length;
+    ASSERT_TRUE(exceptionPending());
+    EXPECT_EQ(pendingFailure().className, "java/lang/ArrayIndexOutOfBoundsException") << c.offset << "+" << c.length;
+    clearPendingException();
+  }
+  uint32_t noName[5] = {loader, 0, data, 0, static_cast<uint32_t>(length)};
+  EXPECT_EQ(nativeDefineClass(noName), 0u);
+  EXPECT_EQ(pendingFailure().className, "java/lang/NullPointerException");
+  clearPendingException();
+  uint32_t noData[5] = {loader, name, 0, 0, 1};
+  EXPECT_EQ(nativeDefineClass(noData), 0u);
+  EXPECT_EQ(pendingFailure().className, "java/lang/NullPointerException");
+  clearPendingException();
+
+  uint32_t args[5] = {loader, name, data, 0, static_cast<uint32_t>(length)};
+  uint32_t made = nativeDefineClass(args);
+  ASSERT_NE(made, 0u) << (exceptionPending() ? pendingFailure().className : "");
+  ClassRecord* record = classOfClassObject(made);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->loader, loader);
+  uint32_t classArgs[1] = {made};
+  EXPECT_EQ(nativeClassLoader(classArgs), loader);
+  // A user loader's class is not found by the system's reflective lookup.
+  EXPECT_EQ(forName(string("test.Made")), 0u);
+}
+
+// ---- Fields ----
+
+class FieldAccessTest : public ReflectionNativesTest {
+ protected:
+  void SetUp() override {
+    ReflectionNativesTest::SetUp();
+    holder_ = forName(string("test.Holder"));
+    ASSERT_NE(holder_, 0u);
+  }
+  uint32_t fieldObject(const char* name, uint32_t flags = 0) {
+    uint32_t object = newInstance(fieldClass_);
+    uint32_t args[4] = {holder_, string(name), flags, object};
+    return nativeReflectField(args) != 0 ? object : 0;
+  }
+  uint32_t newWrapper(uint32_t type, uint32_t object, int64_t integer, double real) {
+    uint32_t handle = newInstance(wrapperClass_);
+    uint32_t* body = objectBody(handle);
+    body[1] = type;
+    body[2] = object;
+    splitWords(static_cast<uint64_t>(integer), longWordOrder, body + 3);
+    splitWords(std::bit_cast<uint64_t>(real), doubleWordOrder, body + 5);
+    return handle;
+  }
+  static uint32_t transfer(bool set, uint32_t field, uint32_t target, uint32_t wrapper) {
+    uint32_t args[3] = {field, target, wrapper};
+    return set ? nativeFieldSet(args) : nativeFieldGet(args);
+  }
+  static int64_t integerOf(uint32_t wrapper) {
+    return static_cast<int64_t>(joinWords(objectBody(wrapper) + 3, longWordOrder));
+  }
+  static double realOf(uint32_t wrapper) {
+    return std::bit_cast<double>(joinWords(objectBody(wrapper) + 5, doubleWordOrder));
+  }
+  uint32_t holder_ = 0;
+};
+
+TEST_F(FieldAccessTest, ValuesMoveByTheFieldsTypeLetter) {
+  uint32_t object = newInstance(findClass(view("test/Holder"), 0));
+  struct Case {
+    const char* field;
+    uint32_t setType;  // the letter the caller puts in; the field's replaces it
+    int64_t integer;
+    double real;
+    char type;
+    int64_t integerBack;
+    double realBack;
+  };
+  const std::vector<Case> cases = {
+      {"count", 'I', -5, 0, 'I', -5, 0},
+      {"big", 'J', int64_t{1} << 40, 0, 'J', int64_t{1} << 40, 0},
+      {"small", 'I', 300, 0, 'B', 44, 0},
+      {"part", 'D', 0, 1.25, 'F', 0, 1.25},
+      {"ratio", 'D', 0, -0.5, 'D', 0, -0.5},
+  };
+  for (const Case& c : cases) {
+    uint32_t field = fieldObject(c.field);
+    ASSERT_NE(field, 0u) << c.field;
+    EXPECT_NE(transfer(true, field, object, newWrapper(c.setType, 0, c.integer, c.real)), 0u) << c.field;
+    uint32_t read = newWrapper('L', 0, 0, 0);
+    EXPECT_EQ(transfer(false, field, object, read), read) << c.field;
+    EXPECT_EQ(objectBody(read)[1], static_cast<uint32_t>(c.type)) << c.field;
+    EXPECT_EQ(integerOf(read), c.integerBack) << c.field;
+    EXPECT_EQ(realOf(read), c.realBack) << c.field;
+  }
+  EXPECT_FALSE(exceptionPending());
+}
+
+TEST_F(FieldAccessTest, ATargetOfAnotherClassIsRefusedAndItsSlotsStayAsTheyWere) {
+  uint32_t count = fieldObject("count");
+  ClassRecord* otherClass = findClass(view("test/Other"), 0);
+  uint32_t other = newInstance(otherClass);
+  objectBody(other)[1] = 11;
+  objectBody(other)[2] = 22;
+  for (uint32_t target : {other, newArray(kTypeInt, 4), string("text")}) {
+    for (bool set : {false, true}) {
+      uint32_t wrapper = newWrapper('I', 0, 99, 0);
+      EXPECT_EQ(transfer(set, count, target, wrapper), 0u) << set;
+      ASSERT_TRUE(exceptionPending());
+      EXPECT_EQ(pendingFailure().className, "java/lang/IllegalArgumentException");
+      clearPendingException();
+      EXPECT_EQ(integerOf(wrapper), 99) << "nothing read";
+    }
+  }
+  EXPECT_EQ(objectBody(other)[1], 11u);
+  EXPECT_EQ(objectBody(other)[2], 22u);
+  // Refused quietly: no target for an instance field, no Wrapper, a forged Field.
+  EXPECT_EQ(transfer(false, count, 0, newWrapper('I', 0, 0, 0)), 0u);
+  EXPECT_EQ(transfer(false, count, newInstance(findClass(view("test/Holder"), 0)), 0), 0u);
+  uint32_t forged = fieldObject("count");
+  objectBody(forged)[kFieldObjectRecord] = toMetaRef(findClass(view("test/Holder"), 0));
+  EXPECT_EQ(transfer(false, forged, 0, newWrapper('I', 0, 0, 0)), 0u);
+  EXPECT_FALSE(exceptionPending());
+}
+
+TEST_F(FieldAccessTest, ReferenceFieldsTakeOnlyWhatTheirTypeHolds) {
+  uint32_t object = newInstance(findClass(view("test/Holder"), 0));
+  uint32_t name = fieldObject("name");
+  uint32_t text = string("fits");
+  EXPECT_NE(transfer(true, name, object, newWrapper('L', text, 0, 0)), 0u);
+  EXPECT_NE(transfer(true, name, object, newWrapper('L', 0, 0, 0)), 0u) << "null fits";
+  uint32_t other = newInstance(findClass(view("test/Other"), 0));
+  EXPECT_EQ(transfer(true, name, object, newWrapper('L', other, 0, 0)), 0u);
+  EXPECT_EQ(pendingFailure().className, "java/lang/IllegalArgumentException");
+  clearPendingException();
+}
+
+TEST_F(FieldAccessTest, PrivateFieldsNeedTheDeclaredOnlyOrAccessibleLookup) {
+  uint32_t object = newInstance(findClass(view("test/Holder"), 0));
+  EXPECT_EQ(fieldObject("secret"), 0u);
+  uint32_t declared = fieldObject("secret", kReflectDeclaredOnly);
+  ASSERT_NE(declared, 0u);
+  EXPECT_EQ(transfer(false, declared, object, newWrapper('I', 0, 0, 0)), 0u) << "found, but not public";
+  uint32_t opened = fieldObject("secret", kReflectMakeAccessible);
+  ASSERT_NE(opened, 0u);
+  EXPECT_EQ(objectBody(opened)[kFieldObjectAccess] & 0x7, 0x1u);
+  EXPECT_NE(transfer(true, opened, object, newWrapper('I', 0, 8, 0)), 0u);
+  EXPECT_EQ(fieldObject("missing", kReflectMakeAccessible), 0u);
+}
+
+TEST_F(FieldAccessTest, FieldListsFollowThePublicRules) {
+  auto names = [&](uint32_t reflect, bool declaredOnly) {
+    uint32_t args[2] = {reflect, declaredOnly ? 1u : 0u};
+    uint32_t array = nativeReflectFields(args);
+    std::vector<std::string> found;
+    for (int32_t i = 0; array != 0 && i < arrayHeader(objectBody(array))->length; ++i) {
+      found.push_back(narrowStringCopy(field(arrayElements<uint32_t>(objectBody(array))[i], kFieldObjectName)));
+    }
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names(holder_, false), (Names{"count", "big", "small", "part", "ratio", "name"}));
+  EXPECT_EQ(names(holder_, true), (Names{"count", "big", "small", "part", "ratio", "name", "secret"}));
+  // Sized is not public: its own fields count only when asked for declared ones.
+  EXPECT_EQ(names(forName(string("test.Shape")), false), Names{});
+  EXPECT_EQ(names(forName(string("test.Shape")), true), Names{"count"});
+}
+
+TEST_F(ReflectionNativesTest, MethodListsAndDeclaredExceptions) {
+  uint32_t shape = forName(string("test.Shape"));
+  auto names = [&](bool declaredOnly, bool constructors) {
+    uint32_t args[3] = {shape, declaredOnly ? 1u : 0u, constructors ? 1u : 0u};
+    uint32_t array = nativeReflectMethods(args);
+    std::vector<std::string> found;
+    for (int32_t i = 0; array != 0 && i < arrayHeader(objectBody(array))->length; ++i) {
+      uint32_t object = arrayElements<uint32_t>(objectBody(array))[i];
+      found.push_back(narrowStringCopy(field(object, kMethodObjectName)) +
+                      narrowStringCopy(field(object, kMethodObjectDescriptor)));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names(true, false), (Names{"area()I"}));
+  EXPECT_EQ(names(false, false), (Names{"area()I", "inherited(J)I"}));
+  EXPECT_EQ(names(true, true), (Names{"<init>()V", "<init>(I)V"}));
+  EXPECT_EQ(names(false, true), (Names{"<init>()V"}));
+  uint32_t area = reflectMethod(shape, "area", "()I", 0, false);
+  uint32_t args[1] = {area};
+  uint32_t exceptions = nativeMethodExceptionTypes(args);
+  ASSERT_NE(exceptions, 0u);
+  EXPECT_EQ(arrayHeader(objectBody(exceptions))->length, 0);
 }
 
 }  // namespace

@@ -593,8 +593,10 @@ TEST_F(PackedClassTest, AMethodReferenceWithAnAlteredDataTagNamesNoOtherMethod) 
 TEST_F(PackedClassTest, ASuperclassChainPastTheDepthLimitIsRefusedOnASmallStack) {
   // Chains of 60 classes each, as long as the container tool takes them,
   // spliced into one in a copy of the pool: the first class of each chain
-  // gets the last class of the chain before as its superclass.
-  constexpr int kChains = 15;
+  // gets the last class of the chain before as its superclass. 600 chain
+  // classes leave the class library room to grow within the pool's 1024
+  // class indices.
+  constexpr int kChains = 10;
   constexpr int kLength = 60;
   auto chainClass = [](int chain, int i) { return "k/C" + std::to_string(chain) + "_" + std::to_string(i); };
   std::vector<tools::ImageEntry> entries;

@@ -330,14 +330,39 @@ TEST_F(ReflectedCallTest, RefusedCallsAnswerNullAndRaiseNothing) {
       {"abstract method", methodObject(method(odd, "area", "()I")), newInstance(odd), none},
       {"protected method, access word protected", methodObject(hidden, 0x0004), receiver, none},
       {"null argument array", methodObject(twice), 0, 0},
-      {"primitive argument array", methodObject(twice), 0, newArray(kTypeInt, 1)},
-      {"too few argument words", methodObject(twice), 0, none},
-      {"too many argument words", methodObject(twice), 0, wrappers({wrapper({'J'})})},
   };
   for (const Case& c : cases) expectRefused(invoke(c.methodObject, c.receiver, c.arguments, wrapper({'I'})), c.what);
   // Either access bit opens the protected method.
   for (uint32_t access : {0x0004u | kAccessPublic, 0x0004u | kAccessAccessible}) {
     EXPECT_EQ(invoke(methodObject(hidden, access), receiver, none).method, hidden) << access;
+  }
+}
+
+TEST_F(ReflectedCallTest, ArgumentsThatDoNotGiveTheArgumentWordsRaiseAndRunNothing) {
+  ASSERT_NE(defineEmpty("java/lang/IllegalArgumentException", "java/lang/Throwable"), nullptr);
+  MethodRecord* twice = method(target_, "twice", "(I)I");
+  MethodRecord* init = method(target_, "<init>", "(I)V");
+  const std::vector<std::pair<const char*, uint32_t>> arguments = {
+      {"primitive argument array", newArray(kTypeInt, 1)},
+      {"a Wrapper in place of the array", intWrapper(1)},
+      {"too few argument words", wrappers({})},
+      {"too many argument words", wrappers({intWrapper(1), intWrapper(2)})},
+      {"a long for an int", wrappers({wrapper({'J'})})},
+  };
+  for (const auto& [what, array] : arguments) {
+    ReflectedCall call = invoke(methodObject(twice), 0, array, wrapper({'I'}));
+    EXPECT_EQ(call.count, -1) << what;
+    EXPECT_EQ(call.method, nullptr) << what;
+    ASSERT_TRUE(exceptionPending()) << what;
+    EXPECT_EQ(pendingFailure().className, "java/lang/IllegalArgumentException") << what;
+    clearPendingException();
+    // A constructor is refused before its instance is made.
+    uint32_t constructorArgs[2] = {methodObject(init, 1, constructorClass_), array};
+    call = newReflectedInstance(constructorArgs);
+    EXPECT_EQ(call.count, -1) << what;
+    EXPECT_EQ(heap().nativeRoots.top, rootsTop_) << what;
+    EXPECT_TRUE(exceptionPending()) << what;
+    clearPendingException();
   }
 }
 

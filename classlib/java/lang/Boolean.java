@@ -2,6 +2,9 @@ package java.lang;
 
 /** A boolean as an object. The machine reads and writes the value as the first field. */
 public final class Boolean implements java.io.Serializable, Comparable<Boolean> {
+    /** The Class of the primitive type boolean. */
+    public static final Class<Boolean> TYPE = (Class<Boolean>) Class.forPrimitive('Z');
+
     public static final Boolean TRUE = new Boolean(true);
     public static final Boolean FALSE = new Boolean(false);
 

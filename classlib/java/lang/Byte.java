@@ -2,6 +2,9 @@ package java.lang;
 
 /** A byte as an object. The machine reads and writes the value as the first field. */
 public final class Byte extends Number implements Comparable<Byte> {
+    /** The Class of the primitive type byte. */
+    public static final Class<Byte> TYPE = (Class<Byte>) Class.forPrimitive('B');
+
     public static final byte MIN_VALUE = -128;
     public static final byte MAX_VALUE = 127;
     public static final int SIZE = 8;

@@ -8,6 +8,9 @@ package java.lang;
  * count as neither letters nor digits and have no case.
  */
 public final class Character implements java.io.Serializable, Comparable<Character> {
+    /** The Class of the primitive type char. */
+    public static final Class<Character> TYPE = (Class<Character>) Class.forPrimitive('C');
+
     public static final int MIN_RADIX = 2;
     public static final int MAX_RADIX = 36;
     public static final char MIN_VALUE = '\u0000';

@@ -1,7 +1,7 @@
 package java.lang;
 
 /** A class named by a String was not found. */
-public class ClassNotFoundException extends Exception {
+public class ClassNotFoundException extends ReflectiveOperationException {
     public ClassNotFoundException() {
     }
 

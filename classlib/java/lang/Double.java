@@ -11,6 +11,9 @@ package java.lang;
  * ("1.0E+20"); -0.0 reads "0.0" and the infinities "+Inf" and "-Inf".
  */
 public final class Double extends Number implements Comparable<Double> {
+    /** The Class of the primitive type double. */
+    public static final Class<Double> TYPE = (Class<Double>) Class.forPrimitive('D');
+
     public static final double POSITIVE_INFINITY = 1.0 / 0.0;
     public static final double NEGATIVE_INFINITY = -1.0 / 0.0;
     public static final double NaN = 0.0d / 0.0;

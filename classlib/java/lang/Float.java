@@ -8,6 +8,9 @@ package java.lang;
  * "0.10000000149").
  */
 public final class Float extends Number implements Comparable<Float> {
+    /** The Class of the primitive type float. */
+    public static final Class<Float> TYPE = (Class<Float>) Class.forPrimitive('F');
+
     public static final float POSITIVE_INFINITY = 1.0f / 0.0f;
     public static final float NEGATIVE_INFINITY = -1.0f / 0.0f;
     public static final float NaN = 0.0f / 0.0f;

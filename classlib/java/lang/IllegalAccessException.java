@@ -1,7 +1,7 @@
 package java.lang;
 
 /** An operation the caller may not perform. */
-public class IllegalAccessException extends Exception {
+public class IllegalAccessException extends ReflectiveOperationException {
     public IllegalAccessException() {
     }
 

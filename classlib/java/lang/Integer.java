@@ -6,6 +6,9 @@ package java.lang;
  * Long's do.
  */
 public final class Integer extends Number implements Comparable<Integer> {
+    /** The Class of the primitive type int. */
+    public static final Class<Integer> TYPE = (Class<Integer>) Class.forPrimitive('I');
+
     public static final int MIN_VALUE = 0x80000000;
     public static final int MAX_VALUE = 0x7fffffff;
     public static final int SIZE = 32;

@@ -9,6 +9,9 @@ package java.lang;
  * and Byte share the helpers here.
  */
 public final class Long extends Number implements Comparable<Long> {
+    /** The Class of the primitive type long. */
+    public static final Class<Long> TYPE = (Class<Long>) Class.forPrimitive('J');
+
     public static final long MIN_VALUE = 0x8000000000000000L;
     public static final long MAX_VALUE = 0x7fffffffffffffffL;
     public static final int SIZE = 64;

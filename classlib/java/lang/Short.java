@@ -2,6 +2,9 @@ package java.lang;
 
 /** A short as an object. The machine reads and writes the value as the first field. */
 public final class Short extends Number implements Comparable<Short> {
+    /** The Class of the primitive type short. */
+    public static final Class<Short> TYPE = (Class<Short>) Class.forPrimitive('S');
+
     public static final short MIN_VALUE = -32768;
     public static final short MAX_VALUE = 32767;
     public static final int SIZE = 16;

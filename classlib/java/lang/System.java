@@ -39,14 +39,63 @@ public final class System {
         return "\n";
     }
 
+    /**
+     * A value the machine was started with (such as "windows.version" of the
+     * handheld profiles), else "java.class.path", else one of the facts the
+     * machine lists about itself: "path.separator" (";", as the class path is
+     * joined), "vm.type", "vm.commands", "this.exe.path", "this.ixo.path",
+     * "windows.version". The machine lists the Win32 separators; this build
+     * answers the ones its platform layer uses: "file.separator" is "/" (the
+     * paths the machine gives back use it; "\\" is accepted too) and
+     * "line.separator" is lineSeparator().
+     */
     public static String getProperty(String key) {
         checkKey(key);
-        return getProperty_nnnnn(key);
+        String value = getProperty_nnnnn(key);
+        if (value != null) {
+            return value;
+        }
+        if (key.equals("java.class.path")) {
+            return ixo.sys.Vm.vmClassPath_nnnno(key);
+        }
+        if (key.equals("file.separator")) {
+            return "/";
+        }
+        if (key.equals("line.separator")) {
+            return lineSeparator();
+        }
+        return listedProperty(key);
     }
 
     public static String getProperty(String key, String defaultValue) {
         String value = getProperty(key);
         return value == null ? defaultValue : value;
+    }
+
+    /**
+     * The value of the key in the machine's list "|key=value|key=value...",
+     * whose keys come in a fixed order and whose values are not escaped. A
+     * value runs to the next key of the list, which is looked for from the
+     * end: the values late in the list are the machine's own, so a command
+     * line that holds "|key=" cannot stand in for them.
+     */
+    private static String listedProperty(String key) {
+        String[] keys = {"java.class.path", "classpath", "CLASSPATH", "vm.commands", "this.exe.path",
+            "this.ixo.path", "file.separator", "path.separator", "line.separator", "vm.type", "windows.version"};
+        String list = getProperties_uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuvvvvvvvvv(null);
+        int end = list.length();
+        for (int i = keys.length - 1; i >= 0; i--) {
+            String marker = "|" + keys[i] + "=";
+            int start = list.lastIndexOf(marker, end - marker.length());
+            if (start < 0) {
+                continue;
+            }
+            if (keys[i].equals(key)) {
+                return list.substring(start + marker.length(), end);
+            }
+            end = start;
+        }
+        return null;
     }
 
     /** Ends the program with the status; does not return. */
