@@ -23,13 +23,13 @@ if [ "${1:-}" = "--all" ]; then
   exit
 fi
 # Suites whose tests start OS threads: the platform's locks, monitors,
-# threads, tasks and host; the machine's VmLock, scheduler and native-call
-# workers; the stand-in's threads, events and processes; and the readers
+# threads, tasks and host; the machine's VmLock, scheduler, native-call
+# workers and calls into the machine from other threads; the stand-in's threads, events and processes; and the readers
 # that several threads share.
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
-  VmLockTest SchedulerTest NativeCallTest
+  VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest
   Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
 )

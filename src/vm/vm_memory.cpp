@@ -8,7 +8,9 @@
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
+#include "vm/method_caller.h"
 #include "vm/object_monitor.h"
+#include "vm/recycle_cache.h"
 #include "vm/references.h"
 #include "vm/string_intern.h"
 
@@ -61,6 +63,10 @@ bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t 
 bool vmMemoryReady() { return vmMemory().ready; }
 
 void releaseVmMemory() {
+  // The call cache and the recycle caches keep handles in pinned lists and
+  // keyed tables: they go before the heap.
+  releaseMethodCallState();
+  releaseRecycleCaches();
   releaseInternedStrings();
   releaseClassObjects();
   releaseReferences();

@@ -159,7 +159,9 @@ TEST_F(ArrayNativesTest, TheGroupsHoldTheTableRowsOfTheirNatives) {
     wanted.insert(keys.at(name));
   }
   std::set<uint32_t> rows;
-  for (const NativeMethodEntry& entry : natives_) EXPECT_TRUE(rows.insert(entry.key).second) << std::hex << entry.key;
+  for (NativeRows group : {arrayNatives(), stringNatives()}) {
+    for (const NativeMethodEntry& entry : group) EXPECT_TRUE(rows.insert(entry.key).second) << std::hex << entry.key;
+  }
   EXPECT_EQ(rows, wanted);
 }
 

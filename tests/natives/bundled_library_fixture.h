@@ -1,6 +1,7 @@
 // Test fixture of the natives tests that run the bundled class library: the
 // machine fixture with the build's classlib/ and the test's own classes on
-// the class path, the array and string natives bound, exceptions and
+// the class path, the array, string and Class natives bound (the boxes' class
+// initialisers ask for their primitive types' Class objects), exceptions and
 // interned Strings hooked in and String made by the library's class. A test
 // calls a native by its description in tools/natives.tsv, or a static
 // method of one of its classes.
@@ -14,6 +15,7 @@
 #include "native_table_keys.h"
 #include "natives/array_natives.h"
 #include "natives/string_natives.h"
+#include "vm/class_objects.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -29,7 +31,7 @@ class BundledLibraryTest : public MachineTest {
   void setUpLibrary(const CompiledJava& java) {
     ASSERT_TRUE(java.compiled()) << "javac failed";
     extraClassPath_ = ";" + java.directory() + ";" + kClassLibrary;
-    for (NativeRows rows : {arrayNatives(), stringNatives()}) natives_.insert(natives_.end(), rows.begin(), rows.end());
+    for (NativeRows rows : {arrayNatives(), stringNatives(), classObjectNatives()}) natives_.insert(natives_.end(), rows.begin(), rows.end());
     setUpMachine(NativeRows(natives_));
     installExceptionHooks();
     installStringInternHooks();
