@@ -71,6 +71,8 @@ enum WeakSetCode : uint32_t {
   kFirst = 11,
 };
 
+constexpr ByteView kMembersClass = classlib::name("ixo/sys/WeakSet$Members");
+
 // The set's field that says whether the list is strong.
 constexpr uint32_t kStrongField = 2;
 
@@ -79,12 +81,19 @@ void emptySet(PinnedHandles& set) {
   }
 }
 
-// A growable array: field 1 an object array, field 2 its used count.
-// Copies members, in order, into the free room after the used count, skips
-// a member the array cannot hold, and adds the number copied to the count.
+// Whether the object is of the system class of that name: the object a
+// code writes numbers into must have them where that class has them.
+bool isOfClass(uint32_t object, ByteView className) {
+  const ClassRecord* record = ObjectRef(object).classOf();
+  return record != nullptr && record == findClass(className, 0);
+}
+
+// A growable array (ixo/sys/WeakSet$Members): field 1 an object array,
+// field 2 its used count. Copies members, in order, into the free room
+// after the used count, skips a member the array cannot hold, and adds the
+// number copied to the count.
 void copyMembers(const PinnedHandles& set, uint32_t growable) {
-  const ClassRecord* holder = ObjectRef(growable).classOf();
-  if (holder == nullptr || holder->instanceSlotCount < 2) return;
+  if (!isOfClass(growable, kMembersClass)) return;
   uint32_t array = objectBody(growable)[1];
   if (!isLiveHandle(array)) return;
   ObjectType arrayType = objectTypeOf(array);
@@ -95,8 +104,14 @@ void copyMembers(const PinnedHandles& set, uint32_t growable) {
   int32_t copied = 0;
   for (int32_t i = 0; i < set.size() && used + copied < length; ++i) {
     uint32_t member = set.at(i);
-    // The check may load a class; bodies are read again after it.
-    if (!canStoreInArray(objectTypeOf(member), &arrayType)) continue;
+    // The check may load a class, which allocates: the member (held only
+    // weakly by the set) is rooted meanwhile, bodies are read again after
+    // it, and a class that fails to load ends the copy with its exception.
+    if (!pushNativeRoot(member)) return;
+    bool storable = canStoreInArray(objectTypeOf(member), &arrayType);
+    popNativeRoot();
+    if (exceptionPending()) break;
+    if (!storable) continue;
     arrayElements<uint32_t>(objectBody(array))[used + copied] = member;
     ++copied;
   }
@@ -124,6 +139,7 @@ uint32_t nativeWeakSetOperation(uint32_t* args) {
   if (set == nullptr) return 0;
   switch (code) {
     case kSize:
+      if (!isOfClass(argument, classlib::kWrapper)) return 0;
       WrapperRef(argument).setInteger(set->size(), 'I');
       return argument;
     case kAdd:

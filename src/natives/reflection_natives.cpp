@@ -255,6 +255,12 @@ std::vector<const MethodRecord*> reflectedMethods(ClassRecord* record, bool decl
 
 // ---- Field access ----
 
+// The body of an ixo/sys/Wrapper; null for any other object, whose slots
+// (references among them) must not be written as a Wrapper's.
+uint32_t* wrapperFields(uint32_t wrapper) {
+  return isInstanceOf(wrapper, systemClass(classlib::kWrapper)) ? instanceFields(wrapper, WrapperRef::kFields) : nullptr;
+}
+
 struct FieldAccess {
   FieldRecord* field = nullptr;
   uint32_t* storage = nullptr;
@@ -268,7 +274,7 @@ struct FieldAccess {
 FieldAccess fieldAccess(uint32_t fieldObject, uint32_t target, uint32_t wrapper) {
   const uint32_t* body = instanceFields(fieldObject, kFieldObjectFields);
   FieldRecord* field = body == nullptr ? nullptr : checkedFieldRecord(body[kFieldObjectRecord]);
-  if (field == nullptr || instanceFields(wrapper, WrapperRef::kFields) == nullptr) return {};
+  if (field == nullptr || wrapperFields(wrapper) == nullptr) return {};
   if (!isPublic(field->accessFlags) && !isPublic(body[kFieldObjectAccess])) return {};
   ByteView descriptor = field->owner->utf8At(field->descriptorIndex);
   char type = descriptor.length > 0 ? descriptor.text[0] : 0;
@@ -370,7 +376,7 @@ uint32_t fieldTransfer(uint32_t* args, bool set) {
   uint32_t wrapper = args[2];
   FieldAccess access = fieldAccess(args[0], args[1], wrapper);
   if (access.field == nullptr || access.storage == nullptr) return 0;
-  uint32_t* wrapperBody = instanceFields(wrapper, WrapperRef::kFields);
+  uint32_t* wrapperBody = wrapperFields(wrapper);
   wrapperBody[kWrapperType] = static_cast<uint8_t>(access.type);
   if (!set) {
     readField(access, wrapperBody);

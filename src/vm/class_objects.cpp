@@ -14,6 +14,7 @@
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
+#include "vm/reflected_call.h"
 #include "vm/string_intern.h"
 
 namespace ixo {
@@ -234,7 +235,9 @@ uint32_t classObjectOfObject(uint32_t handle) {
 
 ClassRecord* classOfClassObject(uint32_t classObject) {
   uint32_t* body = classObjectBody(classObject);
-  return body != nullptr && body[kRecordField] != 0 ? fromMetaRef<ClassRecord>(body[kRecordField]) : nullptr;
+  // The record word is an int field that reflection can write: it is
+  // trusted only when it names a class of the tables.
+  return body != nullptr && body[kRecordField] != 0 ? checkedClassRecord(body[kRecordField]) : nullptr;
 }
 
 uint32_t classObjectName(uint32_t classObject) {

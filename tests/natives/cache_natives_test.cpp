@@ -93,6 +93,25 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "    return new int[] {into.count, into.items[1] == members[0] ? 1 : 0, into.items[2] == members[1] ? 1 : 0,\n"
      "        inOrder, strings.count, untouched, s.takeFirst() == members[0] ? 1 : 0, s.size()};\n"
      "  }\n"
+     "  static class LookAlike {\n"
+     "    Object type = \"t\", object = \"o\", low = \"l\", high = \"h\", real = \"r\", realHigh = \"s\";\n"
+     "  }\n"
+     // Objects with a Wrapper's or a Members' number of fields but
+     // references where those keep numbers: nothing is written into them.
+     "  static int[] lookAlikes() {\n"
+     "    WeakSet s = new WeakSet(true);\n"
+     "    s.add(new Object());\n"
+     "    LookAlike size = new LookAlike();\n"
+     "    Object answer = s.setOperation(2, size);\n"
+     "    int sizeUntouched = answer == null && size.type == \"t\" && size.object == \"o\" && size.low == \"l\"\n"
+     "        && size.high == \"h\" ? 1 : 0;\n"
+     "    LookAlike members = new LookAlike();\n"
+     "    members.type = new Object[2];\n"
+     "    members.object = null;\n"
+     "    s.setOperation(8, members);\n"
+     "    int copyUntouched = members.object == null && ((Object[]) members.type)[0] == null ? 1 : 0;\n"
+     "    return new int[] {sizeUntouched, copyUntouched};\n"
+     "  }\n"
      "  static int[] cache() {\n"
      "    Item[] items = new Item[21];\n"
      "    for (int i = 0; i < 21; i++) items[i] = new Item();\n"
@@ -183,6 +202,11 @@ TEST_F(CacheNativesTest, AWeakSetKeepsEachMemberOnce) {
 
 TEST_F(CacheNativesTest, CopyOutFillsOnlyTheFreeRoomAndAdvancesTheCount) {
   EXPECT_EQ(ints("copyOut"), (std::vector<int32_t>{3, 1, 1, 1, 0, 1, 1, 4}));
+}
+
+TEST_F(CacheNativesTest, OnlyAWrapperAndAMembersObjectAreWrittenInto) {
+  EXPECT_EQ(ints("lookAlikes"), (std::vector<int32_t>{1, 1}));
+  EXPECT_TRUE(heapConsistent());
 }
 
 TEST_F(CacheNativesTest, CacheKeepsTwentyInstancesInOrderAndCreatesWhenEmpty) {

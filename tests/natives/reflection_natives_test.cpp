@@ -383,6 +383,21 @@ TEST_F(ReflectionNativesTest, TypesHaveNamesAndModifiersButNoRecord) {
   EXPECT_EQ(nativeClassSuperclass(args), classObjectFor(findClass(view("java/lang/Object"), 0)));
 }
 
+// Field 1 of a Class object is an int that reflection can overwrite: a word
+// that names no class of the tables reads as no record at all.
+TEST_F(ReflectionNativesTest, AForgedRecordWordInAClassObjectNamesNoClass) {
+  ClassRecord* shape = findClass(view("test/Shape"), 0);
+  uint32_t type = classObjectFor(shape);
+  for (uint32_t forged : {0x12345678u, toMetaRef(shape) + 8, toMetaRef(shape->methods)}) {
+    objectBody(type)[1] = forged;
+    EXPECT_EQ(classOfClassObject(type), nullptr) << std::hex << forged;
+    uint32_t args[1] = {type};
+    EXPECT_EQ(nativeClassModifiers(args), 0x0411u) << std::hex << forged;
+  }
+  objectBody(type)[1] = toMetaRef(shape);
+  EXPECT_EQ(classOfClassObject(type), shape);
+}
+
 TEST_F(ReflectionNativesTest, InterfacesAreListedInDeclarationOrder) {
   uint32_t args[1] = {classObjectFor(findClass(view("test/Shape"), 0))};
   uint32_t interfaces = nativeClassInterfaces(args);
@@ -523,6 +538,14 @@ TEST_F(FieldAccessTest, ATargetOfAnotherClassIsRefusedAndItsSlotsStayAsTheyWere)
   // Refused quietly: no target for an instance field, no Wrapper, a forged Field.
   EXPECT_EQ(transfer(false, count, 0, newWrapper('I', 0, 0, 0)), 0u);
   EXPECT_EQ(transfer(false, count, newInstance(findClass(view("test/Holder"), 0)), 0), 0u);
+  // An object that is not a Wrapper, though it has as many fields, keeps
+  // its slots: the value words would land on its references.
+  uint32_t notWrapper = fieldObject("count");
+  std::vector<uint32_t> slots(objectBody(notWrapper), objectBody(notWrapper) + 1 + kFieldObjectFields);
+  for (bool set : {false, true}) {
+    EXPECT_EQ(transfer(set, count, newInstance(findClass(view("test/Holder"), 0)), notWrapper), 0u) << set;
+    EXPECT_EQ(std::vector<uint32_t>(objectBody(notWrapper), objectBody(notWrapper) + 1 + kFieldObjectFields), slots);
+  }
   uint32_t forged = fieldObject("count");
   objectBody(forged)[kFieldObjectRecord] = toMetaRef(findClass(view("test/Holder"), 0));
   EXPECT_EQ(transfer(false, forged, 0, newWrapper('I', 0, 0, 0)), 0u);
