@@ -3,11 +3,14 @@
 #include "natives/array_natives.h"
 #include "natives/big_integer_natives.h"
 #include "natives/cache_natives.h"
+#include "natives/compression_natives.h"
+#include "natives/file_natives.h"
 #include "natives/math_natives.h"
 #include "natives/native_access_natives.h"
 #include "natives/number_natives.h"
 #include "natives/object_builtins.h"
 #include "natives/reflection_natives.h"
+#include "natives/stream_natives.h"
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
@@ -27,7 +30,8 @@ NativeMethodTable machineNativeTable(bool console) {
                             arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
-                            methodCallerNatives(), cacheNatives()},
+                            methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
+                            compressionNatives()},
                            DirectForm{}, objectBuiltins());
 }
 

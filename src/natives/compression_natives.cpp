@@ -1,0 +1,7 @@
+#include "natives/compression_natives.h"
+
+namespace ixo {
+
+NativeRows compressionNatives() { return {}; }
+
+}  // namespace ixo

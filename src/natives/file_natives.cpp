@@ -1,0 +1,7 @@
+#include "natives/file_natives.h"
+
+namespace ixo {
+
+NativeRows fileNatives() { return {}; }
+
+}  // namespace ixo
