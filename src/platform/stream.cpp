@@ -86,7 +86,11 @@ int32_t Stream::readFully(void* buffer, int32_t n) {
   return total;
 }
 
-bool Stream::closeOnce() { return monitor.setFlag(1) == 0 || close(); }
+bool Stream::closeOnce() {
+  if (closed_.exchange(true, std::memory_order_acq_rel)) return true;
+  monitor.setFlag(1);
+  return close();
+}
 
 // ---- SeekableStream ----
 

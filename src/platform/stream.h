@@ -11,11 +11,12 @@
 //
 // Closing: a stream owns its system resource until close, and its
 // destruction never closes anything. Every owner closes a stream through
-// closeOnce, which sets the closed flag of the stream's monitor and calls
-// close only when that changed the flag, so a stream is closed at most once
-// however many owners let go of it, and every thread waiting on the monitor
-// wakes. close itself does not set the flag.
+// closeOnce, which sets the closed flag and calls close only when that
+// changed the flag, so a stream is closed at most once however many owners
+// let go of it; it also sets the flag byte of the stream's monitor, so every
+// thread waiting on the monitor wakes. close itself does not set the flag.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/buffer.h"
@@ -68,13 +69,19 @@ class Stream : public RefObject {
   // flag changed. Answers close's answer, or true without calling it when
   // the flag was set already.
   bool closeOnce();
-  bool isClosed() { return monitor.waitForFlag(0) == 1; }
+  // One atomic read: every read and write asks, so it takes no lock.
+  bool isClosed() const { return closed_.load(std::memory_order_acquire); }
 
   // The last failure of the stream.
   ErrorText error;
-  // Its flag byte is the closed flag; threads that wait for the stream wait
-  // on this monitor, and setting the flag wakes them.
+  // Threads that wait for the stream wait on this monitor; closeOnce sets
+  // its flag byte as well, which wakes them.
   Monitor monitor;
+
+ private:
+  // The closed flag: set once, by closeOnce, and never cleared. The
+  // exchange that sets it decides which owner calls close.
+  std::atomic<bool> closed_{false};
 };
 
 // A stream with a position, a length and a mark built on positions. The I/O

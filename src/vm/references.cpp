@@ -121,6 +121,7 @@ constexpr HookEntry kFreeHooks[] = {
     {classlib::name("ixo/sys/ResourceCache"), dropNativePeer},
     {classlib::name("ixo/sys/WeakSet"), dropNativePeer},
     {classlib::name("ixo/sys/HeapCensus_x"), dropNativePeer},
+    {classlib::name("ixo/io/PlatformStream_gggghhh"), dropNativePeer},
     {classlib::name("ixo/sys/NativeHandle"), dropNativePeer},
     {classlib::name("ixo/fx/Image"), dropNativePeer},
     {classlib::name("ixo/fx/Picture"), dropNativePeer},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -108,6 +110,33 @@ TEST(Stream, CloseOnceClosesOnlyOnTheFirstCall) {
   EXPECT_EQ(stream->closes, 1);
 }
 
+
+// The closed test takes no lock: a read goes ahead while another thread owns
+// the stream's monitor (a socket reader waiting on it, say), and closeOnce
+// from many threads closes once and wakes a thread waiting for the flag.
+TEST(Stream, ClosedTestNeedsNoMonitorAndClosingWakesItsWaiters) {
+  Held<ScriptedStream> stream(new ScriptedStream(countingBytes(8), 8));
+  std::atomic<int> got{-2};
+  stream->monitor.enter();
+  std::thread reader([&] {
+    uint8_t buffer[4];
+    got = stream->read(buffer, 4);
+  });
+  for (int i = 0; i < 1000 && got == -2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(got, 4) << "the read waited for the monitor";
+  stream->monitor.exit();
+  reader.join();
+
+  std::atomic<int> woken{0};
+  std::thread waiter([&] { woken = stream->monitor.waitForFlag(-1); });
+  std::vector<std::thread> closers;
+  for (int i = 0; i < 4; ++i) closers.emplace_back([&] { EXPECT_TRUE(stream->closeOnce()); });
+  for (std::thread& closer : closers) closer.join();
+  waiter.join();
+  EXPECT_EQ(woken, 1);
+  EXPECT_EQ(stream->closes, 1);
+  EXPECT_TRUE(stream->isClosed());
+}
 TEST(Stream, CheckOpenNamesTheRefusedDirection) {
   Held<ScriptedStream> stream(new ScriptedStream(countingBytes(4), 4));
   stream->readable = false;

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Records what the JDK prints for the test programs: <Name>.expected (stdout),
 # <Name>.exit (the exit code, only when it is not 0) and, for programs that
-# already have a <Name>.stderr, the first line of stderr. Run it only for a
-# new or changed program; the recorded files are the reference the machine
-# is held to.
+# already have a <Name>.stderr, the first line of stderr. Each program runs
+# in an empty directory of its own, as run_program.sh runs it, with
+# <Name>.stdin as its standard input when that exists (else /dev/null). Run
+# it only for a new or changed program; the recorded files are the
+# reference the machine is held to.
 #   record_expected.sh [Name...]    (default: every program)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +20,13 @@ if [ $# -eq 0 ]; then
 fi
 for name in "$@"; do
   code=0
-  java -cp "$classes" "$name" </dev/null >"$here/$name.expected" 2>"$classes/stderr" || code=$?
+  stdin=/dev/null
+  if [ -f "$here/$name.stdin" ]; then
+    stdin=$here/$name.stdin
+  fi
+  work=$(mktemp -d)
+  (cd "$work" && exec java -cp "$classes" "$name") <"$stdin" >"$here/$name.expected" 2>"$classes/stderr" || code=$?
+  rm -rf "$work"
   if [ "$code" -ne 0 ]; then
     echo "$code" >"$here/$name.exit"
   else

@@ -5,6 +5,8 @@
 # stderr with its first line. Prints a unified diff of each mismatch.
 # <Name>.options, when it exists, holds machine options that go before the
 # class path, split at white space (e.g. "-Xmx 16m" for a 16 MB heap).
+# <Name>.stdin, when it exists, is the program's standard input (else
+# /dev/null).
 #   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
 # IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
@@ -32,8 +34,12 @@ if [ -f "$expected/$name.options" ]; then
 fi
 # Unquoted, $options gives one argument per word; set -f keeps the words
 # from being read as file patterns.
+stdin=/dev/null
+if [ -f "$expected/$name.stdin" ]; then
+  stdin=$(cd "$expected" && pwd)/$name.stdin
+fi
 set -f
-(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" </dev/null \
+(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \
   >"$work/stdout" 2>"$work/stderr")
 code=$?
 

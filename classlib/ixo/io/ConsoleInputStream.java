@@ -6,19 +6,19 @@ import java.io.InputStream;
 /**
  * Standard input, read through the machine's stream natives. The native
  * stream is asked for on the first read, so that programs that never read
- * need no such stream.
+ * need no such stream; a machine without one reads as empty.
  */
 public final class ConsoleInputStream extends InputStream {
-    /** The native stream's address; 0 until the first read, and after close. */
-    private int stream;
+    /** Null until the first read, and after close. */
+    private PlatformStream_gggghhh stream;
     private boolean closed;
 
     public ConsoleInputStream() {
     }
 
     public int read() throws IOException {
-        return open() ? (int) PlatformStream_gggghhh.streamOperation(stream, PlatformStream_gggghhh.READ, null, 0, 1)
-                : -1;
+        PlatformStream_gggghhh input = open();
+        return input == null ? -1 : input.read();
     }
 
     public int read(byte[] bytes, int offset, int length) throws IOException {
@@ -28,26 +28,27 @@ public final class ConsoleInputStream extends InputStream {
         if (length == 0) {
             return 0;
         }
-        if (!open()) {
-            return -1;
-        }
-        return (int) PlatformStream_gggghhh.streamOperation(stream, PlatformStream_gggghhh.READ, bytes, offset, length);
+        PlatformStream_gggghhh input = open();
+        return input == null ? -1 : input.read(bytes, offset, length);
     }
 
     public synchronized void close() throws IOException {
-        if (stream != 0) {
-            PlatformStream_gggghhh.streamOperation(stream, PlatformStream_gggghhh.CLOSE, null, 0, 0);
-        }
-        stream = 0;
+        PlatformStream_gggghhh input = stream;
+        stream = null;
         closed = true;
+        if (input != null) {
+            input.close();
+        }
     }
 
-    /** Whether there is a stream to read from; a missing standard input reads as empty. */
-    private synchronized boolean open() {
-        if (stream == 0 && !closed) {
-            stream = PlatformStream_gggghhh.standardStreamV(PlatformStream_gggghhh.STANDARD_INPUT);
-            closed = stream == 0;
+    /** The stream to read from, null for a missing standard input. */
+    private synchronized PlatformStream_gggghhh open() throws IOException {
+        if (closed) {
+            throw new IOException("Stream closed");
         }
-        return stream != 0;
+        if (stream == null) {
+            stream = PlatformStream_gggghhh.standardInput();
+        }
+        return stream;
     }
 }
