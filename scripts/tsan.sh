@@ -29,7 +29,7 @@ fi
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
-  VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest
+  VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest JavaInputStreamTest
   Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
 )

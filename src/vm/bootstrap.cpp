@@ -11,10 +11,12 @@
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/linker.h"
+#include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/object_monitor.h"
 #include "vm/pending_exception.h"
 #include "vm/references.h"
+#include "vm/scheduler.h"
 #include "vm/string_intern.h"
 #include "vm/vm_memory.h"
 #include "vm/vm_thread.h"
@@ -251,6 +253,8 @@ void installMachineHooks() {
   installReferenceHooks();
   installCollector();
   linkerHooks().findObjectMethod = findObjectMethod;
+  // GlobalRef keeps its object on the green threads' held-object list.
+  heldObjectHooks() = HeldObjectHooks{holdObject, releaseHeldObject};
   objectBuiltinMethods().made = false;
 }
 

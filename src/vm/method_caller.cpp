@@ -1,5 +1,6 @@
 #include "vm/method_caller.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
+#include "vm/vm_memory.h"
 
 namespace ixo {
 
@@ -25,6 +27,7 @@ namespace {
 
 constexpr ByteView kMethodNotFoundPrefix = classlib::name("Method not found: ");
 constexpr ByteView kWrapperArrayDescriptor = classlib::name("Lixo/sys/Wrapper;");
+constexpr const WCHAR* kMachineStoppedText = u"The virtual machine has stopped.";
 
 // Fields of ixo/nativeaccess/VmMethodCall, by position.
 constexpr uint32_t kCallCompletion = 1;
@@ -45,10 +48,17 @@ constexpr uint32_t kWrapperLong = 3;
 constexpr uint32_t kWrapperDouble = 5;
 constexpr uint32_t kWrapperFields = 6;
 
-// A call under way, named by the id in its VmMethodCall's field 1.
+// A call under way, named by the id in its VmMethodCall's field 1. It
+// lives on the waiting thread's stack; the table of calls under way points
+// to it while the thread waits.
 struct Completion {
-  uint32_t id;
-  Monitor* monitor;
+  uint32_t id = 0;
+  // Its flag is set when the call has ended, or was abandoned.
+  Monitor done;
+  // Set (under the VmLock) when the machine stopped while the call was
+  // under way: the language side will never finish it, and the heap may be
+  // gone by the time the waiter holds the VmLock again.
+  bool stopped = false;
 };
 
 // What callIntoVm keeps between calls.
@@ -63,8 +73,10 @@ struct MethodCallState {
   // the entries of a class whose Class object dies.
   HandleKeyedTable* targets = nullptr;
   // Calls under way; ids are positive and not reused while in use.
-  std::vector<Completion> completions;
+  std::vector<Completion*> completions;
   uint32_t lastId = 0;
+  // Set when the machine stops: every later call fails at once.
+  bool stopped = false;
 };
 
 MethodCallState& methodCallState() {
@@ -89,33 +101,32 @@ bool isWrapperArray(uint32_t handle, int32_t n) {
 
 // ---- Completion ids ----
 
-uint32_t addCompletion(Monitor* monitor) {
+// Gives the completion a fresh id and enters it in the table.
+void addCompletion(Completion& completion) {
   MethodCallState& state = methodCallState();
   uint32_t id = state.lastId;
   bool used = true;
   while (used) {
     id = (id + 1) & 0x7FFFFFFF;
     used = id == 0;
-    for (const Completion& completion : state.completions) used = used || completion.id == id;
+    for (const Completion* other : state.completions) used = used || other->id == id;
   }
   state.lastId = id;
-  state.completions.push_back({id, monitor});
-  return id;
+  completion.id = id;
+  state.completions.push_back(&completion);
 }
 
-void removeCompletion(uint32_t id) {
-  std::vector<Completion>& completions = methodCallState().completions;
-  for (auto at = completions.begin(); at != completions.end(); ++at) {
-    if (at->id == id) {
-      completions.erase(at);
-      return;
-    }
-  }
+// Takes the completion out of the table; nothing when the table was
+// emptied meanwhile (the machine's memory was released).
+void removeCompletion(const Completion& completion) {
+  std::vector<Completion*>& completions = methodCallState().completions;
+  auto at = std::find(completions.begin(), completions.end(), &completion);
+  if (at != completions.end()) completions.erase(at);
 }
 
-Monitor* completionMonitor(uint32_t id) {
-  for (const Completion& completion : methodCallState().completions) {
-    if (completion.id == id) return completion.monitor;
+Completion* findCompletion(uint32_t id) {
+  for (Completion* completion : methodCallState().completions) {
+    if (completion->id == id) return completion;
   }
   return nullptr;
 }
@@ -339,29 +350,34 @@ void callThroughLanguage(MethodCaller& caller, uint32_t call, const std::string&
   MethodCallState& state = methodCallState();
   uint32_t classObject = classObjectFor(caller.owner);
   bool filled = classObject != 0 && fillCall(call, caller, classObject, parameters);
-  Monitor done;
-  uint32_t id = addCompletion(&done);
+  Completion completion;
+  addCompletion(completion);
   uint32_t args[2] = {call, 0};
   if (filled) {
-    objectBody(call)[kCallCompletion] = id;
+    objectBody(call)[kCallCompletion] = completion.id;
     interpret(state.callClass, state.execute, args, 2, nullptr, nullptr);
   }
   if (exceptionPending()) {
     caller.takePendingException();
-    removeCompletion(id);
+    removeCompletion(completion);
     return;
   }
-  bool interrupted = awaitCompletion(done);
-  removeCompletion(id);
+  bool interrupted = awaitCompletion(completion.done);
+  removeCompletion(completion);
+  if (interrupted) {
+    if (NativeThread* self = NativeThread::current()) self->interrupt();
+  }
+  if (completion.stopped) {
+    // The call object and the heap are the stopped machine's: touch neither.
+    caller.recordStopped();
+    return;
+  }
   uint32_t* body = objectBody(call);
   body[kCallCompletion] = 0;
   uint32_t target = body[kCallTarget];
   uint32_t known = 0;
   if (target != 0 && !callTargets().find(classObject, toMetaRef(caller.method), known)) {
     callTargets().put(classObject, toMetaRef(caller.method), target);
-  }
-  if (interrupted) {
-    if (NativeThread* self = NativeThread::current()) self->interrupt();
   }
   body = objectBody(call);
   caller.setException(body[kCallException]);
@@ -477,6 +493,14 @@ void MethodCaller::takePendingException() {
   clearPendingException();
 }
 
+void MethodCaller::recordStopped() {
+  setException(0);
+  failed_ = true;
+  exceptionText_.setText(kMachineStoppedText, -1);
+}
+
+IoError* MethodCaller::takeExceptionText() { return exceptionText_.take(u""); }
+
 void MethodCaller::recordFailure(ByteView className, ByteView message) {
   raisePending(className, message);
   takePendingException();
@@ -523,10 +547,25 @@ bool callIntoVm(MethodCaller& caller) {
   VmLock& lock = vmLock();
   bool heldBefore = lock.ownedByCaller();
   lock.enter();
-  callWithLock(caller, heldBefore);
+  // A stopped machine, or one whose memory is gone, runs nothing more.
+  if (methodCallState().stopped || !vmMemoryReady()) {
+    caller.recordStopped();
+  } else {
+    callWithLock(caller, heldBefore);
+  }
   bool ok = !caller.failed();
   lock.leave();
   return ok;
+}
+
+void stopMethodCalls() {
+  VmLockGuard hold;
+  MethodCallState& state = methodCallState();
+  state.stopped = true;
+  for (Completion* completion : state.completions) {
+    completion->stopped = true;
+    completion->done.setFlag(1);
+  }
 }
 
 void releaseMethodCallState() {
@@ -542,7 +581,7 @@ namespace {
 // (id): wakes the caller whose call has the id; any other number is
 // ignored.
 uint32_t nativeVmMethodCallDone(uint32_t* args) {
-  if (Monitor* done = completionMonitor(args[0])) done->setFlag(1);
+  if (Completion* completion = findCompletion(args[0])) completion->done.setFlag(1);
   return 0;
 }
 

@@ -23,6 +23,14 @@
 // nativeVmMethodCallDone wakes the caller whose call has that id; an id of
 // no call under way (stale, forged, 0) is ignored.
 //
+// Stopping: once the machine stops, the language side never finishes a
+// call, and the machine's memory is released soon after. stopMethodCalls
+// (at shutdown, under the VmLock) marks every call under way stopped and
+// wakes its waiter, which then fails the call without touching the heap or
+// the call object: it may run again only after the heap is gone. Every
+// callIntoVm after that mark, or while the machine has no memory, fails at
+// once the same way.
+//
 // Handles: the argument words and the receiver are not collector roots
 // while the caller holds them; a caller on another OS thread keeps them
 // alive itself (held objects) until callIntoVm has packed them. The last
@@ -88,6 +96,13 @@ class MethodCaller {
   // Moves the pending exception into the last exception; nothing stays
   // pending.
   void takePendingException();
+  // Records the failure of a call into a stopped machine: no exception
+  // object (making one would allocate), only the text "The virtual machine
+  // has stopped.". Touches no heap.
+  void recordStopped();
+  // Hands the exception text's record to the caller and empties it; a
+  // record without a message when there is none.
+  IoError* takeExceptionText();
 
   // Whether the last call failed: an exception is recorded (an object, or
   // only the record of a raise that made none).
@@ -124,6 +139,12 @@ class MethodCaller {
 // Otherwise the VmLock is released completely while the language side runs
 // the call, and taken again with the caller's recursion count.
 bool callIntoVm(MethodCaller& caller);
+
+// Marks the calls into the machine stopped (the machine's shutdown, after
+// its green threads have ended): every call waiting for the language side
+// fails at once, and so does every later one until the machine's memory is
+// released and set up again. Takes the VmLock.
+void stopMethodCalls();
 
 // Forgets the call cache, the completion table and the classes callIntoVm
 // found (with the heap, at the machine's tear-down).

@@ -8,6 +8,7 @@
 #include "vm/bootstrap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
+#include "vm/method_caller.h"
 #include "vm/native_call.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
@@ -100,6 +101,9 @@ void stopMachine(SystemThread* systemThread) {
   schedulerState().exitRequested.store(true, std::memory_order_release);
   wakeScheduler();
   bool ended = systemThread == nullptr || waitForThread(systemThread, kShutdownWaitMillis);
+  // No green thread will finish a call into the machine now: its waiters
+  // (workers among them) must fail rather than wait for ever.
+  stopMethodCalls();
   ended = stopNativeCallWorkers(kShutdownWaitMillis) && ended;
   if (ended) {
     VmLockGuard hold;

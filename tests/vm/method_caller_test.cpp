@@ -25,6 +25,7 @@
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
+#include "vm/vm_memory.h"
 
 namespace ixo {
 namespace {
@@ -405,6 +406,52 @@ TEST_F(MethodCallProtocolTest, ACallerHoldingTheVmLockRecursivelyReleasesItWhile
   }
   worker.join();
   EXPECT_EQ(leaves.load(), 2);
+}
+
+// When the machine stops, the language side will finish no call. A caller
+// waiting then fails at once, even though it gets the VmLock only after the
+// machine's memory is gone (it must touch neither the heap nor the call
+// object), and every later call fails without reaching the language side.
+TEST_F(MethodCallProtocolTest, StoppingTheMachineFailsTheWaitingCallAndEveryLaterOne) {
+  {
+    VmLockGuard vm;
+    recorded("hold") = 1;
+  }
+  auto waiting = targetCaller("j", "()J");
+  auto later = targetCaller("d", "()D");
+  std::atomic<bool> finished{false};
+  bool ok = true;
+  int leaves = 0;
+  std::thread worker([&] {
+    VmLock& lock = vmLock();
+    lock.enter();
+    lock.enter();
+    ok = callIntoVm(*waiting);
+    while (lock.leave()) ++leaves;
+    finished = true;
+  });
+  ASSERT_TRUE(eventually([] { return callsMade() == 1; }));
+  {
+    // As the machine's shutdown does: stop, then release the memory, all
+    // before the waiter can have the VmLock back.
+    VmLockGuard vm;
+    stopMethodCalls();
+    EXPECT_FALSE(callIntoVm(*later));
+    EXPECT_EQ(text(later->exceptionText()), "The virtual machine has stopped.");
+    EXPECT_EQ(recorded("calls"), 1u);
+    releaseVmMemory();
+  }
+  if (!eventually([&] { return finished.load(); })) {
+    // Still waiting: it can never be woken now.
+    worker.detach();
+    FAIL() << "the waiting call did not return";
+  }
+  worker.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(leaves, 2);
+  EXPECT_EQ(waiting->lastException(), 0u);
+  EXPECT_EQ(text(waiting->exceptionText()), "The virtual machine has stopped.");
+  EXPECT_FALSE(callIntoVm(*later)) << "no memory, no call";
 }
 
 // ---- Through the bundled library's VmMethodCall, on green threads ----
