@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   zlib1g-dev libjpeg62-turbo-dev
+  libsqlite3-dev libicu-dev
   default-jdk-headless
   "$@"
 )
