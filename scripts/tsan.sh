@@ -16,6 +16,9 @@ bash "$top/scripts/setup.sh"
 cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON >/dev/null
 # Only what the tests run is built: the fuzz targets and their seeds are not.
 ninja -C "$dir" unit_tests programs
+# The tests and programs run in one fixed locale, whatever the machine's.
+export LC_ALL=C.UTF-8
+unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
 run() { ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"; }
 if [ "${1:-}" = "--all" ]; then
@@ -32,6 +35,8 @@ suites=(
   VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest JavaInputStreamTest
   Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
+  Win32SocketThreads SocketThreads RegistryThreads TrackedRefTest SerialPortTest
+  Win32WaveDevices Win32WaveOut Win32WaveIn WaveDeviceSizes WaveDeviceOpenPlayers WavePlayerTest WaveRecorderTest
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"

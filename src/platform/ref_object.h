@@ -50,6 +50,10 @@ class RefObject {
   RefObject* poolLink = nullptr;
 
  protected:
+  // The collector of reference cycles (tracked_ref.cpp) sets the count of an
+  // unreachable object to 0 under refCountLock before destroying it.
+  friend class CycleCollector;
+
   int32_t refCount = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/statics.h"
 
 #include "platform/error_text.h"
+#include "platform/locale_info.h"
 #include "platform/ref_object.h"
 #include "platform/resource.h"
 #include "platform/task.h"
@@ -28,6 +29,13 @@ constexpr StaticRow rows[] = {
     {67, "refCountLock", [] { refCountLock(); }},
     {68, "monitorRecordLock", [] { monitorRecordLock(); }},
     {69, "file-time epoch lock", [] { fileTimeEpochLock(); }},
+    {70, "default LocaleInfo, collation lock, number lock and number-symbol cache",
+     [] {
+       defaultLocaleInfo();
+       collationLock();
+       numberLock();
+       numberSymbols();
+     }},
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/sockets.h"
 #include "platform/thread.h"
+#include "platform/wave_device.h"
 #include "vm/bootstrap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
@@ -131,7 +133,7 @@ void showProgramError(uint16_t code) {
 }
 
 int32_t runProgram() {
-  // Seam (sockets): the socket layer starts here once it exists.
+  startSockets();
   uint8_t done = 0;
   uint16_t code = launchMachine(done);
   if (launchedResident != 0) return 0;
@@ -151,6 +153,8 @@ int32_t runProgram() {
   systemHost->mainLoop();
   int32_t exitCode = systemHost->exitCode;
   stopMachine(systemThread);
+  stopSockets();
+  closeOpenPlayers();
   return exitCode;
 }
 

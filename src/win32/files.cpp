@@ -11,6 +11,7 @@
 #include <string>
 
 #include "win32/clock.h"
+#include "win32/comm.h"
 #include "win32/errors.h"
 #include "win32/file_system.h"
 #include "win32/paths.h"
@@ -160,6 +161,8 @@ HANDLE registerDescriptor(int fd, DWORD access, bool inheritable) {
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
+  // Serial ports are devices with names of their own (comm.h).
+  if (win32::isCommDeviceName(path)) return win32::openCommDevice(path, fileAccess(access), security, disposition);
   std::string target = win32::linuxPath(path);
   access = fileAccess(access);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
@@ -218,6 +221,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* 
   auto object = lookupFile(file);
   if (object == nullptr) return FALSE;
   if (!object->canRead()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (auto* port = dynamic_cast<win32::CommObject*>(object.get())) return win32::readComm(*port, buffer, count, read);
   auto* bytes = static_cast<char*>(buffer);
   DWORD done = 0;
   while (done < count) {
@@ -244,6 +248,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAP
   auto object = lookupFile(file);
   if (object == nullptr) return FALSE;
   if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (auto* port = dynamic_cast<win32::CommObject*>(object.get())) {
+    return win32::writeComm(*port, buffer, count, written);
+  }
   if (object->type() == FILE_TYPE_PIPE) ignoreBrokenPipeSignal();
   const auto* bytes = static_cast<const char*>(buffer);
   DWORD done = 0;
@@ -300,6 +307,7 @@ BOOL FlushFileBuffers(HANDLE file) {
   auto object = lookupFile(file);
   if (object == nullptr) return FALSE;
   if (!object->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (auto* port = dynamic_cast<win32::CommObject*>(object.get())) return win32::flushComm(*port);
   // Pipes and terminals hold nothing to flush: fsync refuses them with
   // EINVAL, which is success here.
   if (fsync(object->fd()) != 0 && errno != EINVAL) return win32::setLastErrorFromErrno(), FALSE;

@@ -1,7 +1,9 @@
 #include "win32/libraries.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "win32/errors.h"
 #include "win32/paths.h"
+#include "win32/process_env.h"
 
 namespace {
 
@@ -21,6 +24,8 @@ struct LoadedLibrary {
 struct LibraryTable {
   std::mutex lock;
   std::map<void*, LoadedLibrary> byHandle;
+  // Replaces the deliverable's directory for system libraries (tests).
+  std::string systemDirectory;
 };
 
 LibraryTable& libraryTable() {
@@ -47,13 +52,56 @@ void* findSymbol(HMODULE module, const char* name, bool& loaded) {
   return loaded && name != nullptr ? dlsym(module, name) : nullptr;
 }
 
+// A system library and the setting that must be present for it to load.
+struct SystemLibrary {
+  const char* name;
+  const char* setting;
+};
+constexpr SystemLibrary systemLibraries[] = {{"MAPI32.DLL", "IXO_MAIL_OUTBOX"}};
+
+const SystemLibrary* findSystemLibrary(const std::string& name) {
+  for (const SystemLibrary& library : systemLibraries) {
+    if (strcasecmp(name.c_str(), library.name) == 0) return &library;
+  }
+  return nullptr;
+}
+
+// The directory of the file that holds this code: the deliverable's shared
+// library, or the program itself when the stand-in is linked into it.
+std::string deliverableDirectory() {
+  LibraryTable& table = libraryTable();
+  {
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (!table.systemDirectory.empty()) return table.systemDirectory;
+  }
+  Dl_info info{};
+  std::string file;
+  if (dladdr(reinterpret_cast<void*>(&deliverableDirectory), &info) != 0 && info.dli_fname != nullptr) {
+    file = info.dli_fname;
+  }
+  if (file.find('/') == std::string::npos) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    file = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
+  }
+  return file.substr(0, file.rfind('/'));
+}
+
+// The file a LoadLibraryW name stands for; "" when it must not load.
+std::string libraryFileFor(std::string path) {
+  if (path.find('/') != std::string::npos) return win32::fullPath(path);
+  if (const SystemLibrary* system = findSystemLibrary(path)) {
+    if (win32::environmentValue(system->setting).empty()) return "";
+    return win32::fullPath(deliverableDirectory() + "/" + system->name);
+  }
+  // dlopen would search the system's library directories for a bare name.
+  return win32::fullPath("./" + path);
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
-  std::string path = fileName == nullptr ? std::string() : win32::linuxPath(fileName);
-  // dlopen would search the system's library directories for a bare name.
-  if (path.find('/') == std::string::npos) path = "./" + path;
-  std::string full = win32::fullPath(path);
+  std::string full = libraryFileFor(fileName == nullptr ? std::string() : win32::linuxPath(fileName));
   struct stat status;
   if (full.empty() || stat(full.c_str(), &status) != 0) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -106,6 +154,12 @@ std::string libraryPath(HMODULE module) {
 void* librarySymbol(HMODULE module, const char* name) {
   bool loaded;
   return findSymbol(module, name, loaded);
+}
+
+void setSystemLibraryDirectory(const std::string& directory) {
+  LibraryTable& table = libraryTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.systemDirectory = directory;
 }
 
 }  // namespace win32

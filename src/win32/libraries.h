@@ -5,6 +5,13 @@
 // handles it gave out, so a handle that is not a loaded library fails
 // instead of reaching dlsym. Loading a library twice answers the same
 // handle and needs two FreeLibrary calls, as in Win32.
+//
+// System libraries are the exception to the bare-name rule: the bare name
+// of one (any case) is looked for only beside the running deliverable (the
+// file that holds the stand-in), never in the current directory, and only
+// while its setting is present. The one system library is the mail library
+// "MAPI32.DLL", present while IXO_MAIL_OUTBOX is set; without the setting
+// its load fails with ERROR_MOD_NOT_FOUND.
 #pragma once
 #include <string>
 
@@ -27,4 +34,7 @@ std::string libraryPath(HMODULE module);
 // The address of a symbol of a loaded library; null when the module is no
 // loaded library or has no such symbol.
 void* librarySymbol(HMODULE module, const char* name);
+// Tests: the directory system libraries are looked for in instead of the
+// deliverable's own; "" goes back to the deliverable's.
+void setSystemLibraryDirectory(const std::string& directory);
 }  // namespace win32

@@ -347,6 +347,11 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   return TRUE;
 }
 
+DWORD GetProcessId(HANDLE process) {
+  auto object = win32::lookupHandleAs<ProcessObject>(process);
+  return object == nullptr ? 0 : static_cast<DWORD>(object->pid);
+}
+
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
   auto object = win32::lookupHandleAs<ProcessObject>(process);
   if (object == nullptr) return FALSE;

@@ -104,6 +104,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, SECURITY_ATTRIBUT
                     PROCESS_INFORMATION* processInformation);
 // STILL_ACTIVE (259) while the child runs.
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// The Linux process id of a child started here; 0 with ERROR_INVALID_HANDLE
+// for anything else. Once the process handle is signalled the child has
+// been reaped, so the id names no zombie.
+DWORD GetProcessId(HANDLE process);
 // Kills the child (SIGKILL); it then reports exitCode. Fails with
 // ERROR_ACCESS_DENIED when the child has already ended.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);

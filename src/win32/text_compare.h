@@ -1,9 +1,9 @@
-// Case and order of text in the stand-in. Letters are lowered by the
-// Unicode simple case mappings (those of the C library's built-in UTF-8
-// locale, whatever locale the process runs in); surrogates stay as they are.
-// CompareStringW knows the stand-in's one locale (locale_info.h) and orders
-// texts by their UTF-16 units, after lowering both with NORM_IGNORECASE: a
-// plain order, not a language's collation.
+// Case and order of text in the stand-in. Letters change case by the Unicode
+// simple case mappings (those of the C library's built-in UTF-8 locale,
+// whatever locale the process runs in); surrogates stay as they are.
+// CompareStringW and CompareStringA order texts by the locale's ICU collator:
+// the full (tertiary) strength, or with NORM_IGNORECASE the secondary
+// strength, which ignores case but not accents.
 #pragma once
 #include "win32/locale_info.h"
 #include "win32/types.h"
@@ -14,9 +14,18 @@ constexpr int CSTR_LESS_THAN = 1;
 constexpr int CSTR_EQUAL = 2;
 constexpr int CSTR_GREATER_THAN = 3;
 
-// Lowers the length units of the text in place; answers the units handled.
+// Change the case of the length units of the text in place; answer the
+// units handled (0 for a null text).
 DWORD CharLowerBuffW(LPWSTR text, DWORD length);
+DWORD CharUpperBuffW(LPWSTR text, DWORD length);
+// The same over UTF-8 bytes: only the ASCII letters change, so the text
+// stays valid UTF-8 of the same length.
+DWORD CharLowerBuffA(LPSTR text, DWORD length);
+DWORD CharUpperBuffA(LPSTR text, DWORD length);
+
 // A negative length means NUL-terminated. Answers 0 with
-// ERROR_INVALID_PARAMETER for another locale or a null text, and with
+// ERROR_INVALID_PARAMETER for an unknown locale or a null text, and with
 // ERROR_INVALID_FLAGS for flags other than NORM_IGNORECASE.
 int CompareStringW(LCID locale, DWORD flags, LPCWSTR a, int lengthA, LPCWSTR b, int lengthB);
+// The same over UTF-8 texts.
+int CompareStringA(LCID locale, DWORD flags, LPCSTR a, int lengthA, LPCSTR b, int lengthB);

@@ -89,7 +89,7 @@ TEST_P(SystemServicesBothWidths, LocaleItemsAreAppendedWithLanguageNamesInLowerC
     EXPECT_EQ(textOf(out), u"ABC:" + c.expected) << c.item;
   }
   TextBuffer out;
-  EXPECT_FALSE(appendLocaleItem(0x0407, LOCALE_SCOUNTRY, out));
+  EXPECT_FALSE(appendLocaleItem(0x0001, LOCALE_SCOUNTRY, out));
   EXPECT_FALSE(appendLocaleItem(LOCALE_SYSTEM_DEFAULT, 0x7777, out));
   EXPECT_EQ(textOf(out), u"");
 }

@@ -91,4 +91,29 @@ TEST(Win32Libraries, HandlesThatAreNoLoadedLibraryAreRefused) {
   }
 }
 
+// The mail library is a system library: never taken from the current
+// directory, found beside the deliverable, and only while its setting is
+// present.
+TEST(Win32Libraries, TheMailLibraryLoadsOnlyWithItsSetting) {
+  ScratchDirectory planted;
+  std::filesystem::copy_file(libraryFile, planted.path("MAPI32.DLL"));
+  std::string previous = std::filesystem::current_path();
+  ASSERT_EQ(chdir(planted.path().c_str()), 0);
+  unsetenv("IXO_MAIL_OUTBOX");
+  HMODULE withoutSetting = LoadLibraryW(u"MAPI32.DLL");
+  DWORD withoutSettingError = GetLastError();
+  setenv("IXO_MAIL_OUTBOX", planted.path().c_str(), 1);
+  win32::setSystemLibraryDirectory(IXO_BUILD_DIR);
+  HMODULE library = LoadLibraryW(u"mapi32.dll");
+  win32::setSystemLibraryDirectory("");
+  unsetenv("IXO_MAIL_OUTBOX");
+  ASSERT_EQ(chdir(previous.c_str()), 0);
+  EXPECT_EQ(withoutSetting, nullptr);
+  EXPECT_EQ(withoutSettingError, ERROR_MOD_NOT_FOUND);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(moduleFileName(library), std::string(IXO_BUILD_DIR) + "/MAPI32.DLL");
+  EXPECT_NE(GetProcAddress(library, "MAPISendMail"), nullptr);
+  EXPECT_TRUE(FreeLibrary(library));
+}
+
 }  // namespace
