@@ -37,6 +37,7 @@ suites=(
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
   Win32SocketThreads SocketThreads RegistryThreads TrackedRefTest SerialPortTest
   Win32WaveDevices Win32WaveOut Win32WaveIn WaveDeviceSizes WaveDeviceOpenPlayers WavePlayerTest WaveRecorderTest
+  ChildProcessTest ShellOpen Win32ShellExecute Win32Com LocaleThreads
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../win32/pseudo_terminal.h"
 #include "stream_test_support.h"
 #include "win32/comm.h"
 #include "win32/process_env.h"
@@ -21,22 +22,10 @@
 namespace ixo {
 namespace {
 
-// A pseudo-terminal whose slave stands in for port COM9 (IXO_COM9 names it
-// for the test's length); the test plays the far end at the master.
-class SerialPortTest : public ::testing::Test {
+// The port COM9 over a pseudo-terminal; the test plays the far end.
+class SerialPortTest : public ::testing::Test, public PseudoTerminal {
  protected:
-  SerialPortTest() : saved_(win32::environmentValue("IXO_COM9")) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128] = {};
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) ptsname_r(master, name, sizeof name);
-    slavePath = name;
-    SetEnvironmentVariableW(u"IXO_COM9", win32::toUtf16(slavePath).c_str());
-  }
-  ~SerialPortTest() override {
-    port->close();
-    SetEnvironmentVariableW(u"IXO_COM9", saved_.empty() ? nullptr : win32::toUtf16(saved_).c_str());
-    close(master);
-  }
+  ~SerialPortTest() override { port->close(); }
 
   // Opens a port on COM9 with the given settings.
   static bool openOn(SerialPort& target, int32_t baud = 9600, int32_t parity = 0, int32_t stopBits = 1,
@@ -55,34 +44,13 @@ class SerialPortTest : public ::testing::Test {
     EXPECT_TRUE(GetCommState(port->handle, &dcb));
     return dcb;
   }
-  void send(const std::string& bytes) const {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  // What arrives at the master within five seconds, up to n bytes.
-  std::string receive(size_t n) const {
-    std::string got;
-    while (got.size() < n) {
-      pollfd entry{master, POLLIN, 0};
-      if (poll(&entry, 1, 5000) != 1) break;
-      char buffer[256];
-      ssize_t part = read(master, buffer, std::min(sizeof buffer, n - got.size()));
-      if (part <= 0) break;
-      got.append(buffer, static_cast<size_t>(part));
-    }
-    return got;
-  }
   // Opens the port with the defaults and takes its stream.
   Held<SerialStream> openWithStream() {
     EXPECT_TRUE(openOn(*port));
     return Held<SerialStream>(port->openStream());
   }
 
-  int master = -1;
-  std::string slavePath;
   Held<SerialPort> port{new SerialPort};
-
- private:
-  std::string saved_;
 };
 
 // The message of the port's last error.

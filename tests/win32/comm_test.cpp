@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pseudo_terminal.h"
 #include "scratch_directory.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -19,26 +20,13 @@
 
 namespace {
 
-// A pseudo-terminal whose slave stands in for port COM9 (IXO_COM9 names it
-// for the test's length); the test plays the far end at the master.
-class Win32Comm : public ::testing::Test {
+// The port COM9 over a pseudo-terminal; the test plays the far end.
+class Win32Comm : public ::testing::Test, public PseudoTerminal {
  protected:
-  Win32Comm() : saved_(win32::environmentValue("IXO_COM9")) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128] = {};
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) ptsname_r(master, name, sizeof name);
-    slavePath = name;
-    setPortDevice(slavePath);
-  }
   ~Win32Comm() override {
     for (HANDLE handle : opened_) CloseHandle(handle);
-    SetEnvironmentVariableW(u"IXO_COM9", saved_.empty() ? nullptr : win32::toUtf16(saved_).c_str());
-    close(master);
   }
 
-  static void setPortDevice(const std::string& path) {
-    SetEnvironmentVariableW(u"IXO_COM9", win32::toUtf16(path).c_str());
-  }
   HANDLE openPort(LPCWSTR name = u"COM9:", DWORD disposition = OPEN_EXISTING) {
     HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
     if (handle != INVALID_HANDLE_VALUE) opened_.push_back(handle);
@@ -49,22 +37,6 @@ class Win32Comm : public ::testing::Test {
     termios settings{};
     tcgetattr(master, &settings);
     return settings;
-  }
-  void send(const std::string& bytes) const {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  // What arrives at the master within five seconds, up to n bytes.
-  std::string receive(size_t n) const {
-    std::string got;
-    while (got.size() < n) {
-      pollfd entry{master, POLLIN, 0};
-      if (poll(&entry, 1, 5000) != 1) break;
-      char buffer[256];
-      ssize_t part = read(master, buffer, std::min(sizeof buffer, n - got.size()));
-      if (part <= 0) break;
-      got.append(buffer, static_cast<size_t>(part));
-    }
-    return got;
   }
   static void setTimeouts(HANDLE port, DWORD readConstant, DWORD writeConstant) {
     COMMTIMEOUTS timeouts{0, 0, readConstant, 0, writeConstant};
@@ -85,11 +57,8 @@ class Win32Comm : public ::testing::Test {
     return got;
   }
 
-  int master = -1;
-  std::string slavePath;
 
  private:
-  std::string saved_;
   std::vector<HANDLE> opened_;
 };
 

@@ -179,6 +179,8 @@ TEST_F(Win32WaveOut, PauseStopsTheClockAndRestartGoesOn) {
   ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
   play(device, header);
   std::this_thread::sleep_for(milliseconds(150));
+  // Only the open callback has come (a loaded machine may deliver it late).
+  ASSERT_TRUE(calls.waitFor(1));
   EXPECT_EQ(calls.count(), 1u);
   EXPECT_EQ(positionOf(device, TIME_BYTES), 0u);
   EXPECT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
