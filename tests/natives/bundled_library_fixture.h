@@ -19,6 +19,7 @@
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
+#include "vm/native_access.h"
 #include "vm/string_intern.h"
 
 namespace ixo::classtest {
@@ -67,6 +68,26 @@ class BundledLibraryTest : public MachineTest {
     uint32_t result = 0;
     interpret(owner, const_cast<MethodRecord*>(method), args.data(), static_cast<uint32_t>(args.size()), &result);
     return result;
+  }
+
+  // Runs a static method with its arguments rooted across the call, which
+  // may allocate and collect.
+  static uint32_t callRooted(const char* className, const char* name, const std::string& descriptor,
+                             std::vector<uint32_t> args) {
+    for (uint32_t word : args) pushNativeRoot(word);
+    uint32_t result = callStatic(className, name, descriptor.c_str(), args);
+    for (size_t i = 0; i < args.size(); ++i) popNativeRoot();
+    return result;
+  }
+
+  // A String of the text's bytes, and the text of a String ("<null>" for
+  // null).
+  static uint32_t javaString(const std::string& text) {
+    return newStringFromBytes(text.data(), static_cast<int32_t>(text.size()));
+  }
+  static std::string javaText(uint32_t string) {
+    WideView view = javaStringView(string);
+    return view.text == nullptr ? "<null>" : std::string(view.text, view.text + view.length);
   }
 
   // The class of the pending exception, which is cleared; "" when nothing

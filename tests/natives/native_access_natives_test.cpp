@@ -78,19 +78,11 @@ class NativeAccessNativesTest : public classtest::BundledLibraryTest {
     setUpLibrary(*java);
   }
 
-  static uint32_t string(const std::string& text) {
-    return newStringFromBytes(text.data(), static_cast<int32_t>(text.size()));
-  }
-  static std::string text(uint32_t string) {
-    WideView view = javaStringView(string);
-    return view.text == nullptr ? "<null>" : std::string(view.text, view.text + view.length);
-  }
+  static uint32_t string(const std::string& text) { return javaString(text); }
+  static std::string text(uint32_t string) { return javaText(string); }
   // Runs a static method of test/Access with the arguments rooted.
   static uint32_t call(const char* name, const std::string& descriptor, std::vector<uint32_t> args) {
-    for (uint32_t word : args) pushNativeRoot(word);
-    uint32_t result = callStatic("test/Access", name, descriptor.c_str(), args);
-    for (size_t i = 0; i < args.size(); ++i) popNativeRoot();
-    return result;
+    return callRooted("test/Access", name, descriptor, std::move(args));
   }
   static int32_t setInt(uint32_t object, const std::string& field, int32_t value) {
     return static_cast<int32_t>(call("setInt", std::string("(") + kObject + kString + "I)I",
