@@ -995,7 +995,26 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
       goto yield_thread;                               \
     }                                                  \
   } while (0)
-#define BRANCH_IF(condition) NEXT((condition) ? signed16(pc + 1) : 3)
+// A step of the fuzz builds' budget (InterpreterState::stepsLeft); nothing
+// in other builds.
+#if IXO_STEP_BUDGET
+#define STEP()                                  \
+  do {                                          \
+    if (--state.stepsLeft < 0) goto abandon;    \
+  } while (0)
+#else
+#define STEP() \
+  do {         \
+  } while (0)
+#endif
+// A jump by the offset; backward ones are steps.
+#define JUMP(offset)              \
+  do {                            \
+    int32_t jump = (offset);      \
+    if (jump <= 0) STEP();        \
+    NEXT(jump);                   \
+  } while (0)
+#define BRANCH_IF(condition) JUMP((condition) ? signed16(pc + 1) : 3)
 #define INT_BINARY(expression)                               \
   do {                                                       \
     int32_t b = static_cast<int32_t>(sp[-1]);                \
@@ -1517,23 +1536,24 @@ op_ifnull:
 op_ifnonnull:
   BRANCH_IF(*--sp != 0);
 op_goto_:
-  NEXT(signed16(pc + 1));
+  JUMP(signed16(pc + 1));
 op_goto_w:
-  NEXT(signed32(pc + 1));
+  JUMP(signed32(pc + 1));
 op_jsr:
   *sp++ = static_cast<uint32_t>(pc + 3 - code) + 1;
-  NEXT(signed16(pc + 1));
+  JUMP(signed16(pc + 1));
 op_jsr_w:
   *sp++ = static_cast<uint32_t>(pc + 5 - code) + 1;
-  NEXT(signed32(pc + 1));
+  JUMP(signed32(pc + 1));
 op_ret:
+  STEP();
   pc = code + lv[pc[1]] - 1;
   DISPATCH();
 op_tableswitch:
 op_lookupswitch: {
   const uint8_t* operands = code + ((pc - code + 4) & ~3);
   int32_t key = static_cast<int32_t>(*--sp);
-  NEXT(*pc == kOp_tableswitch ? tableOffset(operands, key) : lookupOffset(operands, key));
+  JUMP(*pc == kOp_tableswitch ? tableOffset(operands, key) : lookupOffset(operands, key));
 }
 
 op_wide: {
@@ -1560,6 +1580,7 @@ op_wide: {
       copyWords2(lv + index, sp);
       break;
     case kOp_ret:
+      STEP();
       pc = code + lv[index] - 1;
       DISPATCH();
     default:  // iinc, the only other instruction the code check lets wide widen
@@ -1641,6 +1662,7 @@ invoke_marker: {
   // A reflected call: the target runs behind a marker link, above the
   // marker native's frame, on this same thread; a native target or a
   // refused call ends at once with the marker's result.
+  STEP();
   SPILL();
   uint32_t length = invokeLength(pc);
   uint32_t argsIndex = operandIndex - calleeWords;
@@ -1730,6 +1752,7 @@ invoke_native: {
 }
 
 invoke_bytecode: {
+  STEP();
   SPILL();
   uint32_t length = invokeLength(pc);
   uint32_t argsIndex = operandIndex - calleeWords;
@@ -1969,6 +1992,7 @@ exception: {
   code = method->code;
   pc = code + frame.offset;
   CHECK_PENDING();
+  STEP();
   DISPATCH();
 }
 
@@ -1979,6 +2003,8 @@ exception: {
 #undef RAISE
 #undef CHECK_PENDING
 #undef YIELD_POINT
+#undef STEP
+#undef JUMP
 #undef BRANCH_IF
 #undef INT_BINARY
 #undef LONG_BINARY

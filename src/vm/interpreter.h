@@ -154,6 +154,14 @@ struct InterpreterState {
   // type. Null until then, and again after the machine's tear-down.
   ClassRecord* packedArrayClass = nullptr;
   ClassRecord* wrapperClasses[kWrapperKinds] = {};
+#if IXO_STEP_BUDGET
+  // Fuzz builds only: the steps code may still take, one per backward
+  // branch, subroutine return, switch, bytecode call and handler entry (so
+  // between two steps each frame only runs forward). Once it falls below
+  // 0 every invocation is abandoned at its next step, as after a start-up
+  // error; whoever sets it sets it back.
+  int64_t stepsLeft = INT64_MAX;
+#endif
 };
 
 InterpreterState& interpreterState();

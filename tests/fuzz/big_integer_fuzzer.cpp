@@ -14,8 +14,6 @@
 // raise java/lang/NumberFormatException. Text with other characters must
 // either raise NumberFormatException or print back to text that parses to
 // the same print. Any other exception, or a mismatch, aborts.
-#include <unistd.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -23,40 +21,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "natives/machine_natives.h"
-#include "vm/bootstrap.h"
+#include "fuzz_machine.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/launcher.h"
 #include "vm/linker.h"
-#include "vm/native_binding.h"
 #include "vm/pending_exception.h"
-#include "vm/vm_memory.h"
 
 namespace {
 
 using ixo::ByteView;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "big_integer_fuzzer: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { ixo::fuzz::fail("big_integer_fuzzer", what); }
 
-// The directory of this program, where the build leaves classlib/.
-std::string programDirectory() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) fail("cannot find the program's directory");
-  std::string text(path, static_cast<size_t>(length));
-  return text.substr(0, text.rfind('/'));
-}
-
-// The machine, set up once: its memory, hooks and natives, the class path
-// of the built class library, and BigInteger's constructor and toString.
-// The natives are the groups of the deliverables' table
-// (src/entry/native_table.cpp, which this program cannot link); a library
-// method that reaches a native of a group missing here raises
-// UnsatisfiedLinkError, which aborts, so the list cannot fall behind
+// The machine (fuzz_machine.h), set up once, and BigInteger's constructor
+// and toString. A library method that reaches a missing native raises
+// UnsatisfiedLinkError, which aborts, so the table cannot fall behind
 // unnoticed.
 class Machine {
  public:
@@ -90,13 +69,7 @@ class Machine {
 
  private:
   Machine() {
-    ixo::userClassPath = new ixo::String((programDirectory() + "/classlib").c_str(), -1, true);
-    if (!ixo::initVmMemory(64 * 1024, 4 << 20, 16 << 20)) fail("no memory for the machine");
-    ixo::installMachineHooks();
-    ixo::installNativeBinding(ixo::machineNativeTable(true));
-    // The core classes the heap makes Strings and OutOfMemoryErrors of.
-    ixo::heap().stringClass = ixo::findClass(ixo::classlib::kString, 0);
-    ixo::heap().outOfMemoryClass = ixo::findClass(ixo::classlib::kOutOfMemoryError, 0);
+    ixo::fuzz::startMachine("big_integer_fuzzer");
     bigInteger_ = ixo::findClass(ByteView("java/math/BigInteger"), 0);
     if (bigInteger_ == nullptr || ixo::exceptionPending()) fail("java/math/BigInteger cannot be loaded");
     constructor_ = const_cast<ixo::MethodRecord*>(
