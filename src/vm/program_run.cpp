@@ -129,7 +129,7 @@ void showProgramError(uint16_t code) {
   showMessageBox(WideView(wide.data(), static_cast<int32_t>(wide.size()), false), WideView(u"Program Error"),
                  MB_ICONEXCLAMATION, nullptr);
   schedulerState().exitRequested.store(true, std::memory_order_release);
-  systemHost->requestExit(0);
+  systemHost->requestExit(kStartupFailureExitCode);
 }
 
 int32_t runProgram() {

@@ -9,11 +9,15 @@
 
 namespace ixo {
 
+// The exit code of a start that failed (a fatal start-up code was shown):
+// not 0, so that whoever ran the program can tell the failure.
+constexpr int32_t kStartupFailureExitCode = 1;
+
 // The program's exit code (the host's; 0 after a delivered command
-// hand-off or a fatal start-up error).
+// hand-off, kStartupFailureExitCode after a fatal start-up error).
 int32_t runProgram();
 // Shows the "Program Error" box with the text of the fatal start-up code
-// and asks the machine and the host to exit with code 0.
+// and asks the machine and the host to exit with kStartupFailureExitCode.
 void showProgramError(uint16_t code);
 // The text of a fatal start-up code ("" for an unknown code).
 const char* startupErrorText(uint16_t code);

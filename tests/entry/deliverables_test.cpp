@@ -13,6 +13,13 @@ namespace {
 
 const std::string buildDir = IXO_BUILD_DIR;
 
+// A sanitizer reserves more address space than a memory limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int runExitCode(const std::string& command) {
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -55,28 +62,43 @@ std::pair<int, std::string> runCapturing(const std::string& command) {
 
 }  // namespace
 
-// A class library that lacks a core class stops the start with the "Program
-// Error" box (printed by the console host), naming the class, and the
-// program ends with 0 instead of running on without it.
-TEST(Deliverables, AStartWithoutACoreClassNamesItAndEnds) {
+// A start that fails (a class library that lacks a core class, a main class
+// that cannot be found) stops with the "Program Error" box (printed by the
+// console host), naming the class, and the program ends with a failure's
+// status instead of running on without it.
+TEST(Deliverables, AFailedStartNamesTheClassAndEndsWithAFailure) {
   char pattern[] = "/tmp/ixo-start-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   ASSERT_EQ(runExitCode("cp " + buildDir + "/ixo " + buildDir + "/libixo.so " + dir), 0);
   struct Case {
-    const char* library;  // classes packed into the directory's ixo.ixo; none: no container
-    const char* missing;
-  } cases[] = {{nullptr, "java/lang/Object"}, {"java/lang/Object.class java/lang/Thread.class", "java/lang/String"}};
+    const char* library;  // classes packed into the directory's ixo.ixo; none: no container, "*": all
+    const char* limit;  // run under this shell limit first
+    const char* arguments;
+    const char* reason;
+    const char* error;
+  } cases[] = {
+      {nullptr, "", "", "Can't find class library class java/lang/Object", "Can't find class library"},
+      {"java/lang/Object.class java/lang/Thread.class", "", "", "Can't find class library class java/lang/String",
+       "Can't find class library"},
+      {"*", "", " NoSuchMain", "java/lang/NoClassDefFoundError: NoSuchMain", "Can't create application class"},
+      // Too little address space for the machine's memory.
+      {"*", "ulimit -v 2000000; ", " Hello", "The machine's memory could not be set up", "can't allocate memory"},
+  };
   for (const Case& c : cases) {
+    if (kSanitized && *c.limit != 0) continue;
+    SCOPED_TRACE(c.reason);
     std::string setUp = "rm -f " + dir + "/ixo.ixo";
-    if (c.library != nullptr) {
+    if (c.library != nullptr && std::string(c.library) == "*") {
+      setUp += " && cp " + buildDir + "/ixo.ixo " + dir;
+    } else if (c.library != nullptr) {
       setUp += " && cd " + buildDir + "/classlib && " + buildDir + "/ixo_pack -o " + dir + "/ixo.ixo " + c.library;
     }
     ASSERT_EQ(runExitCode(setUp), 0) << setUp;
-    auto [code, output] = runCapturing("cd " + dir + " && timeout 20 ./ixo");
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_NE(output.find(std::string("Can't find class library class ") + c.missing), std::string::npos) << output;
-    EXPECT_NE(output.find("Error: Can't find class library"), std::string::npos) << output;
+    auto [code, output] = runCapturing("cd " + dir + " && (" + c.limit + "timeout 20 ./ixo" + c.arguments + ")");
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string("Error: ") + c.error), std::string::npos) << output;
   }
   runExitCode("rm -rf " + dir);
 }
