@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/task.h"
+#include "win32/cancel_io.h"
 #include "win32/seams.h"
 
 namespace ixo {
@@ -211,6 +212,8 @@ void NativeThread::interrupt() {
   EventLockGuard guard(wake);
   interruptFlag = 1;
   wake.signal();
+  // A read that waits for a pipe or a terminal is a wait too.
+  CancelSynchronousIo(threadRecord->handle);
 }
 
 bool NativeThread::interrupted() {

@@ -76,8 +76,9 @@ class NativeThread : public SyncObject {
   bool start(bool releaseCaller);
   // Records the exit state, marks the thread finished and wakes joiners.
   void finish(int32_t state);
-  // Wakes the running thread out of any wait and marks it interrupted; a
-  // thread that is not running is not marked.
+  // Wakes the running thread out of any wait (a blocking read of a pipe or
+  // a terminal fails as cancelled) and marks it interrupted; a thread that
+  // is not running is not marked.
   void interrupt();
   // Reads and clears the calling thread's interrupted mark; false for a
   // thread not started here.

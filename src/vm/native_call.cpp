@@ -1,5 +1,6 @@
 #include "vm/native_call.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@
 namespace ixo {
 
 namespace {
+
+// How often stopping the workers interrupts the calls still running again.
+constexpr int64_t kStopRetryMillis = 50;
 
 // The workers' bookkeeping, guarded by `lock`. A queued call always has a
 // busy worker (queued > 0 implies busy > 0): every busy worker parks after
@@ -444,16 +448,28 @@ void endIdleWorkers() {
   }
 }
 
+// Waits for the workers to end. A worker interrupted just before it
+// entered its blocking read missed the cancel, so the calls still running
+// are interrupted again at every step of the wait. VmLock not held.
 bool waitForWorkersToEnd(int64_t timeoutMillis) {
   Workers& pool = workers();
   Deadline deadline(timeoutMillis);
-  EventLockGuard guard(pool.lock);
-  while (pool.running > 0) {
-    int64_t left = deadline.remaining();
-    if (left == 0) break;
-    pool.lock.wait(left);
+  for (;;) {
+    {
+      EventLockGuard guard(pool.lock);
+      Deadline step(kStopRetryMillis);
+      while (pool.running > 0) {
+        int64_t left = deadline.remaining();
+        if (left == 0) return false;
+        int64_t stepLeft = step.remaining();
+        if (stepLeft == 0) break;
+        pool.lock.wait(left < 0 ? stepLeft : std::min(left, stepLeft));
+      }
+      if (pool.running == 0) return true;
+    }
+    VmLockGuard vm;
+    interruptWorkerCalls();
   }
-  return pool.running == 0;
 }
 
 }  // namespace

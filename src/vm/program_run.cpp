@@ -16,6 +16,7 @@
 #include "vm/vm_lock.h"
 #include "vm/vm_memory.h"
 #include "win32/dialogs.h"
+#include "win32/process_env.h"
 
 namespace ixo {
 
@@ -96,23 +97,27 @@ uint16_t launchMachine(uint8_t& done) {
 }
 
 // Ends the machine's threads cooperatively: the SystemThread at its next
-// pass, the workers once their calls return. A thread that does not end
-// in time is left running; the process ends with the exit code anyway, so
-// the machine's memory is freed only when every thread has ended.
-void stopMachine(SystemThread* systemThread) {
+// pass, the workers once their calls return (a blocking read is
+// cancelled). Answers whether every thread ended; only then is the
+// machine's memory freed. A SystemThread still running is still in a
+// green thread's slice and holds the VmLock for good (a thread that goes
+// on computing after the exit request): nothing that takes the lock may
+// run, so the workers are left to the process's end.
+bool stopMachine(SystemThread* systemThread) {
   schedulerState().exitRequested.store(true, std::memory_order_release);
   wakeScheduler();
-  bool ended = systemThread == nullptr || waitForThread(systemThread, kShutdownWaitMillis);
+  if (systemThread != nullptr && !waitForThread(systemThread, kShutdownWaitMillis)) return false;
   // No green thread will finish a call into the machine now: its waiters
   // (workers among them) must fail rather than wait for ever.
   stopMethodCalls();
-  ended = stopNativeCallWorkers(kShutdownWaitMillis) && ended;
-  if (ended) {
+  if (!stopNativeCallWorkers(kShutdownWaitMillis)) return false;
+  {
     VmLockGuard hold;
     releaseThreadContexts();
     releaseVmMemory();
   }
-  if (ended && systemThread != nullptr) systemThread->dropRef();
+  if (systemThread != nullptr) systemThread->dropRef();
+  return true;
 }
 
 }  // namespace
@@ -152,7 +157,12 @@ int32_t runProgram() {
   }
   systemHost->mainLoop();
   int32_t exitCode = systemHost->exitCode;
-  stopMachine(systemThread);
+  if (!stopMachine(systemThread)) {
+    // Threads that did not stop still use the machine's memory and the
+    // process's statics: the process ends here, with the code, rather than
+    // return into destructors that would run under them.
+    ExitProcess(static_cast<UINT>(exitCode));
+  }
   stopSockets();
   closeOpenPlayers();
   return exitCode;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/cancel_io.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handle_table.h"
@@ -109,6 +110,7 @@ BOOL ReadConsoleA(HANDLE input, LPVOID buffer, DWORD count, DWORD* read, LPVOID)
   if (file == nullptr) return FALSE;
   if (!file->canRead()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
   for (;;) {
+    if (!win32::waitToRead(file->fd())) return FALSE;
     ssize_t got = ::read(file->fd(), buffer, count);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return win32::setLastErrorFromErrno(), FALSE;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "win32/cancel_io.h"
 #include "win32/clock.h"
 #include "win32/comm.h"
 #include "win32/errors.h"
@@ -224,7 +225,14 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* 
   if (auto* port = dynamic_cast<win32::CommObject*>(object.get())) return win32::readComm(*port, buffer, count, read);
   auto* bytes = static_cast<char*>(buffer);
   DWORD done = 0;
+  // Only a disk file's read ends by itself; any other may wait for ever
+  // and can be cancelled.
+  bool mayBlock = object->type() != FILE_TYPE_DISK;
   while (done < count) {
+    if (mayBlock && !win32::waitToRead(object->fd())) {
+      if (read != nullptr) *read = done;
+      return FALSE;
+    }
     ssize_t got = ::read(object->fd(), bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {

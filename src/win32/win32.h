@@ -3,6 +3,7 @@
 // the stand-in is included, so this one include serves.
 #pragma once
 #include "win32/accounts.h"
+#include "win32/cancel_io.h"
 #include "win32/clock.h"
 #include "win32/comm.h"
 #include "win32/console.h"

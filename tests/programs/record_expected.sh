@@ -3,7 +3,8 @@
 # <Name>.exit (the exit code, only when it is not 0) and, for programs that
 # already have a <Name>.stderr, the first line of stderr. Each program runs
 # in an empty directory of its own, as run_program.sh runs it, with
-# <Name>.stdin as its standard input when that exists (else /dev/null). Run
+# <Name>.stdin as its standard input when that exists (else /dev/null), or a
+# pipe that stays open and brings nothing when <Name>.pipe exists. Run
 # it only for a new or changed program; the recorded files are the
 # reference the machine is held to.
 #   record_expected.sh [Name...]    (default: every program)
@@ -25,6 +26,11 @@ for name in "$@"; do
     stdin=$here/$name.stdin
   fi
   work=$(mktemp -d)
+  if [ -f "$here/$name.pipe" ]; then
+    mkfifo "$work/pipe"
+    exec 3<>"$work/pipe"
+    stdin=$work/pipe
+  fi
   (cd "$work" && exec java -cp "$classes" "$name") <"$stdin" >"$here/$name.expected" 2>"$classes/stderr" || code=$?
   rm -rf "$work"
   if [ "$code" -ne 0 ]; then

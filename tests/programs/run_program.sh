@@ -6,7 +6,8 @@
 # <Name>.options, when it exists, holds machine options that go before the
 # class path, split at white space (e.g. "-Xmx 16m" for a 16 MB heap).
 # <Name>.stdin, when it exists, is the program's standard input (else
-# /dev/null).
+# /dev/null); with <Name>.pipe it is a pipe that stays open and brings
+# nothing.
 #   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
 # IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
@@ -37,6 +38,12 @@ fi
 stdin=/dev/null
 if [ -f "$expected/$name.stdin" ]; then
   stdin=$(cd "$expected" && pwd)/$name.stdin
+fi
+if [ -f "$expected/$name.pipe" ]; then
+  # The shell holds the pipe open for writing, so a read waits for ever.
+  mkfifo "$work/pipe"
+  exec 3<>"$work/pipe"
+  stdin=$work/pipe
 fi
 set -f
 (cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \

@@ -21,6 +21,8 @@
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
 #include "vm/vm_lock.h"
+#include "win32/files.h"
+#include "win32/processes.h"
 #include "win32/seams.h"
 
 namespace ixo {
@@ -500,6 +502,31 @@ TEST_F(NativeCallTest, StoppingTheWorkersInterruptsTheirCallsAndEndsEveryWorker)
   VmLockGuard vm;
   EXPECT_EQ(thread->state, ThreadState::kRunnable);
   EXPECT_EQ(takeRaised(thread).className, "java/lang/InterruptedException");
+}
+
+// A worker blocked reading a pipe that brings nothing (standard input that
+// never ends) does not hold up the stop: its read is cancelled.
+TEST_F(NativeCallTest, StoppingTheWorkersCancelsABlockedRead) {
+  HANDLE readEnd;
+  HANDLE writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  std::atomic<bool> entered{false};
+  std::atomic<BOOL> succeeded{TRUE};
+  VmThread* thread = startOnWorker(newCall([&](TestCall&) {
+    char byte;
+    DWORD got = 0;
+    entered = true;
+    succeeded = ReadFile(readEnd, &byte, 1, &got, nullptr);
+  }));
+  ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+  EXPECT_TRUE(stopNativeCallWorkers());
+  EXPECT_FALSE(succeeded.load());
+  {
+    VmLockGuard vm;
+    EXPECT_EQ(thread->state, ThreadState::kRunnable);
+  }
+  CloseHandle(readEnd);
+  CloseHandle(writeEnd);
 }
 
 }  // namespace
