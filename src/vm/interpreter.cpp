@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vm/bootstrap.h"
@@ -957,6 +958,8 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
   // A yield right after a call returned: the call's invoke instruction is
   // the current one (where an exception raised at resumption is caught).
   const uint8_t* yieldInvoke = nullptr;
+  // A yield in or right after a native: the native the thread parked in.
+  MethodRecord* yieldNative = nullptr;
 
 #define SPILL()                                \
   do {                                         \
@@ -987,11 +990,12 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
   if (exceptionPending()) goto exception
 // A yield point: a green thread gives up the processor here when asked
 // to; the instruction at pc runs when it resumes. Direct calls go on.
-#define YIELD_POINT(invoke)                            \
+#define YIELD_POINT(invoke, native)                     \
   do {                                                 \
     if (thread != nullptr && state.yieldRequested) {   \
       state.yieldRequested = false;                    \
       yieldInvoke = (invoke);                          \
+      yieldNative = (native);                          \
       goto yield_thread;                               \
     }                                                  \
   } while (0)
@@ -1683,7 +1687,7 @@ invoke_marker: {
     sp = base + argsIndex;
     *sp++ = call.result;
     pc += length;
-    YIELD_POINT(pc - length);
+    YIELD_POINT(pc - length, nullptr);
     DISPATCH();
   }
   FrameLink markerLink{0, 0, 0, isMethod ? kMethodMarkerLink : kConstructorMarkerLink};
@@ -1733,6 +1737,7 @@ invoke_native: {
       thread->registers.pendingMethod = callee;
       thread->registers.pendingCount = -1;
       sp = base + argsIndex;
+      yieldNative = callee;
       goto yield_thread;
     case NativeEnd::kReturned:
       break;
@@ -1747,7 +1752,7 @@ invoke_native: {
     *sp++ = first;
   }
   pc += length;
-  YIELD_POINT(pc - length);
+  YIELD_POINT(pc - length, callee);
   DISPATCH();
 }
 
@@ -1843,7 +1848,7 @@ return_frame: {
   method = callerMethod(stack, linkIndex);
   code = method->code;
   pc = code + link.returnOffset - 1;
-  YIELD_POINT(code + link.invokeOffset - 1);
+  YIELD_POINT(code + link.invokeOffset - 1, nullptr);
   DISPATCH();
 }
 
@@ -1972,6 +1977,7 @@ yield_thread: {
   registers.method = method;
   registers.pcOffset = static_cast<uint32_t>(pc - code);
   registers.currentOffset = yieldInvoke != nullptr ? static_cast<uint32_t>(yieldInvoke - code) : registers.pcOffset;
+  registers.parkedNative = yieldNative;
   registers.finished = false;
   return InvocationEnd::kYielded;
 }
@@ -2161,8 +2167,10 @@ InvocationEnd resumeThread(VmThread* thread, uint32_t* result) {
   if (thread->interruptOnResume) {
     thread->interruptOnResume = false;
     thread->interrupted = false;
+    ParkedNativeFrame frame(thread);
     raisePending(kInterruptedException, kNoMessage);
   }
+  registers.parkedNative = nullptr;
   LoopStart start{registers.localsIndex, registers.operandIndex, registers.method, registers.pcOffset,
                   registers.currentOffset, registers.pendingMethod, registers.pendingCount};
   registers.pendingMethod = nullptr;
@@ -2196,6 +2204,35 @@ InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t
 
 void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count) {
   interpret(owner, method, args, count, nullptr, nullptr);
+}
+
+ParkedNativeFrame::ParkedNativeFrame(VmThread* thread) {
+  const ThreadRegisters& registers = thread->registers;
+  MethodRecord* native = registers.parkedNative;
+  WordStack& stack = thread->registers.stack;
+  assert(interpreterState().active == &stack && "the thread's stack is the one traced");
+  if (native == nullptr) return;
+  if (!ensureRoom(stack, kLinkWords + kNativeCountWords + kFrameTrailerWords)) {
+    clearPendingException();
+    return;
+  }
+  stack_ = &stack;
+  depth_ = stack.depth;
+  *linkAt(stack, depth_) = FrameLink{registers.currentOffset + 1, registers.pcOffset + 1, registers.localsIndex,
+                                     registers.operandIndex};
+  uint32_t* words = stack.base + depth_ + kLinkWords;
+  words[0] = 0;  // no argument words
+  words[1] = toMetaRef(native);
+  words[2] = toMetaRef(native->owner);
+  stack.depth = depth_ + kLinkWords + kNativeCountWords + kFrameTrailerWords;
+  // The innermost frame is the native: no bytecode position.
+  savedPc_ = std::exchange(interpreterState().currentPc, nullptr);
+}
+
+ParkedNativeFrame::~ParkedNativeFrame() {
+  if (stack_ == nullptr) return;
+  stack_->depth = depth_;
+  interpreterState().currentPc = savedPc_;
 }
 
 namespace {

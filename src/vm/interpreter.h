@@ -196,6 +196,26 @@ InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t
 // interpret without a thread and without a result.
 void invokeMethod(ClassRecord* owner, MethodRecord* method, const uint32_t* args, uint32_t count);
 
+// While it lives, the native a green thread gave up the processor in
+// (ThreadRegisters::parkedNative) is again the innermost frame of the
+// thread's stack, linked to its caller at the invoke instruction, so that
+// an exception raised for the thread there (an interrupt of a sleep or a
+// wait, the failure of a blocking call) traces ":<native method>" and the
+// caller's line as one raised by any native. The thread's stack must be the
+// active one. Without a parked native, or without room, nothing changes.
+class ParkedNativeFrame {
+ public:
+  explicit ParkedNativeFrame(VmThread* thread);
+  ~ParkedNativeFrame();
+  ParkedNativeFrame(const ParkedNativeFrame&) = delete;
+  ParkedNativeFrame& operator=(const ParkedNativeFrame&) = delete;
+
+ private:
+  WordStack* stack_ = nullptr;
+  uint32_t depth_ = 0;
+  const uint8_t* savedPc_ = nullptr;
+};
+
 // A new object of the named wrapper class holding a primitive value: word 0
 // in field 1 and, for java/lang/Long and java/lang/Double, word 1 in field 2
 // (the words are read before anything runs). The class is resolved for the

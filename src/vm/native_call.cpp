@@ -158,9 +158,9 @@ class SetAsidePending {
   uint32_t handle_ = 0;
 };
 
-// Runs `step` for the parked thread, as if it ran: its word stack is the
-// one that stack traces walk, so an exception made meanwhile carries the
-// thread's frames. What the step raised becomes the thread's pending
+// Runs `step` for the parked thread, as if it ran: its word stack, with
+// the native it parked in on top, is the one that stack traces walk, so an
+// exception made meanwhile carries the thread's frames. What the step raised becomes the thread's pending
 // exception (a raise that made no object, before the heap exists, has
 // nothing to hand over). Answers the step's answer.
 template <typename Step>
@@ -169,7 +169,11 @@ bool runForThread(VmThread* thread, Step step) {
   InterpreterState& state = interpreterState();
   WordStack* active = std::exchange(state.active, &thread->registers.stack);
   const uint8_t* pc = std::exchange(state.currentPc, nullptr);
-  bool answer = step();
+  bool answer;
+  {
+    ParkedNativeFrame frame(thread);
+    answer = step();
+  }
   state.active = active;
   state.currentPc = pc;
   if (exceptionPending()) {

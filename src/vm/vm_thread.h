@@ -68,6 +68,10 @@ struct ThreadRegisters {
   // wait in resultWords.
   MethodRecord* pendingMethod = nullptr;
   int32_t pendingCount = 0;
+  // The native the thread gave up the processor in (a sleep, a wait, a
+  // blocking call), null otherwise; an exception raised for the thread
+  // before it runs again is traced from it (ParkedNativeFrame).
+  MethodRecord* parkedNative = nullptr;
   // Set when the outermost frame has returned.
   bool finished = false;
   uint32_t resultWords[2] = {0, 0};

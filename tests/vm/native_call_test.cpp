@@ -238,19 +238,13 @@ class NativeCallTest : public MachineTest {
     return takePending();
   }
 
-  // Puts the frame of the native a/Files.read()I on the thread's stack, as
-  // the interpreter leaves it while the call is parked.
-  static void pushNativeFrame(VmThread* thread) {
+  // Records the native a/Files.read()I as the one the thread parked in, as
+  // the interpreter does when the call parks.
+  static void recordParkedNative(VmThread* thread) {
     ClassRecord* owner = findClass(classtest::view("a/Files"), 0);
     const MethodRecord* method = owner == nullptr ? nullptr : findMethod(owner, "read", "()I", nullptr);
     ASSERT_NE(method, nullptr);
-    WordStack& stack = thread->registers.stack;
-    uint32_t* frame = stack.base + stack.depth;
-    std::fill(frame, frame + kLinkWords, 0u);
-    frame[kLinkWords] = 0;  // no argument words
-    frame[kLinkWords + 1] = toMetaRef(method);
-    frame[kLinkWords + 2] = toMetaRef(owner);
-    stack.depth += kLinkWords + kNativeCountWords + kFrameTrailerWords;
+    thread->registers.parkedNative = const_cast<MethodRecord*>(method);
   }
 
   static Raised takePending() {
@@ -346,7 +340,7 @@ TEST_F(NativeCallTest, AnExceptionDeliveredToAThreadCarriesTheThreadsFrames) {
   {
     VmLockGuard vm;
     thread = park(call);
-    pushNativeFrame(thread);
+    recordParkedNative(thread);
     ASSERT_FALSE(startNativeCall(thread, true));
   }
   ASSERT_TRUE(waitUntilRunnable(thread));
