@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/locale_info.h"
 #include "platform/resource.h"
 #include "platform/stream.h"
 #include "platform/system_services.h"
@@ -511,9 +512,11 @@ uint32_t nativeConstantMinusOne(uint32_t*) { return static_cast<uint32_t>(-1); }
 uint32_t nativeSystemUnsupported(uint32_t*) { return raiseWithoutMessage(kUnsupportedOperationException); }
 
 uint32_t nativeTimeZoneName(uint32_t*) {
-  // Seam: the locale services that describe the time zone are not built
-  // yet; until they are, the zone is unknown and the answer null.
-  return 0;
+  TextBuffer& zone = scratchText();
+  zone.reset(0);
+  if (!getTimeZone(zone)) return 0;
+  WideView text = zone.view();
+  return newString(text.length, nullptr, text.text);
 }
 
 }  // namespace ixo

@@ -156,20 +156,6 @@ uint32_t classForRequestedName(const std::string& requested) {
   return found;
 }
 
-// A new Class[] filled with the Class objects of the records (null entries
-// stay null); 0 with an allocation failure pending.
-uint32_t classArray(const std::vector<ClassRecord*>& records) {
-  uint32_t array = newObjectArray(classClass(), static_cast<int32_t>(records.size()));
-  if (array == 0 || !pushNativeRoot(array)) return 0;
-  for (size_t i = 0; i < records.size(); ++i) {
-    uint32_t element = classObjectFor(records[i]);
-    if (records[i] != nullptr && element == 0) break;
-    arrayElements<uint32_t>(objectBody(array))[i] = element;
-  }
-  popNativeRoot();
-  return exceptionPending() ? 0 : array;
-}
-
 uint32_t nativeGetClass(uint32_t* args) { return classObjectOfObject(args[0]); }
 uint32_t nativeClassName(uint32_t* args) { return classObjectName(args[0]); }
 uint32_t nativeClassIsInterface(uint32_t* args) {
@@ -202,6 +188,18 @@ uint32_t classObjectFor(ClassRecord* record) {
   uint32_t object = makeClassObject(record, "L" + text(record->name()) + ";", loader);
   record->classObject = object;
   return object;
+}
+
+uint32_t classArray(const std::vector<ClassRecord*>& records) {
+  uint32_t array = newObjectArray(classClass(), static_cast<int32_t>(records.size()));
+  if (array == 0 || !pushNativeRoot(array)) return 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    uint32_t element = classObjectFor(records[i]);
+    if (records[i] != nullptr && element == 0) break;
+    arrayElements<uint32_t>(objectBody(array))[i] = element;
+  }
+  popNativeRoot();
+  return exceptionPending() ? 0 : array;
 }
 
 uint32_t classObjectForName(ByteView typeName) {

@@ -24,6 +24,7 @@
 // Runs under the VmLock.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/string.h"
 #include "vm/class_record.h"
@@ -33,6 +34,9 @@ namespace ixo {
 
 // The Class object of the class; 0 with an allocation failure pending.
 uint32_t classObjectFor(ClassRecord* record);
+// A new Class[] filled with the Class objects of the records (null entries
+// stay null); 0 with an allocation failure pending.
+uint32_t classArray(const std::vector<ClassRecord*>& records);
 // The Class object of a primitive or array type by its type name
 // ("I", "[I", "[Ljava/lang/String;" or "[Ljava.lang.String;").
 uint32_t classObjectForName(ByteView typeName);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "vm/class_file.h"
+#include "vm/class_objects.h"
 #include "vm/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -227,6 +229,16 @@ bool checkPrivilegedCaller() {
   return false;
 }
 
+uint32_t classContext() {
+  std::vector<ClassRecord*> classes;
+  uint32_t ordinal = 0;
+  walkFrames([&](const Frame& frame) {
+    if (ordinal++ > 0) classes.push_back(const_cast<ClassRecord*>(frame.owner));
+    return true;
+  });
+  return classArray(classes);
+}
+
 namespace {
 
 // Throwable.fillInStackTrace(skip): the trace of the running frames again.
@@ -235,8 +247,12 @@ uint32_t nativeFillInStackTrace(uint32_t* args) {
   return args[0];
 }
 
+// SecurityManager.getClassContext(), for privileged callers only.
+uint32_t nativeClassContext(uint32_t*) { return checkPrivilegedCaller() ? classContext() : 0; }
+
 constexpr NativeMethodEntry kExceptionNatives[] = {
     {0xd293ccd4, nativeFillInStackTrace},
+    {0x6d5939a3, nativeClassContext},
 };
 
 }  // namespace

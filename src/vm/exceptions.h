@@ -66,7 +66,15 @@ void printPendingException();
 // and the answer is false.
 bool checkPrivilegedCaller();
 
-// The natives of exceptions: Throwable.fillInStackTrace.
+// The classes of the running frames below the innermost (the running
+// native's own), innermost first, as a Class[]: null for a frame without a
+// class (a built-in method on an array). 0 with an allocation failure
+// pending.
+uint32_t classContext();
+
+// The natives of exceptions: Throwable.fillInStackTrace and
+// SecurityManager.getClassContext (the class context for a caller that
+// passes checkPrivilegedCaller, else 0 with its SecurityException).
 NativeRows exceptionNatives();
 
 // Installs the trace capture and the traced-creation printing into the

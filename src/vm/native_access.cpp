@@ -31,6 +31,9 @@ WideView charArray(uint32_t handle) {
   return WideView(arrayElements<WCHAR>(body), arrayHeader(body)->length, false);
 }
 
+constexpr ByteView kInet4Address = classlib::name("java/net/Inet4Address");
+constexpr ByteView kInet6Address = classlib::name("java/net/Inet6Address");
+
 // The text buffer that file paths pass through.
 TextBuffer& pathText() {
   static TextBuffer* buffer = new TextBuffer;
@@ -88,6 +91,55 @@ bool ObjectRef::releasePeer(PeerKind kind) const {
   uint32_t* body = instanceBody(1);
   if (body == nullptr || !peerTable().release(body[1], kind)) return false;
   body[1] = 0;
+  return true;
+}
+
+uint32_t ObjectRef::makeInetAddress(const SocketAddress& address) {
+  handle = 0;
+  if (!address.set && address.hostName == nullptr) return 0;
+  ClassRecord* record = requireClass(address.length == 16 ? kInet6Address : kInet4Address, 0);
+  if (record == nullptr) return 0;
+  if (record->instanceSlotCount < 2) {
+    raisePending(kVirtualMachineError, record->name());
+    return 0;
+  }
+  uint32_t object = newInstance(record);
+  if (object == 0 || !pushNativeRoot(object)) return 0;
+  if (address.set) {
+    uint32_t bytes = newArray(kTypeByte, address.length);
+    if (bytes != 0) {
+      std::memcpy(arrayElements<uint8_t>(objectBody(bytes)), address.bytes, static_cast<size_t>(address.length));
+      objectBody(object)[1] = bytes;
+    }
+  }
+  if (address.hostName != nullptr && !exceptionPending()) {
+    WideView name = address.hostName->wideView();
+    uint32_t text = newString(name.length, nullptr, name.text);
+    if (text != 0) objectBody(object)[2] = text;
+  }
+  popNativeRoot();
+  if (exceptionPending()) return 0;
+  handle = object;
+  return object;
+}
+
+bool ObjectRef::fillSocketAddress(SocketAddress& address) const {
+  address.setHostName(nullptr);
+  uint32_t* body = instanceBody(2);
+  if (body == nullptr) {
+    std::memset(address.bytes, 0, sizeof address.bytes);
+    address.length = 4;
+    address.set = true;
+    return false;
+  }
+  uint32_t* bytes = arrayBody(body[1]);
+  int32_t length = bytes == nullptr ? 0 : arrayHeader(bytes)->length;
+  address.set = bytes != nullptr && arrayHeader(bytes)->typeCode == kTypeByte && (length == 4 || length == 16);
+  if (address.set) {
+    std::memcpy(address.bytes, arrayElements<uint8_t>(bytes), static_cast<size_t>(length));
+    address.length = length;
+  }
+  address.setHostName(javaStringToString(body[2]));
   return true;
 }
 

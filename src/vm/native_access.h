@@ -21,10 +21,6 @@
 // Allocation failures leave java/lang/OutOfMemoryError pending (vm/heap.h)
 // and the function answers null or false.
 //
-// Not here yet: the conversions between a socket address record and a
-// java/net/Inet4Address or Inet6Address object (makeInetAddress,
-// fillSocketAddress) arrive with the socket address record itself.
-//
 // Everything here runs under the VmLock, and the shared text buffers may be
 // used only until the native that took them returns.
 #pragma once
@@ -32,6 +28,7 @@
 
 #include "platform/buffer.h"
 #include "platform/native_file.h"
+#include "platform/sockets.h"
 #include "platform/string.h"
 #include "vm/class_record.h"
 #include "vm/peer_table.h"
@@ -73,6 +70,21 @@ class ObjectRef {
   // Releases the peer of the kind in field 1 and clears the field. False
   // when field 1 holds no such peer (nothing changes).
   bool releasePeer(PeerKind kind) const;
+
+  // Holds the language form of the socket address record and answers it:
+  // a new java/net/Inet6Address for a 16-byte address, else a new
+  // java/net/Inet4Address, its field 1 a new byte array of the address
+  // bytes (when the record has them) and its field 2 a new String of the
+  // host name (when it has one). 0 for a record with neither, and with an
+  // exception pending when the class is missing or has fewer than two
+  // fields, or an allocation failed.
+  uint32_t makeInetAddress(const SocketAddress& address);
+  // Reads the held address object into the record, whose host name goes
+  // first. No object: the address 0.0.0.0 (length 4, set) and false.
+  // Otherwise true: field 1's bytes become the address when it is a byte
+  // array of 4 or 16 (anything else leaves the record without address
+  // bytes), and field 2's text its host name.
+  bool fillSocketAddress(SocketAddress& address) const;
 
   uint32_t handle;
 

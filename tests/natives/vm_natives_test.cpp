@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -445,7 +447,6 @@ TEST_F(VmNativesTest, TheUncaughtExceptionDialogAsksUntilAnsweredNo) {
 TEST_F(VmNativesTest, MissingHostFeaturesAnswerZeroOrRaise) {
   EXPECT_EQ(call(nativeCheckResidentVm, {1}), 0u);
   EXPECT_EQ(call(nativeCheckEvents, {3}), 0u);
-  EXPECT_EQ(call(nativeTimeZoneName), 0u);
   EXPECT_EQ(call(nativeClipboardControl, {0, 1u << 29}), 0u);
   EXPECT_FALSE(exceptionPending());
   // The console host has no clipboard at all.
@@ -454,6 +455,24 @@ TEST_F(VmNativesTest, MissingHostFeaturesAnswerZeroOrRaise) {
   clearPendingException();
   EXPECT_EQ(call(nativeSystemUnsupported), 0u);
   expectPending("java/lang/UnsupportedOperationException", "");
+}
+
+// The zone's description comes from the locale services (their format);
+// a zone they cannot read answers null.
+TEST_F(VmNativesTest, TimeZoneNameDescribesTheZoneOfTheLocaleServices) {
+  const char* saved = getenv("TZ");
+  std::string savedZone = saved != nullptr ? saved : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  uint32_t name = call(nativeTimeZoneName);
+  EXPECT_FALSE(exceptionPending());
+  EXPECT_EQ(narrowStringCopy(name), "CET|windows|60;60;0;3;5;0;2;0;0;0;0;10;5;0;3;0;0;0");
+  if (saved != nullptr) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST_F(VmNativesTest, TheEventFlagBelongsToTheRunningGreenThread) {

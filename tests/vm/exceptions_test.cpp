@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"
@@ -46,12 +47,21 @@ std::vector<std::pair<std::string, std::string>> javaSources() {
        "  static void recurse(int n) { if (n == 0) fail(null); recurse(n - 1); }\n"  // 12
        "  static int nativeRaise() { return Native.raise(); }\n"                     // 13
        "  static boolean privileged() { return Native.privileged(); }\n"             // 14
+       "  static Object context() { return Native.context(); }\n"                   // 15
+       "  static Object securityContext() { return new SecurityManager().getClassContext(); }\n"  // 16
        "}\n"},
+      {"Class.java",
+       "package java.lang; public final class Class { private int record; private Object loader;\n"
+       "  private String name; private String cachedName; }"},
+      {"SecurityManager.java",
+       "package java.lang; public class SecurityManager { public native Class[] getClassContext();\n"
+       "  public Class[] fromSystem() { return getClassContext(); } }"},
       {"Native.java",
        "package ixo.test;\n"
        "public class Native {\n"
        "  public static native int raise();\n"
        "  public static native boolean privileged();\n"
+       "  public static native Object context();\n"
        "  public static boolean fromSystem() { return privileged(); }\n"
        "}\n"}};
   for (const char* name : {"Exception", "Error", "RuntimeException", "ArithmeticException", "SecurityException"}) {
@@ -68,6 +78,7 @@ uint32_t nativeRaise(uint32_t*) {
   return 0;
 }
 uint32_t nativePrivileged(uint32_t*) { return checkPrivilegedCaller() ? 1 : 0; }
+uint32_t nativeContext(uint32_t*) { return classContext(); }
 
 class ExceptionsTest : public MachineTest {
  protected:
@@ -105,10 +116,24 @@ class ExceptionsTest : public MachineTest {
     return text;
   }
 
+  // The names of the classes of a Class[] (null for a null element).
+  static std::vector<std::string> classNames(uint32_t array) {
+    std::vector<std::string> names;
+    uint32_t* body = checkedObjectBody(array);
+    if (body == nullptr || !isArrayBody(body)) return names;
+    for (int32_t i = 0; i < arrayHeader(body)->length; ++i) {
+      ClassRecord* record = classOfClassObject(arrayElements<uint32_t>(body)[i]);
+      names.push_back(record == nullptr ? "null" : std::string(record->name().text, record->name().length));
+    }
+    return names;
+  }
+
   static inline std::unique_ptr<CompiledJava> java;
-  const NativeMethodEntry natives_[2] = {
+  const NativeMethodEntry natives_[4] = {
       {nativeKey("ixo/test/Native", "raise", "()I"), nativeRaise},
       {nativeKey("ixo/test/Native", "privileged", "()Z"), nativePrivileged},
+      {nativeKey("ixo/test/Native", "context", "()Ljava/lang/Object;"), nativeContext},
+      {nativeKey("java/lang/SecurityManager", "getClassContext", "()[Ljava/lang/Class;"), exceptionNatives()[1].function},
   };
 
  private:
@@ -172,6 +197,21 @@ TEST_F(ExceptionsTest, OnlySystemCallersPassThePrivilegedCheck) {
   EXPECT_EQ(call("ixo/test/Native", "fromSystem", "()Z"), 1u);
   EXPECT_FALSE(exceptionPending());
   EXPECT_EQ(call("a/b/C", "privileged", "()Z"), 0u);
+  expectPending("java/lang/SecurityException", "Illegal Security method call.");
+}
+
+// The context leaves out the native's own frame; the SecurityManager's
+// native gives it only to the class library.
+TEST_F(ExceptionsTest, TheClassContextListsTheCallersClassesInnermostFirst) {
+  uint32_t context = call("a/b/C", "context", "()Ljava/lang/Object;");
+  ASSERT_FALSE(exceptionPending()) << pendingFailure().className;
+  EXPECT_EQ(classNames(context), std::vector<std::string>{"a/b/C"});
+  uint32_t manager = newInstance(findClass(view("java/lang/SecurityManager"), 0));
+  ASSERT_NE(manager, 0u);
+  context = call("java/lang/SecurityManager", "fromSystem", "()[Ljava/lang/Class;", {manager});
+  ASSERT_FALSE(exceptionPending()) << pendingFailure().className;
+  EXPECT_EQ(classNames(context), std::vector<std::string>{"java/lang/SecurityManager"});
+  EXPECT_EQ(call("a/b/C", "securityContext", "()Ljava/lang/Object;"), 0u);
   expectPending("java/lang/SecurityException", "Illegal Security method call.");
 }
 

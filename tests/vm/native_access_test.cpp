@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -375,6 +376,84 @@ TEST_F(NativeAccessTest, GlobalRefsHoldWhileSet) {
   EXPECT_EQ(ref.handle, 0u);
   const std::vector<std::pair<char, uint32_t>> expected = {{'+', kFirstHandle}, {'-', kFirstHandle}};
   EXPECT_EQ(heldCalls(), expected) << "a null handle is never held";
+}
+
+// ---- Socket addresses ----
+
+class InetAddressTest : public NativeAccessTest {
+ protected:
+  void SetUp() override {
+    NativeAccessTest::SetUp();
+    for (const char* name : {"java/net/Inet4Address", "java/net/Inet6Address"}) {
+      ASSERT_NE(defineWithFields(name, {{"address", "[B"}, {"hostName", "Ljava/lang/String;"}}), nullptr);
+    }
+  }
+  static void fill(SocketAddress& address, std::initializer_list<uint8_t> bytes, const char16_t* name) {
+    std::copy(bytes.begin(), bytes.end(), address.bytes);
+    address.length = bytes.size() == 16 ? 16 : 4;
+    address.set = bytes.size() != 0;
+    address.setHostName(name != nullptr ? new String(name, -1) : nullptr);
+  }
+  static std::u16string hostName(const SocketAddress& address) {
+    return address.hostName == nullptr ? u"<none>" : text(address.hostName->wideView());
+  }
+};
+
+TEST_F(InetAddressTest, RecordsBecomeAddressObjectsAndBack) {
+  struct Case {
+    std::initializer_list<uint8_t> bytes;
+    const char16_t* name;
+    const char* className;
+  } cases[] = {
+      {{127, 0, 0, 1}, u"localhost", "java/net/Inet4Address"},
+      {{0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, nullptr, "java/net/Inet6Address"},
+      {{}, u"example.org", "java/net/Inet4Address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    SocketAddress from;
+    fill(from, c.bytes, c.name);
+    ObjectRef object;
+    ASSERT_NE(object.makeInetAddress(from), 0u);
+    ByteView name = object.classOf()->name();
+    EXPECT_EQ(std::string(name.text, static_cast<size_t>(name.length)), c.className);
+    EXPECT_EQ(body(object.handle)[1] == 0, c.bytes.size() == 0) << "no address bytes, no array";
+    SocketAddress back;
+    fill(back, {9, 9, 9, 9}, u"stale");
+    EXPECT_TRUE(object.fillSocketAddress(back));
+    EXPECT_EQ(back.set, from.set);
+    if (from.set) {
+      EXPECT_EQ(back.length, from.length);
+      EXPECT_EQ(std::memcmp(back.bytes, from.bytes, static_cast<size_t>(from.length)), 0);
+    }
+    EXPECT_EQ(hostName(back), hostName(from));
+  }
+  ObjectRef none;
+  EXPECT_EQ(none.makeInetAddress(SocketAddress()), 0u);
+  EXPECT_FALSE(exceptionPending());
+}
+
+// No object is the any address; an address array the language side made
+// of another type or size gives no address bytes, never more than fit.
+TEST_F(InetAddressTest, FillingReadsOnlyWhatFitsTheRecord) {
+  SocketAddress address;
+  fill(address, {1, 2, 3, 4}, u"kept?");
+  EXPECT_FALSE(ObjectRef(0).fillSocketAddress(address));
+  EXPECT_TRUE(address.set);
+  EXPECT_EQ(address.length, 4);
+  EXPECT_EQ(std::memcmp(address.bytes, "\0\0\0\0", 4), 0);
+  EXPECT_EQ(address.hostName, nullptr);
+
+  ObjectRef object;
+  SocketAddress from;
+  fill(from, {10, 0, 0, 1}, nullptr);
+  ASSERT_NE(object.makeInetAddress(from), 0u);
+  for (uint32_t forged : {newArray(kTypeByte, 20), newArray(kTypeInt, 4), object.handle}) {
+    body(object.handle)[1] = forged;
+    SocketAddress read;
+    EXPECT_TRUE(object.fillSocketAddress(read));
+    EXPECT_FALSE(read.set) << forged;
+  }
 }
 
 TEST_F(NativeAccessTest, RaisingWidensOrCutsTheMessage) {
