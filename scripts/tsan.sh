@@ -33,7 +33,7 @@ suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
   VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest JavaInputStreamTest
-  Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn
+  Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn CancelIo
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
   Win32SocketThreads SocketThreads RegistryThreads TrackedRefTest SerialPortTest
   Win32WaveDevices Win32WaveOut Win32WaveIn WaveDeviceSizes WaveDeviceOpenPlayers WavePlayerTest WaveRecorderTest
