@@ -822,16 +822,30 @@ ClassRecord* keptClass(ClassRecord*& cache, ByteView name) {
   return cache;
 }
 
+// Whether a descriptor the handle of a 0xFE instruction leads to has the
+// parameters of the method's own, which the code check saw to it that the
+// locals after local 0 hold.
+bool sameParameters(WideView packed, ByteView own) {
+  for (int32_t i = 0; i < own.length; ++i) {
+    if (i >= packed.length || packed.text[i] != static_cast<uint8_t>(own.text[i])) return false;
+    if (own.text[i] == ')') return true;
+  }
+  return false;
+}
+
 // 0xFE: a new Object array with one element per parameter of the method
 // descriptor the handle leads to, filled from the locals of the frame at
 // localsIndex from local 1 on (local 0 is the receiver). The array is a
 // native root while the wrappers are made. 0 with an exception pending:
 // java/lang/IncompatibleClassChangeError when the handle leads to no
-// descriptor or its parameters need more than the frame's maxLocals, else
-// what making the objects raised.
-uint32_t packArguments(WordStack& stack, uint32_t localsIndex, uint32_t maxLocals, uint32_t handle) {
+// descriptor, to one whose parameters are not the running method's or
+// need more than the frame's maxLocals, else what making the objects
+// raised.
+uint32_t packArguments(WordStack& stack, uint32_t localsIndex, const MethodRecord* method, uint32_t handle) {
   PackingPlan plan;
-  if (!planPacking(packedDescriptor(handle), plan) || 1 + plan.localWords > maxLocals) {
+  WideView descriptor = packedDescriptor(handle);
+  if (!sameParameters(descriptor, method->owner->utf8At(method->descriptorIndex)) || !planPacking(descriptor, plan) ||
+      1 + plan.localWords > method->maxLocals) {
     raisePending(kIncompatibleClassChangeError, kNoMessage);
     return 0;
   }
@@ -1949,7 +1963,7 @@ op_packarguments: {
   // Object array for the method the handle describes.
   uint32_t handle = bigEndian32(pc + 1);
   SPILL();
-  uint32_t array = packArguments(stack, localsIndex, method->maxLocals, handle);
+  uint32_t array = packArguments(stack, localsIndex, method, handle);
   RELOAD();
   if (array == 0) goto exception;
   sp[0] = lv[0];

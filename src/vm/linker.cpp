@@ -550,6 +550,31 @@ uint32_t constantValue(ClassRecord* record, uint32_t index) {
   }
 }
 
+ByteView classRefName(const ClassRecord* record, uint32_t index) {
+  if (constantTag(record, index) != kTagClass) return ByteView();
+  if (!record->isPacked()) {
+    const uint8_t* payload = classFilePayload(record, index, 2);
+    return payload == nullptr ? ByteView() : record->utf8At(bigEndian16(payload));
+  }
+  uint32_t word = packedWord(record, index);
+  if ((word & kPackedNoClass) != 0) return utfPoolText(record->ownUtfPool, word & kPackedDataMask);
+  ByteView (*nameAt)(uint32_t) = linkerHooks().containerClassName;
+  return nameAt == nullptr ? ByteView() : nameAt(word);
+}
+
+ByteView memberClassName(const ClassRecord* record, uint32_t index) {
+  uint8_t tag = constantTag(record, index);
+  if (tag != kTagFieldref && !isMethodTag(tag)) return ByteView();
+  // A packed field reference holds its class index; every other reference
+  // begins with the constant-pool index of its class reference.
+  if (record->isPacked() && tag == kTagFieldref) {
+    ByteView (*nameAt)(uint32_t) = linkerHooks().containerClassName;
+    return nameAt == nullptr ? ByteView() : nameAt(packedWord(record, index) & kPackedFieldClassMask);
+  }
+  const uint8_t* payload = taggedPayload(record, index, 4, tag);
+  return payload == nullptr ? ByteView() : classRefName(record, bigEndian16(payload));
+}
+
 WordPair readConstantPair(const uint8_t* bytes) { return WordPair{bigEndian32(bytes + 4), bigEndian32(bytes)}; }
 
 ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index) {

@@ -67,6 +67,10 @@ struct LinkerHooks {
   // first use; null for an index with bit 15 set or when the definition
   // failed. Null: packed references resolve to nothing.
   ClassRecord* (*containerClassAt)(uint32_t classIndex);
+  // Packed classes: the name of a container class-pool index, without
+  // defining the class; the empty text outside the pool. Null: packed
+  // references name no class.
+  ByteView (*containerClassName)(uint32_t classIndex);
   // Bootstrap: the built-in java/lang/Object method of that name and
   // descriptor that serves calls on arrays, or null. Null: no method is
   // found for an array receiver.
@@ -111,6 +115,14 @@ struct WordPair {
 // The words of an 8-byte big-endian Long or Double value; the first four
 // bytes are the high word.
 WordPair readConstantPair(const uint8_t* bytes);
+
+// The name a class reference names, without resolving anything: a class's
+// internal name or an array descriptor. The null view when the entry is
+// not a class reference or its name cannot be read.
+ByteView classRefName(const ClassRecord* record, uint32_t index);
+// The name of the class a field, method or interface-method reference
+// names, without resolving anything; the null view when there is none.
+ByteView memberClassName(const ClassRecord* record, uint32_t index);
 
 // ---- References ----
 

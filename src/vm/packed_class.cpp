@@ -398,6 +398,7 @@ void installHooks() {
   hooks.packedUtf8 = packedUtf8;
   hooks.findInClassPool = findInClassPool;
   linkerHooks().containerClassAt = containerClassAt;
+  linkerHooks().containerClassName = poolClassName;
 }
 
 }  // namespace

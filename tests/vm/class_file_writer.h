@@ -63,6 +63,14 @@ class ClassWriter {
     return body + list(attributes);
   }
 
+  // The body of a Code attribute for a constructor that calls the
+  // superclass's <init>()V and returns.
+  std::string superConstructorBody() {
+    uint16_t type = raw("\x0C" + u16(utf8("<init>")) + u16(utf8("()V")));
+    uint16_t method = raw("\x0A" + u16(superClass_) + u16(type));
+    return codeBody("\x2A\xB7" + u16(method) + "\xB1", {}, {}, 1, 1);
+  }
+
   void addInterface(const std::string& name) { interfaces_.push_back(classRef(name)); }
   void addField(uint16_t flags, const std::string& name, const std::string& descriptor,
                 const std::vector<std::string>& attributes = {}) {

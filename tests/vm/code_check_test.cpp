@@ -263,6 +263,21 @@ class HandMadeCodeTest : public CodeCheckTest {
     classEntry = self;
     integer = writer.integer(5);
     longEntry = writer.longBits(7);
+    nextField = member(0x09, "Checked", "next", "LChecked;");
+    flagField = member(0x09, "Checked", "flag", "I");
+    take = member(0x0A, "Checked", "take", "(IJLjava/lang/String;)V");
+    objectInit = member(0x0A, "java/lang/Object", "<init>", "()V");
+    checkedInit = member(0x0A, "Checked", "<init>", "()V");
+    throwableInit = member(0x0A, "java/lang/Throwable", "<init>", "()V");
+    throwableClass = writer.classRef("java/lang/Throwable");
+    loadedF = member(0x0A, "VA", "f", "()I");
+    unloadedF = member(0x0A, "VX", "f", "()I");
+  }
+
+  // A Fieldref (tag 9) or Methodref (10) of the class.
+  uint16_t member(int tag, const std::string& className, const std::string& name, const std::string& descriptor) {
+    uint16_t type = writer.raw("\x0C" + u16(writer.utf8(name)) + u16(writer.utf8(descriptor)));
+    return writer.raw(std::string(1, static_cast<char>(tag)) + u16(writer.classRef(className)) + u16(type));
   }
 
   // Defines class Checked with the methods of the cases and checks each.
@@ -274,7 +289,7 @@ class HandMadeCodeTest : public CodeCheckTest {
     ClassRecord* record = define("Checked", writer.bytes());
     ASSERT_NE(record, nullptr) << pendingFailure().message;
     for (const MethodCase& expected : cases) {
-      MethodRecord* method = findMethod(record, expected.name);
+      MethodRecord* method = findMethod(record, expected.name, expected.descriptor);
       ASSERT_NE(method, nullptr) << expected.name;
       bool passed = checkCode(method);
       if (expected.failure.empty()) {
@@ -288,9 +303,13 @@ class HandMadeCodeTest : public CodeCheckTest {
     }
   }
 
-  MethodRecord* findMethod(ClassRecord* record, const std::string& name) {
+  MethodRecord* findMethod(ClassRecord* record, const std::string& name, const std::string& descriptor = "") {
     for (uint16_t i = 0; i < record->methodCount; ++i) {
-      if (text(record->utf8At(record->methods[i].nameIndex)) == name) return &record->methods[i];
+      const MethodRecord& method = record->methods[i];
+      if (text(record->utf8At(method.nameIndex)) == name &&
+          (descriptor.empty() || text(record->utf8At(method.descriptorIndex)) == descriptor)) {
+        return &record->methods[i];
+      }
     }
     return nullptr;
   }
@@ -302,11 +321,21 @@ class HandMadeCodeTest : public CodeCheckTest {
   uint16_t classEntry = 0;
   uint16_t integer = 0;
   uint16_t longEntry = 0;
+  uint16_t nextField = 0;
+  uint16_t flagField = 0;
+  uint16_t take = 0;
+  uint16_t objectInit = 0;
+  uint16_t checkedInit = 0;
+  uint16_t throwableInit = 0;
+  uint16_t throwableClass = 0;
+  uint16_t loadedF = 0;
+  uint16_t unloadedF = 0;
 };
 
+int high(uint16_t index) { return index >> 8; }
+int low(uint16_t index) { return index & 0xFF; }
+
 TEST_F(HandMadeCodeTest, BadCodeIsRefusedNamingTheMethodAndPc) {
-  auto high = [](uint16_t index) { return index >> 8; };
-  auto low = [](uint16_t index) { return index & 0xFF; };
   expectOutcomes({
       {"branchOutside", bytes({0xA7, 0x00, 0x64}), "branch target outside the code at 0"},
       {"branchIntoOperand", bytes({0x11, 0x00, 0x01, 0xA7, 0xFF, 0xFE}),
@@ -319,7 +348,7 @@ TEST_F(HandMadeCodeTest, BadCodeIsRefusedNamingTheMethodAndPc) {
       {"ldcOfMethodref", bytes({0x12, low(methodref), 0x57, 0xB1}), "constant of the wrong kind at 0"},
       {"ldc2OfInteger", bytes({0x14, high(integer), low(integer), 0x58, 0xB1}), "constant of the wrong kind at 0"},
       {"getfieldOfClass", bytes({0x2A, 0xB4, high(classEntry), low(classEntry), 0x57, 0xB1}),
-       "constant of the wrong kind at 1"},
+       "constant of the wrong kind at 1", {}, 2, 2, "()V", 0x0001},
       {"fallsOffTheEnd", bytes({0x03, 0x57}), "falls off the end of the code at 1"},
       {"handlerOutside", bytes({0xB1}), "exception handler outside the code at 99", {{0, 1, 99, 0}}},
       {"handlerRangeEmpty", bytes({0x00, 0xB1}), "bad exception handler range at 1", {{1, 1, 0, 0}}},
@@ -337,17 +366,165 @@ TEST_F(HandMadeCodeTest, BadCodeIsRefusedNamingTheMethodAndPc) {
        "multianewarray without dimensions at 0"},
       {"invokeinterfaceCount",
        bytes({0x2A, 0x04, 0xB9, high(interfaceMethodref), low(interfaceMethodref), 3, 0, 0x57, 0xB1}),
-       "bad invokeinterface count at 2"},
+       "bad invokeinterface count at 2", {}, 2, 2, "()V", 0x0001},
       {"putfieldTakesTheLongValue", bytes({0x2A, 0x04, 0xB5, high(fieldref), low(fieldref), 0xB1}),
-       "stack underflow at 2"},
+       "long expected at 2", {}, 2, 2, "()V", 0x0001},
       {"returnOfTheWrongType", bytes({0x03, 0xAC}), "return does not match the return type at 1"},
       {"argumentsExceedLocals", bytes({0xB1}), "arguments do not fit max_locals at 0", {}, 2, 2, "(J)V", 0x0001},
   });
 }
 
+// Each value is used only as what it is: ints, floats, longs, doubles and
+// references never stand for each other, in locals, on the stack, as
+// arguments, field values and results, and a long's two words stay
+// together.
+TEST_F(HandMadeCodeTest, ValuesAreUsedOnlyAsTheirType) {
+  const std::string object = "()Ljava/lang/Object;";
+  expectOutcomes({
+      {"intAsReference", bytes({0x03, 0xB0}), "reference expected at 1", {}, 2, 2, object},
+      {"referenceAsInt", bytes({0x01, 0xAC}), "int expected at 1", {}, 2, 2, "()I"},
+      {"floatAsInt", bytes({0x0B, 0xAC}), "int expected at 1", {}, 2, 2, "()I"},
+      {"doubleAsLong", bytes({0x0E, 0x0F, 0x58, 0xAD}), "long expected at 3", {}, 4, 2, "()J"},
+      {"intPlusFloat", bytes({0x04, 0x0C, 0x60, 0xAC}), "int expected at 2", {}, 2, 2, "()I"},
+      {"intStoredLoadedAsReference", bytes({0x03, 0x3B, 0x2A, 0xB0}), "local of the wrong type at 2", {}, 1, 1,
+       object},
+      {"neverWrittenLocal", bytes({0x1B, 0xAC}), "local of the wrong type at 0", {}, 1, 2, "()I"},
+      {"iincOfAReference", bytes({0x01, 0x4B, 0x84, 0x00, 0x01, 0xB1}), "local of the wrong type at 2", {}, 1, 1},
+      // A long's words: split by pop or swap, read half, overwritten half.
+      {"longSplitByPop", bytes({0x09, 0x57, 0x57, 0xB1}), "long or double split at 1"},
+      {"longSplitBySwap", bytes({0x09, 0x5F, 0x58, 0xB1}), "long or double split at 1"},
+      {"longSplitByDupX1", bytes({0x03, 0x09, 0x5A}), "long or double split at 2", {}, 4, 2},
+      {"longHalfLoaded", bytes({0x09, 0x3F, 0x1B, 0xAC}), "local of the wrong type at 2", {}, 2, 2, "()I"},
+      {"longHalfOverwritten", bytes({0x09, 0x3F, 0x03, 0x3C, 0x1E, 0xAD}), "local of the wrong type at 4", {}, 2, 2,
+       "()J"},
+      {"longMovedWhole", bytes({0x09, 0x5C, 0x58, 0x3F, 0x1E, 0xAD}), "", {}, 4, 2, "()J"},
+      // Joins: locals that differ become unusable, stacks must agree.
+      {"localsDifferAtJoin",
+       bytes({0x03, 0x99, 0x00, 0x08, 0x03, 0x3B, 0xA7, 0x00, 0x05, 0x01, 0x4B, 0x1A, 0xAC}),
+       "local of the wrong type at 11", {}, 1, 1, "()I"},
+      {"stackTypesDifferAtJoin", bytes({0x03, 0x99, 0x00, 0x07, 0x03, 0xA7, 0x00, 0x04, 0x01, 0xAC}),
+       "inconsistent stack types at 9", {}, 1, 0, "()I"},
+      {"referencesJoin", bytes({0x03, 0x99, 0x00, 0x07, 0x2A, 0xA7, 0x00, 0x04, 0x2B, 0xB0}), "", {}, 1, 2,
+       "(Ljava/lang/String;Ljava/lang/Throwable;)Ljava/lang/Object;"},
+      // Arguments and results of calls, field values.
+      {"longArgumentOfInts", bytes({0x03, 0x03, 0x03, 0x01, 0xB8, high(take), low(take), 0xB1}), "long expected at 4",
+       {}, 4, 0},
+      {"referenceArgumentOfInt", bytes({0x03, 0x09, 0x03, 0xB8, high(take), low(take), 0xB1}),
+       "reference expected at 3", {}, 4, 0},
+      {"goodArguments", bytes({0x03, 0x09, 0x01, 0xB8, high(take), low(take), 0xB1}), "", {}, 4, 0},
+      {"resultOfTheWrongKind", bytes({0x03, 0xB8, high(loadedF), low(loadedF), 0xAD}), "long expected at 4", {}, 2, 0,
+       "()J"},
+      {"floatIntoIntField", bytes({0x2A, 0x0B, 0xB5, high(flagField), low(flagField), 0xB1}), "int expected at 2", {},
+       2, 1, "()V", 0x0001},
+      {"fieldOfAnInt", bytes({0x03, 0xB4, high(flagField), low(flagField), 0xAC}), "reference expected at 1", {}, 1,
+       0, "()I"},
+      {"referenceFieldAsInt", bytes({0x2A, 0xB4, high(nextField), low(nextField), 0xAC}), "int expected at 4", {}, 1,
+       1, "()I", 0x0001},
+      {"fieldOfAnotherClass", bytes({0x2A, 0x2B, 0xB5, high(nextField), low(nextField), 0xB1}),
+       "reference of the wrong class at 2", {}, 2, 2, "(Ljava/lang/Throwable;)V", 0x0001},
+      {"returnOfAnotherClass", bytes({0x2A, 0xB0}), "reference of the wrong class at 1", {}, 1, 1,
+       "(Ljava/lang/Throwable;)LChecked;"},
+      {"invokevirtualOnAnInt", bytes({0x03, 0xB6, high(methodref), low(methodref), 0xB1}), "reference expected at 1",
+       {}, 1, 0},
+      {"invokevirtualOnALong", bytes({0x09, 0xB6, high(methodref), low(methodref), 0xB1}), "reference expected at 1",
+       {}, 2, 0},
+      {"monitorOfAnInt", bytes({0x03, 0xC2, 0xB1}), "reference expected at 1", {}, 1, 0},
+  });
+}
+
+// Arrays give and take their element types.
+TEST_F(HandMadeCodeTest, ArraysGiveAndTakeTheirElementTypes) {
+  expectOutcomes({
+      {"aaloadGivesTheElementClass", bytes({0x2A, 0x03, 0x32, 0xB0}), "", {}, 2, 1,
+       "([Ljava/lang/String;)Ljava/lang/String;"},
+      {"aaloadOfAnArrayOfArrays", bytes({0x2A, 0x03, 0x32, 0x03, 0x2E, 0xAC}), "", {}, 2, 1, "([[I)I"},
+      {"aaloadElementOfAnotherClass", bytes({0x2A, 0x03, 0x32, 0xB0}), "reference of the wrong class at 3", {}, 2, 1,
+       "([Ljava/lang/Throwable;)LChecked;"},
+      {"ialoadOfLongs", bytes({0x2A, 0x03, 0x2E, 0xAC}), "array of the wrong type at 2", {}, 2, 1, "([J)I"},
+      {"aaloadOfInts", bytes({0x2A, 0x03, 0x32, 0xB0}), "array of the wrong type at 2", {}, 2, 1,
+       "([I)Ljava/lang/Object;"},
+      {"baloadOfBooleans", bytes({0x2A, 0x03, 0x33, 0xAC}), "", {}, 2, 1, "([Z)I"},
+      {"newarrayElement", bytes({0x04, 0xBC, 0x0A, 0x03, 0x33, 0xAC}), "array of the wrong type at 4", {}, 2, 0, "()I"},
+      {"arraylengthOfAClass", bytes({0x2A, 0xBE, 0xAC}), "array expected at 1", {}, 1, 1, "(Ljava/lang/Throwable;)I"},
+      {"aastoreOfAnInt", bytes({0x2A, 0x03, 0x03, 0x53, 0xB1}), "reference expected at 3", {}, 3, 1,
+       "([Ljava/lang/Object;)V"},
+      {"lastoreOfAnInt", bytes({0x2A, 0x03, 0x03, 0x50, 0xB1}), "long expected at 3", {}, 3, 1, "([J)V"},
+  });
+}
+
+// A new object and a constructor's receiver are used only by their
+// <init>, and a constructor calls its superclass's (or its own class's)
+// <init> before it returns.
+TEST_F(HandMadeCodeTest, ObjectsAreInitializedBeforeUse) {
+  const std::string object = "()Ljava/lang/Object;";
+  auto after = [&](std::initializer_list<int> rest) {
+    std::string code = bytes({0xBB, high(classEntry), low(classEntry)});
+    return code + bytes(rest);
+  };
+  expectOutcomes({
+      {"newDupInit", after({0x59, 0xB7, high(checkedInit), low(checkedInit), 0xB0}), "", {}, 2, 0, object},
+      {"uninitializedCalled", after({0xB6, high(methodref), low(methodref), 0xB1}), "uninitialized object used at 3",
+       {}, 1, 0},
+      {"uninitializedReturned", after({0xB0}), "uninitialized object used at 3", {}, 1, 0, object},
+      {"uninitializedStored", bytes({0x2A}) + after({0xB5, high(nextField), low(nextField), 0xB1}),
+       "uninitialized object used at 4", {}, 2, 1, "()V", 0x0001},
+      {"initOfAnotherClass", after({0x59, 0xB7, high(objectInit), low(objectInit), 0xB0}),
+       "<init> of another class at 4", {}, 2, 0, object},
+      {"initTwice",
+       after({0x59, 0x59, 0xB7, high(checkedInit), low(checkedInit), 0xB7, high(checkedInit), low(checkedInit), 0xB1}),
+       "<init> of an initialized object at 8", {}, 3, 0},
+      {"invokevirtualOfInit", bytes({0x2A, 0xB6, high(checkedInit), low(checkedInit), 0xB1}), "bad method name at 1",
+       {}, 1, 1, "()V", 0x0001},
+      {"<init>", bytes({0xB1}), "constructor returns before its receiver's <init> at 0", {}, 1, 1, "()V", 0x0001},
+      {"<init>", bytes({0x2A, 0xB7, high(objectInit), low(objectInit), 0xB1}), "", {}, 1, 2, "(I)V", 0x0001},
+      {"<init>", bytes({0x2A, 0xB7, high(throwableInit), low(throwableInit), 0xB1}), "<init> of another class at 1", {},
+       1, 3, "(J)V", 0x0001},
+      {"<init>", bytes({0x2A, 0xB6, high(methodref), low(methodref), 0xB1}), "uninitialized object used at 1", {}, 1,
+       2, "(F)V", 0x0001},
+      // The class's own field may be set before the superclass's <init>.
+      {"<init>",
+       bytes({0x2A, 0x01, 0xB5, high(nextField), low(nextField), 0x2A, 0xB7, high(objectInit), low(objectInit), 0xB1}),
+       "", {}, 2, 2, "(Ljava/lang/Object;)V", 0x0001},
+      // On one path only: the join still needs the <init>.
+      {"<init>",
+       bytes({0x1B, 0x99, 0x00, 0x07, 0x2A, 0xB7, high(objectInit), low(objectInit), 0xB1}),
+       "constructor returns before its receiver's <init> at 8", {}, 1, 2, "(Z)V", 0x0001},
+  });
+}
+
+TEST_F(HandMadeCodeTest, HandlersStartWithTheirCatchTypeAndTheCoveredLocals) {
+  expectOutcomes({
+      {"handlerReturnsItsException",
+       bytes({0xB8, high(methodref), low(methodref), 0x01, 0xB0, 0xB0}), "", {{0, 3, 5, throwableClass}}, 1, 0,
+       "()Ljava/lang/Throwable;"},
+      {"handlerExceptionAsInt", bytes({0xB8, high(methodref), low(methodref), 0x03, 0xAC, 0xAC}),
+       "int expected at 5", {{0, 3, 5, 0}}, 1, 0, "()I"},
+      // Local 0 is an int before the first call and null before the second.
+      {"handlerJoinsTheCoveredLocals",
+       bytes({0x03, 0x3B, 0xB8, high(methodref), low(methodref), 0x01, 0x4B, 0xB8, high(methodref), low(methodref),
+              0x03, 0xAC, 0x57, 0x1A, 0xAC}),
+       "local of the wrong type at 13", {{2, 10, 12, 0}}, 1, 1, "()I"},
+  });
+}
+
+// The fault a type-blind check let through: VA.f()I called on a VB, whose
+// method at f's dispatch index returns two words. With both classes
+// loaded the check refuses it; with classes that are not loaded it leaves
+// the receiver to the run-time check and never loads them.
+TEST_F(HandMadeCodeTest, CallsOnAReceiverOfAnotherLoadedClassAreRefused) {
+  ASSERT_NE(defineEmpty("VA"), nullptr);
+  ASSERT_NE(defineEmpty("VB"), nullptr);
+  expectOutcomes({
+      {"callOnAnotherClass", bytes({0x2A, 0xB6, high(loadedF), low(loadedF), 0xAC}),
+       "reference of the wrong class at 1", {}, 1, 1, "(LVB;)I"},
+      {"callOnItsClass", bytes({0x2A, 0xB6, high(loadedF), low(loadedF), 0xAC}), "", {}, 1, 1, "(LVA;)I"},
+      {"callOnAClassNotLoaded", bytes({0x2A, 0xB6, high(unloadedF), low(unloadedF), 0xAC}), "", {}, 1, 1, "(LVY;)I"},
+  });
+  EXPECT_EQ(findLoadedClass(view("VX")), nullptr);
+  EXPECT_EQ(findLoadedClass(view("VY")), nullptr);
+}
+
 TEST_F(HandMadeCodeTest, SubroutinesPassWhenEveryRetReturnsToItsCallers) {
-  auto high = [](uint16_t index) { return index >> 8; };
-  auto low = [](uint16_t index) { return index & 0xFF; };
   expectOutcomes({
       // jsr S; return; S: astore_1; ret 1.
       {"simpleSubroutine", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0xA9, 0x01}), ""},
@@ -385,6 +562,12 @@ TEST_F(HandMadeCodeTest, SubroutinesPassWhenEveryRetReturnsToItsCallers) {
       {"wideRetWithStack", bytes({0x14, high(longEntry), low(longEntry), 0xA8, 0x00, 0x05, 0x58, 0xB1,
                                   0xC4, 0x3A, 0x00, 0x01, 0xC4, 0xA9, 0x00, 0x01}),
        "", {}, 3, 2},
+      // Local 0 holds an int at one call of S and null at the other; S does
+      // not touch it, so each caller goes on with its own.
+      {"localsUntouchedBySubroutineKeepTheirType",
+       bytes({0x08, 0x3B, 0xA8, 0x00, 0x0C, 0x1A, 0x57, 0x01, 0x4B, 0xA8, 0x00, 0x05, 0x2A, 0xB0, 0x4C, 0xA9,
+              0x01}),
+       "", {}, 1, 2, "()Ljava/lang/Object;"},
   });
 }
 
@@ -414,6 +597,21 @@ TEST_F(HandMadeCodeTest, SubroutinesFailWhenARetCannotBeTrusted) {
       // goto J; S: astore_1; ret 1; J: jsr S, the last instruction.
       {"returnPastTheEnd", bytes({0xA7, 0x00, 0x06, 0x4C, 0xA9, 0x01, 0xA8, 0xFF, 0xFD}),
        "falls off the end of the code at 6"},
+      // A return address is neither loaded, stored later, nor returned.
+      {"returnAddressLoaded", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0x2B, 0x57, 0xA9, 0x01}),
+       "local of the wrong type at 5"},
+      {"returnAddressStoredLater", bytes({0xA8, 0x00, 0x04, 0xB1, 0x59, 0x4C, 0x57, 0xA9, 0x01}),
+       "return address stored outside its subroutine entry at 5"},
+      {"returnAddressReturned", bytes({0xA8, 0x00, 0x05, 0x01, 0xB0, 0xB0}), "reference expected at 5", {}, 2, 2,
+       "()Ljava/lang/Object;"},
+      // S calls T, whose ret names S's return address.
+      {"retOfAnOuterSubroutine", bytes({0xA8, 0x00, 0x04, 0xB1, 0x4C, 0xA8, 0x00, 0x04, 0xB1, 0x4D, 0xA9, 0x01}),
+       "ret of a subroutine that is not the innermost at 10", {}, 2, 3},
+      // S writes local 0, so after the second call it is an int, not null.
+      {"subroutineWritesALocal",
+       bytes({0x08, 0x3B, 0xA8, 0x00, 0x0C, 0x1A, 0x57, 0x01, 0x4B, 0xA8, 0x00, 0x05, 0x2A, 0xB0, 0x4C, 0x03, 0x3B,
+              0xA9, 0x01}),
+       "local of the wrong type at 12", {}, 1, 2, "()Ljava/lang/Object;"},
   });
 }
 
@@ -440,6 +638,11 @@ TEST_F(HandMadeCodeTest, TheMachinesOwnOpcodesPassOnlyWhereWellFormed) {
        object + "J"},
       {"unboxNothing", bytes({0xFF, 0xAC}), "stack underflow at 0", {}, 1, 0, "()I"},
       {"widePack", bytes({0xC4, 0xFE, 0x00, 0x00}), "bad wide instruction at 0"},
+      {"unboxAnInt", bytes({0x03, 0xFF, 0xAC}), "reference expected at 1", {}, 1, 0, "()I"},
+      {"packAnIntReceiver", pack + bytes({0x57, 0x57, 0x57, 0xB1}), "local of the wrong type at 0", {}, 3, 1, "(I)V"},
+      {"packAnOverwrittenArgument", bytes({0x01, 0x4C}) + pack + bytes({0x57, 0x57, 0x57, 0xB1}),
+       "local of the wrong type at 2", {}, 3, 2, "(I)V", 0x0001},
+      {"packGivesAnObjectArray", pack + bytes({0xB0}), "", {}, 3, 3, "(J)[Ljava/lang/Object;", 0x0001},
   });
 }
 

@@ -236,7 +236,7 @@ class InterpreterTest : public MachineTest {
               nullptr);
     for (const auto& [name, superName] : kCoreClasses) {
       ClassWriter writer(name, superName);
-      writer.addMethod(0x0001, "<init>", "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+      writer.addMethod(0x0001, "<init>", "()V", {writer.attribute("Code", writer.superConstructorBody())});
       ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
     }
   }
@@ -522,8 +522,11 @@ TEST_F(OwnOpcodeTest, PackingBoxesEachArgumentIntoAnObjectArray) {
   ClassWriter writer("Packer");
   // The three words pushed, from the top: the array, the handle, local 0.
   addMethod(writer, 0x0001, "array", descriptor, packing(handle) + "\xB0", 3, 8);
-  addMethod(writer, 0x0001, "handle", descriptor, packing(handle) + "\x57\xB0", 3, 8);
-  addMethod(writer, 0x0001, "receiver", descriptor, packing(handle) + "\x57\x57\xB0", 3, 8);
+  // The handle and the receiver are returned as objects: the code check
+  // refuses them as Object arrays.
+  const std::string objectResult = "(IJDLjava/lang/String;Z)Ljava/lang/Object;";
+  addMethod(writer, 0x0001, "handle", objectResult, packing(handle) + "\x57\xB0", 3, 8);
+  addMethod(writer, 0x0001, "receiver", objectResult, packing(handle) + "\x57\x57\xB0", 3, 8);
   ASSERT_NE(define("Packer", writer.bytes()), nullptr);
   uint32_t receiver = instance("PackedCall");
   uint32_t text = string("text");
@@ -547,8 +550,8 @@ TEST_F(OwnOpcodeTest, PackingBoxesEachArgumentIntoAnObjectArray) {
   expectBox(elements[4], "java/lang/Boolean", I(1));
   EXPECT_EQ(heap().nativeRoots.top, roots) << "the array is off the native root stack again";
 
-  EXPECT_EQ(call("Packer", "handle", descriptor.c_str(), args), handle);
-  EXPECT_EQ(call("Packer", "receiver", descriptor.c_str(), args), receiver);
+  EXPECT_EQ(call("Packer", "handle", objectResult.c_str(), args), handle);
+  EXPECT_EQ(call("Packer", "receiver", objectResult.c_str(), args), receiver);
   EXPECT_FALSE(exceptionPending());
 }
 
@@ -566,6 +569,8 @@ TEST_F(OwnOpcodeTest, PackingRefusesBadHandlesAndDescriptors) {
       {"noClosingParenthesis", packingHandle("(I")},
       {"arrayOfNothing", packingHandle("([)V")},
       {"moreLocalsThanTheFrame", packingHandle("(J)V")},
+      // The int argument would be stored in the array as a reference.
+      {"otherParameters", packingHandle("(Ljava/lang/Object;)V")},
   };
   ClassWriter writer("BadPacker");
   for (const auto& [name, handle] : handles) addMethod(writer, 0x0001, name, "(I)V", packing(handle) + "\xB1", 3, 2);

@@ -126,7 +126,7 @@ class ReflectedCallTest : public classtest::MachineTest {
                                           {"java/lang/Exception", "java/lang/Throwable"},
                                           {"java/lang/RuntimeException", "java/lang/Exception"}}) {
       ClassWriter writer(name, superName);
-      writer.addMethod(0x0001, "<init>", "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+      writer.addMethod(0x0001, "<init>", "()V", {writer.attribute("Code", writer.superConstructorBody())});
       ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
     }
     ClassWriter odd("test/Odd");
