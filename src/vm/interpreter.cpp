@@ -1658,7 +1658,15 @@ op_invokeinterface: {
   callee = target.method;
   calleeWords = target.words;
   monitorHeld = false;
-  if ((callee->accessFlags & kAccNative) == 0) goto invoke_bytecode;
+  if ((callee->accessFlags & kAccNative) == 0) {
+    if (callee->hasCode()) goto invoke_bytecode;
+    // A method without code returns at once: its arguments go and zero
+    // words of its result kind (0, 0L, null) come back, so the caller's
+    // stack has the words its descriptor promised.
+    sp -= calleeWords;
+    for (uint32_t i = 0; i < callee->returnWords(); ++i) *sp++ = 0;
+    NEXT(invokeLength(pc));
+  }
   if (callee->native == nullptr && bindNativeOnCall(callee) == nullptr) goto exception;
   if (isMarkerNative(callee)) goto invoke_marker;
   if (isInPlaceNative(callee, calleeWords)) {

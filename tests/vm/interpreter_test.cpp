@@ -437,6 +437,35 @@ TEST_F(InterpreterTest, NativesAreCalledThroughTheirBoundSlot) {
   EXPECT_FALSE(exceptionPending());
 }
 
+// A method that is neither native nor abstract but has no code returns at
+// once with zero words of its result kind, whichever call reaches it.
+TEST_F(InterpreterTest, MethodsWithoutCodeReturnAtOnce) {
+  ClassWriter writer("Empty", "java/lang/Object");
+  for (const char* descriptor : {"(I)I", "(J)J", "()V", "()Ljava/lang/Object;"}) writer.addMethod(0x0009, "none", descriptor);
+  uint16_t noneInt = writer.raw("\x0A" + classtest::u16(writer.classRef("Empty")) +
+                                classtest::u16(writer.raw("\x0C" + classtest::u16(writer.utf8("none")) +
+                                                          classtest::u16(writer.utf8("(I)I")))));
+  uint16_t noneLong = writer.raw("\x0A" + classtest::u16(writer.classRef("Empty")) +
+                                 classtest::u16(writer.raw("\x0C" + classtest::u16(writer.utf8("none")) +
+                                                           classtest::u16(writer.utf8("(J)J")))));
+  auto code = [&](const std::string& bytes, uint16_t maxStack) {
+    return std::vector<std::string>{writer.attribute("Code", writer.codeBody(bytes, {}, {}, maxStack, 0))};
+  };
+  auto index = [](uint16_t i) { return std::string{static_cast<char>(i >> 8), static_cast<char>(i)}; };
+  // 7 + none(5), then 7L + none(5L): the results are 0 and 0L, and the
+  // arguments are gone.
+  writer.addMethod(0x0009, "callInt", "()I", code("\x10\x07\x08\xB8" + index(noneInt) + "\x60\xAC", 2));
+  writer.addMethod(0x0009, "callLong", "()J",
+                   code(std::string("\x14") + index(writer.longBits(7)) + "\x14" + index(writer.longBits(5)) + "\xB8" +
+                            index(noneLong) + "\x61\xAD",
+                        4));
+  ASSERT_NE(define("Empty", writer.bytes()), nullptr);
+  EXPECT_EQ(call("Empty", "callInt", "()I"), 7u);
+  EXPECT_EQ(call("Empty", "callLong", "()J"), 7u);
+  EXPECT_EQ(call("Empty", "none", "()V"), 0u);
+  EXPECT_FALSE(exceptionPending());
+}
+
 // Code javac does not emit: a subroutine called with jsr and left with ret,
 // and an undefined opcode (the code check refuses it, so the test lets the
 // method pass unchecked).
