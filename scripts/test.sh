@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs every test; then the
-# ThreadSanitizer build and its tests (scripts/tsan.sh).
+# Sets up a fresh machine, builds, and runs every test; then the hostile
+# programs on the AddressSanitizer build (scripts/sanitize.sh --hostile)
+# and the ThreadSanitizer build with its tests (scripts/tsan.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # The tests and programs run in one fixed locale, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE
+# The builds keep line tables only (-g1): the same code and reports with
+# files and lines, for a third less compile time than full debug info.
+flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" "$top/build"
+bash "$top/scripts/build.sh" "$top/build" "${flags[@]}"
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
-bash "$top/scripts/tsan.sh"
+bash "$top/scripts/sanitize.sh" --hostile --classlib "$top/build/ixo.ixo" "${flags[@]}"
+bash "$top/scripts/tsan.sh" "${flags[@]}"

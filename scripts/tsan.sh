@@ -4,7 +4,7 @@
 # (ctest label "threads"). Any report of the tool fails the run: the tool
 # stops the process at the first one, which then ends with status 66.
 #
-#   scripts/tsan.sh [--all]
+#   scripts/tsan.sh [--all] [CMake arguments...]
 #
 # The other unit tests run on one OS thread and would cost CI minutes under
 # the tool without showing anything; --all runs every test but the fuzz
@@ -12,8 +12,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-tsan"
+all=0
+if [ "${1:-}" = "--all" ]; then
+  all=1
+  shift
+fi
 bash "$top/scripts/setup.sh"
-cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON >/dev/null
+cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON "$@" >/dev/null
 # Only what the tests run is built: the fuzz targets and their seeds are not.
 ninja -C "$dir" unit_tests programs
 # The tests and programs run in one fixed locale, whatever the machine's.
@@ -21,7 +26,7 @@ export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
 run() { ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"; }
-if [ "${1:-}" = "--all" ]; then
+if [ "$all" = 1 ]; then
   run -E '^fuzz_replay\.'
   exit
 fi
