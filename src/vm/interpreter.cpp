@@ -2099,6 +2099,24 @@ class InvocationScope {
   uint32_t savedCurrent_ = 0;
 };
 
+// One level of direct-call nesting for as long as it lives; entered()
+// is false (and nothing counted) when the limit is reached.
+class DirectCallNesting {
+ public:
+  DirectCallNesting() : entered_(interpreterState().directCallDepth < kDirectCallDepthLimit) {
+    if (entered_) ++interpreterState().directCallDepth;
+  }
+  ~DirectCallNesting() {
+    if (entered_) --interpreterState().directCallDepth;
+  }
+  DirectCallNesting(const DirectCallNesting&) = delete;
+  DirectCallNesting& operator=(const DirectCallNesting&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_;
+};
+
 constexpr FrameLink kNativeEntry{0, 0, 0, 0};
 
 // A direct call of a native: a synchronized one takes its monitor for the
@@ -2215,6 +2233,11 @@ InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t
   assert(longWordOrder == 0 && doubleWordOrder == 0);
   InvocationScope scope(thread);
   if (thread == nullptr) {
+    DirectCallNesting nesting;
+    if (!nesting.entered()) {
+      raisePending(kStackOverflowError, kNoMessage);
+      return InvocationEnd::kReturned;
+    }
     if ((method->accessFlags & kAccNative) != 0) return callNativeDirectly(method, args, count, result);
     return callDirectly(method, args, count, result);
   }

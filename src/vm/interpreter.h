@@ -85,6 +85,35 @@ constexpr uint32_t kWordStackLimitBytes = 100000;
 constexpr uint32_t kWordStackGrowthBytes = 1000;
 constexpr uint32_t kWordStackInitialWords = 1000;
 
+// Direct calls nest on the C++ stack of the OS thread that makes them: an
+// initialiser that needs another class initialised, a user loader whose
+// loadClass defines a class whose superclass it must load, a native that
+// calls back. A direct call made while this many are under way raises
+// java/lang/StackOverflowError instead of running.
+constexpr uint32_t kDirectCallDepthLimit = 512;
+
+// The C++ stack one level of that nesting takes at most: the deepest
+// paths (a class defined from loadClass, a class initialiser) measured
+// about 3 KB in an optimised build and three to four times that under the
+// sanitizers; the figures leave room over those.
+// GCC names the sanitizers with macros, clang answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define IXO_SANITIZED_STACK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define IXO_SANITIZED_STACK 1
+#endif
+#endif
+#if defined(IXO_SANITIZED_STACK)
+constexpr uint32_t kDirectCallStackBytes = 16 * 1024;
+#else
+constexpr uint32_t kDirectCallStackBytes = 6 * 1024;
+#endif
+// The stack of an OS thread that runs the interpreter (the SystemThread):
+// every allowed level of nesting, and 2 MB for the outermost slice and the
+// natives that run at the deepest level.
+constexpr uint32_t kInterpreterThreadStackBytes = kDirectCallDepthLimit * kDirectCallStackBytes + 2 * 1024 * 1024;
+
 struct FrameLink {
   uint32_t invokeOffset;
   uint32_t returnOffset;
@@ -132,6 +161,9 @@ struct InterpreterState {
   // The native being called (natives read them).
   const MethodRecord* currentMethod = nullptr;
   ClassRecord* currentClass = nullptr;
+  // The direct calls under way, each nested in the one before (at most
+  // kDirectCallDepthLimit).
+  uint32_t directCallDepth = 0;
   // Set to make the running green thread give up the processor at the next
   // yield point; direct calls leave it set.
   bool yieldRequested = false;

@@ -59,9 +59,11 @@ constexpr const char* kStartupErrorTexts[] = {
 // How long shutdown waits for the SystemThread and the workers to end.
 constexpr int64_t kShutdownWaitMillis = 5000;
 
-// The OS thread that runs the scheduler's passes.
+// The OS thread that runs the scheduler's passes, on a stack that holds
+// the deepest nesting of direct calls the interpreter allows.
 class SystemThread : public NativeThread {
  public:
+  SystemThread() { attributes.stackSize = static_cast<int32_t>(kInterpreterThreadStackBytes / 1024); }
   void run() override { systemThreadLoop(); }
 };
 

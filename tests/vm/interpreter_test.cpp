@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,9 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  static native int unbound();\n"
      "  static int useTwice(int a) { return twice(a) + 1; }\n"
      "  static long useShifted(long a) { return shifted(a, 4) + 1; }\n"
+     "  static native int nest(int n);\n"
+     "  static int down(int n) { return n == 0 ? 0 : nest(n - 1) + 1; }\n"
+     "  static int guardedDown(int n) { try { return down(n); } catch (StackOverflowError e) { return -1; } }\n"
      "}\n"}};
 
 // The core classes the compiled code meets: java/lang/Object with a
@@ -192,6 +196,20 @@ const std::vector<std::pair<const char*, const char*>> kCoreClasses = {
 uint32_t nativeTwice(uint32_t* args) { return args[0] * 2; }
 uint32_t nativeShifted(uint32_t* args) {
   return returnLong(static_cast<int64_t>(static_cast<uint64_t>(longArgument(args)) << args[2]));
+}
+
+// Natives.nest(n) calls Natives.down(n) directly, so down and nest
+// recurse through nested direct calls; the deepest nesting seen is kept.
+struct NestingNative {
+  MethodRecord* down = nullptr;
+  uint32_t deepest = 0;
+};
+NestingNative nesting;
+uint32_t nativeNest(uint32_t* args) {
+  nesting.deepest = std::max(nesting.deepest, interpreterState().directCallDepth);
+  uint32_t result = 0;
+  interpret(nesting.down->owner, nesting.down, args, 1, &result);
+  return result;
 }
 
 // Argument and result words.
@@ -264,9 +282,10 @@ class InterpreterTest : public MachineTest {
 
   static inline std::unique_ptr<CompiledJava> java;
   static inline bool compiled = false;
-  const NativeMethodEntry testNatives_[2] = {
+  const NativeMethodEntry testNatives_[3] = {
       {nativeKey("ixo/test/Natives", "twice", "(I)I"), nativeTwice},
       {nativeKey("ixo/test/Natives", "shifted", "(JI)J"), nativeShifted},
+      {nativeKey("ixo/test/Natives", "nest", "(I)I"), nativeNest},
   };
 
  private:
@@ -424,6 +443,26 @@ TEST_F(InterpreterTest, EndlessRecursionGrowsTheStackToItsLimitAndIsCaught) {
   EXPECT_EQ(call("Objects", "overflow", "()I"), static_cast<uint32_t>(-7));
   EXPECT_FALSE(exceptionPending());
   EXPECT_EQ(interpreterState().stack.capacity, kWordStackLimitBytes / 4);
+}
+
+// Each direct call runs on the C++ stack of the one that made it; past the
+// depth limit a call raises StackOverflowError, which the outer frames may
+// catch, and the count of calls under way goes back to zero.
+TEST_F(InterpreterTest, NestedDirectCallsStopAtTheDepthLimit) {
+  nesting = NestingNative{method("ixo/test/Natives", "down", "(I)I")};
+  EXPECT_EQ(call("ixo/test/Natives", "down", "(I)I", I(100)), 100u);
+  EXPECT_EQ(nesting.deepest, 100u);
+  EXPECT_FALSE(exceptionPending());
+
+  nesting.deepest = 0;
+  call("ixo/test/Natives", "down", "(I)I", I(2 * kDirectCallDepthLimit));
+  expectPending("java/lang/StackOverflowError", "");
+  clearPendingException();
+  EXPECT_EQ(nesting.deepest, kDirectCallDepthLimit);
+  EXPECT_EQ(call("ixo/test/Natives", "guardedDown", "(I)I", I(2 * kDirectCallDepthLimit)),
+            static_cast<uint32_t>(-1));
+  EXPECT_FALSE(exceptionPending());
+  EXPECT_EQ(interpreterState().directCallDepth, 0u);
 }
 
 TEST_F(InterpreterTest, NativesAreCalledThroughTheirBoundSlot) {
