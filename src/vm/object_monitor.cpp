@@ -1,5 +1,6 @@
 #include "vm/object_monitor.h"
 
+#include <cassert>
 #include <limits>
 #include <vector>
 
@@ -58,30 +59,28 @@ ObjectMonitor* monitorForWaiting(uint32_t handle) {
 }  // namespace
 
 void ThreadQueue::append(VmThread* thread) {
+  assert(thread->queue == nullptr);
+  thread->queue = this;
   thread->queueLink = nullptr;
-  VmThread** tail = &first;
-  while (*tail != nullptr) tail = &(*tail)->queueLink;
-  *tail = thread;
+  thread->queuePrev = last;
+  (last != nullptr ? last->queueLink : first) = thread;
+  last = thread;
 }
 
 VmThread* ThreadQueue::takeFirst() {
   VmThread* thread = first;
-  if (thread != nullptr) {
-    first = thread->queueLink;
-    thread->queueLink = nullptr;
-  }
+  if (thread != nullptr) remove(thread);
   return thread;
 }
 
 bool ThreadQueue::remove(VmThread* thread) {
-  for (VmThread** link = &first; *link != nullptr; link = &(*link)->queueLink) {
-    if (*link == thread) {
-      *link = thread->queueLink;
-      thread->queueLink = nullptr;
-      return true;
-    }
-  }
-  return false;
+  if (thread->queue != this) return false;
+  (thread->queuePrev != nullptr ? thread->queuePrev->queueLink : first) = thread->queueLink;
+  (thread->queueLink != nullptr ? thread->queueLink->queuePrev : last) = thread->queuePrev;
+  thread->queue = nullptr;
+  thread->queueLink = nullptr;
+  thread->queuePrev = nullptr;
+  return true;
 }
 
 VmThread* ObjectMonitor::release() {
@@ -106,6 +105,14 @@ void ObjectMonitor::wake(VmThread* thread) {
     return;
   }
   handTo(this, thread, thread->savedCount, true);
+}
+
+void ObjectMonitor::reset() {
+  for (ThreadQueue* queue : {&waitSet, &entryQueue, &reacquireQueue}) {
+    while (queue->takeFirst() != nullptr) {
+    }
+  }
+  *this = ObjectMonitor{};
 }
 
 bool ObjectMonitor::exit(VmThread* thread) {
@@ -226,8 +233,7 @@ Lock& monitorTableLock() { return monitorTable().lock; }
 void resetMonitor(uint32_t monitorIndex) {
   MonitorTable& table = monitorTable();
   if (monitorIndex == 0 || monitorIndex > table.records.size()) return;
-  ObjectMonitor* monitor = table.records[monitorIndex - 1];
-  *monitor = ObjectMonitor{};
+  table.records[monitorIndex - 1]->reset();
 }
 
 void installMonitorHooks() { heap().hooks.resetMonitor = resetMonitor; }

@@ -27,9 +27,15 @@ inline constexpr ByteView kInterruptedException = classlib::name("java/lang/Inte
 inline constexpr ByteView kInvalidThreadException = classlib::name("ixo/sys/InvalidThreadException");
 inline constexpr ByteView kNoMonitorMessage = classlib::name("No monitor for object");
 
-// A queue of VmThreads linked through their queueLink, in arrival order.
+// A queue of VmThreads in arrival order, linked both ways through their
+// queueLink and queuePrev, with each thread naming the queue it is in: a
+// thread joins at the tail and leaves from anywhere (a waiter whose time
+// ran out) in constant time, so ten thousand waiters cost no more each
+// than one.
 struct ThreadQueue {
   VmThread* first = nullptr;
+  VmThread* last = nullptr;
+  // The thread must be in no queue.
   void append(VmThread* thread);
   // Takes the first thread out; null when empty.
   VmThread* takeFirst();
@@ -59,6 +65,10 @@ struct ObjectMonitor {
   void wake(VmThread* thread);
   // The owner leaves once; false when the thread is not the owner.
   bool exit(VmThread* thread);
+  // Back to a new record for the object that gets the handle next. A
+  // program can drop every reference to an object that threads are queued
+  // on: they leave the queues, so that none names a queue it is not in.
+  void reset();
 };
 
 enum class MonitorEntry {

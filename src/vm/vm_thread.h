@@ -20,6 +20,7 @@
 namespace ixo {
 
 struct ObjectMonitor;
+struct ThreadQueue;
 class NativeCallHandler;
 
 enum class ThreadState : int32_t {
@@ -83,8 +84,11 @@ struct ThreadRegisters {
 struct VmThread {
   // Link of the context list.
   VmThread* next = nullptr;
-  // Next thread in the monitor queue that holds this one.
+  // The monitor queue that holds this one (entry queue, wait set or
+  // re-acquire queue; a thread is in at most one), and its neighbours there.
+  ThreadQueue* queue = nullptr;
   VmThread* queueLink = nullptr;
+  VmThread* queuePrev = nullptr;
   ThreadRegisters registers;
   // The context belongs to a live thread.
   bool inUse = false;

@@ -110,17 +110,48 @@ TEST(DeadlineTest, IsTheClockPlusTheTimeWithoutWrapping) {
   }
 }
 
-TEST(ThreadQueueTest, KeepsArrivalOrderAndRemovesFromTheMiddle) {
-  VmThread a, b, c;
-  ThreadQueue queue;
-  queue.append(&a);
-  queue.append(&b);
-  queue.append(&c);
+// Every order of taking threads out from the front, the back and the
+// middle leaves the others in arrival order, and a thread queued elsewhere
+// is not taken out of this queue.
+TEST(ThreadQueueTest, KeepsArrivalOrderAndRemovesFromAnywhere) {
+  VmThread a, b, c, d;
+  ThreadQueue queue, other;
+  for (VmThread* thread : {&a, &b, &c, &d}) queue.append(thread);
   EXPECT_TRUE(queue.remove(&b));
   EXPECT_FALSE(queue.remove(&b));
+  EXPECT_TRUE(queue.remove(&d));
+  EXPECT_EQ(queue.last, &c);
+  queue.append(&b);
+  other.append(&d);
+  EXPECT_FALSE(queue.remove(&d)) << "d waits in another queue";
   EXPECT_EQ(queue.takeFirst(), &a);
   EXPECT_EQ(queue.takeFirst(), &c);
+  EXPECT_EQ(queue.takeFirst(), &b);
   EXPECT_EQ(queue.takeFirst(), nullptr);
+  EXPECT_EQ(queue.last, nullptr);
+  EXPECT_EQ(other.takeFirst(), &d);
+  queue.append(&d);
+  EXPECT_EQ(queue.first, &d) << "a thread taken out may queue again";
+  EXPECT_EQ(queue.last, &d);
+}
+
+// An object whose handle goes to a new one while threads are still queued
+// on its monitor (a program can drop every reference to it): they leave
+// the queues, so removing them later changes nothing.
+TEST_F(ObjectMonitorTest, AResetMonitorLetsItsQueuedThreadsGo) {
+  enterMonitor(&a, &monitor);
+  waitIn(a);
+  enterMonitor(&b, &monitor);
+  enterMonitor(&c, &monitor);
+  monitor.reset();
+  EXPECT_EQ(monitor.owner, nullptr);
+  EXPECT_TRUE(monitor.waitSet.empty());
+  EXPECT_TRUE(monitor.entryQueue.empty());
+  EXPECT_EQ(a.queue, nullptr);
+  EXPECT_EQ(c.queue, nullptr);
+  EXPECT_FALSE(monitor.waitSet.remove(&a));
+  enterMonitor(&b, &monitor);
+  EXPECT_EQ(enterMonitor(&c, &monitor), MonitorEntry::kQueued) << "c may queue again";
 }
 
 }  // namespace
