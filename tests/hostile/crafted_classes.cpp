@@ -292,6 +292,8 @@ const Family kHandlers{"Handlers", {
      uint16_t number = w.integer(5);
      addRun(w, Code().op(kOp_aconst_null).op(kOp_athrow).op(kOp_pop).op(kOp_return_), 1, 0, {{0, 2, 2, number}});
    }},
+  // A handler of a class that is no Throwable catches nothing: the
+  // exception goes on.
   {"CatchTypeNotThrowable", [](ClassWriter& w, Extra&) {
      uint16_t string = w.classRef("java/lang/String");
      Code code;
