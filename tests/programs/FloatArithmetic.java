@@ -6,6 +6,11 @@ public class FloatArithmetic {
     static double dZero = 0.0;
     static float fZero = 0.0f;
     static double[] doubles = {1.5, 0.25, -2.0, 100.0, 0.1, 1.0e7, 1234567.0, 0.001, 1.0e-4, 1.0e10};
+    // Dividends and divisors of float remainders, kept out of javac's
+    // constant folding: quotients beyond the int range, infinite and NaN
+    // operands, and small quotients.
+    static float[][] floatRemainders = {{1e10f, 3f}, {-1e10f, 3f}, {3e38f, 7f}, {3e38f, -0.75f},
+        {5.5f, Float.POSITIVE_INFINITY}, {Float.POSITIVE_INFINITY, 2f}, {Float.NaN, 2f}, {7.5f, 2f}, {-7.5f, 2f}};
 
     static String bits(double d) {
         return Long.toHexString(Double.doubleToLongBits(d));
@@ -74,6 +79,11 @@ public class FloatArithmetic {
         double a = 5.5, b = 2.0;
         System.out.println("remainder " + (a % b) + " " + (-a % b) + " " + (a % -b) + " " + (a % Double.POSITIVE_INFINITY) + " "
             + (5.5f % 2.0f) + " " + bits(1e300 % 3.0));
+        StringBuilder remainders = new StringBuilder("float remainder");
+        for (float[] pair : floatRemainders) {
+            remainders.append(' ').append(bits(pair[0] % pair[1]));
+        }
+        System.out.println(remainders);
         System.out.println("negation " + (-a) + " " + bits(-dZero) + " " + (0.0 - dZero));
         double product = 1.0;
         float fproduct = 1.0f;
