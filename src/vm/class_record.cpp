@@ -242,8 +242,7 @@ ClassRecord* findClassOnce(ByteView name, uint32_t loader) {
     return nullptr;
   }
   if (record == nullptr) record = loadUnknownClass(name, loader);
-  if (record != nullptr && (record->vmFlags & kClassInitialised) == 0 && !classTables().definingSuperclass &&
-      !initialiseClass(record)) {
+  if (record != nullptr && !classTables().definingSuperclass && !initialiseClass(record)) {
     return nullptr;
   }
   return record;
@@ -269,6 +268,7 @@ ClassRecord* loadClassThroughLoader(ByteView name, uint32_t loader) {
 }
 
 bool initialiseClass(ClassRecord* record) {
+  if ((record->vmFlags & kClassInitialised) != 0) return true;
   record->vmFlags |= kClassInitialised;
   auto runInitializer = classHooks().runInitializer;
   for (uint16_t k = 0; k <= record->depth; ++k) {

@@ -453,10 +453,12 @@ ClassRecord* requireClass(ByteView name, uint32_t loader);
 // ClassHooks::callLoadClass).
 ClassRecord* loadClassThroughLoader(ByteView name, uint32_t loader);
 // Runs the class initialisers of the class and its superclasses, root
-// first, each at most once (VM flag kClassInitialised is set before an
-// initialiser runs, so an initialiser that reaches its own class again
-// does not run twice). False when an initialiser raised; the classes keep
-// their flags and are not initialised again.
+// first, each at most once: nothing for a class whose VM flag
+// kClassInitialised is set, and the flag is set before an initialiser runs,
+// so an initialiser that reaches its own class again does not run twice.
+// Every path that needs a class initialised calls this. False when an
+// initialiser raised; the classes keep their flags and are not initialised
+// again.
 bool initialiseClass(ClassRecord* record);
 
 // Called by the collector after every collection: unlinks and frees every

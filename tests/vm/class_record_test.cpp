@@ -91,6 +91,26 @@ TEST_F(ClassLookupTest, ClassesOnTheClassPathAreDefinedForTheSystemLoader) {
   EXPECT_FALSE(exceptionPending());
 }
 
+// Reflection, native access and the caches ask for a class's
+// initialisation directly: a class that is initialised already is not
+// initialised again, whoever asks.
+TEST_F(ClassLookupTest, AClassIsInitialisedOnceWhoeverAsks) {
+  defineCoreClasses();
+  ClassWriter writer("t/Counted");
+  writer.addMethod(0x0008, "<clinit>", "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+  writeClass("t/Counted", writer.bytes());
+  static int runs;
+  runs = 0;
+  classHooks().runInitializer = [](MethodRecord*) { return ++runs > 0; };
+  ClassRecord* counted = findClass(view("t/Counted"), 0);
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(initialiseClass(counted));
+  EXPECT_TRUE(initialiseClass(counted));
+  EXPECT_EQ(findClass(view("t/Counted"), 0), counted);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(ClassLookupTest, AMissingClassRaisesNoClassDefFoundErrorButObjectIsQuiet) {
   EXPECT_EQ(requireClass(classlib::kObject, 0), nullptr);
   EXPECT_FALSE(exceptionPending()) << "java/lang/Object before it exists";
