@@ -297,12 +297,34 @@ bool readKey(std::string_view column, NativeRow& row) {
   return true;
 }
 
+// Java modifiers for a declaration: an access word (public, protected,
+// private) or none, optionally followed by final.
+bool validModifiers(std::string_view text) {
+  for (std::string_view access : {"public", "protected", "private"}) {
+    if (text.substr(0, access.size()) == access) {
+      text.remove_prefix(access.size());
+      if (text.empty()) return true;
+      if (text[0] != ' ') return false;
+      text.remove_prefix(1);
+      break;
+    }
+  }
+  return text == "final";
+}
+
 bool parseRow(std::string_view line, NativeRow& row, std::string& error) {
   std::vector<std::string_view> columns = splitColumns(line);
-  if (columns.size() != 6 ||
+  if ((columns.size() != 6 && columns.size() != 7) ||
       std::any_of(columns.begin(), columns.end(), [](std::string_view c) { return c.empty(); })) {
-    error = lineText(row.line) + "a row has six non-empty columns separated by tabs";
+    error = lineText(row.line) + "a row has six or seven non-empty columns separated by tabs";
     return false;
+  }
+  if (columns.size() == 7) {
+    if (!validModifiers(columns[6])) {
+      error = lineText(row.line) + "the modifiers are public, protected or private, final, or one of them and final";
+      return false;
+    }
+    row.modifiers = columns[6];
   }
   if (!readKey(columns[0], row)) {
     error = lineText(row.line) + "the key is \"-\" or 0x followed by 8 lower-case hex digits";
@@ -328,9 +350,10 @@ std::string formatRow(const NativeRow& row) {
   char key[11] = "-";
   if (row.hasKey) std::snprintf(key, sizeof key, "0x%08x", row.key);
   auto nameColumn = [](const std::string& name, bool stem) { return name.empty() ? "-" : stem ? name + "*" : name; };
+  std::string modifiers = row.modifiers == kDefaultModifiers ? "" : "\t" + row.modifiers;
   return std::string(key) + "\t" + nameColumn(row.className, row.classStem) + "\t" + row.description + "\t" +
          row.descriptor + "\t" + (row.isStatic ? "static" : "instance") + "\t" +
-         nameColumn(row.methodName, row.methodStem);
+         nameColumn(row.methodName, row.methodStem) + modifiers;
 }
 
 // ---- Java ----
@@ -390,7 +413,7 @@ std::string javaDeclaration(const NativeRow& row) {
   }
   ++pos;
   std::string result = javaType(row.descriptor, pos);
-  return "    // " + std::string(key) + " " + row.description + "\n    public " + (row.isStatic ? "static " : "") +
+  return "    // " + std::string(key) + " " + row.description + "\n    " + row.modifiers + " " + (row.isStatic ? "static " : "") +
          "native " + result + " " + row.methodName + "(" + parameters + ");\n";
 }
 

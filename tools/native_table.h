@@ -10,10 +10,12 @@
 // half. The table also generates the Java declarations of the natives.
 //
 // Table file: UTF-8 lines; blank lines and lines starting with '#' are kept
-// as they are; every other line is a row of six tab-separated columns:
-// key ("0x" and 8 hex digits, or "-" when it follows from the names),
-// class (internal name, "-" or a stem), descriptive name, descriptor,
-// "static" or "instance", Java method name (a name, "-" or a stem).
+// as they are; every other line is a row of six or seven tab-separated
+// columns: key ("0x" and 8 hex digits, or "-" when it follows from the
+// names), class (internal name, "-" or a stem), descriptive name,
+// descriptor, "static" or "instance", Java method name (a name, "-" or a
+// stem), and the modifiers of the Java declaration ("public" when the
+// column is left out; see NativeRow::modifiers).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -25,6 +27,8 @@ namespace ixo::tools {
 
 // The key of a native method: the machine's own formula (vm/native_binding.h).
 uint32_t nativeKey(std::string_view className, std::string_view methodName, std::string_view descriptor);
+
+inline constexpr const char* kDefaultModifiers = "public";
 
 struct NativeRow {
   int line = 0;  // 1-based line in the table file
@@ -39,6 +43,11 @@ struct NativeRow {
   bool isStatic = false;
   std::string methodName;
   bool methodStem = false;
+  // The Java modifiers before "static native": an access word or none,
+  // optionally "final". The library's internal natives are private, or
+  // final where callers outside the class need them, so that no subclass
+  // replaces them.
+  std::string modifiers = kDefaultModifiers;
 
   bool complete() const { return hasKey && !classStem && !methodStem; }
 };

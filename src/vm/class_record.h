@@ -52,11 +52,14 @@ inline constexpr ByteView kLinkageError = classlib::name("java/lang/LinkageError
 inline constexpr ByteView kClassNotFoundException = classlib::name("java/lang/ClassNotFoundException");
 inline constexpr ByteView kSecurityException = classlib::name("java/lang/SecurityException");
 inline constexpr ByteView kClassCircularityError = classlib::name("java/lang/ClassCircularityError");
+inline constexpr ByteView kIncompatibleClassChangeError = classlib::name("java/lang/IncompatibleClassChangeError");
 
 // Access flags as stored in the class bytes, and the machine's own bits.
 constexpr uint16_t kAccPublic = 0x0001;
 constexpr uint16_t kAccPrivate = 0x0002;
+constexpr uint16_t kAccProtected = 0x0004;
 constexpr uint16_t kAccStatic = 0x0008;
+constexpr uint16_t kAccFinal = 0x0010;
 constexpr uint16_t kAccSynchronized = 0x0020;
 constexpr uint16_t kAccNative = 0x0100;
 constexpr uint16_t kAccInterface = 0x0200;

@@ -76,7 +76,6 @@ inline constexpr ByteView kInstantiationError = classlib::name("java/lang/Instan
 inline constexpr ByteView kStackOverflowError = classlib::name("java/lang/StackOverflowError");
 inline constexpr ByteView kNoSuchMethodError = classlib::name("java/lang/NoSuchMethodError");
 inline constexpr ByteView kAbstractMethodError = classlib::name("java/lang/AbstractMethodError");
-inline constexpr ByteView kIncompatibleClassChangeError = classlib::name("java/lang/IncompatibleClassChangeError");
 inline constexpr ByteView kMonitorExitFaultMessage = classlib::name("Monitor Exit Fault");
 
 // The word stack's size limit and its steps of growth, in bytes, and the

@@ -307,6 +307,25 @@ bool inheritVirtualTable(ClassRecord* record, const ClassRecord* superclass, uin
   return true;
 }
 
+// The runtime package of a class: its loader and its name up to the last
+// '/'.
+bool samePackage(const ClassRecord* a, const ClassRecord* b) {
+  if (a->loader != b->loader) return false;
+  ByteView first = a->name();
+  ByteView second = b->name();
+  int32_t end = first.lastIndexOf('/');
+  return end == second.lastIndexOf('/') && (end < 0 || sameText(first.subView(0, end), second.subView(0, end)));
+}
+
+// Whether a method of the class with that name and descriptor overrides
+// the inherited one: a package-private method only from its own runtime
+// package.
+bool overrides(const ClassRecord* record, const MethodSlot& inherited, ByteView name, ByteView descriptor) {
+  constexpr uint16_t kAccessFlags = kAccPublic | kAccProtected | kAccPrivate;
+  bool packagePrivate = (inherited.method()->accessFlags & kAccessFlags) == 0;
+  return methodMatches(inherited, name, descriptor) && (!packagePrivate || samePackage(record, inherited.owner));
+}
+
 uint32_t overrideBucket(ByteView name, ByteView descriptor) {
   return (hashName(name.text, name.length) + hashName(descriptor.text, descriptor.length)) % kOverrideBuckets;
 }
@@ -332,17 +351,39 @@ struct OverrideIndex {
     uint16_t hint = buckets[overrideBucket(name, descriptor)];
     if (hint == 0) return -1;
     MethodSlot slot;
-    if (slotAt(record, hint - 1, slot) && methodMatches(slot, name, descriptor)) return hint - 1;
+    if (slotAt(record, hint - 1, slot) && overrides(record, slot, name, descriptor)) return hint - 1;
     for (int32_t e = 0; e < record->inheritedVirtualCount; ++e) {
-      if (slotAt(record, e, slot) && methodMatches(slot, name, descriptor)) return e;
+      if (slotAt(record, e, slot) && overrides(record, slot, name, descriptor)) return e;
     }
     return -1;
   }
 };
 
+std::string textOf(ByteView view) { return std::string(view.text, static_cast<size_t>(view.length)); }
+
+// A class name as the Java platform shows it, with dots.
+std::string dottedName(ByteView name) {
+  std::string text = textOf(name);
+  std::replace(text.begin(), text.end(), '/', '.');
+  return text;
+}
+
+// A final method that the class would override: the class fails to load,
+// as it would on the Java platform, rather than replace the method.
+bool refuseFinalOverride(const ClassRecord* record, const MethodSlot& inherited) {
+  const MethodRecord& method = *inherited.method();
+  std::string text = "class " + dottedName(record->name()) + " overrides final method " +
+                     dottedName(inherited.owner->name()) + "." + textOf(inherited.owner->utf8At(method.nameIndex)) +
+                     textOf(inherited.owner->utf8At(method.descriptorIndex));
+  raisePending(kIncompatibleClassChangeError, ByteView(text.data(), static_cast<int32_t>(text.size()), false));
+  return false;
+}
+
 // Each own virtual method that overrides an inherited one takes over that
-// entry and moves behind the new virtual methods.
-void placeOverridingMethods(ClassRecord* record) {
+// entry and moves behind the new virtual methods. False, with
+// java/lang/IncompatibleClassChangeError pending, when one would override
+// a final instance method.
+bool placeOverridingMethods(ClassRecord* record) {
   OverrideIndex index(record);
   uint32_t end = record->ownVirtualCount;
   for (uint32_t i = 0; i < end;) {
@@ -352,10 +393,16 @@ void placeOverridingMethods(ClassRecord* record) {
       ++i;
       continue;
     }
+    MethodSlot inherited;
+    slotAt(record, entry, inherited);
+    if ((inherited.method()->accessFlags & (kAccFinal | kAccStatic)) == kAccFinal) {
+      return refuseFinalOverride(record, inherited);
+    }
     std::swap(record->methods[i], record->methods[--end]);
     record->virtualTable[entry] = static_cast<uint16_t>((end << kEntryDepthBits) | record->depth);
   }
   record->ownVirtualCount = static_cast<uint16_t>(end);
+  return true;
 }
 
 // ---- Assignability ----
@@ -668,15 +715,21 @@ int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor,
   int32_t to = search == MethodSearch::kInherited ? inherited : inherited + record->methodCount;
   for (int32_t index = from; index < to; ++index) {
     MethodSlot slot;
-    if (slotAt(record, index, slot) && methodMatches(slot, name, descriptor)) return index;
+    if (!slotAt(record, index, slot) || !methodMatches(slot, name, descriptor)) continue;
+    if (index >= inherited || overrides(record, slot, name, descriptor)) return index;
+    if (hidden < 0) hidden = index;
   }
-  return -1;
+  return hidden;
 }
 
 const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** declaring) {
   MethodSlot slot;
   bool found = record != nullptr && slotAt(record, index, slot);
   if (declaring != nullptr) *declaring = found ? slot.owner : nullptr;
+  // A package-private method of another runtime package is not overridden
+  // by a method of the same name: the class's own (or a nearer class's)
+  // comes first, the hidden one only when nothing else matches.
+  int32_t hidden = -1;
   return found ? slot.method() : nullptr;
 }
 
@@ -704,8 +757,7 @@ bool buildMethodTable(ClassRecord* record) {
       raiseAboutClass(kLinkageError, record->name(), kClassTooLarge, kVirtualTableMessageCapacity);
       return false;
     }
-    if (!inheritVirtualTable(record, superclass, inherited)) return false;
-    placeOverridingMethods(record);
+    if (!inheritVirtualTable(record, superclass, inherited) || !placeOverridingMethods(record)) return false;
   }
   return buildDispatch(record);
 }

@@ -178,6 +178,9 @@ TEST(NativeKeysTest, MalformedRowsAreRefusedWithTheirLine) {
       "0x4b0e88c7\tjava/lang/Math\tnativeMathSin\t(D)D\tyes\tsin\n",     // static column
       "-\tixo/sys/Stem*\tnativeMathSin\t(D)D\tstatic\tsin\n",            // no key, no class
       "0x4b0e88c7\tjava/lang/Math\t\t(D)D\tstatic\tsin\n",               // empty column
+      "0x4b0e88c7\tjava/lang/Math\tnativeMathSin\t(D)D\tstatic\tsin\tpublic private\n",  // two access words
+      "0x4b0e88c7\tjava/lang/Math\tnativeMathSin\t(D)D\tstatic\tsin\tfinal public\n",    // out of order
+      "0x4b0e88c7\tjava/lang/Math\tnativeMathSin\t(D)D\tstatic\tsin\tprivate\tx\n",      // eight columns
   };
   for (const std::string& text : rows) {
     NativeTable table;
@@ -248,6 +251,23 @@ TEST(NativeKeysTest, JavaDeclarationsFollowTheDescriptors) {
   EXPECT_EQ(merged, "class Kinds {\n    int field;\n\n    // Natives, generated from tools/natives.tsv.\n" +
                         javaDeclarations(natives["ixo/test/Kinds"]) + "}\n");
   EXPECT_FALSE(insertNatives("class Kinds", natives["ixo/test/Kinds"], merged, error));
+}
+
+// The optional seventh column gives the declaration's modifiers, so that a
+// class's internal natives can be private or final; written back only where
+// it is not the default.
+TEST(NativeKeysTest, TheModifiersColumnGoesIntoTheDeclaration) {
+  std::string kinds = hex(keyOf("ixo/test/Kinds", "none", "()V"));
+  std::string text = row(kinds, "ixo/test/Kinds", "nativeNone", "()V", "none", "instance");
+  for (const char* modifiers : {"private", "protected final", "public final", "final"}) {
+    std::string withModifiers = text.substr(0, text.size() - 1) + "\t" + modifiers + "\n";
+    NativeTable table = parsed(withModifiers);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(javaDeclarations({&table.rows[0]}),
+              "    // " + kinds + " nativeNone\n    " + modifiers + " native void none();\n");
+    EXPECT_EQ(formatNativeTable(table), withModifiers);
+  }
+  EXPECT_EQ(formatNativeTable(parsed(text)), text);
 }
 
 }  // namespace

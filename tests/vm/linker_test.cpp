@@ -245,6 +245,57 @@ TEST_F(LinkerTest, DispatchArraysNameTheMethodAReceiverRuns) {
   EXPECT_EQ(findMethod(cube, "<init>", "()V", nullptr)->virtualIndex, MethodRecord::kNotVirtual);
 }
 
+// A class that would override a final method fails to load, as on the Java
+// platform, instead of replacing it; a package-private method is
+// overridden only from its own package. A class of another package keeps
+// a method of the same name as its own, which its lookups find first,
+// while calls made for the superclass's method still reach that one.
+TEST_F(LinkerTest, FinalMethodsStayAndPackagePrivateOnesStayInTheirPackage) {
+  ASSERT_NE(defineEmpty("java/lang/IncompatibleClassChangeError", "java/lang/LinkageError"), nullptr);
+  // A class of the methods, each of them returning at once.
+  auto classOf = [&](const std::string& name, const std::string& superName,
+                     const std::vector<std::pair<uint16_t, const char*>>& methods) {
+    ClassWriter writer(name, superName);
+    for (const auto& [flags, method] : methods) {
+      writer.addMethod(flags, method, "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+    }
+    return define(name, writer.bytes());
+  };
+  constexpr uint16_t kPublicFinal = 0x0011;
+  constexpr uint16_t kPackage = 0x0000;
+  constexpr uint16_t kPackageFinal = 0x0010;
+  ClassRecord* base =
+      classOf("a/Base", "java/lang/Object", {{kPublicFinal, "sealed"}, {kPackage, "local"}, {kPackageFinal, "pinned"}});
+  ASSERT_NE(base, nullptr);
+  struct Refused {
+    const char* name;
+    const char* method;
+    uint16_t flags;
+    const char* message;
+  };
+  for (const Refused& c : {Refused{"b/Sealed", "sealed", 0x0001, "class b.Sealed overrides final method a.Base.sealed()V"},
+                           Refused{"a/Pinned", "pinned", kPackage, "class a.Pinned overrides final method a.Base.pinned()V"}}) {
+    EXPECT_EQ(classOf(c.name, "a/Base", {{c.flags, c.method}}), nullptr) << c.name;
+    expectPending("java/lang/IncompatibleClassChangeError", c.message);
+    clearPendingException();
+  }
+  const MethodRecord* baseLocal = findMethod(base, "local", "()V", nullptr);
+  ClassRecord* near = classOf("a/Near", "a/Base", {{kPackage, "local"}});
+  ClassRecord* far = classOf("b/Far", "a/Base", {{kPackage, "local"}, {kPackage, "pinned"}});
+  ClassRecord* plain = classOf("b/Plain", "a/Base", {});
+  ASSERT_TRUE(near != nullptr && far != nullptr && plain != nullptr);
+  EXPECT_EQ(dispatchMethod(near, baseLocal)->owner, near) << "overridden in its own package";
+  EXPECT_EQ(dispatchMethod(far, baseLocal), baseLocal) << "not overridden from another package";
+  ClassRecord* declaring = nullptr;
+  for (const char* name : {"local", "pinned"}) {
+    const MethodRecord* own = findMethod(far, name, "()V", &declaring);
+    ASSERT_NE(own, nullptr) << name;
+    EXPECT_EQ(own->owner, far) << name;
+    EXPECT_NE(own->virtualIndex, findMethod(base, name, "()V", nullptr)->virtualIndex) << name;
+  }
+  EXPECT_EQ(findMethod(plain, "local", "()V", &declaring), baseLocal) << "the only one there is";
+}
+
 // invokevirtual, invokespecial and invokestatic resolve a reference in the
 // class it names, once; the side table keeps the kind, so an entry used as
 // another kind is refused.
