@@ -120,6 +120,10 @@ public class Reflection {
         Class<?> defineBadRange(int offset, int length) {
             return defineClass("Greeter", GREETER, offset, length);
         }
+
+        Class<?> findLoaded(String name) {
+            return findLoadedClass(name);
+        }
     }
 
     // The primitive types' Classes, read from the boxes' TYPE fields; one
@@ -402,6 +406,13 @@ public class Reflection {
         } catch (ClassNotFoundException expected) {
             System.out.println("not visible: " + expected.getMessage());
         }
+        // A class the loader defined itself, without loadClass, is one it
+        // has loaded.
+        BytesLoader direct = new BytesLoader();
+        System.out.println("before defining: " + direct.findLoaded("Greeter"));
+        Class<?> defined = direct.defineBadRange(0, GREETER.length);
+        System.out.println("defined directly: " + (direct.findLoaded("Greeter") == defined) + " "
+                + (direct.loadClass("Greeter") == defined) + " " + direct.definitions);
         int[][] ranges = {{-1, 10}, {0, -1}, {400, 200}, {0, GREETER.length + 1}};
         for (int[] range : ranges) {
             try {

@@ -7,7 +7,7 @@
 //
 // Four lines differ from the JDK, where the machine keeps its own rules
 // (the "machine:" comments below say why):
-//   wait(-5) returned
+//   int[].wait(-5) returned
 //   wait(0) returned before the notify true
 //   notified then interrupted: InterruptedException, flag false
 //   sleep in a class initialiser: ixo.sys.InvalidThreadException
@@ -18,6 +18,19 @@ public class ThreadSleepWait {
 
     static long now() {
         return System.currentTimeMillis();
+    }
+
+    // wait(millis) when the nanoseconds are 0, else wait(millis, nanos).
+    static void waitFor(long[] time) throws InterruptedException {
+        if (time[1] == 0) {
+            lock.wait(time[0]);
+        } else {
+            lock.wait(time[0], (int) time[1]);
+        }
+    }
+
+    static String describeWait(long[] time) {
+        return time[1] == 0 ? "wait(" + time[0] + ")" : "wait(" + time[0] + ", " + time[1] + ")";
     }
 
     static void print(String what, long start, long atLeast) {
@@ -280,14 +293,34 @@ public class ThreadSleepWait {
     }
 
     static void machineRules() throws InterruptedException {
-        // machine: a negative wait time is taken as 0 (the JDK throws
-        // IllegalArgumentException).
-        synchronized (lock) {
+        // A negative time is refused before the monitor is looked at, by
+        // every form of wait, and so is a nanosecond count out of range.
+        long[][] badTimes = {{-5, 0}, {-1, 1}, {5, -1}, {5, 1000000}};
+        for (long[] time : badTimes) {
+            for (boolean owning : new boolean[] {true, false}) {
+                try {
+                    if (owning) {
+                        synchronized (lock) {
+                            waitFor(time);
+                        }
+                    } else {
+                        waitFor(time);
+                    }
+                    System.out.println(describeWait(time) + " returned");
+                } catch (IllegalArgumentException e) {
+                    System.out.println(describeWait(time) + (owning ? " owning" : " not owning") + ": " + e);
+                }
+            }
+        }
+        // machine: an array's wait is the machine's own, which takes a
+        // negative time as 0 (the JDK throws IllegalArgumentException).
+        int[] array = new int[1];
+        synchronized (array) {
             try {
-                lock.wait(-5);
-                System.out.println("wait(-5) returned");
+                array.wait(-5);
+                System.out.println("int[].wait(-5) returned");
             } catch (IllegalArgumentException e) {
-                System.out.println("wait(-5): IllegalArgumentException");
+                System.out.println("int[].wait(-5): IllegalArgumentException");
             }
         }
 

@@ -41,7 +41,17 @@ public abstract class ClassLoader {
         throw new ClassNotFoundException(name);
     }
 
-    /** A class that loadClass of this loader has answered before; null when none. */
+    /**
+     * Defines the class from the bytes for this loader (the machine's
+     * native); from then on findLoadedClass finds it.
+     */
+    protected final Class<?> defineClass(String name, byte[] bytes, int offset, int length) {
+        Class<?> defined = define_efff(name, bytes, offset, length);
+        remember(defined);
+        return defined;
+    }
+
+    /** A class this loader defined, or that its loadClass has answered before; null when none. */
     protected final Class<?> findLoadedClass(String name) {
         String dotted = name.replace('/', '.');
         for (int i = 0; i < loadedCount; i++) {

@@ -43,16 +43,28 @@ public class Object {
 
     /**
      * Waits until notified or interrupted, or until the milliseconds have
-     * passed. Unlike the Java platform, a negative time is taken as 0 rather
-     * than refused, and 0 is a time-out too: the thread goes on at the next
-     * scheduling pass when nobody notifies it, as after a spurious wake-up.
+     * passed. A negative time is refused, as on the Java platform; unlike
+     * it, 0 is a time-out too: the thread goes on at the next scheduling
+     * pass when nobody notifies it, as after a spurious wake-up.
      */
     public final void wait(long millis) throws InterruptedException {
-        wait(millis < 0 ? 0L : millis, 0, false);
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeout value is negative");
+        }
+        wait(millis, 0, false);
     }
 
-    /** The same as wait(millis): the clock counts milliseconds, so the nanoseconds are not used. */
+    /**
+     * The same as wait(millis) once the arguments are checked: the clock
+     * counts milliseconds, so the nanoseconds are not used.
+     */
     public final void wait(long millis, int nanos) throws InterruptedException {
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeoutMillis value is negative");
+        }
+        if (nanos < 0 || nanos > 999999) {
+            throw new IllegalArgumentException("nanosecond timeout value out of range");
+        }
         wait(millis);
     }
 
