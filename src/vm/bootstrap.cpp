@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "vm/class_arena.h"
 #include "vm/collector.h"
+#include "vm/container.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -14,6 +15,7 @@
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/object_monitor.h"
+#include "vm/packed_class.h"
 #include "vm/pending_exception.h"
 #include "vm/references.h"
 #include "vm/scheduler.h"
@@ -100,6 +102,16 @@ ClassRecord* requireCoreClass(ByteView name) {
     fail(kStartupNoClassLibrary, "Can't find class library class " + text(name));
   }
   return record;
+}
+
+// The class pool of the containers, when one brought it, ready for class
+// lookups; a pool that cannot be used fails the start.
+bool prepareClassPool() {
+  const WCHAR* fault = preparePackedClassPool(containers());
+  if (fault == nullptr) return true;
+  Utf8Text reason(fault, -1);
+  fail(kStartupNoClassLibrary, std::string(reason.bytes(), static_cast<size_t>(reason.length())));
+  return false;
 }
 
 bool findCoreClasses() {
@@ -264,7 +276,7 @@ int32_t bootstrapVm(ByteView mainClass) {
     return 0;
   }
   installMachineHooks();
-  if (!findCoreClasses() || !makeSystemThread()) return 0;
+  if (!prepareClassPool() || !findCoreClasses() || !makeSystemThread()) return 0;
   MainClass main = chooseMainClass(mainClass);
   readSingleWindowOption();
   ByteView internal(main.internal.data(), static_cast<int32_t>(main.internal.size()), false);

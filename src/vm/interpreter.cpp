@@ -583,12 +583,6 @@ template <typename T>
 
 // The name of a class constant of a class file (array types have no record,
 // so their descriptor is read from the constant); the empty view otherwise.
-ByteView classConstantName(const ClassRecord* record, uint32_t index) {
-  if (record->isPacked() || constantTag(record, index) != kTagClass) return kNoMessage;
-  const uint8_t* payload = constantPayload(record, index, 2);
-  return payload == nullptr ? kNoMessage : record->utf8At(bigEndian16(payload));
-}
-
 enum class CastResult { kNo, kYes, kFailed };
 
 // Whether a non-null object is an instance of class constant `index` of the

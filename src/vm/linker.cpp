@@ -585,6 +585,17 @@ ByteView stringConstantText(const ClassRecord* record, uint32_t index) {
   }
 }
 
+ByteView classConstantName(const ClassRecord* record, uint32_t index) {
+  constexpr ByteView kNone = classlib::name("");
+  if (constantTag(record, index) != kTagClass) return kNone;
+  if (record->isPacked()) {
+    uint32_t word = packedWord(record, index);
+    return (word & kPackedNoClass) != 0 ? utfPoolText(record->ownUtfPool, word & kPackedDataMask) : kNone;
+  }
+  const uint8_t* payload = classFilePayload(record, index, 2);
+  return payload == nullptr ? kNone : record->utf8At(bigEndian16(payload));
+}
+
 uint32_t constantValue(ClassRecord* record, uint32_t index) {
   if (record == nullptr) return 0;
   switch (constantKind(record, index)) {
@@ -713,6 +724,10 @@ int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor,
   int32_t inherited = record->inheritedVirtualCount;
   int32_t from = search == MethodSearch::kOwn ? inherited : 0;
   int32_t to = search == MethodSearch::kInherited ? inherited : inherited + record->methodCount;
+  // A package-private method of another runtime package is not overridden
+  // by a method of the same name: the class's own (or a nearer class's)
+  // comes first, the hidden one only when nothing else matches.
+  int32_t hidden = -1;
   for (int32_t index = from; index < to; ++index) {
     MethodSlot slot;
     if (!slotAt(record, index, slot) || !methodMatches(slot, name, descriptor)) continue;
@@ -726,10 +741,6 @@ const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** d
   MethodSlot slot;
   bool found = record != nullptr && slotAt(record, index, slot);
   if (declaring != nullptr) *declaring = found ? slot.owner : nullptr;
-  // A package-private method of another runtime package is not overridden
-  // by a method of the same name: the class's own (or a nearer class's)
-  // comes first, the hidden one only when nothing else matches.
-  int32_t hidden = -1;
   return found ? slot.method() : nullptr;
 }
 

@@ -103,6 +103,12 @@ const uint8_t* constantPayload(const ClassRecord* record, uint32_t index, uint32
 // entry; packed, a word with top bits 00 (its UTF pool index) or 11 (a
 // data entry holding the UTF pool index). The null view for anything else.
 ByteView stringConstantText(const ClassRecord* record, uint32_t index);
+// The name a class constant gives: class file, its UTF8 entry (a class
+// name, or an array type's descriptor); packed, an array type's descriptor
+// (a word with bit 15 set holds its UTF pool index), the empty text for a
+// class (whose record the pool's index gives). The empty text for anything
+// else.
+ByteView classConstantName(const ClassRecord* record, uint32_t index);
 // The word that ldc pushes: the interned String of a String constant
 // (cached per class and index; ClassHooks::stringConstant makes it), the
 // 4 bytes of an Integer or Float constant, 0 for anything else.

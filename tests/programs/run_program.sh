@@ -7,27 +7,34 @@
 # class path, split at white space (e.g. "-Xmx 16m" for a 16 MB heap).
 # <Name>.stdin, when it exists, is the program's standard input (else
 # /dev/null); with <Name>.pipe it is a pipe that stays open and brings
-# nothing.
-#   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR
+# nothing. CONTAINER, when given, is the core container the machine runs
+# with instead of the ixo.ixo beside it (such as the class library packed
+# with ixo_pack -p).
+#   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR [CONTAINER]
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
 # IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
 set -u
-if [ $# -ne 4 ]; then
-  echo "usage: run_program.sh IXO CLASSDIR NAME EXPECTEDDIR" >&2
+if [ $# -ne 4 ] && [ $# -ne 5 ]; then
+  echo "usage: run_program.sh IXO CLASSDIR NAME EXPECTEDDIR [CONTAINER]" >&2
   exit 2
 fi
 name=$3
 expected=$4
-if [ ! -x "$1" ] || [ ! -d "$2" ] || [ ! -f "$expected/$name.expected" ]; then
-  echo "run_program: need an executable, a class directory and $expected/$name.expected" >&2
+if [ ! -x "$1" ] || [ ! -d "$2" ] || [ ! -f "$expected/$name.expected" ] || { [ $# -eq 5 ] && [ ! -f "$5" ]; }; then
+  echo "run_program: need an executable, a class directory, $expected/$name.expected and the container given" >&2
   exit 2
 fi
-# Absolute paths: the program runs in an empty directory of its own, so that
-# no class or container in the current directory is picked up.
+# Absolute paths: the program runs in a directory of its own, so that no
+# class or container in the current directory is picked up. The machine
+# looks for its core container in the current directory first: a container
+# given goes there as ixo.ixo.
 ixo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 classes=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ $# -eq 5 ]; then
+  ln -s "$(cd "$(dirname "$5")" && pwd)/$(basename "$5")" "$work/ixo.ixo"
+fi
 
 options=""
 if [ -f "$expected/$name.options" ]; then
