@@ -722,8 +722,10 @@ TEST_F(PackedClassTest, ADamagedClassFailsOnceAndStaysInvisible) {
       {start + 4, std::string(4, '\0'), "Shape - packed class corrupt at byte 4"},
       {start + 4, "\x7F\xFF\xFF\xFF", "Shape - packed class corrupt at byte 4"},
       {start + 8, "\x03\xFF", "Shape - packed class corrupt at byte 8"},
-      // A constant count past the pool: where the reader notices depends on
-      // how much of the pool follows the class (see below).
+      // A constant count past the class: where the reader notices depends
+      // on how much of the pool follows the class; when all that the count
+      // asks for fits in the pool, the words read there fail the
+      // superclass instead (see below).
       {start + 12, "\xFF\xFF", "Shape - packed class corrupt at byte "},
       {at(&instance->slot), "\xC8\x00", "Shape - bad field slot"},
       {at(&statik->slot), "\xFF\xFF", corruptAt(statik)},
@@ -740,7 +742,9 @@ TEST_F(PackedClassTest, ADamagedClassFailsOnceAndStaysInvisible) {
     EXPECT_EQ(containerClassAt(index), nullptr) << c.message;
     if (c.message.ends_with("byte ")) {
       ASSERT_TRUE(exceptionPending());
-      EXPECT_TRUE(pendingFailure().message.starts_with(c.message)) << pendingFailure().message;
+      bool superclassFailed = pendingFailure().className == "java/lang/NoClassDefFoundError";
+      EXPECT_TRUE(pendingFailure().message.starts_with(c.message) || superclassFailed)
+          << pendingFailure().className << ": " << pendingFailure().message;
     } else {
       expectPending("java/lang/LinkageError", c.message);
     }
