@@ -87,17 +87,18 @@ uint32_t nativeArrayClear(uint32_t* args) {
 // The index of the first element of [start, end) forwards, or of the last
 // one from end - 1 down to the floor backwards, that equals the value as a
 // V (a float NaN never does); -1 when none does. The backward scan looks at
-// end - 1 at least, even when the floor lies above it.
+// end - 1 at least, even when the floor lies above it. Elements of type T
+// are read with arrayElementAt, as 8-byte ones may be misaligned.
 template <typename T, typename V>
-int32_t findElement(const T* elements, V value, int32_t start, int32_t end, bool backwards) {
+int32_t findElement(uint32_t* body, V value, int32_t start, int32_t end, bool backwards) {
   if (!backwards) {
     for (int32_t i = start; i < end; ++i) {
-      if (static_cast<V>(elements[i]) == value) return i;
+      if (static_cast<V>(arrayElementAt<T>(body, i)) == value) return i;
     }
     return -1;
   }
   for (int32_t i = end - 1;; --i) {
-    if (static_cast<V>(elements[i]) == value) return i;
+    if (static_cast<V>(arrayElementAt<T>(body, i)) == value) return i;
     if (i <= start) return -1;
   }
 }
@@ -121,29 +122,29 @@ uint32_t nativeArrayIndexOf(uint32_t* args) {
   int32_t index = -1;
   switch (header->typeCode) {
     case kTypeBoolean:
-      index = findElement(arrayElements<uint8_t>(body), int64_t{integer != 0}, start, end, backwards);
+      index = findElement<uint8_t>(body, int64_t{integer != 0}, start, end, backwards);
       break;
     case kTypeByte:
-      index = findElement(arrayElements<int8_t>(body), integer, start, end, backwards);
+      index = findElement<int8_t>(body, integer, start, end, backwards);
       break;
     case kTypeChar:
-      index = findElement(arrayElements<uint16_t>(body), integer, start, end, backwards);
+      index = findElement<uint16_t>(body, integer, start, end, backwards);
       break;
     case kTypeShort:
-      index = findElement(arrayElements<int16_t>(body), integer, start, end, backwards);
+      index = findElement<int16_t>(body, integer, start, end, backwards);
       break;
     case kTypeInt:
-      index = findElement(arrayElements<int32_t>(body), integer, start, end, backwards);
+      index = findElement<int32_t>(body, integer, start, end, backwards);
       break;
     case kTypeLong:
-      index = findElement(arrayElements<int64_t>(body), integer, start, end, backwards);
+      index = findElement<int64_t>(body, integer, start, end, backwards);
       break;
     case kTypeFloat:
       index =
-          findElement(arrayElements<float>(body), static_cast<float>(doubleArgument(args + 1)), start, end, backwards);
+          findElement<float>(body, static_cast<float>(doubleArgument(args + 1)), start, end, backwards);
       break;
     case kTypeDouble:
-      index = findElement(arrayElements<double>(body), doubleArgument(args + 1), start, end, backwards);
+      index = findElement<double>(body, doubleArgument(args + 1), start, end, backwards);
       break;
     default:  // references
       break;

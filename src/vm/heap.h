@@ -42,6 +42,7 @@
 #pragma once
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/memory_region.h"
@@ -215,6 +216,14 @@ inline ArrayHeader* arrayHeader(uint32_t* body) { return reinterpret_cast<ArrayH
 template <typename T>
 inline T* arrayElements(uint32_t* body) {
   return reinterpret_cast<T*>(body + 4);
+}
+// Element i of an array body, copied out byte-wise: bodies are only 4-byte
+// aligned, so 8-byte elements must not be loaded through a T pointer.
+template <typename T>
+inline T arrayElementAt(uint32_t* body, int32_t i) {
+  T value;
+  std::memcpy(&value, arrayElements<uint8_t>(body) + sizeof(T) * static_cast<uint32_t>(i), sizeof(T));
+  return value;
 }
 
 // The class of an instance body; null for an array.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -304,6 +305,37 @@ TEST_F(ArrayNativesTest, IndexOfComparesByElementTypeInEitherDirection) {
   EXPECT_EQ(raised(), "java/lang/NullPointerException");
   native("nativeArrayIndexOf", {instance("test/Node"), 0, 0, 0, 1, 0});
   EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+}
+
+// Bodies are only 4-byte aligned, so the elements of a long or double array
+// may lie at an address of the form 8n + 4; the search must not load them
+// as aligned 8-byte values (the sanitizer build reports such loads).
+TEST_F(ArrayNativesTest, IndexOfReadsEightByteElementsAtFourByteAlignment) {
+  auto misaligned = [](uint32_t typeCode) {
+    uint32_t array = newArray(typeCode, 3);
+    if (reinterpret_cast<uintptr_t>(arrayElements<uint8_t>(objectBody(array))) % 8 == 0) {
+      newArray(kTypeBoolean, 1);  // a 20-byte body moves the next one by 4
+      array = newArray(typeCode, 3);
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(arrayElements<uint8_t>(objectBody(array))) % 8, 4u);
+    return array;
+  };
+  const int64_t longs[] = {1, -2, int64_t{3} << 40};
+  const double doubles[] = {0.5, -2.0, 1e300};
+  uint32_t longArray = misaligned(kTypeLong);
+  uint32_t doubleArray = misaligned(kTypeDouble);
+  std::memcpy(arrayElements<uint8_t>(objectBody(longArray)), longs, sizeof longs);
+  std::memcpy(arrayElements<uint8_t>(objectBody(doubleArray)), doubles, sizeof doubles);
+  for (int32_t i = 0; i < 3; ++i) {
+    for (bool backwards : {false, true}) {
+      uint32_t args[6] = {longArray, 0, 0, 0, 3, backwards ? 1u : 0u};
+      splitWords(static_cast<uint64_t>(longs[i]), longWordOrder, args + 1);
+      EXPECT_EQ(minus(native("nativeArrayIndexOf", {args, args + 6})), i);
+      args[0] = doubleArray;
+      splitWords(std::bit_cast<uint64_t>(doubles[i]), doubleWordOrder, args + 1);
+      EXPECT_EQ(minus(native("nativeArrayIndexOf", {args, args + 6})), i);
+    }
+  }
 }
 
 TEST_F(ArrayNativesTest, ReverseAndFillWorkOnCheckedIntRanges) {
