@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/inflater.h"
+#include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/program_entry.h"
 
@@ -82,7 +83,7 @@ template <PeerKind kind>
 uint32_t nativeSetInput(uint32_t* args) {
   CodecObject object(args[0], kind);
   ArrayRange range = rangeAt(args + 1);
-  if (!range.check()) return 0;
+  if (!range.check(kTypeByte)) return 0;
   ZlibCodec* codec = object.codec();
   if (codec == nullptr) return 0;
   codec->setInput(firstByte(range), range.count);
@@ -95,7 +96,7 @@ template <PeerKind kind>
 uint32_t nativeSetDictionary(uint32_t* args) {
   CodecObject object(args[0], kind);
   ArrayRange range = rangeAt(args + 1);
-  if (!range.check()) return 0;
+  if (!range.check(kTypeByte)) return 0;
   ZlibCodec* codec = object.codec();
   if (codec == nullptr) return 0;
   codec->useDictionary(firstByte(range), range.count);
@@ -130,7 +131,7 @@ template <PeerKind kind>
 uint32_t nativeStep(uint32_t* args) {
   CodecObject object(args[0], kind);
   ArrayRange range = rangeAt(args + 1);
-  if (!range.check()) return kNoAnswer;
+  if (!range.check(kTypeByte)) return kNoAnswer;
   ZlibCodec* codec = object.codec();
   if (codec == nullptr) {
     object.sync();

@@ -616,12 +616,7 @@ uint32_t nativeDefineClass(uint32_t* args) {
     raisePending(kNullPointerException, classlib::name(""));
     return 0;
   }
-  if (!range.check()) return 0;
-  uint32_t* arrayBody = objectBody(range.array);
-  if (!isArrayBody(arrayBody) || arrayHeader(arrayBody)->typeCode != kTypeByte) {
-    raisePending(kIllegalArgumentException, classlib::name(""));
-    return 0;
-  }
+  if (!range.check(kTypeByte)) return 0;
   // A copy: defining allocates, which may move the array's body.
   const uint8_t* first = range.data() + range.offset;
   std::vector<uint8_t> bytes(first, first + range.count);

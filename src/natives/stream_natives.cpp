@@ -124,7 +124,7 @@ void StreamIoHandler::storeResult(uint32_t* words) {
   // so that no copy can ever leave the array.
   if (code == kStreamRead && array != 0 && count > 0) {
     ArrayRange range(array, offset, static_cast<int32_t>(count));
-    if (!range.check()) return;
+    if (!range.check(kTypeByte)) return;
     std::memcpy(range.data() + offset, buffer.bytes(), static_cast<size_t>(count));
   }
   storeLong(count, words);
@@ -142,12 +142,12 @@ void StreamIoHandler::recycle() {
 bool checkTransferRange(uint32_t array, int32_t offset, int64_t count) {
   if (array == 0) return true;
   if (count < 0 || count > INT32_MAX) return raisePending(kArrayIndexOutOfBoundsException, ByteView()), false;
-  return ArrayRange(array, offset, static_cast<int32_t>(count)).check();
+  return ArrayRange(array, offset, static_cast<int32_t>(count)).check(kTypeByte);
 }
 
 constexpr std::array<NativeMethodEntry, 2> kRows = {{
-    {0xda9d2698, nativeStreamOperation},
-    {0xda9dbd93, nativeGetStandardStream},
+    {0xda9d2698, nativeStreamOperation, "(II[BIJ)J", kStaticNative},
+    {0xda9dbd93, nativeGetStandardStream, "(I)I", kStaticNative},
 }};
 
 }  // namespace

@@ -88,9 +88,9 @@ uint32_t arrayTypeOf(uint32_t handle) {
 // False after raising java/lang/ArrayIndexOutOfBoundsException when they do
 // not lie inside the array. The address is valid until the next allocation.
 template <typename T>
-bool printedElements(uint32_t array, int32_t offset, int32_t count, const T*& first, int32_t& n) {
+bool printedElements(uint32_t array, uint32_t typeCode, int32_t offset, int32_t count, const T*& first, int32_t& n) {
   ArrayRange range(array, offset, count < 0 ? 0 : count);
-  if (!range.check()) return false;
+  if (!range.check(typeCode)) return false;
   first = range.data<T>() + offset;
   n = count;
   if (count < 0) {
@@ -116,7 +116,7 @@ uint32_t print(const uint32_t* args, bool rawBytes) {
   switch (arrayTypeOf(array)) {
     case kTypeByte: {
       const char* bytes = nullptr;
-      if (!printedElements(array, offset, count, bytes, n)) return 0;
+      if (!printedElements(array, kTypeByte, offset, count, bytes, n)) return 0;
       if (rawBytes) {
         writeStandard(args[0] != 0 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, bytes, n);
       } else {
@@ -128,7 +128,7 @@ uint32_t print(const uint32_t* args, bool rawBytes) {
     }
     case kTypeChar: {
       const WCHAR* chars = nullptr;
-      if (!printedElements(array, offset, count, chars, n)) return 0;
+      if (!printedElements(array, kTypeChar, offset, count, chars, n)) return 0;
       consoleWrite(WideView(chars, n, false));
       return 0;
     }

@@ -180,13 +180,15 @@ uint32_t makeArray(uint32_t typeCode, int32_t n, MetaRef element) {
   return handle;
 }
 
+uint32_t makeMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths);
+
 // Fills the array of arrays with new arrays of the next dimensions, keeping
 // it on the native root stack meanwhile. False with the failure pending.
 bool fillSubarrays(uint32_t array, int32_t dimensions, ByteView descriptor, const int32_t* lengths) {
   if (!pushNativeRoot(array)) return false;
   int32_t count = arrayHeader(objectBody(array))->length;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t element = newMultiArray(dimensions, descriptor, lengths);
+    uint32_t element = makeMultiArray(dimensions, descriptor, lengths);
     if (element == 0) {
       popNativeRoot();
       return false;
@@ -363,16 +365,17 @@ uint32_t newObjectArray(const ClassRecord* elementClass, int32_t n) {
   return makeArray(kTypeObject, n, elementClass != nullptr ? classWord(elementClass) : 0);
 }
 
-uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths) {
-  char letter = descriptor.length > 0 ? descriptor.text[0] : 0;
-  ByteView elementType = descriptor.subView(0, firstTypeLength(descriptor));
+namespace {
+
+// newMultiArray for an element descriptor that is one field type.
+uint32_t makeMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths) {
+  char letter = descriptor.text[0];
   if (letter == 'L') {
-    int32_t nameEnd = elementType.length - (elementType.text[elementType.length - 1] == ';' ? 1 : 0);
-    ClassRecord* elementClass = requireClass(elementType.subView(1, nameEnd), 0);
+    ClassRecord* elementClass = requireClass(descriptor.subView(1, descriptor.length - 1), 0);
     return elementClass != nullptr ? newObjectArray(elementClass, lengths[0]) : 0;
   }
   if (letter != '[') return newArray(charToTypeCode(letter), lengths[0]);
-  ByteView interned = internClassName(elementType);
+  ByteView interned = internClassName(descriptor);
   if (interned.text == nullptr) {
     raisePending(kOutOfMemoryError, "class area exhausted");
     return 0;
@@ -380,6 +383,27 @@ uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* l
   uint32_t array = makeArray(kTypeArray, lengths[0], toMetaRef(interned.text));
   if (array == 0 || dimensions <= 1) return array;
   return fillSubarrays(array, dimensions - 1, descriptor.subView(1, descriptor.length), lengths + 1) ? array : 0;
+}
+
+}  // namespace
+
+bool isFieldTypeDescriptor(ByteView descriptor) {
+  int32_t at = 0;
+  while (at < descriptor.length && descriptor.text[at] == '[') ++at;
+  if (at > 255 || at >= descriptor.length) return false;
+  char letter = descriptor.text[at];
+  if (letter != 'L') return at + 1 == descriptor.length && charToTypeCode(letter) >= kTypeBoolean;
+  int32_t end = at + 1;
+  while (end < descriptor.length && std::strchr(".;[", descriptor.text[end]) == nullptr) ++end;
+  return end > at + 1 && end == descriptor.length - 1 && descriptor.text[end] == ';';
+}
+
+uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths) {
+  if (!isFieldTypeDescriptor(descriptor)) {
+    raisePending(kNoClassDefFoundError, descriptor);
+    return 0;
+  }
+  return makeMultiArray(dimensions, descriptor, lengths);
 }
 
 ObjectType objectTypeOf(uint32_t handle) {

@@ -289,14 +289,20 @@ uint32_t newArray(uint32_t typeCode, int32_t n);
 // An array of references (type code 1) with the element class in word 3
 // (0 for a null class); failures as newArray.
 uint32_t newObjectArray(const ClassRecord* elementClass, int32_t n);
+// Whether the text is exactly one field type: a primitive letter; 'L', a
+// class name without '.', ';' or '[', and ';'; or 1 to 255 '[' before one
+// of those. Every array of a descriptor is made only after its descriptor
+// passed this test, so no array has an element type without a size.
+bool isFieldTypeDescriptor(ByteView descriptor);
 // Nested arrays for the element descriptor (the descriptor of the
 // elements of the outermost array: "[I" for an int[][]) with
 // lengths[0 .. dimensions - 1], outermost first. 'L' makes an object array
 // of the named class (for the system loader), '[' an array of arrays whose
 // word 3 keeps the element type's interned descriptor and whose elements
 // are made with the next descriptor and length while dimensions remain,
-// any other letter a primitive array. 0 with an exception pending when
-// anything fails.
+// a primitive letter a primitive array. 0 with an exception pending when
+// anything fails: java/lang/NoClassDefFoundError with the descriptor,
+// before anything is made, when it is not one field type.
 uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths);
 // The element descriptor of an array of arrays, up to and including the
 // end of its element type; the empty view for every other array.

@@ -676,7 +676,12 @@ uint32_t newArrayOfConstant(ClassRecord* referrer, uint32_t index, int32_t count
   ClassRecord* element = resolveClassRef(referrer, index);
   if (element != nullptr) return newObjectArray(element, count);
   if (exceptionPending()) return 0;
-  ByteView descriptor = internClassName(classConstantName(referrer, index));
+  ByteView name = classConstantName(referrer, index);
+  if (!isFieldTypeDescriptor(name)) {
+    raisePending(kNoClassDefFoundError, name);
+    return 0;
+  }
+  ByteView descriptor = internClassName(name);
   if (descriptor.length < 2) {
     raisePending(kIncompatibleClassChangeError, kNoMessage);
     return 0;

@@ -17,6 +17,7 @@ namespace {
 
 // Kept here, not in the header: the interpreter raises the same classes
 // under the same names.
+constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 
 // The body of a live array, else null.
 uint32_t* arrayBody(uint32_t handle) {
@@ -160,10 +161,14 @@ uint8_t* ArrayRange::elementBytes() const {
   return body == nullptr ? nullptr : arrayElements<uint8_t>(body);
 }
 
-bool ArrayRange::check() const {
+bool ArrayRange::check(uint32_t typeCode) const {
   uint32_t* body = arrayBody(array);
   if (body == nullptr) {
     raisePending(kNullPointerException, ByteView());
+    return false;
+  }
+  if (arrayHeader(body)->typeCode != typeCode) {
+    raisePending(kIllegalArgumentException, ByteView());
     return false;
   }
   // In 64 bits, so a large offset and count cannot wrap past the test.

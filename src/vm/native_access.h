@@ -113,11 +113,14 @@ struct ArrayRange {
   }
   // The array's length; 0 for no array.
   int32_t length() const;
-  // False after raising: no array gives java/lang/NullPointerException; a
-  // negative offset or count, or an end (offset + count, in 64 bits)
-  // beyond the length gives java/lang/ArrayIndexOutOfBoundsException; both
-  // without a message. True otherwise (an empty range at the end passes).
-  bool check() const;
+  // False after raising: no array gives java/lang/NullPointerException; an
+  // array whose element type code is not the one the native works on
+  // java/lang/IllegalArgumentException (a range counts elements of that
+  // size, so it must not reach another array's body); a negative offset or
+  // count, or an end (offset + count, in 64 bits) beyond the length
+  // java/lang/ArrayIndexOutOfBoundsException; all without a message. True
+  // otherwise (an empty range at the end passes).
+  bool check(uint32_t typeCode) const;
 
   uint32_t array;
   int32_t offset;

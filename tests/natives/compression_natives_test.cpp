@@ -352,6 +352,7 @@ TEST_F(CompressionNativesTest, BadRangesRaiseAndChangeNothing) {
     int32_t offset;
     int32_t length;
     const char* raised;
+    uint32_t typeCode = kTypeByte;
   } cases[] = {
       {true, 0, 0, "java/lang/NullPointerException"},
       {false, -1, 2, "java/lang/ArrayIndexOutOfBoundsException"},
@@ -359,6 +360,9 @@ TEST_F(CompressionNativesTest, BadRangesRaiseAndChangeNothing) {
       {false, 8, 3, "java/lang/ArrayIndexOutOfBoundsException"},
       {false, 1, INT_MAX, "java/lang/ArrayIndexOutOfBoundsException"},
       {false, INT_MIN, INT_MIN, "java/lang/ArrayIndexOutOfBoundsException"},
+      // Ranges count bytes: arrays of other elements are refused.
+      {false, 0, 10, "java/lang/IllegalArgumentException", kTypeInt},
+      {false, 0, 10, "java/lang/IllegalArgumentException", kTypeBoolean},
   };
   const struct {
     const char* className;
@@ -379,7 +383,7 @@ TEST_F(CompressionNativesTest, BadRangesRaiseAndChangeNothing) {
          {object, bytes({1, 2, 3, 4, 5}), 0, 5});
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(native.description) + " " + std::to_string(c.offset) + "," + std::to_string(c.length));
-      uint32_t array = c.nullArray ? 0 : newArray(kTypeByte, 10);
+      uint32_t array = c.nullArray ? 0 : newArray(c.typeCode, 10);
       uint32_t answer = call(native.className, native.description,
                              {object, array, static_cast<uint32_t>(c.offset), static_cast<uint32_t>(c.length)});
       EXPECT_EQ(raised(), c.raised);

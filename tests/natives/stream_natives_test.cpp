@@ -128,6 +128,22 @@ TEST_F(StreamNativesTest, ARangeOutsideTheArrayRaisesAndReadsNothing) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytesOf(array)), 4), "abcd");
 }
 
+// Ranges count bytes, so only a byte array takes them: any other array,
+// wider or narrower, is refused before anything is read or written.
+TEST_F(StreamNativesTest, ARangeInAnArrayOfAnotherElementTypeRaisesAndMovesNothing) {
+  uint32_t id = openFile("abcdef", "r");
+  for (uint32_t typeCode : {kTypeBoolean, kTypeChar, kTypeInt, kTypeLong, kTypeObject}) {
+    uint32_t array = newArray(typeCode, 6);
+    for (int32_t code : {kStreamRead, kStreamWrite}) {
+      operate(id, code, array, 0, 6);
+      EXPECT_EQ(lastRaised, "java/lang/IllegalArgumentException") << typeCode << " " << code;
+    }
+  }
+  uint32_t array = byteArray(6);
+  EXPECT_EQ(operate(id, kStreamRead, array, 0, 6), 6);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytesOf(array)), 6), "abcdef");
+}
+
 TEST_F(StreamNativesTest, WritesSeeksAndLengths) {
   uint32_t id = openFile("0123456789", "rw");
   uint32_t array = byteArray(4);

@@ -420,7 +420,7 @@ TEST_F(HeapTest, ArraysTooLargeForABodyFailBeforeAnyCollection) {
 
 TEST_F(HeapTest, MultiArraysNestWhileDimensionsRemain) {
   const int32_t lengths[] = {2, 3};
-  uint32_t matrix = newMultiArray(2, classtest::view("[I)V"), lengths);
+  uint32_t matrix = newMultiArray(2, classtest::view("[I"), lengths);
   ASSERT_NE(matrix, 0u);
   EXPECT_EQ(arrayHeader(objectBody(matrix))->typeCode, kTypeArray);
   EXPECT_EQ(classtest::text(arrayElementDescriptor(matrix)), "[I");
@@ -453,6 +453,20 @@ TEST_F(HeapTest, AMultiArrayOfAMissingClassFailsWithTheRootStackBalanced) {
   const int32_t lengths[] = {2, 2};
   EXPECT_EQ(newMultiArray(2, classtest::view("[LNoSuch;"), lengths), 0u);
   expectPending("java/lang/NoClassDefFoundError", "NoSuch");
+  EXPECT_EQ(heap().nativeRoots.top, 0);
+}
+
+// An element descriptor that is not exactly one type (an unknown letter
+// would make an array of no element type whose length exceeds its body)
+// makes no array at any level.
+TEST_F(HeapTest, AMultiArrayOfABadDescriptorFailsBeforeAnythingIsAllocated) {
+  const int32_t lengths[] = {2, 70000};
+  for (const char* descriptor : {"Q", "[Q", "[[Q", "", "[", "L;", "Ljava/lang/String", "[I)V", "II", "[L;"}) {
+    clearPendingException();
+    EXPECT_EQ(newMultiArray(2, classtest::view(descriptor), lengths), 0u) << descriptor;
+    expectPending("java/lang/NoClassDefFoundError", descriptor);
+  }
+  EXPECT_EQ(heap().handleCount, 0u);
   EXPECT_EQ(heap().nativeRoots.top, 0);
 }
 

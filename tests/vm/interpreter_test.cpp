@@ -526,6 +526,30 @@ TEST_F(InterpreterTest, SubroutinesReturnAndUndefinedOpcodesAbandonTheInvocation
   EXPECT_EQ(interpreterState().stack.depth, 0u);
 }
 
+// multianewarray and anewarray of an array type whose descriptor names no
+// type: no array is made, whatever the code check let through.
+TEST_F(InterpreterTest, ArraysOfADescriptorThatNamesNoTypeAreNotMade) {
+  ClassWriter writer("Hand", "java/lang/Object");
+  // iconst_2; sipush 30000; multianewarray #[[Q 2; areturn
+  uint16_t multi = writer.classRef("[[Q");
+  writer.addMethod(0x0009, "multi", "()Ljava/lang/Object;",
+                   {writer.attribute("Code", writer.codeBody("\x05\x11\x75\x30\xC5" + classtest::u16(multi) +
+                                                             "\x02\xB0"))});
+  // iconst_2; anewarray #[Q; areturn
+  uint16_t single = writer.classRef("[Q");
+  writer.addMethod(0x0009, "single", "()Ljava/lang/Object;",
+                   {writer.attribute("Code", writer.codeBody("\x05\xBD" + classtest::u16(single) + "\xB0"))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  for (const char* name : {"multi", "single"}) {
+    MethodRecord* made = method("Hand", name, "()Ljava/lang/Object;");
+    made->codeCheck = CodeCheck::kPassed;
+    uint32_t result = 0;
+    interpret(made->owner, made, nullptr, 0, &result);
+    expectPending("java/lang/NoClassDefFoundError", "[Q");
+    clearPendingException();
+  }
+}
+
 // The machine's own opcodes. javac cannot emit them, so the methods are
 // written by hand; 0xFE names a handle, which exists only once the machine
 // runs, so each class is written after the objects it names are made.

@@ -34,7 +34,8 @@ class NativeAccessTest : public classtest::ClassLoadingTest {
     defineCoreClasses();
     for (const char* name : {"java/lang/VirtualMachineError", "java/lang/NegativeArraySizeException",
                              "java/lang/OutOfMemoryError", "java/lang/NullPointerException",
-                             "java/lang/ArrayIndexOutOfBoundsException", "java/lang/UnsatisfiedLinkError"}) {
+                             "java/lang/ArrayIndexOutOfBoundsException", "java/lang/UnsatisfiedLinkError",
+                             "java/lang/IllegalArgumentException"}) {
       ASSERT_NE(defineEmpty(name, "java/lang/Throwable"), nullptr) << name;
     }
     heap().stringClass = defineWithFields("java/lang/String", {{"value", "[C"}});
@@ -98,13 +99,20 @@ TEST_F(NativeAccessTest, RangeChecksCatchEveryEndOutsideTheArrayIn64Bits) {
   };
   for (const Case& c : cases) {
     clearPendingException();
-    EXPECT_EQ(ArrayRange(array, c.offset, c.count).check(), c.passes) << c.offset << "+" << c.count;
+    EXPECT_EQ(ArrayRange(array, c.offset, c.count).check(kTypeInt), c.passes) << c.offset << "+" << c.count;
     if (!c.passes) expectPending("java/lang/ArrayIndexOutOfBoundsException", "");
   }
   for (uint32_t notAnArray : {0u, string(u"ab"), 0xFFFFFFF0u}) {
     clearPendingException();
-    EXPECT_FALSE(ArrayRange(notAnArray, 0, 0).check()) << notAnArray;
+    EXPECT_FALSE(ArrayRange(notAnArray, 0, 0).check(kTypeInt)) << notAnArray;
     expectPending("java/lang/NullPointerException", "");
+  }
+  // A range counts elements of the type the native works on: an array of
+  // another type, wider or narrower, is refused before its range.
+  for (uint32_t typeCode : {kTypeByte, kTypeLong, kTypeObject}) {
+    clearPendingException();
+    EXPECT_FALSE(ArrayRange(array, 0, 1).check(typeCode)) << typeCode;
+    expectPending("java/lang/IllegalArgumentException", "");
   }
 }
 
