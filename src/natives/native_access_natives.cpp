@@ -52,29 +52,6 @@ uint32_t narrowed(uint32_t value, char type) {
   }
 }
 
-// Whether the live array's type is the descriptor or a supertype of arrays.
-bool arrayFits(uint32_t array, ByteView descriptor) {
-  if (descriptor.text[0] == '[') return isArrayInstanceOf(objectTypeOf(array), descriptor);
-  for (ByteView super : {classlib::name("Ljava/lang/Object;"), classlib::name("Ljava/lang/Cloneable;"),
-                         classlib::name("Ljava/io/Serializable;")}) {
-    if (sameText(descriptor, super)) return true;
-  }
-  return false;
-}
-
-// Whether a reference field of the descriptor may hold the value: null,
-// or a live object of the field's type. A class not loaded has no
-// instances, so it needs no loading here.
-bool referenceFits(uint32_t value, ByteView descriptor) {
-  if (value == 0) return true;
-  uint32_t* body = checkedObjectBody(value);
-  if (body == nullptr) return false;
-  if (isArrayBody(body)) return arrayFits(value, descriptor);
-  if (descriptor.text[0] != 'L' || descriptor.length < 3) return false;
-  ClassRecord* target = findLoadedClass(ByteView(descriptor.text + 1, descriptor.length - 2, false));
-  return isAssignableFrom(bodyClass(body), target);
-}
-
 // The word of the field after the call: unless getOnly, the value is
 // written first when the field is of the form and the value fits.
 uint32_t accessField(uint32_t* slot, const FieldRecord* field, FieldForm form, uint32_t value, bool getOnly) {

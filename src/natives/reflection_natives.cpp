@@ -291,19 +291,6 @@ FieldAccess fieldAccess(uint32_t fieldObject, uint32_t target, uint32_t wrapper)
   return {field, ObjectRef(target).fieldAddress(field), type};
 }
 
-// Whether the field's reference type can hold the object: an instance of
-// the named class, or an array for an array type.
-bool referenceFits(const FieldRecord* field, uint32_t object) {
-  if (object == 0) return true;
-  ByteView descriptor = field->owner->utf8At(field->descriptorIndex);
-  ObjectType type = objectTypeOf(object);
-  if (descriptor.text[0] == '[') return type.isArray();
-  std::string name(descriptor.text + 1, static_cast<size_t>(std::max(descriptor.length - 2, 0)));
-  ClassRecord* target = findLoadedClass(view(name));
-  ClassRecord* own = type.isArray() ? systemClass(classlib::kObject) : type.instanceClass;
-  return target != nullptr && isAssignableFrom(own, target);
-}
-
 // The field's value into the wrapper's slots by the type letter.
 void readField(const FieldAccess& access, uint32_t* wrapper) {
   const uint32_t* storage = access.storage;
@@ -382,7 +369,8 @@ uint32_t fieldTransfer(uint32_t* args, bool set) {
     readField(access, wrapperBody);
     return wrapper;
   }
-  if ((access.type == 'L' || access.type == '[') && !referenceFits(access.field, wrapperBody[kWrapperObject])) {
+  ByteView descriptor = access.field->owner->utf8At(access.field->descriptorIndex);
+  if ((access.type == 'L' || access.type == '[') && !referenceFits(wrapperBody[kWrapperObject], descriptor)) {
     raisePending(kIllegalArgumentException, kTypeMismatchMessage);
     return 0;
   }

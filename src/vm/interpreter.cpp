@@ -39,8 +39,6 @@ InterpreterState& interpreterState() {
 namespace {
 
 constexpr ByteView kNoMessage = classlib::name("");
-constexpr ByteView kCloneable = classlib::name("java/lang/Cloneable");
-constexpr ByteView kSerializable = classlib::name("java/io/Serializable");
 
 // ---- Words ----
 
@@ -606,11 +604,7 @@ CastResult instanceOfConstant(uint32_t handle, ClassRecord* referrer, uint32_t i
     return isArrayBody(body) && isArrayInstanceOf(objectTypeOf(handle), descriptor) ? CastResult::kYes
                                                                                    : CastResult::kNo;
   }
-  if (objectClass == nullptr) {
-    ByteView name = target->name();
-    bool any = sameText(name, classlib::kObject) || sameText(name, kCloneable) || sameText(name, kSerializable);
-    return any ? CastResult::kYes : CastResult::kNo;
-  }
+  if (objectClass == nullptr) return arraysAreInstancesOf(target->name()) ? CastResult::kYes : CastResult::kNo;
   if (objectClass->lastAssignable != target && !isAssignableFrom(objectClass, target)) return CastResult::kNo;
   objectClass->lastAssignable = target;
   state.castObjectClass = objectClass;

@@ -25,6 +25,8 @@ constexpr int kPackedFieldNumberShift = 10;
 
 constexpr uint32_t kOverrideBuckets = 127;
 constexpr ByteView kClassTooLarge = classlib::name("- class too large for this VM");
+constexpr ByteView kCloneable = classlib::name("java/lang/Cloneable");
+constexpr ByteView kSerializable = classlib::name("java/io/Serializable");
 
 // A reference that does not read as the kind its use needs.
 std::nullptr_t badReference(const ClassRecord* record, uint32_t index) {
@@ -859,6 +861,20 @@ bool descriptorAssignable(ByteView source, ByteView target) {
     return isAssignableFrom(sourceClass, systemClass(classNameOf(target.subView(i, target.length))));
   }
   return from == to;
+}
+
+bool arraysAreInstancesOf(ByteView className) {
+  return sameText(className, classlib::kObject) || sameText(className, kCloneable) ||
+         sameText(className, kSerializable);
+}
+
+bool isInstanceOfType(const ObjectType& object, ByteView descriptor) {
+  if (descriptor.length < 2) return false;
+  if (descriptor.text[0] == '[') return isArrayInstanceOf(object, descriptor);
+  if (descriptor.text[0] != 'L' || descriptor.text[descriptor.length - 1] != ';') return false;
+  ByteView name = descriptor.subView(1, descriptor.length - 1);
+  if (object.isArray()) return arraysAreInstancesOf(name);
+  return isAssignableFrom(object.instanceClass, findLoadedClass(name));
 }
 
 ByteView internClassName(ByteView name) {

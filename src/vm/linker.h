@@ -268,6 +268,18 @@ bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor);
 // Whether an array of the source element descriptor is assignable to an
 // array of the target element descriptor.
 bool descriptorAssignable(ByteView source, ByteView target);
+// Whether every array is an instance of the named class: java/lang/Object,
+// java/lang/Cloneable and java/io/Serializable.
+bool arraysAreInstancesOf(ByteView className);
+// Whether the (non-null) object may be stored where the field type of the
+// descriptor is declared: for a class type ("L" name ";") an instance of
+// the class, a subclass or an implementation, or any array for the classes
+// of arraysAreInstancesOf; for an array type an array that
+// isArrayInstanceOf accepts, element types compared level by level. A
+// class type is looked up among the loaded classes only: a class that is
+// not loaded has no instances. Every native and reflective store of a
+// reference into a typed field asks this.
+bool isInstanceOfType(const ObjectType& object, ByteView descriptor);
 
 // A permanent copy of a class name with every '.' turned into '/', in the
 // ClassArea (so it has a MetaRef) and NUL-terminated; the same copy for

@@ -146,6 +146,11 @@ bool ObjectRef::fillSocketAddress(SocketAddress& address) const {
 
 uint32_t* fieldAddress(const FieldRecord* field, uint32_t handle) { return ObjectRef(handle).fieldAddress(field); }
 
+bool referenceFits(uint32_t value, ByteView descriptor) {
+  if (value == 0) return true;
+  return isLiveHandle(value) && isInstanceOfType(objectTypeOf(value), descriptor);
+}
+
 // ---- Arrays ----
 
 // length() reads only `array`, which is initialised before count.

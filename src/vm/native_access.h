@@ -96,6 +96,11 @@ class ObjectRef {
 // fieldAddress for a given handle (exported to native libraries).
 uint32_t* fieldAddress(const FieldRecord* field, uint32_t handle);
 
+// Whether a reference of the field-type descriptor may hold the value:
+// null, or a live object of that type (isInstanceOfType). Every native
+// that stores a reference into a field asks this first.
+bool referenceFits(uint32_t value, ByteView descriptor);
+
 // --- Arrays ---
 
 // A range of an array's elements, as natives receive it: the array, a

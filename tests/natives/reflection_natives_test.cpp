@@ -54,7 +54,10 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  public int count; public long big; public byte small; public float part; public static double ratio;\n"
      "  public String name; private int secret;\n"
      "}\n"},
-    {"Other.java", "package test;\npublic class Other { public int a; public int b; }\n"}};
+    {"Other.java", "package test;\npublic class Other { public int a; public int b; }\n"},
+    {"Typed.java",
+     "package test;\n"
+     "public class Typed { public Other[] others; public int[][] grid; public Object any; public Cloneable copy; }\n"}};
 
 constexpr uint32_t kDeclaredOnly = kReflectDeclaredOnly;
 constexpr uint32_t kInitializers = kReflectInitializersAllowed;
@@ -459,9 +462,9 @@ class FieldAccessTest : public ReflectionNativesTest {
     holder_ = forName(string("test.Holder"));
     ASSERT_NE(holder_, 0u);
   }
-  uint32_t fieldObject(const char* name, uint32_t flags = 0) {
+  uint32_t fieldObject(const char* name, uint32_t flags = 0, uint32_t reflect = 0) {
     uint32_t object = newInstance(fieldClass_);
-    uint32_t args[4] = {holder_, string(name), flags, object};
+    uint32_t args[4] = {reflect != 0 ? reflect : holder_, string(name), flags, object};
     return nativeReflectField(args) != 0 ? object : 0;
   }
   uint32_t newWrapper(uint32_t type, uint32_t object, int64_t integer, double real) {
@@ -562,6 +565,42 @@ TEST_F(FieldAccessTest, ReferenceFieldsTakeOnlyWhatTheirTypeHolds) {
   EXPECT_EQ(transfer(true, name, object, newWrapper('L', other, 0, 0)), 0u);
   EXPECT_EQ(pendingFailure().className, "java/lang/IllegalArgumentException");
   clearPendingException();
+}
+
+// An array goes only into a field whose type holds it, element type by
+// element type: a Holder[] in an Other[] field would hand Other's code a
+// Holder.
+TEST_F(FieldAccessTest, ArraysGoOnlyIntoFieldsOfTheirTypeOrASupertypeOfArrays) {
+  uint32_t typed = forName(string("test.Typed"));
+  ASSERT_NE(typed, 0u);
+  uint32_t object = newInstance(findClass(view("test/Typed"), 0));
+  const int32_t two[] = {2};
+  uint32_t others = newObjectArray(findClass(view("test/Other"), 0), 2);
+  uint32_t holders = newObjectArray(findClass(view("test/Holder"), 0), 2);
+  uint32_t intGrid = newMultiArray(1, view("[I"), two);
+  uint32_t longGrid = newMultiArray(1, view("[J"), two);
+  uint32_t ints = newArray(kTypeInt, 2);
+  uint32_t plain = newInstance(findClass(view("test/Other"), 0));
+  const struct {
+    const char* field;
+    uint32_t value;
+    bool fits;
+  } cases[] = {
+      {"others", others, true},  {"others", holders, false}, {"others", ints, false},   {"others", intGrid, false},
+      {"grid", intGrid, true},   {"grid", longGrid, false},  {"grid", ints, false},     {"grid", others, false},
+      {"any", ints, true},       {"any", intGrid, true},     {"copy", ints, true},      {"copy", plain, false},
+  };
+  for (const auto& c : cases) {
+    uint32_t field = fieldObject(c.field, 0, typed);
+    ASSERT_NE(field, 0u) << c.field;
+    EXPECT_EQ(transfer(true, field, object, newWrapper('L', c.value, 0, 0)) != 0, c.fits)
+        << c.field << " " << objectTypeText(c.value);
+    EXPECT_EQ(exceptionPending() ? pendingFailure().className : "", c.fits ? "" : "java/lang/IllegalArgumentException");
+    clearPendingException();
+    uint32_t read = newWrapper('L', 0, 0, 0);
+    ASSERT_EQ(transfer(false, field, object, read), read);
+    EXPECT_EQ(objectBody(read)[2] == c.value, c.fits) << c.field;
+  }
 }
 
 TEST_F(FieldAccessTest, PrivateFieldsNeedTheDeclaredOnlyOrAccessibleLookup) {
