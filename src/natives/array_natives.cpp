@@ -257,11 +257,14 @@ uint32_t* instanceWithFields(uint32_t handle, uint32_t fields) {
 
 // Reads a vector whose array has the type code. False after raising:
 // java/lang/NullPointerException for no object,
-// java/lang/IllegalArgumentException for an object without the fields, an
-// array of another type or a used count outside the array.
+// java/lang/IllegalArgumentException for an object whose class does not
+// declare the fields with those types (growing writes an array into field
+// 1 and counts into field 2), an array of another type or a used count
+// outside the array.
 bool readVector(uint32_t vector, uint32_t typeCode, VectorFields& out, uint32_t fields = 3) {
   if (!isLiveHandle(vector)) return raiseWithoutMessage(kNullPointerException);
   const uint32_t* body = instanceWithFields(vector, fields);
+  if (body != nullptr && !isArrayHolderClass(bodyClass(body), typeCode, fields)) body = nullptr;
   out.array = body == nullptr ? 0 : body[1];
   bool hasArray = out.array != 0 && arrayTypeCode(out.array) == typeCode;
   if (body == nullptr || (out.array != 0 && !hasArray)) return raiseWithoutMessage(kIllegalArgumentException);

@@ -10,6 +10,7 @@
 #include "vm/class_library.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
+#include "vm/native_access.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
@@ -68,17 +69,6 @@ enum class Shape { kWordVector, kSmallOrVector };
 constexpr ByteView kIntArrayDescriptor = classlib::name("[I");
 constexpr ByteView kIntDescriptor = classlib::name("I");
 
-// The descriptor of the instance field in the slot, from the class up.
-ByteView slotDescriptor(const ClassRecord* record, uint32_t slot) {
-  for (; record != nullptr; record = record->superclass()) {
-    for (uint32_t i = 0; record->fields != nullptr && i < record->fieldCount; ++i) {
-      const FieldRecord& field = record->fields[i];
-      if ((field.accessFlags & kAccStatic) == 0 && field.slot == slot) return record->utf8At(field.descriptorIndex);
-    }
-  }
-  return ByteView();
-}
-
 // The body of a number of the shape; null after raising.
 uint32_t* numberBody(uint32_t object, Shape shape) {
   uint32_t* body = checkedObjectBody(object);
@@ -89,8 +79,8 @@ uint32_t* numberBody(uint32_t object, Shape shape) {
   const bool wordVector = shape == Shape::kWordVector;
   const ClassRecord* record = bodyClass(body);
   if (record == nullptr || record->instanceSlotCount < 2 ||
-      !sameText(slotDescriptor(record, 0), wordVector ? kIntArrayDescriptor : kIntDescriptor) ||
-      !sameText(slotDescriptor(record, 1), wordVector ? kIntDescriptor : kIntArrayDescriptor)) {
+      !sameText(instanceSlotDescriptor(record, 0), wordVector ? kIntArrayDescriptor : kIntDescriptor) ||
+      !sameText(instanceSlotDescriptor(record, 1), wordVector ? kIntDescriptor : kIntArrayDescriptor)) {
     raise(kIllegalArgumentException);
     return nullptr;
   }

@@ -83,8 +83,9 @@ uint32_t nativeDismissSplash(uint32_t* args);
 // (java/lang/UnsupportedOperationException when the host has none).
 uint32_t nativeClipboardControl(uint32_t* args);
 // Object, value: stores the value into word 2 of an instance's body.
-// Null raises java/lang/NullPointerException; an array, or an instance
-// without a second field, java/lang/IllegalArgumentException.
+// Null raises java/lang/NullPointerException; an array, an instance
+// without a second field or one whose second field is a reference,
+// java/lang/IllegalArgumentException.
 uint32_t nativeSetBodyWord2(uint32_t* args);
 // Code, value, get flag: reads or changes a machine parameter.
 uint32_t nativeVmParameter(uint32_t* args);

@@ -78,7 +78,8 @@ RefObject* ObjectRef::peer(PeerKind kind) const {
 }
 
 bool ObjectRef::attachPeer(RefObject* object, PeerKind kind) const {
-  if (instanceBody(1) == nullptr) return false;
+  // An id in a reference field would be taken for a handle.
+  if (instanceBody(1) == nullptr || isReferenceDescriptor(instanceSlotDescriptor(classOf(), 0))) return false;
   uint32_t id = peerTable().add(object, kind);
   if (id == 0) return false;
   // The old peer goes only once the new one has an id, so a full table
@@ -149,6 +150,27 @@ uint32_t* fieldAddress(const FieldRecord* field, uint32_t handle) { return Objec
 bool referenceFits(uint32_t value, ByteView descriptor) {
   if (value == 0) return true;
   return isLiveHandle(value) && isInstanceOfType(objectTypeOf(value), descriptor);
+}
+
+bool isArrayHolderClass(const ClassRecord* record, uint32_t typeCode, uint32_t fields) {
+  if (record == nullptr || record->instanceSlotCount < fields) return false;
+  ObjectType array;
+  array.arrayTypeCode = typeCode;
+  if (!isInstanceOfType(array, instanceSlotDescriptor(record, 0))) return false;
+  for (uint32_t slot = 1; slot < fields; ++slot) {
+    if (!sameText(instanceSlotDescriptor(record, slot), classlib::name("I"))) return false;
+  }
+  return true;
+}
+
+ByteView instanceSlotDescriptor(const ClassRecord* record, uint32_t slot) {
+  for (; record != nullptr; record = record->superclass()) {
+    for (uint32_t i = 0; record->fields != nullptr && i < record->fieldCount; ++i) {
+      const FieldRecord& field = record->fields[i];
+      if ((field.accessFlags & kAccStatic) == 0 && field.slot == slot) return record->utf8At(field.descriptorIndex);
+    }
+  }
+  return ByteView();
 }
 
 // ---- Arrays ----
@@ -292,15 +314,20 @@ bool isOneOf(uint32_t letter, const char* letters) {
 
 }  // namespace
 
-void WrapperRef::setObject(uint32_t value) const {
+uint32_t* WrapperRef::wrapperBody() const {
   uint32_t* body = instanceBody(kFields);
+  return body != nullptr && isAssignableFrom(bodyClass(body), findLoadedClass(classlib::kWrapper)) ? body : nullptr;
+}
+
+void WrapperRef::setObject(uint32_t value) const {
+  uint32_t* body = wrapperBody();
   if (body == nullptr) return;
   body[kWrapperType] = 'L';
   body[kWrapperObject] = value;
 }
 
 void WrapperRef::setInteger(int32_t value, char letter) const {
-  uint32_t* body = instanceBody(kFields);
+  uint32_t* body = wrapperBody();
   if (body == nullptr) return;
   body[kWrapperObject] = 0;
   body[kWrapperType] = static_cast<uint8_t>(letter);
@@ -319,18 +346,18 @@ bool WrapperRef::setString(const WCHAR* units, int32_t count) const {
 }
 
 uint32_t WrapperRef::getObject() const {
-  uint32_t* body = instanceBody(kFields);
+  uint32_t* body = wrapperBody();
   return body != nullptr && body[kWrapperType] == 'L' ? body[kWrapperObject] : 0;
 }
 
 int32_t WrapperRef::getInteger() const {
-  uint32_t* body = instanceBody(kFields);
+  uint32_t* body = wrapperBody();
   if (body == nullptr || !isOneOf(body[kWrapperType], "ISBC")) return 0;
   return static_cast<int32_t>(joinWords(body + kWrapperLong, longWordOrder));
 }
 
 double WrapperRef::getDouble() const {
-  uint32_t* body = instanceBody(kFields);
+  uint32_t* body = wrapperBody();
   if (body == nullptr || !isOneOf(body[kWrapperType], "FD")) return 0;
   uint64_t bits = joinWords(body + kWrapperDouble, doubleWordOrder);
   double value;
@@ -347,8 +374,13 @@ constexpr uint32_t kBufferUsed = 2;
 
 }  // namespace
 
-bool CharArrayBuffer::ensureCapacity(int32_t n) const {
+uint32_t* CharArrayBuffer::bufferBody() const {
   uint32_t* body = instanceBody(2);
+  return body != nullptr && isArrayHolderClass(bodyClass(body), kTypeChar, 2) ? body : nullptr;
+}
+
+bool CharArrayBuffer::ensureCapacity(int32_t n) const {
+  uint32_t* body = bufferBody();
   if (body == nullptr) return false;
   // Anything but a char array in field 1 counts as no array.
   int64_t old = charArray(body[kBufferArray]).length;
@@ -368,7 +400,7 @@ bool CharArrayBuffer::ensureCapacity(int32_t n) const {
 
 bool CharArrayBuffer::append(const WCHAR* units, int32_t n) const {
   if (n == 0) return true;
-  uint32_t* body = instanceBody(2);
+  uint32_t* body = bufferBody();
   if (body == nullptr || n < 0) return false;
   int64_t used = static_cast<int32_t>(body[kBufferUsed]);
   if (used < 0 || used + n > INT32_MAX || !ensureCapacity(static_cast<int32_t>(used + n))) return false;

@@ -65,7 +65,8 @@ class ObjectRef {
   // Enters the object in the peer table, taking over the caller's
   // reference, and stores its id in field 1; a peer of the kind already
   // there is released first. False when there is no object with a field
-  // or the table is full: the caller keeps its reference.
+  // that is not a reference, or the table is full: the caller keeps its
+  // reference.
   bool attachPeer(RefObject* object, PeerKind kind) const;
   // Releases the peer of the kind in field 1 and clears the field. False
   // when field 1 holds no such peer (nothing changes).
@@ -100,6 +101,20 @@ uint32_t* fieldAddress(const FieldRecord* field, uint32_t handle);
 // null, or a live object of that type (isInstanceOfType). Every native
 // that stores a reference into a field asks this first.
 bool referenceFits(uint32_t value, ByteView descriptor);
+// Whether a field of the descriptor holds a reference ("L" or "[").
+inline bool isReferenceDescriptor(ByteView descriptor) {
+  return descriptor.length > 0 && (descriptor.text[0] == 'L' || descriptor.text[0] == '[');
+}
+// The descriptor of the instance field in the slot (field n is slot
+// n - 1), searched from the class up; the empty view when there is none.
+ByteView instanceSlotDescriptor(const ClassRecord* record, uint32_t slot);
+// Whether instances of the class can hold a growable array of the element
+// type code by position: field 1 declared of a type that holds such an
+// array, fields 2 up to `fields` declared int. Natives that grow such an
+// object store a new array into field 1 and counts into the others, so an
+// object of any other layout must be refused: its references would get
+// arbitrary words.
+bool isArrayHolderClass(const ClassRecord* record, uint32_t typeCode, uint32_t fields);
 
 // --- Arrays ---
 
@@ -179,8 +194,9 @@ TextBuffer& extraScratchText();
 
 // An ixo/sys/Wrapper: field 1 the type letter, field 2 the object value,
 // fields 3-4 a 64-bit integer in longWordOrder, fields 5-6 a double in
-// doubleWordOrder. A handle that is not an instance with those six fields
-// reads as an empty wrapper and ignores writes.
+// doubleWordOrder. A handle that is not an instance of ixo/sys/Wrapper with
+// those six fields reads as an empty wrapper and ignores writes: another
+// class's fields in those slots may be references.
 class WrapperRef : public ObjectRef {
  public:
   static constexpr uint32_t kFields = 6;
@@ -202,12 +218,17 @@ class WrapperRef : public ObjectRef {
   int32_t getInteger() const;
   // The double for types 'F' and 'D', else 0.
   double getDouble() const;
+
+ private:
+  // The body of an ixo/sys/Wrapper with the six fields; else null.
+  uint32_t* wrapperBody() const;
 };
 
 // --- Character buffers ---
 
 // A language object used as a growable text buffer (a string builder):
-// field 1 its char array, field 2 the characters used.
+// field 1 its char array, field 2 the characters used. An object whose
+// class is not such an array holder (isArrayHolderClass) is no buffer.
 class CharArrayBuffer : public ObjectRef {
  public:
   explicit CharArrayBuffer(uint32_t handle = 0) : ObjectRef(handle) {}
@@ -221,6 +242,10 @@ class CharArrayBuffer : public ObjectRef {
   // succeeds at once. The units must not lie in the language heap, which
   // the growth may move. False when there is no room to be had or n < 0.
   bool append(const WCHAR* units, int32_t n) const;
+
+ private:
+  // The body of a live buffer object; else null.
+  uint32_t* bufferBody() const;
 };
 
 // --- Roots held from native code ---

@@ -41,6 +41,11 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
     {"ByteVector.java",
      "package test; public class ByteVector { public byte[] items; public int used; public int step; }"},
     {"Source.java", "package test; public class Source { public byte[] bytes; public int length; }"},
+    // Three fields, the first null, but typed otherwise: growing it would
+    // put an arbitrary word into the reference t.
+    {"Planted.java", "package test; public class Planted { public Object pad; public Node t; public int step; }"},
+    {"ObjectVector.java",
+     "package test; public class ObjectVector { public Object items; public int used; public int step; }"},
     {"Node.java", "package test; public class Node { public Node first; public Node second; }"},
     {"Holder.java", "package test; public class Holder { public Object stream; }"},
     {"StreamObject.java", "package test; public class StreamObject { public int peer; }"},
@@ -596,6 +601,29 @@ TEST_F(ArrayNativesTest, MalformedVectorsRaiseAndStayUnchanged) {
   field(source, 2) = 3;
   EXPECT_EQ(native("nativeApplyVarIntEdits", {source, vector("test/IntVector", 0, 0)}), 0u);
   EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+}
+
+// The vector natives write an array into field 1 and counts into field 2:
+// only an object whose class declares them so is a vector.
+TEST_F(ArrayNativesTest, ObjectsWhoseFieldsAreTypedOtherwiseAreNoVectors) {
+  uint32_t planted = instance("test/Planted");
+  uint32_t source = instance("test/Planted");
+  for (int round = 0; round < 2; ++round) {
+    native("nativeIntsToRanges", {ints({1, 5, 9}), 3, planted});
+    EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+    native("nativeEncodeVarInts", {vector("test/IntVector", ints({1, 2}), 2), planted});
+    EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+    native("nativeApplyVarIntEdits", {source, vector("test/IntVector", 0, 0)});
+    EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+    native("nativeIntVectorIndexOf", {planted, 0});
+    EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+    for (uint32_t n : {1u, 2u, 3u}) EXPECT_EQ(field(planted, n), 0u) << n;
+  }
+  // A field 1 of type Object holds the int array as well.
+  uint32_t general = instance("test/ObjectVector");
+  native("nativeIntsToRanges", {ints({1, 2, 7}), 3, general});
+  EXPECT_EQ(raised(), "");
+  EXPECT_EQ(used(general), (std::vector<int32_t>{1, 2, 7, 1}));
 }
 
 TEST_F(ArrayNativesTest, IntVectorSearchSeesOnlyTheUsedElements) {

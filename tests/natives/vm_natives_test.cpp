@@ -508,6 +508,9 @@ TEST_F(VmNativesTest, SetBodyWord2WritesTheSecondFieldOfInstancesOnly) {
       {0x7FFFFFF0, "java/lang/NullPointerException"},
       {newArray(kTypeInt, 4), "java/lang/IllegalArgumentException"},
       {newInstance(singleClass_), "java/lang/IllegalArgumentException"},
+      // A reference in field 2 would hold the number as a handle.
+      {newInstance(defineWithFields("test/Linked", {"first", "second"}, "Ltest/Pair;")),
+       "java/lang/IllegalArgumentException"},
   };
   for (const Case& c : cases) {
     clearPendingException();

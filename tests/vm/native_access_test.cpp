@@ -190,6 +190,10 @@ TEST_F(NativeAccessTest, PeersAreReadThroughTheTableWithTheirKind) {
   CountedPeer kept(destroyed);
   EXPECT_FALSE(ObjectRef(newArray(kTypeInt, 1)).attachPeer(&kept, PeerKind::kStream));
   EXPECT_FALSE(ObjectRef(0).attachPeer(&kept, PeerKind::kStream));
+  // A reference in field 1 would hold the id as a handle.
+  uint32_t linked = newInstance(defineWithFields("test/Linked", {{"next", "Ltest/Peer;"}}));
+  EXPECT_FALSE(ObjectRef(linked).attachPeer(&kept, PeerKind::kStream));
+  EXPECT_EQ(body(linked)[1], 0u);
   EXPECT_EQ(kept.count(), 1) << "the caller keeps its reference";
 }
 
@@ -362,6 +366,34 @@ TEST_F(NativeAccessTest, AppendingAddsAfterTheUsedCharacters) {
   EXPECT_EQ(body(buffer.handle)[2], 5u);
   EXPECT_EQ(text(javaStringView(buffer.handle)).substr(0, 5), u"abcde");
   EXPECT_FALSE(CharArrayBuffer(0).append(u"x", 1));
+  popNativeRoot();
+}
+
+// Objects with fields where a wrapper's or a buffer's words go, but of
+// other types, are neither: a write would leave an arbitrary word in a
+// reference.
+TEST_F(NativeAccessTest, ObjectsOfAnotherLayoutAreNeitherWrappersNorBuffers) {
+  ClassRecord* lookalike = defineWithFields("test/Lookalike", {{"a", "Ltest/Peer;"}, {"b", "Ltest/Peer;"},
+                                                               {"c", "Ltest/Peer;"}, {"d", "Ltest/Peer;"},
+                                                               {"e", "Ltest/Peer;"}, {"f", "Ltest/Peer;"}});
+  ClassRecord* padded = defineWithFields("test/Padded", {{"pad", "Ljava/lang/Object;"}, {"target", "Ltest/Peer;"}});
+  for (ClassRecord* record : {lookalike, padded}) {
+    uint32_t object = newInstance(record);
+    ASSERT_TRUE(pushNativeRoot(object));
+    WrapperRef(object).setInteger(100001, 'I');
+    WrapperRef(object).setObject(object);
+    EXPECT_FALSE(WrapperRef(object).setString(u"x", 1) && WrapperRef(object).getObject() != 0);
+    EXPECT_FALSE(CharArrayBuffer(object).append(u"abc", 3));
+    EXPECT_FALSE(CharArrayBuffer(object).ensureCapacity(8));
+    for (uint32_t i = 1; i <= record->instanceSlotCount; ++i) EXPECT_EQ(body(object)[i], 0u) << i;
+    popNativeRoot();
+  }
+  // A field 1 of type Object holds the char array as well.
+  CharArrayBuffer general(newInstance(defineWithFields("test/General", {{"value", "Ljava/lang/Object;"},
+                                                                        {"count", "I"}})));
+  ASSERT_TRUE(pushNativeRoot(general.handle));
+  EXPECT_TRUE(general.append(u"ab", 2));
+  EXPECT_EQ(body(general.handle)[2], 2u);
   popNativeRoot();
 }
 
