@@ -308,9 +308,14 @@ uint32_t nativeBigIntMillerRabin(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kBigIntegerNatives[] = {
-    {0x0cccb694, nativeBigIntMultiply},      {0x0cccd755, nativeBigIntDivide},
-    {0x0cccddec, nativeBigIntModPow},        {0x0ccc6300, nativeBigIntOperate},
-    {0xca13de6a, nativeBigIntTrialDivision}, {0xca13559b, nativeBigIntMillerRabin},
+    {0x0cccb694, nativeBigIntMultiply, "([I[II[II)V", kStaticNative},
+    {0x0cccd755, nativeBigIntDivide, "([II[II)V", kStaticNative},
+    {0x0cccddec, nativeBigIntModPow, "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;)V", kStaticNative},
+    {0x0ccc6300, nativeBigIntOperate,
+     "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;I)V", kStaticNative},
+    {0xca13de6a, nativeBigIntTrialDivision, "(Ljava/lang/Object;Ljava/lang/Object;)I", kStaticNative},
+    {0xca13559b, nativeBigIntMillerRabin,
+     "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;IILjava/lang/Object;I)I", kStaticNative},
 };
 
 }  // namespace

@@ -246,10 +246,13 @@ uint32_t nativeCacheClear(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kCacheNatives[] = {
-    {0x0a5579dc, nativeResourceCacheCreate}, {0x0a55134f, nativeResourceCacheOperation},
-    {0x704fa5f3, nativeWeakSetOperation},    {0x384ddbeb, nativeCacheTake},
-    {0x384d8c28, nativeCacheTakeOrCreate},   {0x384daaa9, nativeCachePut},
-    {0x384da5a9, nativeCacheClear},
+    {0x0a5579dc, nativeResourceCacheCreate, "()V", kInstanceNative},
+    {0x0a55134f, nativeResourceCacheOperation, "(Ljava/lang/Object;III)I", kInstanceNative},
+    {0x704fa5f3, nativeWeakSetOperation, "(ILjava/lang/Object;)Ljava/lang/Object;", kInstanceNative},
+    {0x384ddbeb, nativeCacheTake, "(Ljava/lang/Class;)Ljava/lang/Object;", kStaticNative},
+    {0x384d8c28, nativeCacheTakeOrCreate, "(Ljava/lang/Class;)Ljava/lang/Object;", kStaticNative},
+    {0x384daaa9, nativeCachePut, "(Ljava/lang/Object;)Ljava/lang/Object;", kStaticNative},
+    {0x384da5a9, nativeCacheClear, "(Ljava/lang/Class;)Ljava/lang/Class;", kStaticNative},
 };
 
 }  // namespace

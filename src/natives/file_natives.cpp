@@ -503,9 +503,13 @@ uint32_t nativeNormalizePath(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kRows[] = {
-    {0xda9d46e4, nativeOpenFileStream},  {0xfd8bef61, nativeFileOperation},   {0xfd8b58f0, nativeFileList},
-    {0xfd8b28e3, nativeFileQuery},       {0xfd8b398e, nativeFileAttributes},  {0xfd8bb313, nativeFileModifiedTime},
-    {0xfd8bd45f, nativeNormalizePath},
+    {0xda9d46e4, nativeOpenFileStream, "(Ljava/lang/String;C)J", kInstanceNative},
+    {0xfd8bef61, nativeFileOperation, "(Ljava/lang/String;IJLjava/lang/String;)J", kInstanceNative},
+    {0xfd8b58f0, nativeFileList, "(Ljava/lang/String;Ljava/lang/String;ILjava/lang/Object;)I", kInstanceNative},
+    {0xfd8b28e3, nativeFileQuery, "(Ljava/lang/String;ILjava/lang/Object;II)I", kInstanceNative},
+    {0xfd8b398e, nativeFileAttributes, "(Ljava/lang/String;)I", kInstanceNative},
+    {0xfd8bb313, nativeFileModifiedTime, "(Ljava/lang/String;JZ)J", kInstanceNative},
+    {0xfd8bd45f, nativeNormalizePath, "(Ljava/lang/String;)Ljava/lang/String;", kInstanceNative},
 };
 
 }  // namespace

@@ -122,9 +122,10 @@ uint32_t nativeNewInstance(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kNativeAccessNatives[] = {
-    {0xd41d1799, nativeIntFieldByName},
-    {0xd41dfbf7, nativeObjectFieldByName},
-    {0xd41dcff5, nativeNewInstance},
+    {0xd41d1799, nativeIntFieldByName, "(Ljava/lang/Object;IZLjava/lang/String;)I", kStaticNative},
+    {0xd41dfbf7, nativeObjectFieldByName,
+     "(Ljava/lang/Object;Ljava/lang/Object;ZLjava/lang/String;)Ljava/lang/Object;", kStaticNative},
+    {0xd41dcff5, nativeNewInstance, "(Z)Ljava/lang/Object;", kInstanceNative},
 };
 
 }  // namespace

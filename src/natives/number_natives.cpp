@@ -531,11 +531,20 @@ uint32_t nativeFormatDouble(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kNumberNatives[] = {
-    {0x7b8fa0d2, nativeDoubleToLongBits}, {0x7b8fbd13, nativeLongBitsToDouble}, {0x7b8f87d1, nativeFloatToIntBits},
-    {0x7b8fa412, nativeIntBitsToFloat},   {0x7b8f40cf, nativeToDouble},         {0x7b8f0f8d, nativeToLong},
-    {0x7b8fa39d, nativeCharToString},     {0x7b8fa95d, nativeBooleanToString},  {0x7b8f5650, nativeParseInt},
-    {0x7b8f6fd1, nativeParseLong},        {0x7b8f8ed2, nativeParseDouble},      {0x7b8f8412, nativeFormatInt},
-    {0x7b8f9d93, nativeFormatLong},       {0x7b8fbc94, nativeFormatDouble},
+    {0x7b8fa0d2, nativeDoubleToLongBits, "(DZ)J", kStaticNative},
+    {0x7b8fbd13, nativeLongBitsToDouble, "(J)D", kStaticNative},
+    {0x7b8f87d1, nativeFloatToIntBits, "(FZ)I", kStaticNative},
+    {0x7b8fa412, nativeIntBitsToFloat, "(I)F", kStaticNative},
+    {0x7b8f40cf, nativeToDouble, "([CII)D", kStaticNative},
+    {0x7b8f0f8d, nativeToLong, "([CII)J", kStaticNative},
+    {0x7b8fa39d, nativeCharToString, "(C)Ljava/lang/String;", kStaticNative},
+    {0x7b8fa95d, nativeBooleanToString, "(Z)Ljava/lang/String;", kStaticNative},
+    {0x7b8f5650, nativeParseInt, "([CIII)I", kStaticNative},
+    {0x7b8f6fd1, nativeParseLong, "([CIII)J", kStaticNative},
+    {0x7b8f8ed2, nativeParseDouble, "([CII)D", kStaticNative},
+    {0x7b8f8412, nativeFormatInt, "(I[CIII)I", kStaticNative},
+    {0x7b8f9d93, nativeFormatLong, "(J[CIII)I", kStaticNative},
+    {0x7b8fbc94, nativeFormatDouble, "(D[CII)I", kStaticNative},
 };
 
 }  // namespace

@@ -286,13 +286,20 @@ uint32_t nativeDecodeUtf8(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kStringNatives[] = {
-    {0x41977391, nativeCompareChars},      {0x419706d8, nativeCompareCharRegions},
-    {0xbf5277d2, nativeCharsRegionMatch},  {0xbf527852, nativeCompareCharArrays},
-    {0xbf525b11, nativeIndexOfChar},       {0x8650605a, nativeStringIntern},
-    {0x86509a1d, nativeStringRegionMatch}, {0xf40aa5f3, nativeShareStringChars},
-    {0x5b4e9993, nativeHashByteRange},     {0x5b4e99d3, nativeHashCharRange},
-    {0x5b4e6e5b, nativeUtf8DecodedLength}, {0x5b4e6e9b, nativeUtf8EncodedLength},
-    {0x5b4e9f9e, nativeEncodeUtf8},        {0x5b4eb25f, nativeDecodeUtf8},
+    {0x41977391, nativeCompareChars, "(CCZ)I", kStaticNative},
+    {0x419706d8, nativeCompareCharRegions, "([CII[CIII)I", kStaticNative},
+    {0xbf5277d2, nativeCharsRegionMatch, "([CII[CIII)Z", kStaticNative},
+    {0xbf527852, nativeCompareCharArrays, "([CII[CII)I", kStaticNative},
+    {0xbf525b11, nativeIndexOfChar, "(C[CIIII)I", kStaticNative},
+    {0x8650605a, nativeStringIntern, "()Ljava/lang/String;", kInstanceNative},
+    {0x86509a1d, nativeStringRegionMatch, "(Ljava/lang/String;II)Z", kInstanceNative},
+    {0xf40aa5f3, nativeShareStringChars, "([CLjava/lang/String;)Ljava/lang/Object;", kStaticNative},
+    {0x5b4e9993, nativeHashByteRange, "([BII)I", kStaticNative},
+    {0x5b4e99d3, nativeHashCharRange, "([CII)I", kStaticNative},
+    {0x5b4e6e5b, nativeUtf8DecodedLength, "([BII)I", kStaticNative},
+    {0x5b4e6e9b, nativeUtf8EncodedLength, "([CII)I", kStaticNative},
+    {0x5b4e9f9e, nativeEncodeUtf8, "([CII[BI)I", kStaticNative},
+    {0x5b4eb25f, nativeDecodeUtf8, "([BII[CI)[C", kStaticNative},
 };
 
 }  // namespace

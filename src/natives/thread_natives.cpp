@@ -133,10 +133,14 @@ uint32_t nativeCurrentTimeMillis(uint32_t*) {
 }
 
 constexpr NativeMethodEntry kThreadNatives[] = {
-    {0x7e90e20a, nativeThreadStart},          {0x7e9005e2, nativeThreadSleep},
-    {0x7e90fcd5, nativeThreadInterrupt},      {0xf40a81e6, nativeIsSystemThread},
-    {0xf40a5631, nativeStartCallbackThread},  {0x7e50e68a, nativeObjectMonitorNotify},
-    {0x7e50d24a, nativeObjectMonitorWait},    {0x89d0e5d4, nativeCurrentTimeMillis},
+    {0x7e90e20a, nativeThreadStart, "()V", kInstanceNative},
+    {0x7e9005e2, nativeThreadSleep, "(JILjava/lang/Thread;)V", kInstanceNative},
+    {0x7e90fcd5, nativeThreadInterrupt, "(ZZ)I", kInstanceNative},
+    {0xf40a81e6, nativeIsSystemThread, "(Ljava/lang/Object;)Z", kStaticNative},
+    {0xf40a5631, nativeStartCallbackThread, "(Ljava/lang/Object;Ljava/lang/Object;)I", kStaticNative},
+    {0x7e50e68a, nativeObjectMonitorNotify, "(Z)V", kInstanceNative},
+    {0x7e50d24a, nativeObjectMonitorWait, "(JIZ)V", kInstanceNative},
+    {0x89d0e5d4, nativeCurrentTimeMillis, "()J", kStaticNative},
 };
 
 }  // namespace

@@ -164,19 +164,19 @@ uint32_t nativeClassIsInterface(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kClassObjectNatives[] = {
-    {0x7e50699b, nativeGetClass},
-    {0x660ff62c, nativeForName},
-    {0x660f1aae, nativeForNameRange},
-    {0x660f7671, nativeClassForName},
-    {0x660fece0, nativeClassForPrimitive},
-    {0x660f6c9b, nativeClassName},
-    {0x660ff560, nativeClassSuperclass},
-    {0x660f03e1, nativeClassInterfaces},
-    {0x660f7b66, nativeClassInnerClasses},
-    {0x660f460e, nativeClassIsInterface},
-    {0x660fe6aa, nativeClassIsAssignableFrom},
-    {0x660f5f0f, nativeClassModifiers},
-    {0x660f9527, nativeClassLoader},
+    {0x7e50699b, nativeGetClass, "()Ljava/lang/Class;", kInstanceNative},
+    {0x660ff62c, nativeForName, "(Ljava/lang/String;)Ljava/lang/Class;", kStaticNative},
+    {0x660f1aae, nativeForNameRange, "(Ljava/lang/String;II)Ljava/lang/Class;", kStaticNative},
+    {0x660f7671, nativeClassForName, "(Ljava/lang/String;)Ljava/lang/Class;", kStaticNative},
+    {0x660fece0, nativeClassForPrimitive, "(C)Ljava/lang/Class;", kStaticNative},
+    {0x660f6c9b, nativeClassName, "()Ljava/lang/String;", kInstanceNative},
+    {0x660ff560, nativeClassSuperclass, "()Ljava/lang/Class;", kInstanceNative},
+    {0x660f03e1, nativeClassInterfaces, "()[Ljava/lang/Class;", kInstanceNative},
+    {0x660f7b66, nativeClassInnerClasses, "()[Ljava/lang/Class;", kInstanceNative},
+    {0x660f460e, nativeClassIsInterface, "()Z", kInstanceNative},
+    {0x660fe6aa, nativeClassIsAssignableFrom, "(Ljava/lang/Class;)Z", kInstanceNative},
+    {0x660f5f0f, nativeClassModifiers, "()I", kInstanceNative},
+    {0x660f9527, nativeClassLoader, "()Ljava/lang/ClassLoader;", kInstanceNative},
 };
 
 }  // namespace

@@ -289,7 +289,7 @@ uint32_t nativeChainObject(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kCollectorNatives[] = {
-    {0xfbd5608f, nativeChainObject},
+    {0xfbd5608f, nativeChainObject, "(Ljava/lang/Object;)V", kStaticNative},
 };
 
 }  // namespace

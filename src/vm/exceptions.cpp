@@ -251,8 +251,8 @@ uint32_t nativeFillInStackTrace(uint32_t* args) {
 uint32_t nativeClassContext(uint32_t*) { return checkPrivilegedCaller() ? classContext() : 0; }
 
 constexpr NativeMethodEntry kExceptionNatives[] = {
-    {0xd293ccd4, nativeFillInStackTrace},
-    {0x6d5939a3, nativeClassContext},
+    {0xd293ccd4, nativeFillInStackTrace, "(I)V", kInstanceNative},
+    {0x6d5939a3, nativeClassContext, "()[Ljava/lang/Class;", kInstanceNative},
 };
 
 }  // namespace

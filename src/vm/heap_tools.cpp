@@ -416,8 +416,8 @@ uint32_t nativeObjectCensus(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kHeapToolNatives[] = {
-    {0xf40a9c33, nativeFindReferences},
-    {0xf4d4d841, nativeObjectCensus},
+    {0xf40a9c33, nativeFindReferences, "(IZ)Ljava/lang/String;", kStaticNative},
+    {0xf4d4d841, nativeObjectCensus, "(Ljava/lang/Object;I)Ljava/lang/String;", kStaticNative},
 };
 
 }  // namespace

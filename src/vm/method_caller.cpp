@@ -586,7 +586,7 @@ uint32_t nativeVmMethodCallDone(uint32_t* args) {
 }
 
 constexpr NativeMethodEntry kMethodCallerNatives[] = {
-    {0xd1ddcd94, nativeVmMethodCallDone},
+    {0xd1ddcd94, nativeVmMethodCallDone, "(I)V", kStaticNative},
 };
 
 }  // namespace

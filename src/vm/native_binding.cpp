@@ -15,16 +15,16 @@ namespace {
 
 // The keys of the machine's own natives in the table.
 constexpr NativeMethodEntry kBindingNatives[] = {
-    {0x00000000, nativeNoOp},
-    {0x534e2d0e, nativeNoOp},
-    {0x534efe4b, nativeNoOp},
-    {0xf40ac854, nativeNoOp},
-    {0x020b6c26, nativeUnsatisfiedLink},
-    {0x358da193, nativeUnsatisfiedLink},
-    {0x3d0d84af, nativeUnsatisfiedLink},
-    {0x6f4f2c0d, nativeUnsatisfiedLink},
-    {0x6f4f4811, nativeUnsatisfiedLink},
-    {0x7b8fb468, nativeUnsatisfiedLink},
+    {0x00000000, nativeNoOp, "()V", kStaticNative},
+    {0x534e2d0e, nativeNoOp, "()V", kStaticNative},
+    {0x534efe4b, nativeNoOp, "()V", kStaticNative},
+    {0xf40ac854, nativeNoOp, "()V", kStaticNative},
+    {0x020b6c26, nativeUnsatisfiedLink, "()V", kStaticNative},
+    {0x358da193, nativeUnsatisfiedLink, "()V", kStaticNative},
+    {0x3d0d84af, nativeUnsatisfiedLink, "()V", kStaticNative},
+    {0x6f4f2c0d, nativeUnsatisfiedLink, "()V", kInstanceNative},
+    {0x6f4f4811, nativeUnsatisfiedLink, "()V", kInstanceNative},
+    {0x7b8fb468, nativeUnsatisfiedLink, "()V", kStaticNative},
 };
 
 bool keyBelow(const NativeMethodEntry& a, const NativeMethodEntry& b) { return a.key < b.key; }
@@ -92,14 +92,14 @@ NativeMethodTable::NativeMethodTable(std::initializer_list<NativeRows> groups, D
   assert(std::adjacent_find(entries_.begin(), entries_.end(), sameKey) == entries_.end());
 }
 
-NativeFunction NativeMethodTable::find(uint32_t key) const {
+const NativeMethodEntry* NativeMethodTable::find(uint32_t key) const {
   if (entries_.empty()) return nullptr;
   size_t low = 0;
   size_t high = entries_.size();
   size_t middle = high / 2;
   while (true) {
     const NativeMethodEntry& entry = entries_[middle];
-    if (entry.key == key) return entry.function;
+    if (entry.key == key) return &entry;
     if (middle == low) return nullptr;
     if (key > entry.key) {
       low = middle;
@@ -133,13 +133,16 @@ void installNativeBinding(NativeMethodTable table) {
   packedClassPool().findNative = findNativeByHash;
 }
 
-NativeFunction findNativeByHash(const ClassRecord* record, ByteView name, ByteView descriptor) {
-  return nativeBinding().table.find(nativeKey(record->name(), name, descriptor));
+NativeFunction findNativeByHash(const ClassRecord* record, const MethodRecord* method) {
+  ByteView descriptor = record->utf8At(method->descriptorIndex);
+  const NativeMethodEntry* entry =
+      nativeBinding().table.find(nativeKey(record->name(), record->utf8At(method->nameIndex), descriptor));
+  bool isStatic = (method->accessFlags & kAccStatic) != 0;
+  return entry != nullptr && entry->serves(descriptor, isStatic) ? entry->function : nullptr;
 }
 
 void bindSystemNative(ClassRecord* record, MethodRecord* method) {
-  NativeFunction function =
-      findNativeByHash(record, record->utf8At(method->nameIndex), record->utf8At(method->descriptorIndex));
+  NativeFunction function = findNativeByHash(record, method);
   const DirectForm& direct = nativeBinding().table.directForm();
   if (function != nullptr && function == direct.native) {
     function = direct.direct;

@@ -15,7 +15,8 @@
 // 0.
 //
 // Natives of system classes ("ixo/..." and "java/...") are found by a
-// 32-bit key in the native-method table:
+// 32-bit key in the native-method table, and bound when the row's
+// descriptor and kind are the method's:
 //
 //   key = (hashName(class) << 16) | ((hashName(name) + hashName(descriptor)) & 0xffff)
 //
@@ -84,9 +85,26 @@ uint32_t returnDouble(double value);
 
 // ---- The native-method table ----
 
+// Whether the method a native serves is static.
+enum class NativeKind : uint8_t { kStatic, kInstance };
+inline constexpr NativeKind kStaticNative = NativeKind::kStatic;
+inline constexpr NativeKind kInstanceNative = NativeKind::kInstance;
+
+// A row of the table. The key only indexes it: other names and descriptors
+// hash to the same key, and a native run for a method of another
+// descriptor or kind reads and leaves argument and result words the
+// method does not have. So a row also names the method's descriptor and
+// kind, as tools/natives.tsv declares them, and binds only a method that
+// has both.
 struct NativeMethodEntry {
   uint32_t key;
   NativeFunction function;
+  const char* descriptor;
+  NativeKind kind;
+
+  bool serves(ByteView methodDescriptor, bool isStatic) const {
+    return sameText(methodDescriptor, ByteView(descriptor)) && (kind == kStaticNative) == isStatic;
+  }
 };
 
 // The rows a group of natives exports.
@@ -123,10 +141,10 @@ class NativeMethodTable {
   NativeMethodTable(std::initializer_list<NativeRows> groups, DirectForm directForm = {},
                     ObjectBuiltins objectBuiltins = {});
 
-  // The function of the key, null when the table has none. A binary search
+  // The row of the key, null when the table has none. A binary search
   // that narrows [low, high) around the middle entry and gives up once the
   // middle is the low end.
-  NativeFunction find(uint32_t key) const;
+  const NativeMethodEntry* find(uint32_t key) const;
   NativeRows entries() const { return entries_; }
   const DirectForm& directForm() const { return directForm_; }
   ObjectBuiltins objectBuiltins() const { return objectBuiltins_; }
@@ -165,11 +183,12 @@ NativeBinding& nativeBinding();
 // (PackedClassPool::findNative).
 void installNativeBinding(NativeMethodTable table);
 
-// The table's function for the method's key, null when the key is not in
-// the table. A packed class's natives get it as it is
-// (PackedClassPool::findNative): the direct form replaces a native only in
-// classes read from class files.
-NativeFunction findNativeByHash(const ClassRecord* record, ByteView name, ByteView descriptor);
+// The table's function for a native method of the class: the row of the
+// method's key when it serves the method's descriptor and kind, else null
+// (the method then stays unbound, as one whose key the table lacks). A
+// packed class's natives get it as it is (PackedClassPool::findNative):
+// the direct form replaces a native only in classes read from class files.
+NativeFunction findNativeByHash(const ClassRecord* record, const MethodRecord* method);
 // Binds a native method of a system class read from a class file
 // (ClassHooks::bindNative): the slot gets findNativeByHash's function, or
 // null, or the direct form in place of the table's DirectForm native.

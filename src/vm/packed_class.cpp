@@ -348,8 +348,7 @@ void PackedDefiner::bindNatives() {
   for (uint32_t i = 0; i < record_.methodCount; ++i) {
     MethodRecord& method = record_.methods[i];
     if ((method.accessFlags & kAccNative) == 0) continue;
-    ByteView name = record_.utf8At(method.nameIndex);
-    method.native = pool_.findNative(&record_, name, record_.utf8At(method.descriptorIndex));
+    method.native = pool_.findNative(&record_, &method);
   }
 }
 

@@ -135,9 +135,10 @@ struct PackedClassPool {
   uint32_t* staticSlots = nullptr;
   uint32_t staticSlotCount = 0;
   // Native binding (arrives with the native-method table): the function of
-  // a native method of a system class, by its class, name and descriptor,
-  // or null when the table has none. Null: packed natives stay unbound.
-  NativeFunction (*findNative)(const ClassRecord* record, ByteView name, ByteView descriptor) = nullptr;
+  // a native method of a system class, or null when the table has none for
+  // its class, name, descriptor and kind. Null: packed natives stay
+  // unbound.
+  NativeFunction (*findNative)(const ClassRecord* record, const MethodRecord* method) = nullptr;
 
   bool ready() const { return classSlots != nullptr; }
 };

@@ -178,8 +178,8 @@ uint32_t nativeReferenceOp(uint32_t* args) { return referenceOp(args[0], args[1]
 uint32_t nativeNextToFinalize(uint32_t*) { return referenceState().finalisation.take(); }
 
 constexpr NativeMethodEntry kReferenceNatives[] = {
-    {0x27572b39, nativeReferenceOp},
-    {0x42576c1b, nativeNextToFinalize},
+    {0x27572b39, nativeReferenceOp, "(Ljava/lang/Object;I)Ljava/lang/Object;", kStaticNative},
+    {0x42576c1b, nativeNextToFinalize, "()Ljava/lang/Object;", kStaticNative},
 };
 
 }  // namespace

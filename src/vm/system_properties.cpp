@@ -81,10 +81,10 @@ void appendEntry(TextBuffer& out, const WCHAR* key, WideView value) {
 WideView viewOf(String* text) { return text != nullptr ? text->wideView() : WideView(); }
 
 constexpr NativeMethodEntry kSystemPropertyNatives[] = {
-    {0x89d02ef7, nativeGetProperty},
-    {0xf40a1f77, nativeVmClassPath},
-    {0x89d055e4, nativeGetProperties},
-    {0x89d006ac, nativeGetEnv},
+    {0x89d02ef7, nativeGetProperty, "(Ljava/lang/String;)Ljava/lang/String;", kStaticNative},
+    {0xf40a1f77, nativeVmClassPath, "(Ljava/lang/String;)Ljava/lang/String;", kStaticNative},
+    {0x89d055e4, nativeGetProperties, "(Ljava/lang/String;)Ljava/lang/String;", kStaticNative},
+    {0x89d006ac, nativeGetEnv, "(Ljava/lang/String;)Ljava/lang/String;", kStaticNative},
 };
 
 }  // namespace

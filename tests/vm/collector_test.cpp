@@ -170,8 +170,9 @@ class CollectorTest : public MachineTest {
   void SetUp() override {
     ASSERT_TRUE(java->compiled()) << "javac failed";
     extraClassPath_ = ";" + java->directory();
-    natives_ = {{nativeKey(view("ixo/test/Native"), view("gc"), view("()V")), nativeGc},
-                {nativeKey(view("ixo/test/Native"), view("callBack"), view("()V")), nativeCallBack}};
+    natives_ = {{nativeKey(view("ixo/test/Native"), view("gc"), view("()V")), nativeGc, "()V", kStaticNative},
+                {nativeKey(view("ixo/test/Native"), view("callBack"), view("()V")), nativeCallBack, "()V",
+                 kStaticNative}};
     for (const NativeMethodEntry& row : referenceNatives()) natives_.push_back(row);
     setUpMachine(NativeRows(natives_));
     installCollector();

@@ -130,10 +130,12 @@ class ExceptionsTest : public MachineTest {
 
   static inline std::unique_ptr<CompiledJava> java;
   const NativeMethodEntry natives_[4] = {
-      {nativeKey("ixo/test/Native", "raise", "()I"), nativeRaise},
-      {nativeKey("ixo/test/Native", "privileged", "()Z"), nativePrivileged},
-      {nativeKey("ixo/test/Native", "context", "()Ljava/lang/Object;"), nativeContext},
-      {nativeKey("java/lang/SecurityManager", "getClassContext", "()[Ljava/lang/Class;"), exceptionNatives()[1].function},
+      {nativeKey("ixo/test/Native", "raise", "()I"), nativeRaise, "()I", kStaticNative},
+      {nativeKey("ixo/test/Native", "privileged", "()Z"), nativePrivileged, "()Z", kStaticNative},
+      {nativeKey("ixo/test/Native", "context", "()Ljava/lang/Object;"), nativeContext, "()Ljava/lang/Object;",
+       kStaticNative},
+      {nativeKey("java/lang/SecurityManager", "getClassContext", "()[Ljava/lang/Class;"), exceptionNatives()[1].function,
+       "()[Ljava/lang/Class;", kInstanceNative},
   };
 
  private:

@@ -283,9 +283,9 @@ class InterpreterTest : public MachineTest {
   static inline std::unique_ptr<CompiledJava> java;
   static inline bool compiled = false;
   const NativeMethodEntry testNatives_[3] = {
-      {nativeKey("ixo/test/Natives", "twice", "(I)I"), nativeTwice},
-      {nativeKey("ixo/test/Natives", "shifted", "(JI)J"), nativeShifted},
-      {nativeKey("ixo/test/Natives", "nest", "(I)I"), nativeNest},
+      {nativeKey("ixo/test/Natives", "twice", "(I)I"), nativeTwice, "(I)I", kStaticNative},
+      {nativeKey("ixo/test/Natives", "shifted", "(JI)J"), nativeShifted, "(JI)J", kStaticNative},
+      {nativeKey("ixo/test/Natives", "nest", "(I)I"), nativeNest, "(I)I", kStaticNative},
   };
 
  private:

@@ -72,7 +72,7 @@ constexpr auto kNumbered = numberedNatives(std::make_index_sequence<401>());
 // Entry i of the result holds the i-th key in ascending order with native i.
 std::vector<NativeMethodEntry> numberedRows(std::set<uint32_t> keys) {
   std::vector<NativeMethodEntry> rows;
-  for (uint32_t key : keys) rows.push_back({key, kNumbered[rows.size()]});
+  for (uint32_t key : keys) rows.push_back({key, kNumbered[rows.size()], "()V", kStaticNative});
   return rows;
 }
 
@@ -86,9 +86,9 @@ void expectFinds(const std::set<uint32_t>& keys) {
   ASSERT_EQ(table.entries().size(), keys.size());
   uint32_t index = 0;
   for (uint32_t key : keys) {
-    NativeFunction function = table.find(key);
-    ASSERT_NE(function, nullptr) << std::hex << key;
-    EXPECT_EQ(function(nullptr), index++) << std::hex << key;
+    const NativeMethodEntry* entry = table.find(key);
+    ASSERT_NE(entry, nullptr) << std::hex << key;
+    EXPECT_EQ(entry->function(nullptr), index++) << std::hex << key;
     for (uint32_t other : {key - 1, key + 1}) {
       if (keys.count(other) == 0) {
         EXPECT_EQ(table.find(other), nullptr) << std::hex << other;
@@ -157,9 +157,9 @@ class NativeBindingTest : public ClassLoadingTest {
     askedSymbols().clear();
     defineCoreClasses();
     ASSERT_NE(defineEmpty("java/lang/UnsatisfiedLinkError", "java/lang/LinkageError"), nullptr);
-    rows_ = {{key("ixo/test/Natives", "bound", "()I"), boundNative},
-             {key("ixo/test/Natives", "callTest", "(II)I"), testNative},
-             {key("test/Natives", "bound", "()I"), boundNative}};
+    rows_ = {{key("ixo/test/Natives", "bound", "()I"), boundNative, "()I", kStaticNative},
+             {key("ixo/test/Natives", "callTest", "(II)I"), testNative, "(II)I", kStaticNative},
+             {key("test/Natives", "bound", "()I"), boundNative, "()I", kStaticNative}};
     installNativeBinding(NativeMethodTable({bindingNatives(), rows_}, DirectForm{testNative, directTestNative}));
     nativeBinding().findLibrarySymbol = findTestSymbol;
   }
@@ -197,7 +197,7 @@ class NativeBindingTest : public ClassLoadingTest {
 
  private:
   NativeBinding savedBinding_;
-  NativeFunction (*savedFindNative_)(const ClassRecord*, ByteView, ByteView) = nullptr;
+  NativeFunction (*savedFindNative_)(const ClassRecord*, const MethodRecord*) = nullptr;
 };
 
 TEST_F(NativeBindingTest, SystemClassNativesAreBoundByKeyWhenDefined) {
@@ -227,10 +227,36 @@ TEST_F(NativeBindingTest, PackedClassesFindTheirNativesByKey) {
   ASSERT_EQ(packedClassPool().findNative, findNativeByHash);
   ClassRecord* record = defineNatives("ixo/test/Natives");
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(findNativeByHash(record, view("bound"), view("()I")), boundNative);
-  EXPECT_EQ(findNativeByHash(record, view("bound"), view("()J")), nullptr);
+  EXPECT_EQ(findNativeByHash(record, method(record, "bound")), boundNative);
+  EXPECT_EQ(findNativeByHash(record, method(record, "missing")), nullptr);
   // The container's form binds the table's function as it is.
-  EXPECT_EQ(findNativeByHash(record, view("callTest"), view("(II)I")), testNative);
+  EXPECT_EQ(findNativeByHash(record, method(record, "callTest")), testNative);
+}
+
+// The key is only an index: names and descriptors of other methods hash to
+// it too. A row binds a method only of its own descriptor and kind, or a
+// void method bound to a native of a result would push a word too many.
+TEST_F(NativeBindingTest, ARowBindsOnlyAMethodOfItsDescriptorAndKind) {
+  // One byte less in the name makes up for 'J' after 'I' in the descriptor.
+  ASSERT_EQ(key("ixo/test/Natives", "bounc", "()J"), key("ixo/test/Natives", "bound", "()I"));
+  ClassWriter writer("ixo/test/Natives");
+  writer.addMethod(0x0109, "bounc", "()J");
+  writer.addMethod(0x0109, "bonud", "()I");  // the same key and the row's descriptor
+  ClassRecord* record = define("ixo/test/Natives", writer.bytes());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(method(record, "bounc")->native, nullptr);
+  EXPECT_EQ(findNativeByHash(record, method(record, "bounc")), nullptr) << "nor in the container's form";
+  EXPECT_EQ(method(record, "bonud")->native, boundNative);
+  // A class of the same class hash with an instance method of the row's
+  // name and descriptor.
+  ASSERT_EQ(key("ixo/test/Nativse", "bound", "()I"), key("ixo/test/Natives", "bound", "()I"));
+  ClassWriter instance("ixo/test/Nativse");
+  instance.addMethod(0x0101, "bound", "()I");
+  ClassRecord* other = define("ixo/test/Nativse", instance.bytes());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(method(other, "bound")->native, nullptr);
+  EXPECT_EQ(findNativeByHash(other, method(other, "bound")), nullptr);
+  EXPECT_FALSE(exceptionPending());
 }
 
 TEST_F(NativeBindingTest, LazyBindingAsksTheLibrariesForTheTulNames) {

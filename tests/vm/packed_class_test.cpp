@@ -667,7 +667,7 @@ TEST_F(PackedClassTest, AClassConstantLoadedByLdcIsNoString) {
 
 uint32_t markerNative(uint32_t*) { return 7; }
 
-NativeFunction findMarker(const ClassRecord*, ByteView, ByteView) { return markerNative; }
+NativeFunction findMarker(const ClassRecord*, const MethodRecord*) { return markerNative; }
 
 TEST_F(PackedClassTest, NativesOfSystemClassesAreBoundIntoTheirMethodRecords) {
   usePool(packedImage);

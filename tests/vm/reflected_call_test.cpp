@@ -199,10 +199,11 @@ class ReflectedCallTest : public classtest::MachineTest {
       {nativeKey("ixo/reflect/Method", "invoke",
                  "(Ljava/lang/Object;[Ljava/lang/Object;Ljava/lang/Object;)"
                  "Ljava/lang/Object;"),
-       nativeMethodInvokeMarker},
+       nativeMethodInvokeMarker, "(Ljava/lang/Object;[Ljava/lang/Object;Ljava/lang/Object;)Ljava/lang/Object;",
+       kInstanceNative},
       {nativeKey("ixo/reflect/Constructor", "newInstance", "([Ljava/lang/Object;)Ljava/lang/Object;"),
-       nativeConstructorNewInstanceMarker},
-      {nativeKey("ixo/test/Target", "nativeSum", "(JI)J"), nativeSum},
+       nativeConstructorNewInstanceMarker, "([Ljava/lang/Object;)Ljava/lang/Object;", kInstanceNative},
+      {nativeKey("ixo/test/Target", "nativeSum", "(JI)J"), nativeSum, "(JI)J", kStaticNative},
   };
   ClassRecord* wrapperClass_ = nullptr;
   ClassRecord* methodClass_ = nullptr;

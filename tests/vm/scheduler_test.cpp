@@ -160,7 +160,7 @@ class SchedulerTest : public MachineTest {
     ASSERT_TRUE(java->compiled()) << "javac failed";
     extraClassPath_ = ";" + java->directory();
     std::vector<NativeMethodEntry> natives(threadNatives().begin(), threadNatives().end());
-    natives.push_back({nativeKey(view("ixo/test/Spinner"), view("tick"), view("()V")), nativeTick});
+    natives.push_back({nativeKey(view("ixo/test/Spinner"), view("tick"), view("()V")), nativeTick, "()V", kStaticNative});
     setUpMachine(NativeRows(natives));
     savedContexts_ = std::exchange(threadContexts(), ThreadContexts{});
     SchedulerState& scheduler = schedulerState();
