@@ -488,24 +488,42 @@ CallTarget failCall(ByteView exception, ByteView message) {
   return {nullptr, 0};
 }
 
-// The method of an interface reference found in the receiver's class.
+// The method of an interface reference found in the receiver's class,
+// which the lookup checks against the reference's class.
 const MethodRecord* interfaceTarget(ClassRecord* referrer, uint32_t index, const uint32_t* receiverBody) {
   if (isArrayBody(receiverBody)) return nullptr;
   return resolveMethodRef(referrer, index, bodyClass(receiverBody), nullptr);
 }
 
-// The method of invokevirtual on the receiver: its class's dispatch entry
-// at the method's index; a method owned by an interface by name in the
-// receiver's class; for an array receiver the built-in java/lang/Object
-// method of the same name and descriptor.
-const MethodRecord* virtualTarget(ClassRecord* referrer, uint32_t index, const MethodRecord* method,
-                                  const uint32_t* receiverBody) {
+bool isInterface(const ClassRecord* record) { return (record->accessFlags & kAccInterface) != 0; }
+
+// The receiver check's full answer, when the receiver is neither the
+// owner's class nor a subclass: an array runs java/lang/Object's methods
+// only; an instance runs an interface's when its class implements it.
+[[gnu::noinline]] bool receiverFitsSlowly(ClassRecord* receiver, ClassRecord* owner) {
+  if (receiver == nullptr) return owner->depth == 0 && sameText(owner->name(), classlib::kObject);
+  return isInterface(owner) && isAssignableFrom(receiver, owner);
+}
+
+// Whether a method of `owner` may run on the receiver: the receiver is an
+// instance of it. A method's code, and a dispatch index into the
+// receiver's class, are only right for such a receiver; the code check
+// does not track types, so the interpreter checks. One comparison in the
+// common case.
+[[gnu::always_inline]] inline bool receiverFits(const uint32_t* receiverBody, ClassRecord* owner) {
+  ClassRecord* receiver = bodyClass(receiverBody);
+  return isSubclassOf(receiver, owner) || receiverFitsSlowly(receiver, owner);
+}
+
+// The method of invokevirtual on a receiver that fits the method's class:
+// its class's dispatch entry at the method's index; for an array receiver
+// the built-in java/lang/Object method of the same name and descriptor.
+const MethodRecord* virtualTarget(const MethodRecord* method, const uint32_t* receiverBody) {
   if (isArrayBody(receiverBody)) {
     auto findObjectMethod = linkerHooks().findObjectMethod;
     ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
     return findObjectMethod == nullptr ? nullptr : findObjectMethod(methodName(method), descriptor);
   }
-  if ((method->owner->accessFlags & kAccInterface) != 0) return interfaceTarget(referrer, index, receiverBody);
   ClassRecord* receiver = bodyClass(receiverBody);
   if (method->virtualIndex == MethodRecord::kNotVirtual) return method;
   return method->virtualIndex < receiver->dispatchCount() ? dispatchMethod(receiver, method) : nullptr;
@@ -514,7 +532,9 @@ const MethodRecord* virtualTarget(ClassRecord* referrer, uint32_t index, const M
 // Resolves and selects the method of the invoke instruction at pc with its
 // arguments on top of the operand stack (sp the next free word). Null with
 // an exception pending when the reference does not resolve, the receiver is
-// null, the receiver has no such method or the method is abstract.
+// null or not of the method's class (for a method owned by an interface,
+// which invokevirtual looks up by name, of the reference's class), the
+// receiver has no such method or the method is abstract.
 CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t* sp) {
   uint32_t index = bigEndian16(pc + 1);
   bool cached = referrer->resolved != nullptr && referrer->resolved[index] != 0;
@@ -530,13 +550,15 @@ CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t
   if (*pc != kOp_invokestatic) {
     const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
     if (body == nullptr) return failCall(kNullPointerException, kNoMessage);
-    if (*pc == kOp_invokeinterface) {
+    if (*pc == kOp_invokeinterface || (*pc == kOp_invokevirtual && isInterface(method->owner))) {
       method = interfaceTarget(referrer, index, body);
       cached = false;
     } else if ((method->vmFlags & kMethodInitializer) != 0 && method->owner->depth == 0) {
       return {nullptr, words};
+    } else if (!receiverFits(body, method->owner)) {
+      return failCall(kIncompatibleClassChangeError, methodName(method));
     } else if (*pc == kOp_invokevirtual) {
-      method = virtualTarget(referrer, index, method, body);
+      method = virtualTarget(method, body);
     }
     if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
   }
@@ -626,18 +648,19 @@ const FieldRecord* fieldOf(ClassRecord* referrer, uint32_t index, bool isStatic)
 }
 
 // The words of an instance field of the object, or null with an exception
-// raised: a null handle, an array, or a class without that slot.
+// raised: a null handle, or an object that is not of the field's class
+// (an array, or an instance whose slot holds some other field).
 uint32_t* instanceSlot(uint32_t handle, const FieldRecord* field) {
   uint32_t* body = checkedObjectBody(handle);
   if (body == nullptr) {
     raisePending(kNullPointerException, kNoMessage);
     return nullptr;
   }
-  uint32_t words = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
-  if (isArrayBody(body) || field->slot + words > bodyClass(body)->instanceSlotCount) {
-    raisePending(kIncompatibleClassChangeError, kNoMessage);
+  if (!isSubclassOf(bodyClass(body), field->owner)) {
+    raisePending(kIncompatibleClassChangeError, field->owner->utf8At(field->nameIndex));
     return nullptr;
   }
+  assert(field->slot + ((field->accessFlags & kFieldTwoSlots) != 0 ? 2u : 1u) <= bodyClass(body)->instanceSlotCount);
   return body + 1 + field->slot;
 }
 

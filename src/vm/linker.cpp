@@ -249,10 +249,16 @@ ClassRecord* methodRefClass(ClassRecord* record, uint32_t classIndex, bool& isAr
   return named;
 }
 
+// The payload of a method or interface-method reference (class index,
+// then the form's second word), or null when the entry is not one.
+const uint8_t* methodRefPayload(const ClassRecord* record, uint32_t index) {
+  uint8_t tag = constantTag(record, index);
+  return isMethodTag(tag) ? taggedPayload(record, index, 4, tag) : nullptr;
+}
+
 // A method reference resolved in the class it names.
 const MethodRecord* methodEntry(ClassRecord* record, uint32_t index) {
-  uint8_t tag = constantTag(record, index);
-  const uint8_t* payload = isMethodTag(tag) ? taggedPayload(record, index, 4, tag) : nullptr;
+  const uint8_t* payload = methodRefPayload(record, index);
   ByteView name;
   ByteView descriptor;
   if (payload == nullptr || !memberNameAndType(record, index, name, descriptor)) return badReference(record, index);
@@ -680,10 +686,21 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
   if (slot != nullptr && slot->referringClass == referring && slot->constantIndex == index) {
     method = slot->method;
   } else {
+    const uint8_t* payload = methodRefPayload(referring, index);
     ByteView name;
     ByteView descriptor;
-    if (!isMethodTag(constantTag(referring, index)) || !memberNameAndType(referring, index, name, descriptor)) {
+    if (payload == nullptr || !memberNameAndType(referring, index, name, descriptor)) {
       return badReference(referring, index);
+    }
+    // The receiver's class picks the method by name: it must be of the
+    // class the reference names, or it would run another class's method
+    // of that name. An array type named by the reference has no record
+    // (nothing is pending) and holds no receiver that has one.
+    ClassRecord* named = resolveClassRef(referring, bigEndian16(payload));
+    if (named == nullptr && exceptionPending()) return nullptr;
+    if (!isAssignableFrom(lookup, named)) {
+      raisePending(kIncompatibleClassChangeError, lookup->name());
+      return nullptr;
     }
     ClassRecord* found = nullptr;
     method = findMethod(lookup, name, descriptor, &found);

@@ -154,8 +154,13 @@ const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index);
 // The method that a method reference of the referring class names, looked
 // up by name and descriptor in the lookup class (findMethod with its
 // superclasses and interfaces) through the lookup class's cache, which
-// also keeps failed lookups. `declaring` (when given) receives the class
-// that declares the method. Null when there is none; the caller raises.
+// also keeps failed lookups. The lookup class is a receiver's: it must be
+// assignable to the class the reference names, which is checked before a
+// lookup is kept, so a cached answer needs no further check; otherwise
+// java/lang/IncompatibleClassChangeError is raised (or the named class's
+// failure is pending) and nothing is kept. `declaring` (when given)
+// receives the class that declares the method. Null when there is none;
+// the caller raises.
 const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
                                      ClassRecord** declaring);
 
@@ -235,6 +240,14 @@ bool buildDispatch(ClassRecord* record);
 // interface target, implements it (directly, through a superclass or
 // through another interface). False when either is null.
 bool isAssignableFrom(ClassRecord* record, ClassRecord* target);
+// isAssignableFrom for a target that is not an interface, inline for the
+// receiver checks of calls and field accesses: the same class, or the
+// target at its depth of the class's superclass list. False for a null
+// class (an array).
+inline bool isSubclassOf(const ClassRecord* record, const ClassRecord* target) {
+  if (record == target) return true;
+  return record != nullptr && target->depth < record->depth && record->superclasses[target->depth] == target;
+}
 // The class named by the class's super class index (resolved, so it may be
 // loaded now); null without one or for a null class.
 ClassRecord* superclassOf(ClassRecord* record);

@@ -1,6 +1,7 @@
 #include "vm/native_access.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -58,10 +59,12 @@ ClassRecord* ObjectRef::classOf() const {
 
 uint32_t* ObjectRef::fieldAddress(const FieldRecord* field) const {
   if ((field->accessFlags & kAccStatic) != 0) return reinterpret_cast<uint32_t*>(field->staticStorage);
-  // A two-slot field needs both of its slots inside the body.
-  uint32_t slots = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
-  uint32_t* body = instanceBody(uint32_t{field->slot} + slots);
-  return body == nullptr ? nullptr : body + 1 + field->slot;
+  // An instance of the field's class has the field, both slots of a
+  // two-slot one, at its slot.
+  uint32_t* body = checkedObjectBody(handle);
+  if (body == nullptr || !isSubclassOf(bodyClass(body), field->owner)) return nullptr;
+  assert(field->slot + ((field->accessFlags & kFieldTwoSlots) != 0 ? 2u : 1u) <= bodyClass(body)->instanceSlotCount);
+  return body + 1 + field->slot;
 }
 
 uint32_t* ObjectRef::fieldAddressByName(ByteView name) const {

@@ -47,8 +47,8 @@ class ObjectRef {
   ClassRecord* classOf() const;
   // The storage of the field: a static field's slot (whatever is held);
   // an instance field's word in the body. Null for an instance field when
-  // no object is held, the object is an array, or the slot lies outside
-  // its class's instance slots.
+  // no object is held, the object is an array, or it is not of the field's
+  // class (whose slot holds some other field, or none).
   uint32_t* fieldAddress(const FieldRecord* field) const;
   // The field of that name in the object's class or a superclass, as
   // fieldAddress; null for no object, an array or a missing field.

@@ -116,16 +116,26 @@ ReflectedMethod reflectedMethod(uint32_t object) {
   return {checkedMethodRecord(body[kMethodObjectRecord]), body[kMethodObjectAccess]};
 }
 
+// Whether the receiver's class (null for an array) is the method's class,
+// a subclass or an implementation of it: only then may the call run, or
+// another class's method of the same name would.
+bool receiverOfOwner(ClassRecord* receiverClass, ClassRecord* owner) {
+  if (receiverClass == nullptr) return sameText(owner->name(), classlib::kObject);
+  return isAssignableFrom(receiverClass, owner);
+}
+
 // The method a call on the receiver runs: the method itself on an instance
 // of its own class, else the instance method of the same name and
 // descriptor found from the receiver's class (for an array, among
-// java/lang/Object's built-in ones). Null for no receiver or no such method.
+// java/lang/Object's built-in ones). Null for no receiver, a receiver that
+// is not of the method's class, or no such method.
 MethodRecord* receiverTarget(MethodRecord* method, uint32_t receiver) {
   const uint32_t* body = checkedObjectBody(receiver);
   if (body == nullptr) return nullptr;
   ClassRecord* receiverClass = bodyClass(body);
   if (receiverClass == method->owner) return method;
-  const ClassRecord* owner = method->owner;
+  ClassRecord* owner = method->owner;
+  if (!receiverOfOwner(receiverClass, owner)) return nullptr;
   ClassRecord* declaring = nullptr;
   const MethodRecord* found =
       findMethod(receiverClass, owner->utf8At(method->nameIndex), owner->utf8At(method->descriptorIndex), &declaring);

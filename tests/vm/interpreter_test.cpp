@@ -550,6 +550,85 @@ TEST_F(InterpreterTest, ArraysOfADescriptorThatNamesNoTypeAreNotMade) {
   }
 }
 
+// A field (tag 9), method (10) or interface-method (11) reference.
+uint16_t memberRef(ClassWriter& writer, char tag, const std::string& owner, const std::string& name,
+                   const std::string& descriptor) {
+  uint16_t nameAndType = writer.raw("\x0C" + classtest::u16(writer.utf8(name)) + classtest::u16(writer.utf8(descriptor)));
+  return writer.raw(std::string(1, tag) + classtest::u16(writer.classRef(owner)) + classtest::u16(nameAndType));
+}
+
+// Objects of another class where code expects a VA (or a VI), which the
+// code check cannot see: the methods take a VA and are called directly
+// with whatever object the test chooses. VB's g()J has VA.f()I's dispatch
+// index and its reference field VA.x's slot, so without a receiver check
+// the call would run g and leave two result words where the caller has
+// room for one, and the write would plant an int in a reference slot.
+TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleClassChange) {
+  auto code = [](ClassWriter& writer, const std::string& bytes) {
+    return writer.attribute("Code", writer.codeBody(bytes));
+  };
+  auto defineClass = [&](const std::string& name, const std::string& superName, uint16_t flags,
+                         const std::vector<std::string>& interfaces, const std::string& fieldDescriptor,
+                         const std::string& method, const std::string& descriptor, const std::string& body) {
+    ClassWriter writer(name, superName, flags);
+    for (const std::string& implemented : interfaces) writer.addInterface(implemented);
+    if (!fieldDescriptor.empty()) writer.addField(0x0001, "x", fieldDescriptor);
+    if (body.empty()) {
+      writer.addMethod(0x0401, method, descriptor);
+    } else {
+      writer.addMethod(0x0001, method, descriptor, {code(writer, body)});
+    }
+    ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
+  };
+  const std::string object = "java/lang/Object";
+  defineClass("VA", object, 0x0021, {}, "I", "f", "()I", "\x10\x07\xAC");
+  defineClass("VD", "VA", 0x0021, {}, "", "f", "()I", "\x10\x08\xAC");
+  defineClass("VB", object, 0x0021, {}, "Ljava/lang/Object;", "g", "()J", "\x0A\xAD");
+  defineClass("VI", object, 0x0601, {}, "", "f", "()I", "");
+  defineClass("VE", object, 0x0021, {"VI"}, "", "f", "()I", "\x10\x05\xAC");
+  defineClass("VC", object, 0x0021, {}, "", "f", "()I", "\x10\x09\xAC");
+  ClassWriter caller("VCaller");
+  std::string f = classtest::u16(memberRef(caller, '\x0A', "VA", "f", "()I"));
+  std::string x = classtest::u16(memberRef(caller, '\x09', "VA", "x", "I"));
+  std::string viaInterface = classtest::u16(memberRef(caller, '\x0B', "VI", "f", "()I"));
+  caller.addMethod(0x0009, "virtual", "(LVA;)I", {code(caller, "\x2A\xB6" + f + "\xAC")});
+  caller.addMethod(0x0009, "special", "(LVA;)I", {code(caller, "\x2A\xB7" + f + "\xAC")});
+  caller.addMethod(0x0009, "read", "(LVA;)I", {code(caller, "\x2A\xB4" + x + "\xAC")});
+  caller.addMethod(0x0009, "write", "(LVA;I)V", {code(caller, "\x2A\x1B\xB5" + x + "\xB1")});
+  caller.addMethod(0x0009, "interface", "(LVI;)I",
+                   {code(caller, "\x2A\xB9" + viaInterface + std::string("\x01\x00\xAC", 3))});
+  ASSERT_NE(define("VCaller", caller.bytes()), nullptr);
+  auto instance = [](const char* name) { return static_cast<int32_t>(newInstance(findClass(view(name), 0))); };
+  int32_t va = instance("VA");
+  int32_t vd = instance("VD");
+  int32_t vb = instance("VB");
+  objectBody(static_cast<uint32_t>(va))[1] = 3;
+  objectBody(static_cast<uint32_t>(vd))[1] = 4;
+  const std::vector<Case> fits = {
+      {"virtual", "(LVA;)I", I(va), I(7)},     {"virtual", "(LVA;)I", I(vd), I(8)},
+      {"special", "(LVA;)I", I(vd), I(7)},     {"read", "(LVA;)I", I(vd), I(4)},
+      {"write", "(LVA;I)V", I(va) + I(6), {}}, {"read", "(LVA;)I", I(va), I(6)},
+      {"interface", "(LVI;)I", I(instance("VE")), I(5)},
+  };
+  for (const Case& c : fits) {
+    EXPECT_EQ(call("VCaller", c.name, c.descriptor, c.args), c.expected.empty() ? 0 : resultOf(c.expected)) << c.name;
+    EXPECT_FALSE(exceptionPending()) << c.name << " " << pendingFailure().className;
+  }
+  int32_t array = static_cast<int32_t>(newArray(kTypeInt, 1));
+  const std::vector<Case> misfits = {
+      {"virtual", "(LVA;)I", I(vb), {}},        {"virtual", "(LVA;)I", I(array), {}},
+      {"special", "(LVA;)I", I(vb), {}},        {"read", "(LVA;)I", I(vb), {}},
+      {"write", "(LVA;I)V", I(vb) + I(99), {}}, {"read", "(LVA;)I", I(array), {}},
+      {"interface", "(LVI;)I", I(instance("VC")), {}}, {"interface", "(LVI;)I", I(va), {}},
+  };
+  for (const Case& c : misfits) {
+    call("VCaller", c.name, c.descriptor, c.args);
+    EXPECT_EQ(pendingFailure().className, "java/lang/IncompatibleClassChangeError") << c.name << " " << c.args[0];
+    clearPendingException();
+  }
+  EXPECT_EQ(objectBody(static_cast<uint32_t>(vb))[1], 0u) << "VB's reference slot is untouched";
+}
+
 // The machine's own opcodes. javac cannot emit them, so the methods are
 // written by hand; 0xFE names a handle, which exists only once the machine
 // runs, so each class is written after the objects it names are made.

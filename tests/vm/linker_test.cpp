@@ -548,20 +548,38 @@ TEST_F(LinkerTest, MethodReferencesGoThroughTheLookupCacheFailuresIncluded) {
   EXPECT_EQ(slot.referringClass, caller);
   EXPECT_EQ(slot.constantIndex, area);
 
-  // A lookup class without the method: the failure is cached, and a
-  // second resolution answers from the cache without searching.
+  // A lookup class of the reference's class without the method: the
+  // failure is cached, and a second resolution answers from the cache
+  // without searching.
+  ClassWriter asker("Asker");
+  uint16_t volumeType = asker.raw("\x0C" + u16(asker.utf8("volume")) + u16(asker.utf8("()I")));
+  uint16_t volume = asker.raw("\x0B" + u16(asker.classRef("Shape")) + u16(volumeType));
+  ClassRecord* askerClass = define("Asker", asker.bytes());
+  ASSERT_NE(askerClass, nullptr);
+  ClassRecord* square = load("Square");
   ClassRecord* tesseract = load("Tesseract");
-  EXPECT_EQ(resolveMethodRef(caller, label, shape, &declaring), nullptr);
+  EXPECT_EQ(resolveMethodRef(askerClass, volume, square, &declaring), nullptr);
   EXPECT_FALSE(exceptionPending()) << "the caller raises";
   MethodLookupCache::Entry& failed =
-      shape->methodCache->entries[(label + reinterpret_cast<uintptr_t>(caller)) % MethodLookupCache::kEntries];
-  EXPECT_EQ(failed.referringClass, caller);
+      square->methodCache->entries[(volume + reinterpret_cast<uintptr_t>(askerClass)) % MethodLookupCache::kEntries];
+  EXPECT_EQ(failed.referringClass, askerClass);
   EXPECT_EQ(failed.method, nullptr);
-  EXPECT_EQ(failed.constantIndex, label);
+  EXPECT_EQ(failed.constantIndex, volume);
   const MethodRecord* planted = methodAt(tesseract, 0, nullptr);
   failed.method = planted;
-  EXPECT_EQ(resolveMethodRef(caller, label, shape, &declaring), planted);
+  EXPECT_EQ(resolveMethodRef(askerClass, volume, square, &declaring), planted);
   EXPECT_EQ(declaring, objectClass) << "the declaring class comes from the record";
+
+  // A lookup class that is not of the reference's class (Shape does not
+  // implement Named): IncompatibleClassChangeError, and nothing is kept.
+  const std::string incompatible = "java/lang/IncompatibleClassChangeError";
+  ASSERT_NE(define(incompatible, ClassWriter(incompatible).bytes()), nullptr);
+  EXPECT_EQ(resolveMethodRef(caller, label, shape, &declaring), nullptr);
+  expectPending("java/lang/IncompatibleClassChangeError", "Shape");
+  clearPendingException();
+  const MethodLookupCache::Entry& refused =
+      shape->methodCache->entries[(label + reinterpret_cast<uintptr_t>(caller)) % MethodLookupCache::kEntries];
+  EXPECT_FALSE(refused.referringClass == caller && refused.constantIndex == label);
 }
 
 TEST_F(LinkerTest, ConstantsGiveTheirValues) {

@@ -144,6 +144,9 @@ TEST_F(NativeAccessTest, FieldsAreFoundByNameUpTheSuperclasses) {
   const FieldRecord* extra = findFieldByName(childClass_, "extra", nullptr);
   uint32_t parent = newInstance(peerClass_);
   EXPECT_EQ(fieldAddress(extra, parent), nullptr) << "a slot beyond the object's own";
+  const FieldRecord* count = findFieldByName(builderClass_, "count", nullptr);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(fieldAddress(count, newInstance(wrapperClass_)), nullptr) << "another class's object with the slot";
   for (uint32_t handle : {0u, newArray(kTypeInt, 4), 0x7FFFFFFFu}) {
     EXPECT_EQ(ObjectRef(handle).classOf(), nullptr) << handle;
     EXPECT_EQ(ObjectRef(handle).fieldAddressByName("peer"), nullptr) << handle;

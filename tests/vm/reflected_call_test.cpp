@@ -65,6 +65,9 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  }\n"
      "  public static Object make(Constructor c, Object[] arguments) { return c.newInstance(arguments); }\n"
      "}\n"
+     "class Other {\n"
+     "  public int plus(int a) { return -a; }\n"
+     "}\n"
      "class Sub extends Target {\n"
      "  Sub() { super(100); }\n"
      "  public int plus(int a) { return base - a; }\n"
@@ -328,6 +331,8 @@ TEST_F(ReflectedCallTest, RefusedCallsAnswerNullAndRaiseNothing) {
       {"null receiver", methodObject(plus), 0, one},
       {"forged receiver", methodObject(plus), 99, one},
       {"receiver without the method", methodObject(plus), wrapper({'I'}), one},
+      {"receiver of another class with a method of that name", methodObject(plus),
+       newInstance(findClass(view("ixo/test/Other"), 0)), one},
       {"abstract method", methodObject(method(odd, "area", "()I")), newInstance(odd), none},
       {"protected method, access word protected", methodObject(hidden, 0x0004), receiver, none},
       {"null argument array", methodObject(twice), 0, 0},
