@@ -419,18 +419,38 @@ struct FramePosition {
   uint32_t offset;
 };
 
+// Takes the pending exception for dispatch and keeps its object on the
+// native root stack until the dispatch ends (dropRootedException): the
+// search may resolve a catch type through a user loader, which may
+// collect, and nothing else holds the object meanwhile. When no root can
+// be had, the java/lang/VirtualMachineError raised instead is dispatched
+// by its class alone (a system class, never unloaded), and a handler gets
+// a new instance of it.
+TakenException takeRootedException() {
+  TakenException taken = takePendingException();
+  if (taken.object == 0 || pushNativeRoot(taken.object)) return taken;
+  taken = takePendingException();
+  taken.object = 0;
+  return taken;
+}
+
+void dropRootedException(const TakenException& taken) {
+  if (taken.object != 0) popNativeRoot();
+}
+
 // Searches the frames of the invocation, from the given one outwards, for a
 // handler of the pending exception, popping each frame that has none. True
 // with the position at the handler and the exception as the frame's only
 // operand (it is then the exception in hand); false, with the exception
 // pending again, when the invocation's own frame was popped.
 bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& frame, VmThread* thread) {
-  TakenException taken = takePendingException();
+  TakenException taken = takeRootedException();
   for (;;) {
     int32_t handler = findHandler(frame.method, frame.offset, taken.exceptionClass);
     if (handler >= 0) {
       uint32_t object = taken.object != 0 ? taken.object : newInstance(taken.exceptionClass);
       heap().exceptionInHand = object;
+      dropRootedException(taken);
       uint32_t* operands = stack.base + frame.localsIndex + frame.method->maxLocals;
       operands[0] = object;
       std::memset(operands + 1, 0, size_t{frame.method->maxStack - 1u} * 4);
@@ -440,11 +460,16 @@ bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& fra
     exitMethodMonitor(frame.method, stack.base + frame.localsIndex, thread);
     uint32_t linkIndex = frame.localsIndex - kLinkWords;
     if (linkIndex != entryDepth && isMarkerLink(*linkAt(stack, linkIndex))) {
+      // A reflected constructor's new object is rooted beneath the
+      // exception; the exception's root goes back into the slot it left.
+      dropRootedException(taken);
       linkIndex = finishMarkerCall(stack, linkIndex, nullptr, 0).linkIndex;
+      if (taken.object != 0) pushNativeRoot(taken.object);
     }
     stack.depth = linkIndex;
     if (linkIndex == entryDepth) {
       restorePendingException(taken);
+      dropRootedException(taken);
       return false;
     }
     const FrameLink& link = *linkAt(stack, linkIndex);
