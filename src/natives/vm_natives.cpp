@@ -10,6 +10,7 @@
 #include "platform/stream.h"
 #include "platform/system_services.h"
 #include "vm/class_arena.h"
+#include "vm/class_objects.h"
 #include "vm/container.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
@@ -140,23 +141,14 @@ uint32_t print(const uint32_t* args, bool rawBytes) {
 
 // ---- Tracing ----
 
-// The class a java/lang/Class object stands for: its field 1 holds the
-// record's MetaRef, and the record names the object back. Null for
-// anything else.
-ClassRecord* classOfClassObject(uint32_t handle) {
-  uint32_t* body = checkedObjectBody(handle);
-  if (body == nullptr || isArrayBody(body)) return nullptr;
-  const ClassRecord* own = bodyClass(body);
-  if (own->instanceSlotCount < 1 || !sameText(own->name(), classlib::kClass)) return nullptr;
-  auto* record = fromMetaRef<ClassRecord>(body[1]);
-  return record != nullptr && record->classObject == handle ? record : nullptr;
-}
-
+// Counts for the class whose own Class object this is (its record names
+// it back).
 void traceClass(uint32_t classObject, int32_t step) {
   ClassRecord* record = classOfClassObject(classObject);
+  if (record == nullptr || record->classObject != classObject) return;
   // Tracing the creation of Class objects would print inside every class
   // lookup that makes one.
-  if (record != nullptr && !sameText(record->name(), classlib::kClass)) record->creationTraceCount += step;
+  if (!sameText(record->name(), classlib::kClass)) record->creationTraceCount += step;
 }
 
 void printStringLine(uint32_t string) {

@@ -42,8 +42,10 @@ uint32_t classArray(const std::vector<ClassRecord*>& records);
 uint32_t classObjectForName(ByteView typeName);
 // The Class object of an object's class or array type; 0 for 0.
 uint32_t classObjectOfObject(uint32_t handle);
-// The class record of a Class object (field 1), or null for a type or for
-// anything that is not a Class object.
+// The class record of a Class object (field 1), or null for a type, for
+// anything that is not a java/lang/Class, and for a field that names no
+// class of the tables (reflection can write it). Every reading of a Class
+// object's record goes through here.
 ClassRecord* classOfClassObject(uint32_t classObject);
 // The name java/lang/Class.getName answers: a class's name with dots, a
 // primitive type's keyword, an array type's name with dots.

@@ -2336,7 +2336,9 @@ bool runInitializer(MethodRecord* clinit) {
 
 // loadClass(String, boolean) of a language class loader, with the name in
 // the language's dotted form; the answer is a Class object, whose field 1
-// names its class.
+// names its class. The loader is the program's, and so is that field: only
+// a java/lang/Class object whose record is a class of the tables, of the
+// name asked for, is taken.
 ClassRecord* callLoadClass(ByteView name, uint32_t loader) {
   uint32_t* body = checkedObjectBody(loader);
   if (body == nullptr || isArrayBody(body)) return nullptr;
@@ -2351,9 +2353,8 @@ ClassRecord* callLoadClass(ByteView name, uint32_t loader) {
   uint32_t args[3] = {loader, nameString, 0};
   uint32_t classObject = 0;
   interpret(loadClass->owner, const_cast<MethodRecord*>(loadClass), args, 3, &classObject, nullptr);
-  uint32_t* classBody = exceptionPending() ? nullptr : checkedObjectBody(classObject);
-  if (classBody == nullptr || isArrayBody(classBody) || bodyClass(classBody)->instanceSlotCount < 1) return nullptr;
-  return fromMetaRef<ClassRecord>(classBody[1]);
+  ClassRecord* record = exceptionPending() ? nullptr : classOfClassObject(classObject);
+  return record != nullptr && sameText(record->name(), name) ? record : nullptr;
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ TEST_F(VmNativesTest, TraceControlPrintsAStringAndCountsTheClassOfAClassObject) 
             "tr\xC3\xA9"
             "ce\n");
   // Class objects name their record in field 1 and are named back by it.
-  ClassRecord* classClass = defineWithFields("java/lang/Class", {"record"});
+  ClassRecord* classClass = defineWithFields("java/lang/Class", {"record", "name", "loader", "cachedName"});
   auto classObject = [&](ClassRecord* record) {
     uint32_t object = newInstance(classClass);
     objectBody(object)[1] = toMetaRef(record);
