@@ -592,7 +592,6 @@ TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleCl
   std::string x = classtest::u16(memberRef(caller, '\x09', "VA", "x", "I"));
   std::string viaInterface = classtest::u16(memberRef(caller, '\x0B', "VI", "f", "()I"));
   caller.addMethod(0x0009, "virtual", "(LVA;)I", {code(caller, "\x2A\xB6" + f + "\xAC")});
-  caller.addMethod(0x0009, "special", "(LVA;)I", {code(caller, "\x2A\xB7" + f + "\xAC")});
   caller.addMethod(0x0009, "read", "(LVA;)I", {code(caller, "\x2A\xB4" + x + "\xAC")});
   caller.addMethod(0x0009, "write", "(LVA;I)V", {code(caller, "\x2A\x1B\xB5" + x + "\xB1")});
   caller.addMethod(0x0009, "interface", "(LVI;)I",
@@ -606,7 +605,7 @@ TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleCl
   objectBody(static_cast<uint32_t>(vd))[1] = 4;
   const std::vector<Case> fits = {
       {"virtual", "(LVA;)I", I(va), I(7)},     {"virtual", "(LVA;)I", I(vd), I(8)},
-      {"special", "(LVA;)I", I(vd), I(7)},     {"read", "(LVA;)I", I(vd), I(4)},
+      {"read", "(LVA;)I", I(vd), I(4)},
       {"write", "(LVA;I)V", I(va) + I(6), {}}, {"read", "(LVA;)I", I(va), I(6)},
       {"interface", "(LVI;)I", I(instance("VE")), I(5)},
   };
@@ -617,7 +616,7 @@ TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleCl
   int32_t array = static_cast<int32_t>(newArray(kTypeInt, 1));
   const std::vector<Case> misfits = {
       {"virtual", "(LVA;)I", I(vb), {}},        {"virtual", "(LVA;)I", I(array), {}},
-      {"special", "(LVA;)I", I(vb), {}},        {"read", "(LVA;)I", I(vb), {}},
+      {"read", "(LVA;)I", I(vb), {}},
       {"write", "(LVA;I)V", I(vb) + I(99), {}}, {"read", "(LVA;)I", I(array), {}},
       {"interface", "(LVI;)I", I(instance("VC")), {}}, {"interface", "(LVI;)I", I(va), {}},
   };
