@@ -15,6 +15,7 @@
 #include "vm/pending_exception.h"
 #include "vm/program_entry.h"
 #include "vm/reflected_call.h"
+#include "vm/vm_memory.h"
 
 namespace ixo {
 
@@ -496,6 +497,8 @@ constexpr std::array<NativeMethodEntry, 23> kReflectionNatives = {{
 
 ReflectionClasses& reflectionClasses() {
   static ReflectionClasses classes;
+  // The records of a released machine went with its classes.
+  if (classes.releases != vmMemoryReleases()) classes = ReflectionClasses{.releases = vmMemoryReleases()};
   return classes;
 }
 

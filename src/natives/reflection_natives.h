@@ -51,12 +51,14 @@ constexpr uint32_t kReflectMakeAccessible = 0x4;
 constexpr uint32_t kReflectInitializersAllowed = 0x8;
 
 // The Field, Method and Constructor classes, looked up (for the system loader) the
-// first time either is needed and remembered. A plain record, so tests can
+// first time either is needed and remembered for as long as the machine's
+// memory is not released (vmMemoryReleases). A plain record, so tests can
 // put it back.
 struct ReflectionClasses {
   ClassRecord* field = nullptr;
   ClassRecord* method = nullptr;
   ClassRecord* constructor = nullptr;
+  uint32_t releases = 0;
 };
 ReflectionClasses& reflectionClasses();
 

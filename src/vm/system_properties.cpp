@@ -95,6 +95,11 @@ void setSystemProperty(WideView key, const WCHAR* value, int32_t count) {
   propertyTable->putText(key, value, count);
 }
 
+void releaseSystemProperties() {
+  delete propertyTable;
+  propertyTable = nullptr;
+}
+
 String* systemProperty(WideView key) {
   HashEntry* entry = propertyTable != nullptr ? propertyTable->findKey(key) : nullptr;
   return entry != nullptr ? static_cast<String*>(static_cast<RefObject*>(entry->value)) : nullptr;

@@ -25,6 +25,9 @@ void setSystemProperty(WideView key, const WCHAR* value, int32_t count);
 // The table's value of the key, borrowed; null when there is no table or
 // no such key.
 String* systemProperty(WideView key);
+// Empties the table (the machine's tear-down): a machine started again
+// has only the properties its own start sets.
+void releaseSystemProperties();
 // The fixed list: "|key=value" for the class path (built first when it is
 // not yet), the command text, the program module's path when it can be had,
 // the first container argument when there was one, then the Win32 facts

@@ -13,6 +13,7 @@
 #include "vm/recycle_cache.h"
 #include "vm/references.h"
 #include "vm/string_intern.h"
+#include "vm/system_properties.h"
 
 namespace ixo {
 
@@ -21,6 +22,7 @@ namespace {
 struct VmMemory {
   bool ready = false;
   bool classAreaReady = false;
+  uint32_t releases = 0;
 };
 
 VmMemory& vmMemory() {
@@ -70,12 +72,16 @@ void releaseVmMemory() {
   releaseInternedStrings();
   releaseClassObjects();
   releaseReferences();
+  releaseSystemProperties();
   // Monitor records are named by handle: they go with the heap.
   releaseMonitors();
   releaseHeap();
   releaseWordStack();
   heap().nativeRoots.release();
   vmMemory().ready = false;
+  ++vmMemory().releases;
 }
+
+uint32_t vmMemoryReleases() { return vmMemory().releases; }
 
 }  // namespace ixo

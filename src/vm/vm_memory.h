@@ -25,5 +25,11 @@ bool vmMemoryReady();
 // (the machine's tear-down). The class area stays: class data lives until
 // the process ends.
 void releaseVmMemory();
+// How many times the machine's memory has been released. A cache that the
+// layers above the machine keep (records or handles the natives looked up)
+// notes the count it was filled at and starts again once the count has
+// moved: a machine restarted in the same process must not see the records
+// of the one before.
+uint32_t vmMemoryReleases();
 
 }  // namespace ixo

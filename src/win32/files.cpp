@@ -28,6 +28,13 @@ DWORD typeOf(int fd) {
   return FILE_TYPE_UNKNOWN;
 }
 
+// Whether the two descriptors are open on the same file.
+bool sameFile(int first, int second) {
+  struct stat a;
+  struct stat b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::shared_ptr<win32::FileObject> lookupFile(HANDLE handle) { return win32::lookupHandleAs<win32::FileObject>(handle); }
 
 // A write to a pipe whose reader has gone must fail with an error, as it
@@ -373,8 +380,14 @@ HANDLE GetStdHandle(DWORD which) {
   static std::mutex lock;
   static HANDLE handles[3];
   std::lock_guard<std::mutex> guard(lock);
-  // A closed standard handle is made again on the next request.
-  if (handles[fd] != nullptr && lookupFile(handles[fd]) != nullptr) return handles[fd];
+  // A closed standard handle is made again on the next request, and so is
+  // one whose descriptor has since been pointed at another file (the old
+  // handle, the stand-in's own copy of the descriptor, is closed).
+  if (handles[fd] != nullptr) {
+    auto object = lookupFile(handles[fd]);
+    if (object != nullptr && sameFile(object->fd(), fd)) return handles[fd];
+    if (object != nullptr) CloseHandle(handles[fd]);
+  }
   int flags = fcntl(fd, F_GETFL);
   int copy = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) {

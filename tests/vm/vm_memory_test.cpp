@@ -6,6 +6,7 @@
 #include "vm/class_record.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
+#include "vm/system_properties.h"
 
 namespace ixo {
 namespace {
@@ -67,6 +68,19 @@ TEST_F(VmMemoryTest, TheAreasAreSetUpOnce) {
   EXPECT_EQ(state.region, nullptr);
   ASSERT_TRUE(initVmMemory(1000, 500000, 32000));
   EXPECT_EQ(area.totalBytes, spent + 64) << "the class area is kept for the process";
+}
+
+// A machine started again in the same process keeps nothing of the one
+// before: its properties go, and the count of releases that the natives'
+// caches check moves on.
+TEST_F(VmMemoryTest, ReleasingForgetsWhatTheMachineCached) {
+  ASSERT_TRUE(initVmMemory(1000, 500000, 32000));
+  setSystemProperty(WideView(u"windows.version"), u"mobile 6", 8);
+  ASSERT_NE(systemProperty(WideView(u"windows.version")), nullptr);
+  uint32_t releases = vmMemoryReleases();
+  releaseVmMemory();
+  EXPECT_EQ(systemProperty(WideView(u"windows.version")), nullptr);
+  EXPECT_EQ(vmMemoryReleases(), releases + 1);
 }
 
 TEST_F(VmMemoryTest, AnInitialHeapAboveTheMaximumRaisesTheMaximum) {

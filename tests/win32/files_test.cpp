@@ -242,6 +242,26 @@ TEST_F(Win32Files, StandardHandlesAreStableAndClosingThemKeepsTheDescriptors) {
   EXPECT_EQ(GetStdHandle(42), INVALID_HANDLE_VALUE);
 }
 
+// The handle follows its descriptor when that is pointed at another file.
+TEST_F(Win32Files, TheStandardOutputHandleFollowsARedirectedDescriptor) {
+  GetStdHandle(STD_OUTPUT_HANDLE);
+  fflush(stdout);
+  int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  int file = ::open(scratch.path("out").c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(dup2(file, 1), 1);
+  DWORD written = 0;
+  BOOL wrote = WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "here", 4, &written, nullptr);
+  dup2(saved, 1);
+  close(saved);
+  close(file);
+  EXPECT_TRUE(wrote);
+  struct stat info;
+  ASSERT_EQ(stat(scratch.path("out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 4);
+}
+
 TEST_F(Win32Files, BadArgumentsGetErrors) {
   HANDLE file = open("f", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   DWORD done;
