@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs every test; then the hostile
+# Sets up a fresh machine, builds, and runs every test (the unit tests also
+# in one process); then the hostile
 # programs on the AddressSanitizer build (scripts/sanitize.sh --hostile)
 # and the ThreadSanitizer build with its tests (scripts/tsan.sh).
 set -euo pipefail
@@ -13,5 +14,9 @@ flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWI
 bash "$top/scripts/setup.sh"
 bash "$top/scripts/build.sh" "$top/build" "${flags[@]}"
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+# The unit tests once more in one process: what the machine keeps between a
+# release of its memory and a restart in the same process must not leak
+# from one test into the next (ctest runs each test in a process of its own).
+(cd "$top" && build/tests/unit_tests)
 bash "$top/scripts/sanitize.sh" --hostile --classlib "$top/build/ixo.ixo" "${flags[@]}"
 bash "$top/scripts/tsan.sh" "${flags[@]}"

@@ -206,7 +206,11 @@ TEST_F(Win32WaveOut, ResetReturnsEveryBlockAtOnce) {
   // Only what was played before the reset reached the file.
   std::string written = scratch.read("out.wav");
   ASSERT_LT(written.size(), 44u + 8000u);
-  EXPECT_EQ(written.substr(44), blocks[0].substr(0, written.size() - 44));
+  // The data chunk's length, from its header: an odd length is followed by
+  // a pad byte that is not data.
+  size_t length = static_cast<uint8_t>(written[40]) | static_cast<uint8_t>(written[41]) << 8;
+  ASSERT_LE(44u + length, written.size());
+  EXPECT_EQ(written.substr(44, length), blocks[0].substr(0, length));
 }
 
 TEST_F(Win32WaveOut, RefusesWhatWin32Refuses) {
