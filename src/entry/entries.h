@@ -1,5 +1,6 @@
 // The program entries of the two deliverables, inside their libraries.
 #pragma once
+#include "win32/gui/gui_types.h"
 #include "win32/types.h"
 
 // The windowed entry: merges the command line and runs IxoMainW; ends the
@@ -9,4 +10,3 @@
 // exit code, so at-exit processing runs when the executable returns it.
 int consoleMain();
 
-constexpr int SW_SHOWDEFAULT = 10;

@@ -39,3 +39,10 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   writeToStandardError(win32::toUtf8(title) + ": " + win32::toUtf8(body) + "\n");
   return IDOK;
 }
+
+BOOL MessageBeep(UINT type) {
+  win32::ServiceSeams& seams = win32::serviceSeams();
+  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+  if (seams.recordMessageBoxes) seams.beeps.push_back(type);
+  return TRUE;
+}

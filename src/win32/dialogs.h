@@ -1,6 +1,7 @@
-// Dialogs of the stand-in. There is no window system yet, so a message box
-// is headless: it writes its caption and text to standard error and answers
-// IDOK. Tests record boxes and script answers through serviceSeams().
+// Dialogs of the stand-in. Message boxes and beeps are headless: a box
+// writes its caption and text to standard error and answers IDOK, a beep
+// does nothing. Tests record boxes and beeps and script answers through
+// serviceSeams().
 #pragma once
 #include "win32/types.h"
 
@@ -30,3 +31,5 @@ constexpr int IDNO = 7;
 
 // A null caption is "Error", as on Win32; a null text is empty.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Any type (0xFFFFFFFF is the simple beep); TRUE.
+BOOL MessageBeep(UINT type);

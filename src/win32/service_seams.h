@@ -29,6 +29,8 @@ struct ServiceSeams {
   bool recordMessageBoxes = false;
   std::vector<int> scriptedAnswers;
   std::vector<RecordedMessageBox> messageBoxes;
+  // The types of the beeps made while recording message boxes.
+  std::vector<UINT> beeps;
 };
 
 ServiceSeams& serviceSeams();

@@ -20,6 +20,7 @@
 #pragma once
 #include <string>
 
+#include "win32/gui/gui_types.h"
 #include "win32/types.h"
 
 using HRESULT = int32_t;
@@ -115,7 +116,6 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFII
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
-constexpr int SW_SHOW = 5;
 // hInstApp after ShellExecuteExW: above 32 on success, else one of these.
 constexpr intptr_t SE_ERR_FNF = 2;
 constexpr intptr_t SE_ERR_NOASSOC = 31;

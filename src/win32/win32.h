@@ -15,6 +15,7 @@
 #include "win32/file_system.h"
 #include "win32/files.h"
 #include "win32/find_files.h"
+#include "win32/gui/gui.h"
 #include "win32/handle_table.h"
 #include "win32/libraries.h"
 #include "win32/local_time.h"

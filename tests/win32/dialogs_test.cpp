@@ -25,6 +25,13 @@ TEST(Win32MessageBox, RecordsBoxesAndAnswersFromTheScript) {
   EXPECT_EQ(boxes[2].text, u"");
 }
 
+TEST(Win32MessageBox, BeepsAreRecordedAndSucceed) {
+  MessageBoxRecorder recorder;
+  EXPECT_TRUE(MessageBeep(0xFFFFFFFFu));
+  EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
+  EXPECT_EQ(recorder.beeps(), (std::vector<UINT>{0xFFFFFFFFu, MB_ICONWARNING}));
+}
+
 TEST(Win32MessageBox, HeadlessBoxesGoToStandardError) {
   char path[] = "/tmp/ixo-message-box-XXXXXX";
   int capture = mkstemp(path);

@@ -1,6 +1,6 @@
 // While a MessageBoxRecorder lives, MessageBoxW records each box instead of
 // printing it and answers from the recorder's script (IDOK once the script
-// is used up). Recording ends with the recorder, even when a test fails.
+// is used up), and records MessageBeep's types. Recording ends with the recorder, even when a test fails.
 #pragma once
 #include <mutex>
 #include <utility>
@@ -16,6 +16,7 @@ class MessageBoxRecorder {
     seams.recordMessageBoxes = true;
     seams.scriptedAnswers = std::move(answers);
     seams.messageBoxes.clear();
+    seams.beeps.clear();
   }
   ~MessageBoxRecorder() {
     win32::ServiceSeams& seams = win32::serviceSeams();
@@ -23,6 +24,7 @@ class MessageBoxRecorder {
     seams.recordMessageBoxes = false;
     seams.scriptedAnswers.clear();
     seams.messageBoxes.clear();
+    seams.beeps.clear();
   }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;
   MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -32,5 +34,11 @@ class MessageBoxRecorder {
     win32::ServiceSeams& seams = win32::serviceSeams();
     std::lock_guard<std::mutex> guard(seams.messageBoxLock);
     return seams.messageBoxes;
+  }
+  // The types of the beeps made so far, oldest first.
+  std::vector<UINT> beeps() const {
+    win32::ServiceSeams& seams = win32::serviceSeams();
+    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+    return seams.beeps;
   }
 };

@@ -1,0 +1,34 @@
+// Back-ends show windows and supply input; the window system itself, and the
+// pixels of every window, are the same whichever is chosen. The headless
+// back-end has a logical 1024 x 768 screen whose work area is the whole
+// screen, shows nothing, and receives input only through the test seams. An
+// X11 back-end will take the same place.
+//
+// The choice is made once, at the first window call: IXO_HEADLESS=1 forces
+// the headless back-end; without DISPLAY it is the default; with DISPLAY set
+// (no display back-end exists yet) it is also headless.
+#pragma once
+#include "win32/gui/gui_types.h"
+
+namespace win32::gui {
+
+enum class BackendKind { headless };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual BackendKind kind() const = 0;
+  virtual SIZE screenSize() const = 0;
+  virtual RECT workArea() const = 0;
+  // Told after a window's visibility, rectangle or pixels changed, so a
+  // display can show it; called without the window system's lock held.
+  virtual void windowChanged(HWND window) = 0;
+  virtual void windowDestroyed(HWND window) = 0;
+};
+
+// Which back-end the environment asks for (the rule above).
+BackendKind chooseBackendKind();
+// The back-end, chosen at the first call.
+Backend& backend();
+
+}  // namespace win32::gui

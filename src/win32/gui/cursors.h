@@ -1,0 +1,25 @@
+// Cursors, icons and stock drawing objects. The system cursors and icons are
+// handles of their kinds that name an identifier; a back-end that shows a
+// pointer draws the cursor it names. SetCursor records the current cursor of
+// the process.
+#pragma once
+#include "win32/gui/gui_types.h"
+
+// With a null instance, the system cursor or icon of that identifier; null
+// with ERROR_INVALID_CURSOR_HANDLE (ERROR_INVALID_ICON_HANDLE) for any other
+// name (modules carry no cursor or icon resources here).
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+// Answers the previous cursor; a handle that is no cursor leaves it and
+// answers null.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// The pointer's position in screen coordinates.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// System icons are never destroyed; FALSE for a stale handle.
+BOOL DestroyIcon(HICON icon);
+
+// The stock brushes, pens and fonts: handles that are never freed; null for
+// an index that names none.
+HGDIOBJ GetStockObject(int index);

@@ -1,0 +1,13 @@
+// The window system of the stand-in, in one include.
+#pragma once
+#include "win32/gui/activation.h"
+#include "win32/gui/backend.h"
+#include "win32/gui/backing_store.h"
+#include "win32/gui/cursors.h"
+#include "win32/gui/gui_types.h"
+#include "win32/gui/input.h"
+#include "win32/gui/message_queue.h"
+#include "win32/gui/metrics.h"
+#include "win32/gui/paint.h"
+#include "win32/gui/window_classes.h"
+#include "win32/gui/windows.h"

@@ -1,0 +1,29 @@
+// Keyboard state and the routing of input that a back-end delivers. Key
+// state is kept for the process: a back-end reports key transitions and
+// button presses here, and GetKeyState and GetAsyncKeyState both read it (the
+// headless desktop has one keyboard and one reader).
+//
+// Keyboard input goes to the focus window of the foreground window's thread
+// (to the foreground window when that thread has no focus), mouse input to
+// the capturing window, else to the window under the pointer when the point
+// lies in its client area, in client coordinates. Input joins the owner
+// thread's input messages (message_queue.h), where mouse moves coalesce.
+#pragma once
+#include "win32/gui/gui_types.h"
+
+// 0x8000 while the key is down; bit 0x1 toggles at each press.
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+
+namespace win32::gui {
+
+// What a back-end calls. A key transition with its virtual key; the alt key
+// held turns keys into WM_SYSKEYDOWN and WM_SYSKEYUP. Answers whether a
+// window received it.
+bool deliverKey(int virtualKey, bool down);
+// A pointer event at a screen point: WM_MOUSEMOVE, a button message, or
+// WM_MOUSEWHEEL with its delta (whose point stays in screen coordinates, as
+// on Win32). Answers whether a window received it.
+bool deliverMouse(UINT message, POINT screen, int wheelDelta = 0);
+
+}  // namespace win32::gui
