@@ -40,6 +40,7 @@ int linuxGetsockopt(int fd, int level, int name, void* value, uint32_t* length) 
 int linuxSetsockopt(int fd, int level, int name, const void* value, uint32_t length) __asm__("setsockopt");
 int linuxGetsockname(int fd, void* address, uint32_t* length) __asm__("getsockname");
 int linuxGetpeername(int fd, void* address, uint32_t* length) __asm__("getpeername");
+int linuxShutdown(int fd, int how) __asm__("shutdown");
 int linuxGethostname(char* name, size_t length) __asm__("gethostname");
 
 struct LinuxAddrInfo {
@@ -55,6 +56,8 @@ struct LinuxAddrInfo {
 int linuxGetaddrinfo(const char* node, const char* service, const LinuxAddrInfo* hints, LinuxAddrInfo** result)
     __asm__("getaddrinfo");
 void linuxFreeaddrinfo(LinuxAddrInfo* list) __asm__("freeaddrinfo");
+int linuxGetnameinfo(const void* address, uint32_t addressLength, char* host, uint32_t hostLength, char* service,
+                     uint32_t serviceLength, int flags) __asm__("getnameinfo");
 }
 
 constexpr int kLinuxSockNonblock = O_NONBLOCK;
@@ -62,6 +65,9 @@ constexpr int kLinuxSockCloexec = O_CLOEXEC;
 constexpr int kLinuxMsgNosignal = 0x4000;
 constexpr int kLinuxSolSocket = 1;
 constexpr int kLinuxAiCanonname = 0x0002;
+constexpr int kLinuxNiNamereqd = 8;
+// Room for any host name getnameinfo answers (Linux's NI_MAXHOST).
+constexpr int kLinuxNiMaxhost = 1025;
 constexpr int kLinuxEaiNoname = -2;
 constexpr int kLinuxEaiAgain = -3;
 constexpr int kLinuxEaiFail = -4;
@@ -236,6 +242,16 @@ SOCKET registerSocket(int fd) {
 // An address argument must hold at least a sockaddr_in.
 bool addressFits(const void* address, int length) { return address != nullptr && length >= int{sizeof(sockaddr_in)}; }
 
+// Checks a destination of connect or sendto: WSAEFAULT when it does not
+// fit, WSAEAFNOSUPPORT for another family, WSAEADDRNOTAVAIL for 0.0.0.0.
+// 0 when it may be used.
+int destinationError(const sockaddr* to, int length) {
+  if (!addressFits(to, length)) return WSAEFAULT;
+  if (to->sa_family != AF_INET) return WSAEAFNOSUPPORT;
+  if (reinterpret_cast<const sockaddr_in*>(to)->sin_addr.s_addr == INADDR_ANY) return WSAEADDRNOTAVAIL;
+  return 0;
+}
+
 // Copies an address that Linux wrote into the caller's buffer, cut to its
 // size as WinSock does, and stores the full length.
 int answerAddress(const sockaddr_in& address, uint32_t length, sockaddr* out, int* outLength) {
@@ -292,13 +308,25 @@ struct HostEntryStore {
   std::vector<char*> addressList;
   char* noAliases[1] = {nullptr};
 
+  // The entry of a forward lookup: every distinct IPv4 address of the list.
   hostent* build(const char* official, const LinuxAddrInfo* list) {
-    name = official;
     addresses.clear();
     for (const LinuxAddrInfo* info = list; info != nullptr; info = info->next) {
       uint32_t address = reinterpret_cast<const sockaddr_in*>(info->address)->sin_addr.s_addr;
       if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
     }
+    return finish(official);
+  }
+
+  // The entry of a reverse lookup: the one address asked about.
+  hostent* build(const char* official, uint32_t address) {
+    addresses.assign(1, address);
+    return finish(official);
+  }
+
+ private:
+  hostent* finish(const char* official) {
+    name = official;
     addressList.clear();
     for (uint32_t& address : addresses) addressList.push_back(reinterpret_cast<char*>(&address));
     addressList.push_back(nullptr);
@@ -306,6 +334,12 @@ struct HostEntryStore {
     return &entry;
   }
 };
+
+// The calling thread's host entry, rebuilt by each lookup.
+HostEntryStore& threadHostEntry() {
+  thread_local HostEntryStore store;
+  return store;
+}
 
 int resolverCode(int result) {
   switch (result) {
@@ -452,8 +486,7 @@ SOCKET accept(SOCKET s, sockaddr* address, int* addrlen) {
 int connect(SOCKET s, const sockaddr* name, int namelen) {
   SocketRef object = lookupSocket(s);
   if (object == nullptr) return SOCKET_ERROR;
-  if (!addressFits(name, namelen)) return failWith(WSAEFAULT, SOCKET_ERROR);
-  if (name->sa_family != AF_INET) return failWith(WSAEAFNOSUPPORT, SOCKET_ERROR);
+  if (int error = destinationError(name, namelen)) return failWith(error, SOCKET_ERROR);
   if (linuxConnect(object->fd(), name, sizeof(sockaddr_in)) == 0) return 0;
   if (errno != EINPROGRESS) return failWithErrno(SOCKET_ERROR);
   // The connection completes in the background; its outcome is the
@@ -465,6 +498,15 @@ int connect(SOCKET s, const sockaddr* name, int namelen) {
   if (err == 0) return 0;
   errno = err;
   return failWithErrno(SOCKET_ERROR);
+}
+
+int shutdown(SOCKET s, int how) {
+  SocketRef object = lookupSocket(s);
+  if (object == nullptr) return SOCKET_ERROR;
+  if (how < SD_RECEIVE || how > SD_BOTH) return failWith(WSAEINVAL, SOCKET_ERROR);
+  // Linux numbers the directions as WinSock does.
+  if (linuxShutdown(object->fd(), how) != 0) return failWithErrno(SOCKET_ERROR);
+  return 0;
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {
@@ -485,8 +527,7 @@ int sendto(SOCKET s, const char* buffer, int length, int flags, const sockaddr* 
   SocketRef object = lookupSocket(s);
   if (object == nullptr) return SOCKET_ERROR;
   if (to == nullptr) return sendAll(*object, buffer, length, flags, nullptr, 0);
-  if (!addressFits(to, tolen)) return failWith(WSAEFAULT, SOCKET_ERROR);
-  if (to->sa_family != AF_INET) return failWith(WSAEAFNOSUPPORT, SOCKET_ERROR);
+  if (int error = destinationError(to, tolen)) return failWith(error, SOCKET_ERROR);
   return sendAll(*object, buffer, length, flags, to, sizeof(sockaddr_in));
 }
 
@@ -586,9 +627,21 @@ hostent* gethostbyname(const char* name) {
   LinuxAddrInfo* list = nullptr;
   int result = linuxGetaddrinfo(name, nullptr, &hints, &list);
   if (result != 0) return failWith(resolverCode(result), nullptr);
-  thread_local HostEntryStore store;
   const char* official = list->canonicalName != nullptr ? list->canonicalName : name;
-  hostent* entry = store.build(official, list);
+  hostent* entry = threadHostEntry().build(official, list);
   linuxFreeaddrinfo(list);
   return entry;
+}
+
+hostent* gethostbyaddr(const char* address, int length, int type) {
+  if (!started()) return failWith(WSANOTINITIALISED, nullptr);
+  if (type != AF_INET) return failWith(WSAEAFNOSUPPORT, nullptr);
+  if (address == nullptr || length != 4) return failWith(WSAEFAULT, nullptr);
+  sockaddr_in name{};
+  name.sin_family = AF_INET;
+  std::memcpy(&name.sin_addr, address, sizeof name.sin_addr);
+  char host[kLinuxNiMaxhost] = {};
+  int result = linuxGetnameinfo(&name, sizeof name, host, sizeof host, nullptr, 0, kLinuxNiNamereqd);
+  if (result != 0) return failWith(resolverCode(result), nullptr);
+  return threadHostEntry().build(host, name.sin_addr.s_addr);
 }

@@ -18,7 +18,9 @@
 //
 // sockaddr_in is laid out as both systems lay it out (16 bytes, family 2,
 // port and address in network order), so addresses pass to Linux unchanged.
-// Only AF_INET is offered.
+// Only AF_INET is offered. As on WinSock, a connect or sendto to the
+// address 0.0.0.0 fails with WSAEADDRNOTAVAIL (Linux would take it for the
+// local host).
 //
 // The names below are the C library's names too (socket, bind, send...): a
 // file that includes this header must not include Linux's socket headers.
@@ -45,6 +47,10 @@ constexpr int IPPROTO_UDP = 17;
 
 constexpr uint32_t INADDR_ANY = 0;
 constexpr uint32_t INADDR_LOOPBACK = 0x7F000001u;
+
+constexpr int SD_RECEIVE = 0;
+constexpr int SD_SEND = 1;
+constexpr int SD_BOTH = 2;
 
 constexpr int MSG_OOB = 1;
 constexpr int MSG_PEEK = 2;
@@ -136,6 +142,9 @@ int listen(SOCKET s, int backlog);
 // address and addrlen may both be null.
 SOCKET accept(SOCKET s, sockaddr* address, int* addrlen);
 int connect(SOCKET s, const sockaddr* name, int namelen);
+// Ends one direction of a connection (SD_RECEIVE, SD_SEND or SD_BOTH); the
+// peer reads the end of the stream once the sending side is shut down.
+int shutdown(SOCKET s, int how);
 // flags: 0, MSG_PEEK or MSG_OOB.
 int recv(SOCKET s, char* buffer, int length, int flags);
 int send(SOCKET s, const char* buffer, int length, int flags);
@@ -157,6 +166,12 @@ int gethostname(char* name, int namelen);
 // thread and is rebuilt by its next call. Null with WSAHOST_NOT_FOUND,
 // WSATRY_AGAIN, WSANO_RECOVERY or WSANO_DATA when the name does not resolve.
 hostent* gethostbyname(const char* name);
+// The name of an IPv4 address (type AF_INET, length 4), resolved with
+// getnameinfo: an entry whose official name is the host's and whose one
+// address is the one given, held as gethostbyname's is. Null with
+// WSAHOST_NOT_FOUND when the address has no name, WSAEFAULT for another
+// length, WSAEAFNOSUPPORT for another type.
+hostent* gethostbyaddr(const char* address, int length, int type);
 
 namespace win32 {
 

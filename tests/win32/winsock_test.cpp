@@ -256,6 +256,43 @@ TEST_F(Win32Sockets, HostNamesResolveToIpv4Entries) {
   }
 }
 
+TEST_F(Win32Sockets, AddressesResolveBackToTheirNames) {
+  const char loopbackBytes[4] = {127, 0, 0, 1};
+  hostent* entry = gethostbyaddr(loopbackBytes, 4, AF_INET);
+  ASSERT_NE(entry, nullptr) << WSAGetLastError();
+  EXPECT_GT(std::strlen(entry->h_name), 0u);
+  ASSERT_NE(entry->h_addr_list[0], nullptr);
+  EXPECT_EQ(std::memcmp(entry->h_addr_list[0], loopbackBytes, 4), 0);
+  EXPECT_EQ(entry->h_addr_list[1], nullptr);
+
+  // A documentation-only address (TEST-NET-1) has no name.
+  const char unnamed[4] = {static_cast<char>(192), 0, 2, 1};
+  EXPECT_EQ(gethostbyaddr(unnamed, 4, AF_INET), nullptr);
+  const char sixteen[16] = {};
+  EXPECT_EQ(gethostbyaddr(sixteen, 16, AF_INET), nullptr);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+  EXPECT_EQ(gethostbyaddr(loopbackBytes, 4, AF_INET6), nullptr);
+  EXPECT_EQ(WSAGetLastError(), WSAEAFNOSUPPORT);
+}
+
+// Linux takes 0.0.0.0 for the local host; WinSock refuses it as a
+// destination, so a program cannot reach a local server through it.
+TEST_F(Win32Sockets, TheAnyAddressIsNoDestination) {
+  SOCKET listening = listener();
+  sockaddr_in any = loopback(portOf(listening));
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&any), sizeof any), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEADDRNOTAVAIL);
+  closesocket(s);
+  closesocket(listening);
+
+  SOCKET datagram = socket(AF_INET, SOCK_DGRAM, 0);
+  EXPECT_EQ(sendto(datagram, "x", 1, 0, reinterpret_cast<sockaddr*>(&any), sizeof any), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEADDRNOTAVAIL);
+  closesocket(datagram);
+}
+
 TEST_F(Win32Sockets, SendLimitSeamCutsASendShort) {
   SOCKET client;
   SOCKET server;
