@@ -7,8 +7,10 @@
 #include "natives/file_natives.h"
 #include "natives/math_natives.h"
 #include "natives/native_access_natives.h"
+#include "natives/net_natives.h"
 #include "natives/number_natives.h"
 #include "natives/object_builtins.h"
+#include "natives/process_natives.h"
 #include "natives/reflection_natives.h"
 #include "natives/stream_natives.h"
 #include "natives/string_natives.h"
@@ -31,7 +33,7 @@ NativeMethodTable machineNativeTable(bool console) {
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives()},
+                            compressionNatives(), netNatives(), processNatives()},
                            DirectForm{}, objectBuiltins());
 }
 

@@ -203,6 +203,14 @@ void SocketAddress::copy(const SocketAddress& from) {
   setHostName(from.hostName);
 }
 
+void SocketAddress::reset() {
+  std::memset(bytes, 0, sizeof bytes);
+  length = 4;
+  extra = 0;
+  set = false;
+  setHostName(nullptr);
+}
+
 void SocketAddress::setHostName(String* name) {
   String* old = hostName;
   hostName = name;
@@ -343,6 +351,13 @@ bool Win32Socket::connect(const ConnectRequest& request) {
   remotePort = request.remotePort;
   getLocalAddress(made, localAddress, localPort);
   return true;
+}
+
+bool Win32Socket::shutdownOutput() {
+  if (!isConnected()) return false;
+  if (shutdown(handle.load(), SD_SEND) == 0) return true;
+  setSystemError(u"Could not shut down output.");
+  return false;
 }
 
 // ---- SocketStreamSource ----

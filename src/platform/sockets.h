@@ -43,6 +43,9 @@ class SocketAddress : public RefObject {
   void copy(const SocketAddress& from);
   // Replaces the host name, taking over the caller's reference (may be null).
   void setHostName(String* name);
+  // Back to a new record's state: no address bytes, length 4, unset, no
+  // host name.
+  void reset();
 
   uint8_t bytes[16] = {};
   // 4 for IPv4, 16 for IPv6.
@@ -160,6 +163,9 @@ class Win32Socket : public Socket {
   // socket is closed and the reason recorded (no text when WinSock cannot
   // start).
   bool connect(const ConnectRequest& request);
+  // Ends the sending direction: the peer reads the end of the stream, while
+  // this side may still read. False with the reason recorded.
+  bool shutdownOutput();
 
   SocketStreamSource streamSource{this};
   SocketAddress remoteAddress;

@@ -92,6 +92,11 @@ bool ObjectRef::attachPeer(RefObject* object, PeerKind kind) const {
   return true;
 }
 
+uint32_t ObjectRef::peerId() const {
+  uint32_t* body = instanceBody(1);
+  return body == nullptr ? 0 : body[1];
+}
+
 bool ObjectRef::releasePeer(PeerKind kind) const {
   uint32_t* body = instanceBody(1);
   if (body == nullptr || !peerTable().release(body[1], kind)) return false;

@@ -68,6 +68,9 @@ class ObjectRef {
   // that is not a reference, or the table is full: the caller keeps its
   // reference.
   bool attachPeer(RefObject* object, PeerKind kind) const;
+  // The word of field 1 (a peer id, unchecked); 0 for no object or an
+  // object without fields.
+  uint32_t peerId() const;
   // Releases the peer of the kind in field 1 and clears the field. False
   // when field 1 holds no such peer (nothing changes).
   bool releasePeer(PeerKind kind) const;

@@ -64,6 +64,9 @@ enum class PeerKind : uint8_t {
   kWeakSet,
   // The object census of an ixo/sys/HeapCensus_x.
   kObjectCensus,
+  // A datagram socket; stream sockets are kSocket, listening ones
+  // kServerSocket.
+  kDatagramSocket,
 };
 
 class PeerTable {

@@ -44,6 +44,14 @@ public final class PlatformStream_gggghhh {
         return stream;
     }
 
+    /**
+     * The stream of a peer id that a native handed out (a socket's or a
+     * child process's); null for 0.
+     */
+    public static PlatformStream_gggghhh ofPeer(int peer) {
+        return peer == 0 ? null : new PlatformStream_gggghhh(peer);
+    }
+
     /** Standard input; null when the machine has none. */
     public static PlatformStream_gggghhh standardInput() {
         int peer = standardStreamV(STANDARD_INPUT);

@@ -1,0 +1,63 @@
+package ixo.io;
+
+import java.io.IOException;
+import java.io.OutputStream;
+
+/**
+ * An output stream over a platform stream that a native handed out: a
+ * socket's, or a child process's input pipe. Without a stream (0) every
+ * write fails.
+ */
+public final class PlatformOutputStream extends OutputStream {
+    private final PlatformStream_gggghhh stream;
+    private final Object closeLock = new Object();
+    private boolean closed;
+
+    public PlatformOutputStream(int peer) {
+        stream = PlatformStream_gggghhh.ofPeer(peer);
+    }
+
+    public void write(int b) throws IOException {
+        open().write(b);
+    }
+
+    public void write(byte[] bytes, int offset, int length) throws IOException {
+        checkRange(bytes, offset, length);
+        open().write(bytes, offset, length);
+    }
+
+    public void flush() throws IOException {
+        if (stream != null && !closed) {
+            stream.flush();
+        }
+    }
+
+    public void close() throws IOException {
+        synchronized (closeLock) {
+            if (closed) {
+                return;
+            }
+            closed = true;
+        }
+        if (stream != null) {
+            stream.close();
+        }
+    }
+
+    private PlatformStream_gggghhh open() throws IOException {
+        if (closed || stream == null) {
+            throw new IOException("Stream closed");
+        }
+        return stream;
+    }
+
+    /** The range checks of the JDK's streams. */
+    static void checkRange(byte[] bytes, int offset, int length) {
+        if (bytes == null) {
+            throw new NullPointerException();
+        }
+        if (offset < 0 || length < 0 || length > bytes.length - offset) {
+            throw new IndexOutOfBoundsException();
+        }
+    }
+}
