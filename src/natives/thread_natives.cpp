@@ -65,10 +65,11 @@ uint32_t nativeThreadSleep(uint32_t* args) {
   if (joined != 0) {
     thread->secondObject = joined;
     thread->state = ThreadState::kJoining;
+    threadContexts().joining.append(thread);
   } else {
     thread->state = ThreadState::kSleeping;
   }
-  thread->deadline = deadlineAfter(millis);
+  setDeadline(thread, deadlineAfter(millis));
   interpreterState().yieldRequested = true;
   return 0;
 }
@@ -98,7 +99,7 @@ uint32_t nativeStartCallbackThread(uint32_t* args) {
   thread->threadObject = args[0];
   thread->secondObject = args[1];
   thread->registers.stack.depth = 0;
-  thread->ready = true;
+  makeReady(thread);
   thread->started = false;
   thread->state = ThreadState::kRunnable;
   thread->interruptOnResume = false;
@@ -154,7 +155,7 @@ void interruptThread(VmThread* thread) {
   thread->interrupted = true;
   ThreadState state = thread->state;
   if (state != ThreadState::kNativeRunning && state != ThreadState::kEntering && state != ThreadState::kReacquiring) {
-    thread->ready = true;
+    makeReady(thread);
   }
   if (state == ThreadState::kSleeping || state == ThreadState::kJoining || state == ThreadState::kWaiting) {
     thread->interruptOnResume = true;

@@ -268,7 +268,7 @@ void NativeCallHandler::complete() {
   VmThread* caller = thread;
   if (caller != nullptr) {
     caller->state = ThreadState::kRunnable;
-    caller->ready = true;
+    makeReady(caller);
     caller->registers.resultWords[0] = caller->registers.resultWords[1] = 0;
     runForThread(caller, [&] {
       if (!takeException()) storeResult(caller->registers.resultWords);
@@ -359,7 +359,7 @@ bool startNativeCall(VmThread* thread, bool mayDefer) {
   handler->recycle();
   thread->pendingNativeCall = nullptr;
   thread->state = ThreadState::kRunnable;
-  thread->ready = true;
+  makeReady(thread);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "vm/object_monitor.h"
 
-#include <cassert>
 #include <limits>
 #include <vector>
 
@@ -42,7 +41,7 @@ void reportProblem() { consoleWrite(WideView(u"Problem!\n")); }
 void handTo(ObjectMonitor* monitor, VmThread* thread, int32_t count, bool deliverInterrupt) {
   monitor->owner = thread;
   monitor->count = count;
-  thread->ready = true;
+  makeReady(thread);
   thread->state = ThreadState::kRunnable;
   thread->awaitedMonitor = nullptr;
   if (deliverInterrupt && thread->interrupted) thread->interruptOnResume = true;
@@ -57,31 +56,6 @@ ObjectMonitor* monitorForWaiting(uint32_t handle) {
 }
 
 }  // namespace
-
-void ThreadQueue::append(VmThread* thread) {
-  assert(thread->queue == nullptr);
-  thread->queue = this;
-  thread->queueLink = nullptr;
-  thread->queuePrev = last;
-  (last != nullptr ? last->queueLink : first) = thread;
-  last = thread;
-}
-
-VmThread* ThreadQueue::takeFirst() {
-  VmThread* thread = first;
-  if (thread != nullptr) remove(thread);
-  return thread;
-}
-
-bool ThreadQueue::remove(VmThread* thread) {
-  if (thread->queue != this) return false;
-  (thread->queuePrev != nullptr ? thread->queuePrev->queueLink : first) = thread->queueLink;
-  (thread->queueLink != nullptr ? thread->queueLink->queuePrev : last) = thread->queuePrev;
-  thread->queue = nullptr;
-  thread->queueLink = nullptr;
-  thread->queuePrev = nullptr;
-  return true;
-}
 
 VmThread* ObjectMonitor::release() {
   if (VmThread* waiter = reacquireQueue.takeFirst()) {
@@ -101,7 +75,7 @@ void ObjectMonitor::wake(VmThread* thread) {
   if (owner != nullptr) {
     reacquireQueue.append(thread);
     thread->state = ThreadState::kReacquiring;
-    thread->deadline = kNoDeadline;
+    setDeadline(thread, kNoDeadline);
     return;
   }
   handTo(this, thread, thread->savedCount, true);
@@ -163,7 +137,7 @@ MonitorEntry enterMonitor(VmThread* thread, ObjectMonitor* monitor) {
   if (!thread->canSuspend) return MonitorEntry::kCannotWait;
   monitor->entryQueue.append(thread);
   thread->state = ThreadState::kEntering;
-  thread->deadline = kNoDeadline;
+  setDeadline(thread, kNoDeadline);
   return MonitorEntry::kQueued;
 }
 
@@ -209,7 +183,7 @@ bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever) {
   monitor->count = 0;
   monitor->release();
   thread->state = ThreadState::kWaiting;
-  thread->deadline = deadlineAfter(timeoutMillis);
+  setDeadline(thread, deadlineAfter(timeoutMillis));
   interpreterState().yieldRequested = true;
   return true;
 }

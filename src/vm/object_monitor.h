@@ -27,23 +27,6 @@ inline constexpr ByteView kInterruptedException = classlib::name("java/lang/Inte
 inline constexpr ByteView kInvalidThreadException = classlib::name("ixo/sys/InvalidThreadException");
 inline constexpr ByteView kNoMonitorMessage = classlib::name("No monitor for object");
 
-// A queue of VmThreads in arrival order, linked both ways through their
-// queueLink and queuePrev, with each thread naming the queue it is in: a
-// thread joins at the tail and leaves from anywhere (a waiter whose time
-// ran out) in constant time, so ten thousand waiters cost no more each
-// than one.
-struct ThreadQueue {
-  VmThread* first = nullptr;
-  VmThread* last = nullptr;
-  // The thread must be in no queue.
-  void append(VmThread* thread);
-  // Takes the first thread out; null when empty.
-  VmThread* takeFirst();
-  // Takes the thread out wherever it is; false when it is not queued here.
-  bool remove(VmThread* thread);
-  bool empty() const { return first == nullptr; }
-};
-
 struct ObjectMonitor {
   uint32_t object = 0;
   VmThread* owner = nullptr;

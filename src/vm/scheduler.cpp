@@ -1,6 +1,7 @@
 #include "vm/scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/thread.h"
 #include "vm/exceptions.h"
@@ -24,12 +25,6 @@ MethodRecord* methodOfObject(uint32_t handle, ByteView name, ByteView descriptor
   return const_cast<MethodRecord*>(findMethod(bodyClass(body), name, descriptor, &declaring));
 }
 
-void freeContext(VmThread* thread) {
-  thread->threadObject = 0;
-  thread->secondObject = 0;
-  thread->inUse = false;
-}
-
 // A callback thread: the target's callBack runs as a direct call, so it
 // cannot yield; what it throws is printed and dropped.
 void runCallback(VmThread* thread) {
@@ -40,7 +35,7 @@ void runCallback(VmThread* thread) {
   }
   releaseHeldObject(thread->threadObject);
   releaseHeldObject(thread->secondObject);
-  freeContext(thread);
+  freeThreadContext(thread);
 }
 
 // The thread ended: its joiners become ready, its Thread object forgets
@@ -48,12 +43,15 @@ void runCallback(VmThread* thread) {
 // (what that throws is dropped), and the context is free again.
 void endThread(VmThread* thread) {
   uint32_t object = thread->threadObject;
-  for (VmThread* other = threadContexts().head; other != nullptr; other = other->next) {
-    if (other == thread || !other->inUse || other->state != ThreadState::kJoining) continue;
-    if (other->secondObject != object) continue;
-    other->ready = true;
-    if (other->interrupted) other->interruptOnResume = true;
-    other->interrupted = false;
+  ThreadQueue& joining = threadContexts().joining;
+  for (VmThread* other = joining.first; other != nullptr;) {
+    VmThread* joiner = other;
+    other = other->queueLink;
+    if (joiner == thread || !joiner->inUse || joiner->secondObject != object) continue;
+    joining.remove(joiner);
+    makeReady(joiner);
+    if (joiner->interrupted) joiner->interruptOnResume = true;
+    joiner->interrupted = false;
   }
   // The Thread is no longer alive when its handler sees it.
   if (uint32_t* body = checkedObjectBody(object); body != nullptr && !isArrayBody(body)) {
@@ -73,7 +71,7 @@ void endThread(VmThread* thread) {
     }
     clearPendingException();
   }
-  freeContext(thread);
+  freeThreadContext(thread);
 }
 
 // After a slice that did not finish: a runnable thread wants the next
@@ -82,7 +80,7 @@ void afterSlice(VmThread* thread) {
   thread->ready = false;
   thread->selected = false;
   if (thread->state == ThreadState::kRunnable) {
-    thread->ready = true;
+    makeReady(thread);
   } else if (thread->state == ThreadState::kNativeParked) {
     startNativeCall(thread, true);
   }
@@ -115,27 +113,43 @@ int64_t wakeMonitorWaiters(int64_t timeout) {
   return woke ? 0 : timeout;
 }
 
-// Selects the threads of this pass; answers how long to wait when none is
-// selected.
-int64_t selectThreads(int64_t now) {
+// Chooses the thread for this pass: not ready and without a deadline.
+void select(VmThread* thread, std::vector<VmThread*>& selected) {
+  thread->selected = true;
+  thread->ready = false;
+  setDeadline(thread, kNoDeadline);
+  selected.push_back(thread);
+}
+
+// Selects the threads of this pass, the ready ones and those whose deadline
+// has come, into `selected` in list order; answers how long to wait when
+// none is selected. Looks at no other thread.
+int64_t selectThreads(int64_t now, std::vector<VmThread*>& selected) {
   SchedulerState& scheduler = schedulerState();
   EventLockGuard hold(scheduler.lock);
   int64_t wait = wakeMonitorWaiters(kIdleWaitMillis);
-  for (VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
-    if (!thread->inUse) continue;
-    bool due = thread->ready;
-    if (!due && thread->hasDeadline()) {
-      due = thread->deadline <= now;
-      if (!due) wait = std::min(wait, thread->deadline - now);
+  ThreadContexts& contexts = threadContexts();
+  for (VmThread* thread : contexts.ready) {
+    thread->readyListed = false;
+    if (thread->inUse && thread->ready) select(thread, selected);
+  }
+  contexts.ready.clear();
+  while (VmThread* thread = contexts.deadlines.earliest()) {
+    if (thread->deadline > now) {
+      wait = std::min(wait, thread->deadline - now);
+      break;
     }
-    if (due) {
-      thread->selected = true;
-      thread->ready = false;
-      thread->deadline = kNoDeadline;
-      wait = 0;
+    // Every ready thread was listed, and the list selected them all.
+    assert(!thread->ready && "a ready thread is in the ready list");
+    if (thread->inUse) {
+      select(thread, selected);
+    } else {
+      setDeadline(thread, kNoDeadline);
     }
   }
-  return wait;
+  if (selected.empty()) return wait;
+  std::sort(selected.begin(), selected.end(), [](VmThread* a, VmThread* b) { return a->index > b->index; });
+  return 0;
 }
 
 // Waits for the wake event for at most `wait` ms with the VmLock let go.
@@ -210,6 +224,7 @@ bool runSlice(VmThread* thread) {
       thread->awaitedMonitor->wake(thread);
       if (thread->state == ThreadState::kReacquiring) return false;
     }
+    if (thread->state == ThreadState::kJoining) threadContexts().joining.remove(thread);
     thread->state = ThreadState::kRunnable;
     end = interpret(nullptr, nullptr, nullptr, 0, nullptr, thread);
   }
@@ -222,9 +237,11 @@ int64_t scheduleRound(bool& exit) {
   SchedulerState& scheduler = schedulerState();
   exit = scheduler.exitRequested.load(std::memory_order_acquire);
   if (exit) return 0;
-  int64_t wait = selectThreads(static_cast<int64_t>(tickMillis()));
+  std::vector<VmThread*>& selected = scheduler.selected;
+  selected.clear();
+  int64_t wait = selectThreads(static_cast<int64_t>(tickMillis()), selected);
   if (wait > 0) return wait;
-  for (VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
+  for (VmThread* thread : selected) {
     if (scheduler.exitRequested.load(std::memory_order_acquire)) break;
     if (!thread->inUse || !thread->selected) continue;
     thread->ready = false;

@@ -32,6 +32,9 @@ struct SchedulerState {
   std::vector<uint32_t> held;
   // Set to end the SystemThread's loop; read without a lock.
   std::atomic<bool> exitRequested{false};
+  // The threads of the current pass in list order; the SystemThread's own
+  // (no lock), kept between passes for its capacity.
+  std::vector<VmThread*> selected;
 };
 
 SchedulerState& schedulerState();

@@ -1,5 +1,6 @@
 #include "vm/vm_thread.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -31,9 +32,36 @@ uint32_t* threadContextSlot(uint32_t threadHandle) {
 
 }  // namespace
 
+void ThreadQueue::append(VmThread* thread) {
+  assert(thread->queue == nullptr);
+  thread->queue = this;
+  thread->queueLink = nullptr;
+  thread->queuePrev = last;
+  (last != nullptr ? last->queueLink : first) = thread;
+  last = thread;
+}
+
+VmThread* ThreadQueue::takeFirst() {
+  VmThread* thread = first;
+  if (thread != nullptr) remove(thread);
+  return thread;
+}
+
+bool ThreadQueue::remove(VmThread* thread) {
+  if (thread->queue != this) return false;
+  (thread->queuePrev != nullptr ? thread->queuePrev->queueLink : first) = thread->queueLink;
+  (thread->queueLink != nullptr ? thread->queueLink->queuePrev : last) = thread->queuePrev;
+  thread->queue = nullptr;
+  thread->queueLink = nullptr;
+  thread->queuePrev = nullptr;
+  return true;
+}
+
 VmThread* allocThreadContext() {
   ThreadContexts& contexts = threadContexts();
-  for (VmThread* thread = contexts.head; thread != nullptr; thread = thread->next) {
+  while (!contexts.freeIndices.empty()) {
+    VmThread* thread = contexts.table[contexts.freeIndices.top()];
+    contexts.freeIndices.pop();
     if (!thread->inUse) return thread;
   }
   auto* words = static_cast<uint32_t*>(std::calloc(kWordStackInitialWords, 4));
@@ -50,22 +78,46 @@ VmThread* allocThreadContext() {
   return thread;
 }
 
+void freeThreadContext(VmThread* thread) {
+  assert(thread->queue == nullptr && "an ended thread waits in no queue");
+  thread->threadObject = 0;
+  thread->secondObject = 0;
+  thread->ready = false;
+  setDeadline(thread, kNoDeadline);
+  thread->inUse = false;
+  threadContexts().freeIndices.push(thread->index);
+}
+
+void makeReady(VmThread* thread) {
+  thread->ready = true;
+  if (thread->readyListed) return;
+  thread->readyListed = true;
+  threadContexts().ready.push_back(thread);
+}
+
+void setDeadline(VmThread* thread, int64_t deadline) { threadContexts().deadlines.set(thread, deadline); }
+
 bool startVmThread(uint32_t threadHandle) {
   uint32_t* slot = threadContextSlot(threadHandle);
   VmThread* thread = slot != nullptr ? allocThreadContext() : nullptr;
   if (thread == nullptr) return false;
+  assert(thread->deadlineSlot == 0 && "a free context has no deadline");
   WordStack stack = thread->registers.stack;
   std::fill(stack.base, stack.base + stack.capacity, 0u);
   stack.depth = 0;
+  // What the pool and the ready list keep of the context survives the
+  // reset.
   uint32_t index = thread->index;
   VmThread* next = thread->next;
+  bool readyListed = thread->readyListed;
   *thread = VmThread{};
   thread->next = next;
   thread->index = index;
+  thread->readyListed = readyListed;
   thread->registers.stack = stack;
   thread->kind = ThreadKind::kThread;
-  thread->ready = true;
   thread->inUse = true;
+  makeReady(thread);
   attachThreadContext(threadHandle, thread);
   wakeScheduler();
   return true;

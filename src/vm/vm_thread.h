@@ -11,16 +11,23 @@
 // Everything here is touched under the VmLock; the scheduling fields
 // (ready, selected, deadline, state changes made by wakers) also under the
 // scheduler lock where vm/scheduler.h says so.
+//
+// So that a scheduling pass costs what the threads that run cost, however
+// many others wait, the contexts keep a ready list and a deadline queue
+// beside the flags: a thread is made ready only through makeReady and given
+// a deadline only through setDeadline.
 #pragma once
 #include <cstdint>
+#include <queue>
 #include <vector>
 
+#include "vm/deadline_queue.h"
 #include "vm/interpreter.h"
 
 namespace ixo {
 
 struct ObjectMonitor;
-struct ThreadQueue;
+struct VmThread;
 class NativeCallHandler;
 
 enum class ThreadState : int32_t {
@@ -81,11 +88,29 @@ struct ThreadRegisters {
   uint32_t exceptionInHand = 0;
 };
 
+// A queue of VmThreads in arrival order, linked both ways through their
+// queueLink and queuePrev, with each thread naming the queue it is in: a
+// thread joins at the tail and leaves from anywhere (a waiter whose time
+// ran out) in constant time, so ten thousand waiters cost no more each
+// than one.
+struct ThreadQueue {
+  VmThread* first = nullptr;
+  VmThread* last = nullptr;
+  // The thread must be in no queue.
+  void append(VmThread* thread);
+  // Takes the first thread out; null when empty.
+  VmThread* takeFirst();
+  // Takes the thread out wherever it is; false when it is not queued here.
+  bool remove(VmThread* thread);
+  bool empty() const { return first == nullptr; }
+};
+
 struct VmThread {
   // Link of the context list.
   VmThread* next = nullptr;
-  // The monitor queue that holds this one (entry queue, wait set or
-  // re-acquire queue; a thread is in at most one), and its neighbours there.
+  // The queue that holds this one (a monitor's entry queue, wait set or
+  // re-acquire queue, or the joining threads; a thread is in at most one),
+  // and its neighbours there.
   ThreadQueue* queue = nullptr;
   VmThread* queueLink = nullptr;
   VmThread* queuePrev = nullptr;
@@ -99,14 +124,22 @@ struct VmThread {
   ThreadKind kind = ThreadKind::kThread;
   // The language thread's interrupt flag.
   bool interrupted = false;
-  // Wants the processor at the next pass.
+  // Wants the processor at the next pass. Set only by makeReady; cleared
+  // directly (the ready list passes over a listed thread no longer ready).
   bool ready = false;
+  // In ThreadContexts::ready, at most once. Invariant: ready implies
+  // readyListed.
+  bool readyListed = false;
   // Its first slice has run.
   bool started = false;
   // Chosen to run in the current pass.
   bool selected = false;
-  // tickMillis time to wake at; kNoDeadline (or 0) for none.
+  // tickMillis time to wake at; kNoDeadline (or 0) for none. Set only by
+  // setDeadline, which keeps the deadline queue.
   int64_t deadline = -1;
+  // Place + 1 in ThreadContexts::deadlines; 0 when not there. Invariant:
+  // non-zero exactly when the thread has a deadline.
+  uint32_t deadlineSlot = 0;
   ThreadState state = ThreadState::kRunnable;
   // The monitor count to restore after wait.
   int32_t savedCount = 0;
@@ -129,20 +162,38 @@ constexpr int64_t kNoDeadline = -1;
 // The contexts of the machine: every VmThread ever made, newest first
 // (never freed), and the system Thread's context. The running thread is
 // the one whose slice the interpreter runs, null during direct calls made
-// outside any slice.
+// outside any slice. A context's index grows with its age, so list order
+// is the order of falling indices.
 struct ThreadContexts {
   VmThread* head = nullptr;
   // Every context by its index.
   std::vector<VmThread*> table;
   VmThread* system = nullptr;
   VmThread* running = nullptr;
+  // Threads made ready since the last pass selected, in no order.
+  std::vector<VmThread*> ready;
+  // Every in-use context with a deadline.
+  DeadlineQueue deadlines;
+  // The threads in state kJoining, in the order they began to join.
+  ThreadQueue joining;
+  // The indices of freed contexts, the highest (the first in list order)
+  // on top; an index whose context is in use again is dropped when met.
+  std::priority_queue<uint32_t> freeIndices;
 };
 
 ThreadContexts& threadContexts();
 
-// The first free context, or a new one at the head of the list; its word
-// stack has kWordStackInitialWords zeroed words. Null when memory ran out.
+// The first free context in list order, or a new one at the head of the
+// list; its word stack has kWordStackInitialWords zeroed words. Null when
+// memory ran out. The caller marks it in use.
 VmThread* allocThreadContext();
+// The thread ended: the context is free for allocThreadContext, without
+// objects, readiness or deadline.
+void freeThreadContext(VmThread* thread);
+// Sets ready and lists the thread for the next pass.
+void makeReady(VmThread* thread);
+// Gives the thread a deadline (kNoDeadline: none) in the deadline queue.
+void setDeadline(VmThread* thread, int64_t deadline);
 // Starts a green thread for the Thread object: takes a context, stores it in
 // the Thread's field 1 and wakes the scheduler. False (nothing started)
 // when the object is not a Thread with that slot or no context could be

@@ -108,7 +108,7 @@ class ThreadNativesTest : public classtest::MachineTest {
     threadContexts().running = thread;
     thread->ready = false;
     thread->state = ThreadState::kRunnable;
-    thread->deadline = kNoDeadline;
+    setDeadline(thread, kNoDeadline);
     thread->interrupted = false;
     thread->interruptOnResume = false;
     interpreterState().yieldRequested = false;
@@ -233,7 +233,7 @@ TEST_F(ThreadNativesTest, SleepingOutsideTheRunningGreenThreadRaisesAndChangesNo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     running(thread);
-    thread->deadline = 12345;
+    setDeadline(thread, 12345);
     threadContexts().running = c.inOtherThread ? other : nullptr;
     uint32_t joined = c.join ? otherGreen_ : 0;
     EXPECT_EQ(call(kThreadSleep, {green_, low(c.millis), high(c.millis), c.word, joined}), 0u);
@@ -477,7 +477,7 @@ TEST_F(ThreadNativesTest, StartingWhatIsNotAThreadStartsNothing) {
 // in it, and holds its target and argument until it has run.
 TEST_F(ThreadNativesTest, ACallbackThreadReadiesAFreeContextAndHoldsItsTargetAndArgument) {
   VmThread* reused = green();
-  reused->inUse = false;
+  freeThreadContext(reused);
   reused->started = true;
   reused->state = ThreadState::kSleeping;
   reused->interruptOnResume = true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/thread.h"
 
@@ -11,10 +12,14 @@ namespace ixo {
 namespace {
 
 // Monitors over hand-made contexts: the hand-over rules do not need a heap.
+// The contexts' ready list and deadline queue are the test's own.
 class ObjectMonitorTest : public ::testing::Test {
  protected:
   VmThread a, b, c;
   ObjectMonitor monitor;
+
+  void SetUp() override { savedContexts_ = std::exchange(threadContexts(), ThreadContexts{}); }
+  void TearDown() override { threadContexts() = savedContexts_; }
 
   // a waits in the monitor (as wait does for the owner a).
   void waitIn(VmThread& thread) {
@@ -26,6 +31,9 @@ class ObjectMonitorTest : public ::testing::Test {
     monitor.count = 0;
     monitor.release();
   }
+
+ private:
+  ThreadContexts savedContexts_;
 };
 
 TEST_F(ObjectMonitorTest, ARecursiveOwnerMustExitAsOftenAsItEntered) {
@@ -108,31 +116,6 @@ TEST(DeadlineTest, IsTheClockPlusTheTimeWithoutWrapping) {
       EXPECT_LE(deadline, after + c.millis);
     }
   }
-}
-
-// Every order of taking threads out from the front, the back and the
-// middle leaves the others in arrival order, and a thread queued elsewhere
-// is not taken out of this queue.
-TEST(ThreadQueueTest, KeepsArrivalOrderAndRemovesFromAnywhere) {
-  VmThread a, b, c, d;
-  ThreadQueue queue, other;
-  for (VmThread* thread : {&a, &b, &c, &d}) queue.append(thread);
-  EXPECT_TRUE(queue.remove(&b));
-  EXPECT_FALSE(queue.remove(&b));
-  EXPECT_TRUE(queue.remove(&d));
-  EXPECT_EQ(queue.last, &c);
-  queue.append(&b);
-  other.append(&d);
-  EXPECT_FALSE(queue.remove(&d)) << "d waits in another queue";
-  EXPECT_EQ(queue.takeFirst(), &a);
-  EXPECT_EQ(queue.takeFirst(), &c);
-  EXPECT_EQ(queue.takeFirst(), &b);
-  EXPECT_EQ(queue.takeFirst(), nullptr);
-  EXPECT_EQ(queue.last, nullptr);
-  EXPECT_EQ(other.takeFirst(), &d);
-  queue.append(&d);
-  EXPECT_EQ(queue.first, &d) << "a thread taken out may queue again";
-  EXPECT_EQ(queue.last, &d);
 }
 
 // An object whose handle goes to a new one while threads are still queued

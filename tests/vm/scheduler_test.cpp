@@ -67,12 +67,14 @@ std::vector<std::pair<std::string, std::string>> javaSources() {
        "}\n"},
       {"Threads.java",
        "class Boom extends RuntimeException {}\n"
-       // Sleeps `millis` (-1: until interrupted) at the end of every slice.
+       // Sleeps `millis` (-1: until interrupted) at the end of every slice;
+       // `order` tells when its last slice began among all sleepers'.
        "class Sleeper extends Thread {\n"
-       "  long millis; int slices, interrupts;\n"
+       "  static int clock;\n"
+       "  long millis; int slices, interrupts, order;\n"
        "  public void run() {\n"
        "    for (;;) {\n"
-       "      slices++;\n"
+       "      slices++; order = ++clock;\n"
        "      try { sleep_aaaZg(millis, 1, null); } catch (InterruptedException e) { interrupts++; }\n"
        "    }\n"
        "  }\n"
@@ -89,6 +91,14 @@ std::vector<std::pair<std::string, std::string>> javaSources() {
        "  Thread target; int outcome;\n"
        "  public void run() {\n"
        "    try { sleep_aaaZg(-1, 1, target); outcome = 1; } catch (InterruptedException e) { outcome = 2; }\n"
+       "  }\n"
+       "}\n"
+       // Joins with a long time-out, then sleeps until interrupted.
+       "class TimedJoiner extends Thread {\n"
+       "  Thread target; int joins, wakes;\n"
+       "  public void run() {\n"
+       "    try { sleep_aaaZg(100000, 1, target); joins++; sleep_aaaZg(-1, 1, null); wakes++; }\n"
+       "    catch (InterruptedException e) {}\n"
        "  }\n"
        "}\n"
        "class Thrower extends Thread { public void run() { throw new Boom(); } }\n"
@@ -279,7 +289,7 @@ TEST_F(SchedulerTest, AThreadIsSelectedInThePassWhoseTimeEqualsItsDeadline) {
   for (int attempt = 0; attempt < 100 && !sawEqualTime; ++attempt) {
     uint32_t slices = field(sleeper, "slices");
     uint64_t before = tickMillis();
-    thread->deadline = static_cast<int64_t>(before);
+    setDeadline(thread, static_cast<int64_t>(before));
     EXPECT_EQ(pass(), 0);
     sawEqualTime = tickMillis() == before;
     EXPECT_EQ(field(sleeper, "slices"), slices + 1) << "selected, not left for a later pass";
@@ -297,7 +307,47 @@ TEST_F(SchedulerTest, ThePassAsksToWaitUntilTheNearestDeadline) {
   for (uint32_t sleeper : sleepers) EXPECT_EQ(field(sleeper, "slices"), 1u);
 }
 
+// Threads come due in any order, by an interrupt or by a deadline; the
+// pass runs them newest context first, as the context list has them.
+TEST_F(SchedulerTest, ThePassRunsItsThreadsInListOrderWhateverMadeThemDue) {
+  VmLockGuard vm;
+  uint32_t sleepers[4];
+  for (uint32_t& sleeper : sleepers) sleeper = startSleeper(-1);
+  EXPECT_EQ(pass(), 0);
+  for (int i = 1; i < 4; ++i) EXPECT_LT(field(sleepers[i], "order"), field(sleepers[i - 1], "order"));
+
+  interruptThread(threadOfObject(sleepers[0]));
+  setDeadline(threadOfObject(sleepers[2]), static_cast<int64_t>(tickMillis()));
+  interruptThread(threadOfObject(sleepers[1]));
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(field(sleepers[3], "slices"), 1u) << "neither ready nor due";
+  EXPECT_LT(field(sleepers[2], "order"), field(sleepers[1], "order"));
+  EXPECT_LT(field(sleepers[1], "order"), field(sleepers[0], "order"));
+  EXPECT_EQ(field(sleepers[0], "slices"), 2u);
+}
+
 // ---- The end of a thread ----
+
+// A joiner whose time ran out is no joiner any more: the end of the thread
+// it joined leaves it asleep.
+TEST_F(SchedulerTest, AJoinerWhoseTimeRanOutIsNotWokenWhenTheThreadEnds) {
+  VmLockGuard vm;
+  uint32_t target = start("Stepper", [](uint32_t object) { field(object, "steps") = 2; });
+  uint32_t joiner = start("TimedJoiner", [target](uint32_t object) { field(object, "target") = target; });
+  EXPECT_EQ(pass(), 0);
+  VmThread* thread = threadOfObject(joiner);
+  ASSERT_EQ(thread->state, ThreadState::kJoining);
+  setDeadline(thread, static_cast<int64_t>(tickMillis()));
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(field(joiner, "joins"), 1u);
+  ASSERT_EQ(thread->state, ThreadState::kSleeping);
+
+  EXPECT_EQ(pass(), 0);  // the target ends
+  EXPECT_EQ(threadOfObject(target), nullptr);
+  EXPECT_FALSE(thread->ready);
+  pass();
+  EXPECT_EQ(field(joiner, "wakes"), 0u);
+}
 
 TEST_F(SchedulerTest, EveryJoinerBecomesReadyWhenTheThreadEndsAndAnInterruptedOneIsInterrupted) {
   VmLockGuard vm;
