@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "win32/errors.h"
+#include "win32/gui/backend.h"
+#include "win32/gui/message_queue.h"
+#include "win32/gui/window_system.h"
 #include "win32/text_answers.h"
 #include "win32/unicode.h"
 
 namespace {
-
-constexpr RECT workArea = {0, 0, 1024, 768};
 
 // Fake handles start high enough never to look like a small integer.
 constexpr uintptr_t firstHandle = 0x10000;
@@ -60,7 +61,20 @@ UINT queryDroppedFile(HDROP drop, UINT index, Char* buffer, UINT size, Convert c
 
 }  // namespace
 
+// The text of a window of the window system; false when the handle is not
+// one of its windows.
+bool guiWindowText(HWND window, std::u16string& text) {
+  if (!win32::gui::isGuiHandleValue(window)) return false;
+  win32::gui::Guard held(win32::gui::guiState().lock);
+  if (!win32::gui::windowText(window, text)) text.clear();
+  return true;
+}
+
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  {
+    win32::gui::Guard held(win32::gui::guiState().lock);
+    if (HWND found = win32::gui::findTopLevelWindow(className, windowName)) return found;
+  }
   std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
   for (auto& [handle, window] : win32::desktopSeams().windows) {
     if (className != nullptr && !sameIgnoringCase(window.className, className)) continue;
@@ -71,6 +85,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 int GetWindowTextLengthW(HWND window) {
+  std::u16string text;
+  if (guiWindowText(window, text)) return static_cast<int>(text.size());
   std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
   win32::TestWindow* found = findWindow(window);
   if (found == nullptr) return 0;
@@ -78,6 +94,11 @@ int GetWindowTextLengthW(HWND window) {
 }
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int size) {
+  std::u16string text;
+  if (guiWindowText(window, text)) {
+    if (size <= 0) return 0;
+    return static_cast<int>(copyCut<char16_t>(text, buffer, static_cast<UINT>(size)));
+  }
   std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
   win32::TestWindow* found = findWindow(window);
   if (found == nullptr) return 0;
@@ -86,6 +107,9 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int size) {
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  if (win32::gui::isGuiHandleValue(window)) {
+    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+  }
   std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
   win32::TestWindow* found = findWindow(window);
   if (found == nullptr) return FALSE;
@@ -115,7 +139,7 @@ UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size) {
 
 BOOL SystemParametersInfoW(UINT action, UINT, LPVOID data, UINT) {
   if (action != SPI_GETWORKAREA || data == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  *static_cast<RECT*>(data) = workArea;
+  *static_cast<RECT*>(data) = win32::gui::backend().workArea();
   return TRUE;
 }
 

@@ -1,13 +1,11 @@
-// Desktop services of the stand-in that the platform layer calls before the
-// window system exists: finding a top-level window, window texts, the files
-// of a drag-and-drop and the work area.
+// Desktop services of the stand-in: finding a top-level window, window
+// texts, the files of a drag-and-drop and the work area.
 //
-// Until the window system is built there are no windows and no drops: every
-// window handle is "no such window" (ERROR_INVALID_WINDOW_HANDLE), every drop
-// handle is invalid (ERROR_INVALID_HANDLE) and FindWindowW finds nothing,
-// except for the fake windows and drops that tests make through the seams
-// below. The work area is that of a fixed 1024 x 768 desktop with no task
-// bar.
+// Windows are those of the window system (gui/windows.h), and besides them
+// the fake windows that tests make through the seams below; any other
+// window handle is "no such window" (ERROR_INVALID_WINDOW_HANDLE). Drops
+// exist only as fakes: every other drop handle is invalid
+// (ERROR_INVALID_HANDLE). The work area is the window system's back-end's.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -5,9 +5,10 @@
 #pragma once
 #include "win32/gui/gui_types.h"
 
-// With a null instance, the system cursor or icon of that identifier; null
-// with ERROR_INVALID_CURSOR_HANDLE (ERROR_INVALID_ICON_HANDLE) for any other
-// name (modules carry no cursor or icon resources here).
+// The system cursor or icon of a system identifier (IDC_..., IDI_...),
+// whatever the instance; null with ERROR_RESOURCE_NAME_NOT_FOUND for any
+// other name (modules carry no cursor or icon resources here). Loading the
+// same one twice answers the same handle.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 // Answers the previous cursor; a handle that is no cursor leaves it and

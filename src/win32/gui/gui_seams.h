@@ -31,9 +31,10 @@ bool writePixels(HWND window, int x, int y, const Pixels& pixels);
 
 // Live windows of the process, for leak checks.
 size_t windowCount();
-// Destroys the calling thread's windows, unregisters every class, clears the
-// timers of the calling thread, the key state, the capture, the foreground
-// window and the pointer position.
+// Destroys the calling thread's windows, unregisters every class without
+// windows, clears the calling thread's timers and waiting messages, the key
+// state, the capture, the foreground window, the cursor and the pointer
+// position.
 void resetWindowSystem();
 
 }  // namespace win32::gui

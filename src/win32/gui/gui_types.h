@@ -109,6 +109,7 @@ constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_INVALID_ICON_HANDLE = 1414;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_MESSAGE_SYNC_ONLY = 1159;
+constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // ---- Window styles ----
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -364,6 +365,7 @@ constexpr int VK_DELETE = 0x2E;
 constexpr int VK_LWIN = 0x5B;
 constexpr int VK_APPS = 0x5D;
 constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_NUMPAD5 = 0x65;
 constexpr int VK_NUMPAD9 = 0x69;
 constexpr int VK_MULTIPLY = 0x6A;
 constexpr int VK_ADD = 0x6B;

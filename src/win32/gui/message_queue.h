@@ -87,8 +87,6 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
 // PM_REMOVE takes the message out of the queue; WM_PAINT is never taken out
 // (validating the update area ends it).
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
-// Sleeps until a message arrives for the calling thread.
-BOOL WaitMessage();
 // Posts WM_CHAR (WM_SYSCHAR after WM_SYSKEYDOWN) for a key-down that makes
 // a character on a US keyboard; TRUE when it posted one.
 BOOL TranslateMessage(const MSG* message);
@@ -98,7 +96,8 @@ BOOL TranslateMessage(const MSG* message);
 // procedure, so a forged lParam calls nothing.
 LRESULT DispatchMessageW(const MSG* message);
 
-// From any thread. A null window posts to the calling thread.
+// From any thread. A null window posts to the calling thread. A queue holds
+// at most 10000 posted messages; more fail with ERROR_NOT_ENOUGH_QUOTA.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE with ERROR_INVALID_THREAD_ID when the thread has no queue.
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);

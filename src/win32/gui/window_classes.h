@@ -18,7 +18,9 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowC
 // GCLP_HBRBACKGROUND, GCLP_WNDPROC, GCL_STYLE, GCL_CBWNDEXTRA, GCL_CBCLSEXTRA,
 // GCLP_HMODULE, or a byte offset into the class's extra bytes. Set answers
 // the previous value; 0 with ERROR_INVALID_INDEX for an index it does not
-// know, ERROR_INVALID_WINDOW_HANDLE for no such window.
+// know (from the 32-bit calls also for GCLP_WNDPROC, GCLP_HMODULE and
+// GCLP_MENUNAME, whose pointers do not fit them), ERROR_INVALID_WINDOW_HANDLE
+// for no such window.
 ULONG_PTR GetClassLongPtrW(HWND window, int index);
 ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 DWORD GetClassLongW(HWND window, int index);

@@ -64,7 +64,9 @@ HWND WindowFromPoint(POINT point);
 // GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT, GWLP_ID, GWL_STYLE,
 // GWL_EXSTYLE, GWLP_USERDATA, or a byte offset into the window's extra bytes
 // (cbWndExtra of its class). Set answers the previous value; 0 with
-// ERROR_INVALID_INDEX for an offset outside the extra bytes. Setting
+// ERROR_INVALID_INDEX for an offset outside the extra bytes, and from the
+// 32-bit calls for GWLP_WNDPROC and GWLP_HINSTANCE (a pointer does not fit
+// them, as on 64-bit Win32). Setting
 // GWL_STYLE stores the bits only (as on Win32, visibility changes go
 // through ShowWindow).
 LONG_PTR GetWindowLongPtrW(HWND window, int index);

@@ -1,0 +1,165 @@
+#include "win32/gui/input.h"
+
+#include "win32/clock.h"
+#include "win32/gui/message_queue.h"
+#include "win32/gui/window_system.h"
+#include "win32/gui/windows.h"
+
+namespace win32::gui {
+
+namespace {
+
+// Input waiting beyond this many messages is dropped, so a reader that
+// stops reading cannot make a queue grow without bound.
+constexpr size_t maxInputMessages = 10000;
+
+bool isDown(int virtualKey) { return (guiState().keys[virtualKey & 0xFF] & 0x80) != 0; }
+
+void noteKey(int virtualKey, bool down) {
+  uint8_t& key = guiState().keys[virtualKey & 0xFF];
+  if (down && !(key & 0x80)) key ^= 0x01;
+  key = down ? (key | 0x80) : (key & ~0x80);
+  // The left and right keys also move the key they are a side of.
+  if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) noteKey(VK_SHIFT, down);
+  if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) noteKey(VK_CONTROL, down);
+  if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) noteKey(VK_MENU, down);
+}
+
+}  // namespace
+
+void noteInput(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: noteKey(static_cast<int>(wParam & 0xFF), true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: noteKey(static_cast<int>(wParam & 0xFF), false); break;
+    case WM_LBUTTONDOWN: noteKey(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: noteKey(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: noteKey(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: noteKey(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: noteKey(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: noteKey(VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
+namespace {
+
+WPARAM mouseKeys() {
+  WPARAM keys = 0;
+  if (isDown(VK_LBUTTON)) keys |= MK_LBUTTON;
+  if (isDown(VK_RBUTTON)) keys |= MK_RBUTTON;
+  if (isDown(VK_MBUTTON)) keys |= MK_MBUTTON;
+  if (isDown(VK_SHIFT)) keys |= MK_SHIFT;
+  if (isDown(VK_CONTROL)) keys |= MK_CONTROL;
+  return keys;
+}
+
+char16_t punctuation(int virtualKey, bool shift) {
+  struct Pair {
+    int key;
+    char16_t plain;
+    char16_t shifted;
+  };
+  static constexpr Pair pairs[] = {{0xBA, u';', u':'}, {0xBB, u'=', u'+'}, {0xBC, u',', u'<'}, {0xBD, u'-', u'_'},
+                                   {0xBE, u'.', u'>'}, {0xBF, u'/', u'?'}, {0xC0, u'`', u'~'}, {0xDB, u'[', u'{'},
+                                   {0xDC, u'\\', u'|'}, {0xDD, u']', u'}'}, {0xDE, u'\'', u'"'}};
+  for (const Pair& pair : pairs) {
+    if (pair.key == virtualKey) return shift ? pair.shifted : pair.plain;
+  }
+  return 0;
+}
+
+}  // namespace
+
+char16_t characterForKey(int virtualKey) {
+  bool shift = isDown(VK_SHIFT);
+  bool control = isDown(VK_CONTROL);
+  bool capsLock = guiState().keys[VK_CAPITAL] & 0x01;
+  if (virtualKey >= 'A' && virtualKey <= 'Z') {
+    if (control) return static_cast<char16_t>(virtualKey - 'A' + 1);
+    return static_cast<char16_t>(shift != capsLock ? virtualKey : virtualKey + ('a' - 'A'));
+  }
+  switch (virtualKey) {
+    case VK_RETURN: return control ? u'\n' : u'\r';
+    case VK_BACK: return control ? 0x7F : 0x08;
+    case VK_TAB: return control ? 0 : u'\t';
+    case VK_ESCAPE: return 0x1B;
+    case VK_SPACE: return u' ';
+    case VK_MULTIPLY: return u'*';
+    case VK_ADD: return u'+';
+    case VK_SUBTRACT: return u'-';
+    case VK_DECIMAL: return u'.';
+    case VK_DIVIDE: return u'/';
+    default: break;
+  }
+  if (control) return 0;
+  if (virtualKey >= '0' && virtualKey <= '9') return shift ? u")!@#$%^&*("[virtualKey - '0'] : virtualKey;
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return static_cast<char16_t>(u'0' + virtualKey - VK_NUMPAD0);
+  return punctuation(virtualKey, shift);
+}
+
+bool queueInput(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = findWindow(handle);
+  if (window == nullptr) return false;
+  ThreadQueue& queue = *window->queue;
+  MSG entry{handle, message, wParam, lParam, GetTickCount(), guiState().pointer};
+  if (message == WM_MOUSEMOVE && !queue.input.empty() && queue.input.back().message == WM_MOUSEMOVE &&
+      queue.input.back().hwnd == handle) {
+    queue.input.back() = entry;
+  } else if (queue.input.size() < maxInputMessages) {
+    queue.input.push_back(entry);
+  }
+  wakeQueue(queue);
+  return true;
+}
+
+bool deliverKey(int virtualKey, bool down) {
+  GuiState& state = guiState();
+  Guard held(state.lock);
+  noteKey(virtualKey, down);
+  Window* foreground = state.foreground == nullptr ? nullptr : findWindow(state.foreground);
+  if (foreground == nullptr) return false;
+  HWND target = foreground->queue->focus != nullptr ? foreground->queue->focus : state.foreground;
+  bool alt = isDown(VK_MENU) || virtualKey == VK_MENU;
+  bool system = alt && !isDown(VK_CONTROL);
+  UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  LPARAM lParam = 1 | (alt ? 1 << 29 : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
+  return queueInput(target, message, static_cast<WPARAM>(virtualKey), lParam);
+}
+
+bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
+  HWND under = WindowFromPoint(screen);
+  GuiState& state = guiState();
+  Guard held(state.lock);
+  state.pointer = screen;
+  noteInput(message, 0);
+  HWND target = state.capture != nullptr ? state.capture : under;
+  Window* window = target == nullptr ? nullptr : findWindow(target);
+  if (window == nullptr) return false;
+  POINT origin = clientOriginOnScreen(*window);
+  POINT client{screen.x - origin.x, screen.y - origin.y};
+  RECT area = clientRectInParent(*window);
+  bool inside = client.x >= 0 && client.y >= 0 && client.x < width(area) && client.y < height(area);
+  if (state.capture == nullptr && !inside) return false;
+  if (message == WM_MOUSEWHEEL) {
+    return queueInput(target, message, MAKEWPARAM(static_cast<int>(mouseKeys()), wheelDelta),
+                      MAKELPARAM(screen.x, screen.y));
+  }
+  return queueInput(target, message, mouseKeys(), MAKELPARAM(client.x, client.y));
+}
+
+}  // namespace win32::gui
+
+using namespace win32::gui;
+
+SHORT GetKeyState(int virtualKey) {
+  Guard held(guiState().lock);
+  uint8_t key = guiState().keys[virtualKey & 0xFF];
+  return static_cast<SHORT>((key & 0x80 ? 0x8000 : 0) | (key & 0x01));
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
+  Guard held(guiState().lock);
+  return static_cast<SHORT>(isDown(virtualKey) ? 0x8000 : 0);
+}
