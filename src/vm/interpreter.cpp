@@ -17,6 +17,7 @@
 #include "vm/code_check.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
+#include "vm/library_call.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
@@ -229,14 +230,6 @@ bool exitMethodMonitor(const MethodRecord* method, const uint32_t* args, VmThrea
   return monitor != nullptr && acting != nullptr && exitMonitor(acting, monitor);
 }
 
-// Library natives follow the native interface for libraries, which is not
-// built yet: calling one raises java/lang/UnsatisfiedLinkError.
-bool callableNative(const MethodRecord* method) {
-  if ((method->vmFlags & kMethodLibraryNative) == 0) return true;
-  raisePending(kUnsatisfiedLinkError, method->owner->utf8At(method->nameIndex));
-  return false;
-}
-
 // ---- Natives ----
 
 enum class NativeEnd {
@@ -260,7 +253,7 @@ enum class NativeEnd {
 NativeEnd callNative(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
                      uint32_t argsIndex, uint32_t count, uint32_t& result, VmThread* thread, bool monitorHeld) {
   NativeFunction function = method->native != nullptr ? method->native : bindNativeOnCall(method);
-  if (function == nullptr || !callableNative(method)) return NativeEnd::kFailed;
+  if (function == nullptr) return NativeEnd::kFailed;
   argumentsByIndex(stack, args, argsIndex);
   if (!ensureRoom(stack, kLinkWords + count + kNativeCountWords + kFrameTrailerWords)) return NativeEnd::kFailed;
   const uint32_t* words = args != nullptr ? args : stack.base + argsIndex;
@@ -280,7 +273,8 @@ NativeEnd callNative(WordStack& stack, MethodRecord* method, const FrameLink& li
   InterpreterState& state = interpreterState();
   state.currentMethod = method;
   state.currentClass = method->owner;
-  result = function(frameWords);
+  bool library = (method->vmFlags & kMethodLibraryNative) != 0;
+  result = library ? callDllNative(method, frameWords) : function(frameWords);
   exitMethodMonitor(method, stack.base + linkIndex + kLinkWords, thread);
   stack.depth = linkIndex;
   if (exceptionPending()) return NativeEnd::kFailed;
@@ -290,7 +284,8 @@ NativeEnd callNative(WordStack& stack, MethodRecord* method, const FrameLink& li
 // The natives of ixo/sys/Cache that take one word and give one are called
 // in place on the operand stack.
 bool isInPlaceNative(const MethodRecord* method, uint32_t words) {
-  return method->owner == coreClasses().cache && method->native != nullptr && words == 1 &&
+  return method->owner == coreClasses().cache && method->native != nullptr &&
+         (method->vmFlags & kMethodLibraryNative) == 0 && words == 1 &&
          method->returnWords() == 1 && (method->accessFlags & kAccSynchronized) == 0;
 }
 

@@ -1,0 +1,113 @@
+#include "vm/library_call.h"
+
+#include <bit>
+#include <cassert>
+
+#include "vm/exceptions.h"
+#include "vm/interpreter.h"
+#include "vm/native_access.h"
+#include "vm/native_binding.h"
+#include "vm/pending_exception.h"
+#include "vm/program_entry.h"
+#include "vm/scheduler.h"
+
+namespace ixo {
+
+namespace {
+
+// The 32-bit result word of a one-word return kind.
+uint32_t resultWord(int32_t value, char returnLetter) {
+  switch (returnLetter) {
+    case 'B': return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(value)));
+    case 'C': return static_cast<uint16_t>(value);
+    case 'S': return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(value)));
+    default: return static_cast<uint32_t>(value);
+  }
+}
+
+}  // namespace
+
+DllNativeCall::DllNativeCall() : NativeCallHandler(kPoolId) { initCallEnvironment(environment); }
+
+void DllNativeCall::fill(MethodRecord* method, const uint32_t* words) {
+  function = method->native;
+  synchronous = (method->vmFlags & kMethodSynchronousNative) != 0;
+  bool isStatic = (method->accessFlags & kAccStatic) != 0;
+  target = isStatic ? reinterpret_cast<IxoTarget>(method->owner) : IxoTarget{words[0]};
+  const uint32_t* next = isStatic ? words : words + 1;
+  DescriptorShape shape = descriptorShape(method->owner->utf8At(method->descriptorIndex));
+  // The class-file check keeps every method within the 4 bits of its
+  // argument words, so a method has fewer parameters than slots.
+  assert(shape.parameters < kMaxLibraryParameters);
+  for (int32_t i = 0; i < shape.parameters; ++i) {
+    slots[i].words[0] = *next++;
+    slots[i].words[1] = (method->parameterMask & (1u << i)) != 0 ? *next++ : 0;
+  }
+  returnLetter = shape.returnLetter;
+  ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
+  int32_t close = descriptor.lastIndexOf(')');
+  returnType = ByteView(descriptor.text + close + 1, descriptor.length - close - 1, false);
+}
+
+void DllNativeCall::work() {
+  result[0] = result[1] = 0;
+  IxoEnv* env = &environment.table;
+  switch (returnLetter) {
+    case 'V':
+      functionAs<IxoVoidNative>(function)(env, target, slots);
+      return;
+    case 'J': {
+      int64_t value = functionAs<IxoLongNative>(function)(env, target, slots);
+      splitWords(static_cast<uint64_t>(value), longWordOrder, result);
+      return;
+    }
+    case 'F':
+      result[0] = std::bit_cast<uint32_t>(functionAs<IxoFloatNative>(function)(env, target, slots));
+      return;
+    case 'D': {
+      double value = functionAs<IxoDoubleNative>(function)(env, target, slots);
+      splitWords(std::bit_cast<uint64_t>(value), doubleWordOrder, result);
+      return;
+    }
+    default:
+      result[0] = resultWord(functionAs<IxoWordNative>(function)(env, target, slots), returnLetter);
+  }
+}
+
+void DllNativeCall::storeResult(uint32_t* words) {
+  uint32_t exception = takeEnvironmentPending(environment);
+  if (exception == 0 && !answersDeclaredType()) {
+    raisePending(kClassCastException, returnType);
+    return;
+  }
+  if (exception == 0) {
+    words[0] = result[0];
+    words[1] = result[1];
+    return;
+  }
+  // Still held, so the trace's String may be made first.
+  captureStackTrace(exception, 0);
+  raiseObject(exception);
+  releaseHeldObject(exception);
+}
+
+bool DllNativeCall::answersDeclaredType() const {
+  bool reference = returnLetter == 'L' || returnLetter == '[';
+  return !reference || referenceFits(result[0], returnType);
+}
+
+void DllNativeCall::recycle() {
+  releaseEnvironmentHolds(environment);
+  if (uint32_t left = takeEnvironmentPending(environment)) releaseHeldObject(left);
+  environment.thread = nullptr;
+  NativeCallHandler::recycle();
+}
+
+uint32_t callDllNative(MethodRecord* method, const uint32_t* words) {
+  auto* call = takeNativeCallHandler<DllNativeCall>();
+  call->environment.thread = threadContexts().running;
+  call->fill(method, words);
+  return call->call(call->synchronous);
+}
+
+}  // namespace ixo
