@@ -10,6 +10,7 @@
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
+#include "vm/native_library.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
@@ -644,15 +645,31 @@ uint32_t nativeMapLibraryName(uint32_t* args) {
   return name;
 }
 
-// (name, is a file name) -> nothing. The library (".dll" appended unless
-// the name is a file name already) would be loaded by the native-library
-// list. Until that list exists no library can be loaded, so every request
-// raises java/lang/UnsatisfiedLinkError "Library not found: " + the name +
-// "\n" + the loader's error text, which is empty.
+// (name, is a file name) -> nothing. Loads the library (".dll" appended
+// unless the name is a file name already) through the native-library
+// list; when no attempt loads it, raises java/lang/UnsatisfiedLinkError
+// "Library not found: " + the name + "\n" + the failure of each attempt.
 uint32_t nativeLoadLibrary(uint32_t* args) {
-  if (javaStringView(args[0]).text == nullptr) return raiseWithoutMessage(kNullPointerException);
-  std::string message = "Library not found: " + narrowStringCopy(args[0]) + (args[1] != 0 ? "" : ".dll") + "\n";
-  raisePending(kUnsatisfiedLinkError, ByteView(message.data(), static_cast<int32_t>(message.size()), false));
+  WideView given = javaStringView(args[0]);
+  if (given.text == nullptr) return raiseWithoutMessage(kNullPointerException);
+  TextBuffer name;
+  name.appendWide(given.text, given.length);
+  if (args[1] == 0) name.appendWide(kLibrarySuffix, kLibrarySuffixLength);
+  if (findNativeLibrary(name.view())) return 0;
+  TextBuffer message;
+  message.appendWide(u"Library not found: ", -1);
+  message.appendWide(name.text(), name.length - 1);
+  message.appendWide(u"\n", 1);
+  WideView error = nativeLibraries().error.view();
+  message.appendWide(error.text, error.length);
+  // The message is set as a String of its own: a raise's text is taken as
+  // bytes, and paths need not be ASCII.
+  raisePending(kUnsatisfiedLinkError, ByteView());
+  uint32_t exception = heap().pendingException;
+  if (exception == 0) return 0;
+  uint32_t text = newString(message.length - 1, nullptr, message.text());
+  uint32_t* field = throwableField(exception, kThrowableMessageField);
+  if (text != 0 && field != nullptr) *field = text;
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "vm/class_library.h"
 #include "vm/class_source.h"
 #include "vm/container.h"
+#include "vm/native_library.h"
 #include "vm/system_properties.h"
 #include "vm/vm_memory.h"
 
@@ -758,6 +759,31 @@ void openDefaultContainers() {
   }
 }
 
+namespace {
+
+// The libraries named with -dll, before the machine's memory exists: each
+// name with ".dll" appended is searched for; a found one leaves the list, a
+// missing one stays in it and is otherwise ignored.
+void loadLaunchLibraries() {
+  RefVector& names = nativeLibraryNames();
+  RefObject** items = names.items();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < names.length; ++i) {
+    auto* name = static_cast<String*>(items[i]);
+    TextBuffer file;
+    WideView given = name->wideView();
+    appendDllSuffix(file, given.text, given.length);
+    if (findNativeLibrary(file.view())) {
+      name->dropRef();
+    } else {
+      items[kept++] = name;
+    }
+  }
+  names.length = kept;
+}
+
+}  // namespace
+
 int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   if (nested != 0) {
     *done = 0;
@@ -767,8 +793,7 @@ int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   }
   MemorySizes sizes;
   if (!readCommandLine(commandLine, done, sizes)) return 0;
-  // Seam (native libraries): each name of nativeLibraryNames() with ".dll"
-  // appended goes to findNativeLibrary; a found one leaves the list.
+  loadLaunchLibraries();
   openDefaultContainers();
   initVmMemory(sizes.nativeRootStackBytes, sizes.classAreaBytes, sizes.initialHeapBytes);
   classSources().buildClassPath();

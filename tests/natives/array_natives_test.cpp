@@ -465,13 +465,24 @@ TEST_F(ArrayNativesTest, IdentityHashesAndLibraryNamesThroughSystem) {
   EXPECT_EQ(narrowStringCopy(mapped), "zip.dll");
   call("mapped", "(Ljava/lang/String;)Ljava/lang/String;", {0});
   EXPECT_EQ(raised(), "java/lang/NullPointerException");
-  // No library can be loaded yet: the message names the file looked for.
-  call("load", "(Ljava/lang/String;)V", {newStringFromBytes("zip", 3)});
-  EXPECT_EQ(pendingFailure().message, "Library not found: zip.dll\n");
-  EXPECT_EQ(raised(), "java/lang/UnsatisfiedLinkError");
-  call("loadFile", "(Ljava/lang/String;)V", {newStringFromBytes("/lib/z.so", 9)});
-  EXPECT_EQ(pendingFailure().message, "Library not found: /lib/z.so\n");
-  EXPECT_EQ(raised(), "java/lang/UnsatisfiedLinkError");
+  // The message names the file looked for, then each attempt: a bare name
+  // is looked for in the current directory only, never in the system's
+  // library directories, where libc.so.6 would be found.
+  const struct {
+    const char* method;
+    const char* name;
+    std::string message;
+  } loads[] = {
+      {"load", "zip", "Library not found: zip.dll\nNot found: ./zip.dll\nThe specified module could not be found.\n"},
+      {"loadFile", "libc.so.6", "Library not found: libc.so.6\nNot found: ./libc.so.6\n"},
+      {"loadFile", "/lib/z.so", "Library not found: /lib/z.so\nNot found: /lib/z.so\n"},
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.name);
+    call(load.method, "(Ljava/lang/String;)V", {newStringFromBytes(load.name, static_cast<int32_t>(std::strlen(load.name)))});
+    EXPECT_EQ(pendingFailure().message.substr(0, load.message.size()), load.message);
+    EXPECT_EQ(raised(), "java/lang/UnsatisfiedLinkError");
+  }
 }
 
 // ---- Int and byte vectors ----
