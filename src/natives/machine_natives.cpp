@@ -3,6 +3,7 @@
 #include "natives/array_natives.h"
 #include "natives/big_integer_natives.h"
 #include "natives/cache_natives.h"
+#include "natives/call_test_natives.h"
 #include "natives/compression_natives.h"
 #include "natives/file_natives.h"
 #include "natives/math_natives.h"
@@ -33,8 +34,8 @@ NativeMethodTable machineNativeTable(bool console) {
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives(), netNatives(), processNatives()},
-                           DirectForm{}, objectBuiltins());
+                            compressionNatives(), netNatives(), processNatives(), callTestNatives()},
+                           callTestDirectForm(), objectBuiltins());
 }
 
 }  // namespace ixo

@@ -6,7 +6,8 @@
 # <Name>.stdin as its standard input when that exists (else /dev/null), or a
 # pipe that stays open and brings nothing when <Name>.pipe exists. Run
 # it only for a new or changed program; the recorded files are the
-# reference the machine is held to.
+# reference the machine is held to. Programs that load native libraries
+# (<Name>.natives) and the native-call test are skipped.
 #   record_expected.sh [Name...]    (default: every program)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +21,12 @@ if [ $# -eq 0 ]; then
   done
 fi
 for name in "$@"; do
+  # Programs of native libraries, and the native-call test, run only on
+  # this machine: their expected output is written by hand.
+  if [ -f "$here/$name.natives" ] || [ -f "$here/packed/$name.expected" ]; then
+    echo "$name: skipped, not a JDK program"
+    continue
+  fi
   code=0
   stdin=/dev/null
   if [ -f "$here/$name.stdin" ]; then

@@ -7,9 +7,13 @@
 # class path, split at white space (e.g. "-Xmx 16m" for a 16 MB heap).
 # <Name>.stdin, when it exists, is the program's standard input (else
 # /dev/null); with <Name>.pipe it is a pipe that stays open and brings
-# nothing. CONTAINER, when given, is the core container the machine runs
-# with instead of the ixo.ixo beside it (such as the class library packed
-# with ixo_pack -p).
+# nothing. <Name>.natives, when it exists, names native libraries (one a
+# line) that are built beside the machine and go into the program's
+# directory, where System.loadLibrary finds them; such programs have no
+# counterpart on the JDK, so their expected output is written by hand.
+# CONTAINER, when given, is the core container the machine runs with
+# instead of the ixo.ixo beside it (such as the class library packed with
+# ixo_pack -p).
 #   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR [CONTAINER]
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
 # IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
@@ -34,6 +38,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ $# -eq 5 ]; then
   ln -s "$(cd "$(dirname "$5")" && pwd)/$(basename "$5")" "$work/ixo.ixo"
+fi
+
+if [ -f "$expected/$name.natives" ]; then
+  while read -r library; do
+    ln -s "$(dirname "$ixo")/$library" "$work/$library"
+  done <"$expected/$name.natives"
 fi
 
 options=""
