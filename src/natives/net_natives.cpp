@@ -185,6 +185,28 @@ Result* takeSocket(SocketCallHandler& handler) {
   return static_cast<Result*>(made);
 }
 
+// Attaches the listening or datagram socket the call bound to the object
+// and writes the address and port it is bound to; answers its id, or 0
+// (the socket closed and released) when that fails.
+uint32_t attachBoundSocket(SocketCallHandler& handler, uint32_t object, PeerKind kind) {
+  auto* made = takeSocket<BoundSocket>(handler);
+  if (!pushNativeRoot(object)) {
+    made->close();
+    made->dropRef();
+    return 0;
+  }
+  SocketAddress bound;
+  bound.copy(made->boundAddress);
+  int32_t port = made->boundPort;
+  uint32_t id = attachSocket(object, made, kind);
+  if (id != 0) {
+    writeInt(object, "localPort", port);
+    writeAddressField(object, "localAddress", bound);
+  }
+  popNativeRoot();
+  return id;
+}
+
 // ---- Stream sockets ----
 
 class SocketConnectHandler : public SocketCallHandler {
@@ -319,21 +341,7 @@ class ServerSocketHandler : public SocketCallHandler {
   void storeResult(uint32_t* words) override {
     words[0] = words[1] = 0;
     if (operation == kServerSocketCreate && socket() != nullptr) {
-      auto* made = takeSocket<ServerSocket>(*this);
-      if (!pushNativeRoot(object)) {
-        made->close();
-        made->dropRef();
-        return;
-      }
-      SocketAddress bound;
-      bound.copy(made->boundAddress);
-      int32_t port = made->boundPort;
-      words[0] = attachSocket(object, made, PeerKind::kServerSocket);
-      if (words[0] != 0) {
-        writeInt(object, "localPort", port);
-        writeAddressField(object, "localAddress", bound);
-      }
-      popNativeRoot();
+      words[0] = attachBoundSocket(*this, object, PeerKind::kServerSocket);
     } else if (operation == kServerSocketAccept && accepted != nullptr) {
       words[0] = peerTable().add(accepted, PeerKind::kSocket);
       if (words[0] == 0) {
@@ -491,21 +499,7 @@ class DatagramHandler : public SocketCallHandler {
   void storeResult(uint32_t* words) override {
     words[0] = words[1] = 0;
     if (operation == kDatagramBind && socket() != nullptr) {
-      auto* made = takeSocket<DatagramSocket>(*this);
-      if (!pushNativeRoot(object)) {
-        made->close();
-        made->dropRef();
-        return;
-      }
-      SocketAddress bound;
-      bound.copy(made->boundAddress);
-      int32_t boundPort = made->boundPort;
-      words[0] = attachSocket(object, made, PeerKind::kDatagramSocket);
-      if (words[0] != 0) {
-        writeInt(object, "localPort", boundPort);
-        writeAddressField(object, "localAddress", bound);
-      }
-      popNativeRoot();
+      words[0] = attachBoundSocket(*this, object, PeerKind::kDatagramSocket);
     } else if (operation == kDatagramReceive) {
       storeReceived();
     }
