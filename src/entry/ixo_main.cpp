@@ -1,6 +1,7 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
 #include "entry/native_table.h"
+#include "gui/gui_host.h"
 #include "platform/host.h"
 #include "platform/statics.h"
 #include "platform/string.h"
@@ -14,10 +15,9 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   // The process-wide objects are built before main; this call also links
   // their table into the deliverable (running it again changes nothing).
   ixo::buildStatics();
-  // The splash screen arrives with the windowing work, and with it the
-  // windowed build's own host class; until then both builds run the console
-  // host. The host lives as long as the process and is never freed.
-  auto* host = new ixo::SystemHost;
+  // The windowed build's host runs the window system's message loop. The
+  // host lives as long as the process and is never freed.
+  ixo::SystemHost* host = IXO_CONSOLE ? new ixo::SystemHost : new ixo::GuiSystemHost;
   ixo::systemHost = host;
   ixo::setWordOrderFlags();
   installNativeTable();

@@ -213,6 +213,8 @@ bool SystemHost::anyWindowEventDue() { return false; }
 
 void SystemHost::closeAllWindows() {}
 
+void SystemHost::showStartupFrame() {}
+
 int32_t SystemHost::requestExit(int32_t code) {
   {
     EventLockGuard guard(hostLock);

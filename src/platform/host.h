@@ -92,6 +92,10 @@ class SystemHost {
   virtual Clipboard* openClipboard(bool& unsupported);
   virtual bool anyWindowEventDue();
   virtual void closeAllWindows();
+  // Start-up, before the machine's threads start: the windowed host makes
+  // its application frame and takes the calling thread as its GUI thread;
+  // the console host has nothing to do.
+  virtual void showStartupFrame();
 
   // Sets stop and the exit code and makes the main loop end: on the main
   // thread (or before there is one) at once; from another thread by posting

@@ -149,8 +149,10 @@ int32_t runProgram() {
     showProgramError(code);
   }
   if (done != 0) return 0;
-  // Seam (windows): the application's main window (WindowSurface.mainSurface)
-  // goes to the host's application frame once the window system exists.
+  // The frame exists and the GUI thread is known before the SystemThread
+  // can ask for windows: a window task made earlier would run on a thread
+  // that never pumps messages.
+  systemHost->showStartupFrame();
   auto* systemThread = new SystemThread;
   if (!systemThread->start(false)) {
     systemThread->dropRef();
@@ -158,6 +160,9 @@ int32_t runProgram() {
     showProgramError(kStartupOutOfResources);
   }
   systemHost->mainLoop();
+  // Windows belong to the thread that ran the loop: they go here, whatever
+  // the machine's threads are still doing.
+  systemHost->closeAllWindows();
   int32_t exitCode = systemHost->exitCode;
   if (!stopMachine(systemThread)) {
     // Threads that did not stop still use the machine's memory and the

@@ -1,0 +1,189 @@
+// Native windows. A language window object owns a WindowPeer: the native
+// side of one top-level window, with its event queue and state word. The
+// peer owns a NativeWindow, the platform window whose operations wrap the
+// window system's calls (Win32Window, gui/win32_window.h); the placement
+// rules every platform window shares live in the NativeWindow base.
+// Windows are created lazily by applySettings, which turns WindowSettings
+// (title, bounds, flags to set and to clear) into a position, a size and a
+// style, centres a window without a position, and creates it.
+//
+// Every operation of a NativeWindow runs on the GUI thread (other threads
+// go through the window task, gui/window_task.h), except the reads that
+// the window system answers on any thread (bounds, client area, screen).
+//
+// Locks: the peer-list lock guards the list of live peers; the window-table
+// lock guards the table from window handle to peer. Both are leaves apart
+// from the reference-count lock, which lookups take inside them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/buffer.h"
+#include "platform/lock.h"
+#include "platform/ref_object.h"
+#include "win32/types.h"
+
+namespace ixo {
+
+class EventQueue;
+class WindowPeer;
+
+// The window flag bits of the language side; also a peer's state word.
+enum WindowFlag : uint32_t {
+  kFlagSystemMenu = 0x1,
+  kFlagVisible = 0x2,
+  kFlagCaption = 0x8,
+  kFlagMaximizeBox = 0x10,
+  kFlagMinimizeBox = 0x20,
+  kFlagResizable = 0x40,
+  kFlagMaximized = 0x1000,
+  kFlagMinimized = 0x2000,
+  kFlagFullScreen = 0x4000,
+  // Only in flags-to-set: clears maximized and minimized.
+  kFlagRestore = 0x8000,
+  kFlagTopmost = 0x10000,
+  // The start-up frame: shown when the profile asks for a single window.
+  kFlagStartupFrame = 0x40000,
+  kFlagNoStartupFrame = 0x80000,
+  // In results: the start-up frame, or a window that did not fit the
+  // screen and took the system's default place.
+  kFlagDefaultPlaced = 0x80000000,
+};
+// System menu, visible, caption, both boxes, resizable frame and 0x200.
+constexpr uint32_t kDefaultWindowFlags = 0x27B;
+// A coordinate or size that is not set.
+constexpr int32_t kUnset = INT32_MIN;
+
+struct WindowRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// What applySettings makes a window from.
+class WindowSettings : public RefObject {
+ public:
+  // Handed to getScreenRect, which ignores it.
+  int32_t screen = 0;
+  TextBuffer title;
+  // -1: not given.
+  WindowRect bounds{-1, -1, -1, -1};
+  uint32_t flagsToSet = 0;
+  uint32_t flagsToClear = 0;
+  // Outputs of styleFlags, used by create.
+  uint32_t style = 0;
+  uint32_t extendedStyle = 0;
+};
+
+// The platform window of a peer. The defaults are those of a window that
+// lacks the operation.
+class NativeWindow {
+ public:
+  explicit NativeWindow(WindowPeer* owner) : peer(owner) {}
+  virtual ~NativeWindow() = default;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  virtual bool getDpi(double& x, double& y);
+  // The screen: {0, 0, width, height}.
+  virtual WindowRect getScreenRect(int32_t screen) = 0;
+  virtual void show(bool visible);
+  // Destroys the window (never the process's first window).
+  virtual void destroy();
+  // Moves and sizes the window; with client the rectangle is the client
+  // area's. False without a window.
+  virtual bool setBounds(const WindowRect& rect, bool client) = 0;
+  // Appends the window's text.
+  virtual void getText(TextBuffer& out);
+  virtual void setText(WideView text);
+  virtual HWND getHwnd() = 0;
+  // 3 minimises, 5 restores; answers 0.
+  virtual int32_t setShowState(int32_t state);
+  // Applies or holds the topmost bit of the two flag words.
+  virtual void setTopmost(uint32_t flagsToSet, uint32_t flagsToClear);
+  // Creates the window at the place worked out by placeWindow; 1 when a
+  // window exists afterwards.
+  virtual uint8_t create(WindowRect rect, const WindowRect& screen, uint32_t flags, WindowSettings& settings) = 0;
+  // The outer bounds in screen coordinates; false without a window.
+  virtual bool windowBounds(WindowRect& out) = 0;
+  // The client area: its offset inside the window and its size.
+  virtual bool clientArea(WindowRect& out) = 0;
+
+  // Works out the requested size and position (unset sizes take the
+  // screen's) and the style, then places and creates the window. True.
+  bool applySettings(WindowSettings& settings);
+  // Centres an unset position, records the flags and creates the window.
+  void placeWindow(WindowRect rect, const WindowRect& screen, uint32_t flags, WindowSettings& settings);
+  // The flags that result from the base flags with set added and clear
+  // removed, with the matching style (WS_ bits) in style.
+  static uint32_t styleFlags(uint32_t base, uint32_t set, uint32_t clear, uint32_t& style);
+
+  // The owning peer (not counted: the peer owns this window).
+  WindowPeer* peer;
+  // From the settings.
+  int32_t screen = 0;
+};
+
+// The native side of a language window. Counted: the peer table holds the
+// language object's reference; window tasks and event waits hold their
+// own while they use it.
+class WindowPeer : public RefObject {
+ public:
+  // Joins the peer list; makes the platform window unless one is given
+  // (tests give their own).
+  explicit WindowPeer(NativeWindow* platformWindow = nullptr);
+  // Leaves the peer list; the platform window goes (and with it its
+  // window, see Win32Window), the event queue is released.
+  ~WindowPeer() override;
+
+  // Records the shown bit of the state word and shows or hides the window
+  // (through the window task off the GUI thread).
+  void setVisible(bool visible);
+  // Whether a record is queued or a held event is due.
+  bool hasPendingEvent();
+
+  NativeWindow* window;
+  EventQueue* events;
+  // The screen word of the settings applied last; -1 before.
+  int32_t screenWord = -1;
+  // The flag bits as last applied (bit 0x2 tracks shown). Written on the
+  // GUI thread while a window is made, read by natives afterwards.
+  uint32_t state = 0;
+  // Set at the first activation, when the window's size is reported.
+  uint8_t activated = 0;
+};
+
+// The live peers, in order of creation.
+struct PeerList {
+  EventLock lock;
+  std::vector<WindowPeer*> peers;
+};
+PeerList& peerList();
+
+// Window handle to peer, for the window procedure and the GUI thread's
+// walks. Entries are added by create and removed by destroy and by the
+// peer's end.
+struct WindowTable {
+  EventLock lock;
+  std::vector<std::pair<HWND, WindowPeer*>> entries;
+  // The process's first window (the application frame), never destroyed
+  // by destroy: the first one added.
+  HWND firstWindow = nullptr;
+
+  void add(HWND hwnd, WindowPeer* peer);
+  bool isFirstWindow(HWND hwnd);
+  // False when the handle has no entry.
+  bool remove(HWND hwnd);
+  // The peer of the handle with a reference of the caller's, or null (also
+  // for a peer that is being destroyed).
+  WindowPeer* find(HWND hwnd);
+  // Every handle in the table.
+  std::vector<HWND> handles();
+};
+WindowTable& windowTable();
+
+// Makes the platform window of a new peer (gui/win32_window.cpp).
+NativeWindow* newPlatformWindow(WindowPeer* peer);
+
+}  // namespace ixo

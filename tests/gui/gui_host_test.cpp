@@ -1,0 +1,222 @@
+#include "gui/gui_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "../platform/thread_test_support.h"
+#include "gui/event_queue.h"
+#include "gui/win32_window.h"
+#include "gui/window_task.h"
+#include "win32/gui/gui.h"
+
+namespace ixo {
+namespace {
+
+class FunctionTask : public Task {
+ public:
+  explicit FunctionTask(std::function<void()> body) : body_(std::move(body)) {}
+  void run() override { body_(); }
+
+ private:
+  std::function<void()> body_;
+};
+
+// Held events come due as soon as they are held.
+class HeldEventsDueAtOnce {
+ public:
+  HeldEventsDueAtOnce() { set(0, 0); }
+  ~HeldEventsDueAtOnce() { set(10, 20); }
+
+ private:
+  static void set(int32_t resize, int32_t paint) {
+    holdingIntervals().resize = resize;
+    holdingIntervals().paint = paint;
+  }
+};
+
+// A windowed host whose message loop runs on a thread of its own, the GUI
+// thread, with no window at all until a test makes one.
+class GuiHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedHost_ = systemHost;
+    host = new GuiSystemHost;
+    systemHost = host;
+    windowHost = host;
+    loop_ = new FunctionThread([this] { host->mainLoop(); });
+    ASSERT_TRUE(loop_->start(false));
+    ASSERT_TRUE(eventually([] { return mainThreadId.load() != 0; }));
+    guiThread = mainThreadId;
+  }
+  void TearDown() override {
+    if (!host->stop) host->requestExit(0);
+    join(*loop_);
+    loop_->dropRef();
+    delete host;
+    systemHost = savedHost_;
+    windowHost = nullptr;
+    mainThreadId = 0;
+    mainThreadHandle = nullptr;
+  }
+
+  // Makes the application frame on the GUI thread. The process's first
+  // window is never destroyed by a close; a frame that goes with its
+  // loop's thread keeps that role, so later windows close as they do in
+  // a program.
+  void makeFrame() {
+    ASSERT_TRUE(onGuiThread([this] { host->showApplicationFrame(nullptr, nullptr); }));
+  }
+
+  // Runs the body on the GUI thread and waits for it.
+  bool onGuiThread(std::function<void()> body) {
+    auto* task = new FunctionTask(std::move(body));
+    bool ran = task->runOnMainThread();
+    task->dropRef();
+    return ran;
+  }
+
+  GuiSystemHost* host = nullptr;
+  DWORD guiThread = 0;
+
+ private:
+  SystemHost* savedHost_ = nullptr;
+  NativeThread* loop_ = nullptr;
+};
+
+TEST_F(GuiHostTest, WakeUpReachesTheLoopWithoutAnyWindow) {
+  // WM_QUIT does not end the loop.
+  PostThreadMessageW(guiThread, WM_QUIT, 0, 0);
+  std::atomic<DWORD> ranOn{0};
+  ASSERT_TRUE(onGuiThread([&] { ranOn = GetCurrentThreadId(); }));
+  EXPECT_EQ(ranOn, guiThread);
+  // Only stop does; the exit request is answered from another thread.
+  EXPECT_EQ(host->requestExit(5), 5);
+}
+
+TEST_F(GuiHostTest, WindowOperationsOfAnotherThreadMakeWindowsOfTheGuiThread) {
+  makeFrame();
+  auto* peer = new WindowPeer;
+  WindowSettings settings;
+  settings.bounds = WindowRect{-1, -1, 200, 100};
+  {
+    WindowCall call(peer);
+    EXPECT_TRUE(call.applySettings(settings));
+  }
+  HWND window = peer->window->getHwnd();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), guiThread);
+  // The client area of the size asked for, centred on the 1024 x 768
+  // screen; the outer window keeps the centred position.
+  WindowRect bounds;
+  WindowRect client;
+  ASSERT_TRUE(peer->window->windowBounds(bounds));
+  ASSERT_TRUE(peer->window->clientArea(client));
+  EXPECT_EQ(bounds.x, 412);
+  EXPECT_EQ(bounds.y, 334);
+  EXPECT_EQ(client.width, 200);
+  EXPECT_EQ(client.height, 100);
+  EXPECT_EQ(bounds.width, client.width + 2 * client.x);
+  EXPECT_EQ(peer->state & kFlagDefaultPlaced, 0u);
+  {
+    WindowCall call(peer);
+    call.destroy();
+  }
+  EXPECT_FALSE(IsWindow(window));
+  peer->dropRef();
+}
+
+TEST_F(GuiHostTest, WindowThatDoesNotFitTakesTheDefaultPlace) {
+  makeFrame();
+  auto* peer = new WindowPeer;
+  WindowSettings settings;
+  // Its outer size is wider than the screen.
+  settings.bounds = WindowRect{-1, -1, 1024, 100};
+  {
+    WindowCall call(peer);
+    call.applySettings(settings);
+  }
+  EXPECT_NE(peer->state & kFlagDefaultPlaced, 0u);
+  EXPECT_NE(peer->window->getHwnd(), nullptr);
+  {
+    WindowCall call(peer);
+    call.destroy();
+  }
+  peer->dropRef();
+}
+
+TEST_F(GuiHostTest, PeerLetGoWithoutACloseDestroysItsWindowOnTheGuiThread) {
+  makeFrame();
+  auto* peer = new WindowPeer;
+  WindowSettings settings;
+  settings.bounds = WindowRect{10, 10, 50, 50};
+  {
+    WindowCall call(peer);
+    call.applySettings(settings);
+  }
+  HWND window = peer->window->getHwnd();
+  ASSERT_TRUE(IsWindow(window));
+  // The last reference goes on this thread, which may not destroy the
+  // window itself.
+  peer->dropRef();
+  EXPECT_TRUE(eventually([window] { return !IsWindow(window); }));
+  EXPECT_EQ(windowTable().find(window), nullptr);
+}
+
+TEST_F(GuiHostTest, ActivationReportsTheSizeAndCloseOnlyAsks) {
+  makeFrame();
+  HeldEventsDueAtOnce due;
+  auto* peer = new WindowPeer;
+  WindowSettings settings;
+  settings.bounds = WindowRect{-1, -1, 120, 80};
+  {
+    WindowCall call(peer);
+    call.applySettings(settings);
+  }
+  HWND window = peer->window->getHwnd();
+  bool resized = false;
+  bool activated = false;
+  ASSERT_TRUE(eventually([&] {
+    onGuiThread([] {});
+    EventRecord record;
+    while (peer->events->takeNext(record)) {
+      if (record.type == kResizeEvent && record.width == 120 && record.height == 80) resized = true;
+      if (record.type == kWindowEvent && record.value == kWindowActivated) activated = true;
+    }
+    return resized && activated;
+  }));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EventRecord record;
+  ASSERT_TRUE(eventually([&] {
+    onGuiThread([] {});
+    return peer->events->takeNext(record) && record.type == kWindowEvent;
+  }));
+  EXPECT_EQ(record.value, kWindowCloseRequest);
+  EXPECT_TRUE(IsWindow(window));
+  {
+    WindowCall call(peer);
+    call.destroy();
+  }
+  peer->dropRef();
+}
+
+TEST_F(GuiHostTest, LoopEndHidesTheFrameAndClosesItsQueue) {
+  makeFrame();
+  // A second request makes no second frame.
+  Monitor& ready = host->showApplicationFrame(nullptr, nullptr);
+  EXPECT_EQ(ready.waitForFlag(0), 1);
+  WindowPeer* frame = host->framePeer;
+  ASSERT_NE(frame, nullptr);
+  HWND window = frame->window->getHwnd();
+  ASSERT_NE(window, nullptr);
+  TextBuffer title;
+  frame->window->getText(title);
+  EXPECT_EQ(std::u16string(title.text()), u"GUI Application");
+  EXPECT_FALSE(IsWindowVisible(window));
+  host->requestExit(0);
+  EXPECT_TRUE(frame->events->isClosed());
+}
+
+}  // namespace
+}  // namespace ixo
