@@ -27,14 +27,14 @@
 
 namespace ixo {
 
-NativeMethodTable machineNativeTable(bool console) {
+NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
   // Each group of natives adds its rows here.
   return NativeMethodTable({bindingNatives(), vmNatives(console), threadNatives(), reflectionNatives(),
                             arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives(), netNatives(), processNatives(), callTestNatives()},
+                            compressionNatives(), netNatives(), processNatives(), callTestNatives(), buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 

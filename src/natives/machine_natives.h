@@ -7,8 +7,9 @@
 
 namespace ixo {
 
-// Every group's rows; the console build's VM natives differ from the
-// windowed build's.
-NativeMethodTable machineNativeTable(bool console);
+// Every group's rows and the build's own (the window natives of the
+// windowed build); the console build's VM natives differ from the windowed
+// build's.
+NativeMethodTable machineNativeTable(bool console, NativeRows buildRows = {});
 
 }  // namespace ixo

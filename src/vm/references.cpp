@@ -135,6 +135,7 @@ constexpr HookEntry kFreeHooks[] = {
     {classlib::name("ixo/fx/Picture"), dropNativePeer},
     {classlib::name("ixo/fx/Graphics"), dropNativePeer},
     {classlib::name("ixo/fx/FontMetrics"), dropNativePeer},
+    {classlib::name("ixo/fx/gui/NativeWindow_ddddee"), dropNativePeer},
 };
 
 uint32_t referenceOp(uint32_t object, uint32_t code) {

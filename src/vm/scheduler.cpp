@@ -86,10 +86,10 @@ void afterSlice(VmThread* thread) {
   }
 }
 
-// Reads and clears the wake flag and wakes the waiters of every posted
-// object whose monitor is free; objects whose monitor is owned wait for a
-// later pass. 0 when something was woken or the flag was set, else the
-// timeout. Scheduler lock held.
+// Reads and clears the wake flag, wakes the waiters of every posted
+// object whose monitor is free (objects whose monitor is owned wait for a
+// later pass) and makes the readied calls' threads ready. 0 when something
+// was woken or the flag was set, else the timeout. Scheduler lock held.
 int64_t wakeMonitorWaiters(int64_t timeout) {
   SchedulerState& scheduler = schedulerState();
   bool woke = scheduler.wakeFlag;
@@ -110,6 +110,10 @@ int64_t wakeMonitorWaiters(int64_t timeout) {
   }
   current.clear();
   scheduler.current = 1 - scheduler.current;
+  for (auto [thread, handler] : scheduler.readiedCalls) {
+    if (thread->state == ThreadState::kNativeParked && thread->pendingNativeCall == handler) thread->ready = true;
+  }
+  scheduler.readiedCalls.clear();
   return woke ? 0 : timeout;
 }
 
@@ -184,6 +188,14 @@ void nativeInterfacePost(uint32_t handle) {
   SchedulerState& scheduler = schedulerState();
   EventLockGuard hold(scheduler.lock);
   scheduler.queues[scheduler.current].push_back(handle);
+  scheduler.wakeFlag = true;
+  scheduler.lock.signal();
+}
+
+void readyParkedCall(VmThread* thread, NativeCallHandler* handler) {
+  SchedulerState& scheduler = schedulerState();
+  EventLockGuard hold(scheduler.lock);
+  scheduler.readiedCalls.emplace_back(thread, handler);
   scheduler.wakeFlag = true;
   scheduler.lock.signal();
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/lock.h"
@@ -30,6 +31,10 @@ struct SchedulerState {
   // Handles kept alive for native code (collection roots), one entry per
   // hold.
   std::vector<uint32_t> held;
+  // Blocking calls whose waiting thread another OS thread made ready
+  // (readyParkedCall): each thread is made ready at the next pass while it
+  // is still parked on that call.
+  std::vector<std::pair<VmThread*, NativeCallHandler*>> readiedCalls;
   // Set to end the SystemThread's loop; read without a lock.
   std::atomic<bool> exitRequested{false};
   // The threads of the current pass in list order; the SystemThread's own
@@ -44,6 +49,10 @@ void wakeScheduler();
 // Appends the handle to the system queue and wakes the scheduler: the
 // object's waiters are woken at a pass in which its monitor is free.
 void nativeInterfacePost(uint32_t handle);
+// From any OS thread, without the VmLock: the thread parked on the call
+// runs the call's execute again at the next pass (nothing happens when it
+// no longer waits for that call).
+void readyParkedCall(VmThread* thread, NativeCallHandler* handler);
 // The held-object list: a hold keeps the object alive until released.
 void holdObject(uint32_t handle);
 void releaseHeldObject(uint32_t handle);
