@@ -2,7 +2,7 @@
 // back with their object whatever their type says (a window or text event
 // carries text only when the machine made it), and event objects whose
 // fields from rawEventType on are not eight ints and an object are refused
-// before anything is read or written.
+// before anything is read or written. Also the host's message box and beep.
 import ixo.fx.gui.NativeWindow_ddddee;
 import ixo.fx.gui.Window;
 import ixo.fx.gui.WindowEvent;
@@ -70,5 +70,10 @@ public class WindowEventPayloads {
             System.out.println("no event object: NullPointerException");
         }
         window.close();
+
+        // A message box without title and text shows placeholders (headless:
+        // on standard error) and answers OK; a beep of type 0 succeeds.
+        System.out.println("message box answered " + Window.messageBox(null, null, 0));
+        System.out.println("beep " + Window.beep(0));
     }
 }
