@@ -111,7 +111,7 @@ int64_t wakeMonitorWaiters(int64_t timeout) {
   current.clear();
   scheduler.current = 1 - scheduler.current;
   for (auto [thread, handler] : scheduler.readiedCalls) {
-    if (thread->state == ThreadState::kNativeParked && thread->pendingNativeCall == handler) thread->ready = true;
+    if (thread->state == ThreadState::kNativeParked && thread->pendingNativeCall == handler) makeReady(thread);
   }
   scheduler.readiedCalls.clear();
   return woke ? 0 : timeout;
