@@ -147,7 +147,7 @@ bool EventWaitHandler::execute(VmThread* caller, bool, uint32_t* resultWords) {
   }
   if (timeoutMillis_ > 0) {
     int64_t left = timeoutMillis_ - static_cast<int64_t>(tickMillis() - startTick_);
-    caller->deadline = deadlineAfter(left > 0 ? left : 1);
+    setDeadline(caller, deadlineAfter(left > 0 ? left : 1));
   }
   return false;
 }
