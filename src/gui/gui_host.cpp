@@ -57,6 +57,10 @@ void GuiSystemHost::runTasks() {
 
 void GuiSystemHost::mainLoop() {
   if (windowHost.load() != this) return SystemHost::mainLoop();
+  // The thread's message queue exists before its id is published: a wake
+  // posted to a thread without a queue would be lost.
+  MSG none;
+  PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);
   mainThreadHandle = GetCurrentThread();
   mainThreadId = GetCurrentThreadId();
   messageLoop();

@@ -50,8 +50,10 @@ void destroyOnGuiThread(HWND window) {
 NativeWindow* newPlatformWindow(WindowPeer* peer) { return new Win32Window(peer); }
 
 Win32Window::~Win32Window() {
-  if (hwnd == nullptr || windowTable().isFirstWindow(hwnd)) return;
-  if (windowTable().remove(hwnd)) destroyOnGuiThread(hwnd);
+  if (hwnd == nullptr) return;
+  // The table never keeps a peer that is gone, not even the application
+  // frame's, whose window itself stays.
+  if (windowTable().remove(hwnd) && !windowTable().isFirstWindow(hwnd)) destroyOnGuiThread(hwnd);
 }
 
 WindowRect Win32Window::getScreenRect(int32_t) {
