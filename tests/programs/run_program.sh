@@ -11,12 +11,20 @@
 # line) that are built beside the machine and go into the program's
 # directory, where System.loadLibrary finds them; such programs have no
 # counterpart on the JDK, so their expected output is written by hand.
+# <Name>.env, when it exists, holds environment settings for the program,
+# one NAME=value a line (blank lines and lines starting with # skipped; the
+# value taken as it stands, no quotes or expansions), in which @WORK@
+# stands for the program's directory, @BIN@ for the machine's directory and
+# @SOURCE@ for EXPECTEDDIR. Every program gets a registry of its own,
+# IXO_REGISTRY=@WORK@/registry.db, which its .env may replace.
 # CONTAINER, when given, is the core container the machine runs with
 # instead of the ixo.ixo beside it (such as the class library packed with
 # ixo_pack -p).
 #   run_program.sh IXO CLASSDIR NAME EXPECTEDDIR [CONTAINER]
 # Exit status: 0 on a match, 1 on a mismatch, 2 on bad arguments.
-# IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run.
+# IXO_PROGRAM_TIMEOUT (seconds, default 60) bounds the run: the program gets
+# SIGTERM then, and SIGKILL 5 seconds later (a program that handles SIGTERM
+# lives on after the first).
 set -u
 if [ $# -ne 4 ] && [ $# -ne 5 ]; then
   echo "usage: run_program.sh IXO CLASSDIR NAME EXPECTEDDIR [CONTAINER]" >&2
@@ -46,6 +54,28 @@ if [ -f "$expected/$name.natives" ]; then
   done <"$expected/$name.natives"
 fi
 
+# The environment: a registry of the program's own, then its settings.
+IXO_REGISTRY=$work/registry.db
+export IXO_REGISTRY
+if [ -f "$expected/$name.env" ]; then
+  source_dir=$(cd "$expected" && pwd)
+  bin_dir=$(dirname "$ixo")
+  while IFS= read -r setting || [ -n "$setting" ]; do
+    case $setting in
+      '' | '#'*) continue ;;
+      *=*) ;;
+      *)
+        echo "run_program: $name.env: not NAME=value: $setting" >&2
+        exit 2
+        ;;
+    esac
+    variable=${setting%%=*}
+    value=$(printf '%s\n' "${setting#*=}" | sed -e "s|@WORK@|$work|g" -e "s|@BIN@|$bin_dir|g" \
+      -e "s|@SOURCE@|$source_dir|g")
+    export "$variable=$value"
+  done <"$expected/$name.env"
+fi
+
 options=""
 if [ -f "$expected/$name.options" ]; then
   options=$(cat "$expected/$name.options")
@@ -63,7 +93,7 @@ if [ -f "$expected/$name.pipe" ]; then
   stdin=$work/pipe
 fi
 set -f
-(cd "$work" && exec timeout "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \
+(cd "$work" && exec timeout -k 5 "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \
   >"$work/stdout" 2>"$work/stderr")
 code=$?
 
@@ -76,7 +106,7 @@ if [ -f "$expected/$name.exit" ]; then
   wanted=$(cat "$expected/$name.exit")
 fi
 if [ "$code" -ne "$wanted" ]; then
-  if [ "$code" -eq 124 ]; then
+  if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
     echo "$name: timed out after ${IXO_PROGRAM_TIMEOUT:-60} s"
   fi
   echo "$name: exit code $code, expected $wanted"
