@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev libjpeg62-turbo-dev
   libsqlite3-dev libicu-dev
+  libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   default-jdk-headless
   "$@"
 )

@@ -11,3 +11,5 @@
 #include "win32/gui/paint.h"
 #include "win32/gui/window_classes.h"
 #include "win32/gui/windows.h"
+// Drawing into windows and bitmaps.
+#include "win32/gdi/gdi.h"
