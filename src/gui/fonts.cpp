@@ -1,0 +1,208 @@
+#include "gui/fonts.h"
+
+#include <algorithm>
+
+#include "gui/native_image.h"
+#include "gui/native_window.h"
+#include "platform/hash_table.h"
+#include "platform/locale_info.h"
+#include "platform/string.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr int32_t kFontBuckets = 31;
+// A face name has room for 31 characters and the terminating 0.
+constexpr size_t kFaceNameUnits = 31;
+constexpr LONG kBoldWeight = 700;
+constexpr LONG kNormalWeight = 400;
+constexpr LONG kLeastBoldWeight = 500;
+constexpr BYTE kOemCharset = 255;
+constexpr WCHAR kTab = 9;
+
+// Specs to fonts; keys are owned FontSpecs, values the font handles, which
+// are never deleted.
+class FontTable : public HashTable {
+ public:
+  FontTable() : HashTable(kFontBuckets) {}
+  ~FontTable() override { clear(); }
+
+  bool equals(HashEntry* entry, const void* key, uint32_t, void*) override {
+    auto* held = static_cast<const FontSpec*>(entry->key);
+    auto* probe = static_cast<const FontSpec*>(key);
+    return held->size == probe->size && held->style == probe->style &&
+           compareStringsW(LOCALE_USER_DEFAULT, held->family.data(), static_cast<int32_t>(held->family.size()),
+                           probe->family.data(), static_cast<int32_t>(probe->family.size()), kCompareIgnoreCase) == 0;
+  }
+  // Names that compare equal without case must hash alike: the name is
+  // hashed in upper case.
+  uint32_t hash(const void* key, void*) override {
+    auto* spec = static_cast<const FontSpec*>(key);
+    std::u16string folded = spec->family;
+    for (char16_t& unit : folded) unit = changeCase(unit, true);
+    return hashChars(folded.data(), static_cast<int32_t>(folded.size())) + static_cast<uint32_t>(spec->style) +
+           static_cast<uint32_t>(spec->size);
+  }
+  void visitEntry(HashEntry* entry, int32_t code, void* context) override {
+    if (code == 0) delete static_cast<FontSpec*>(entry->key);
+    HashTable::visitEntry(entry, code, context);
+  }
+};
+
+struct FontCacheState {
+  EventLock lock;
+  FontTable table;
+};
+
+FontCacheState& fontCache() {
+  static auto* state = new FontCacheState;
+  return *state;
+}
+
+HFONT createFont(const FontSpec& spec) {
+  LOGFONTW logFont{};
+  size_t units = std::min(spec.family.size(), kFaceNameUnits);
+  std::copy_n(spec.family.data(), units, logFont.lfFaceName);
+  logFont.lfHeight = spec.size;
+  logFont.lfCharSet = kOemCharset;
+  logFont.lfWeight = (spec.style & kFontBold) ? kBoldWeight : kNormalWeight;
+  logFont.lfItalic = (spec.style & kFontItalic) ? 1 : 0;
+  logFont.lfUnderline = (spec.style & kFontUnderline) ? 1 : 0;
+  logFont.lfStrikeOut = (spec.style & kFontStrikeOut) ? 1 : 0;
+  HFONT font = CreateFontIndirectW(&logFont);
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+int collectFamily(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM context) {
+  auto* names = reinterpret_cast<std::vector<std::u16string>*>(context);
+  std::u16string name(logFont->lfFaceName);
+  if (!name.empty() && name[0] != u'@' && std::find(names->begin(), names->end(), name) == names->end()) {
+    names->push_back(name);
+  }
+  return 1;
+}
+
+}  // namespace
+
+HFONT cachedFont(const FontSpec& spec) {
+  FontCacheState& cache = fontCache();
+  EventLockGuard guard(cache.lock);
+  HashEntry* found = cache.table.find(cache.table.hash(&spec, nullptr), &spec, nullptr);
+  if (found != nullptr) return static_cast<HFONT>(found->value);
+  HFONT font = createFont(spec);
+  if (font == nullptr) return nullptr;
+  auto* key = new FontSpec(spec);
+  if (cache.table.add(cache.table.hash(key, nullptr), key, font) == nullptr) delete key;
+  return font;
+}
+
+int32_t cachedFontCount() {
+  FontCacheState& cache = fontCache();
+  EventLockGuard guard(cache.lock);
+  return cache.table.entryCount();
+}
+
+bool systemFontSpec(int32_t kind, FontSpec& out) {
+  int stock = kind == 1 ? SYSTEM_FONT : kind == 2 ? DEFAULT_GUI_FONT : kind == 3 ? ANSI_FIXED_FONT : -1;
+  if (stock < 0) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return false;
+  TEXTMETRICW metrics{};
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextMetricsW(dc, &metrics);
+  out = FontSpec{};
+  out.size = metrics.tmHeight;
+  SelectObject(dc, GetStockObject(stock));
+  WCHAR face[LF_FACESIZE] = {};
+  int units = GetTextFaceW(dc, LF_FACESIZE, face);
+  out.family.assign(face, static_cast<size_t>(std::max(units - 1, 0)));
+  GetTextMetricsW(dc, &metrics);
+  out.style = (metrics.tmWeight >= kLeastBoldWeight ? kFontBold : 0) | (metrics.tmItalic ? kFontItalic : 0) |
+              (metrics.tmUnderlined ? kFontUnderline : 0) | (metrics.tmStruckOut ? kFontStrikeOut : 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return true;
+}
+
+const std::vector<std::u16string>& fontFamilies() {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> found;
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EnumFontFamiliesW(display, nullptr, collectFamily, reinterpret_cast<LPARAM>(&found));
+    DeleteDC(display);
+    return found;
+  }();
+  return names;
+}
+
+EventLock& measuringLock() {
+  static auto* lock = new EventLock;
+  return *lock;
+}
+
+// --- TextMeasurer ---
+
+template <typename Step>
+void TextMeasurer::measure(Step step) {
+  EventLockGuard guard(measuringLock());
+  HWND window = nullptr;
+  if (source_ == Source::kFirstWindow) {
+    WindowTable& table = windowTable();
+    EventLockGuard tableGuard(table.lock);
+    window = table.firstWindow;
+  }
+  HDC windowDc = window != nullptr ? GetDC(window) : nullptr;
+  HDC dc = source_ == Source::kOwnContext ? *dcSlot_ : windowDc;
+  // No window yet, or an image's context, which has a device context only
+  // while it draws: the display measures.
+  if (dc == nullptr) dc = sharedDisplayDC();
+  HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(SYSTEM_FONT));
+  step(dc);
+  SelectObject(dc, old);
+  if (windowDc != nullptr) ReleaseDC(window, windowDc);
+}
+
+FontMeasures TextMeasurer::measureFont() {
+  FontMeasures measures;
+  measure([&](HDC dc) {
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(dc, &metrics)) return;
+    measures.ascent = metrics.tmAscent;
+    measures.descent = metrics.tmDescent;
+    measures.leading = metrics.tmExternalLeading;
+  });
+  return measures;
+}
+
+int32_t TextMeasurer::width(const WCHAR* text, int32_t length) {
+  if (text == nullptr) return 0;
+  if (length > 1 && text[length - 1] == 0) length -= 2;
+  int32_t result = 0;
+  measure([&](HDC dc) {
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, text, length, &size)) result = size.cx;
+  });
+  return result;
+}
+
+void TextMeasurer::positions(const WCHAR* text, int32_t count, int32_t* out, int32_t tabWidth) {
+  measure([&](HDC dc) {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      if (text[i] == kTab) {
+        sum += static_cast<int32_t>(tabWidth - (int64_t{tabWidth} + sum) % tabWidth);
+      } else {
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, text + i, 1, &size)) sum += size.cx;
+      }
+      out[i] = sum;
+    }
+  });
+}
+
+bool TextMeasurer::widthsAdditive() {
+  return width(u"W.W.W.W.W.", 10) == 5 * width(u"W", 1) + 5 * width(u".", 1);
+}
+
+}  // namespace ixo
