@@ -1,10 +1,29 @@
 #include "entry/native_table.h"
 
+#include <vector>
+
+#include "gui/font_natives.h"
+#include "gui/graphics_natives.h"
+#include "gui/image_natives.h"
 #include "gui/window_natives.h"
 #include "natives/machine_natives.h"
 
-void installNativeTable() {
-  // Only the windowed build opens windows.
-  ixo::NativeRows buildRows = IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives();
-  ixo::installNativeBinding(ixo::machineNativeTable(IXO_CONSOLE != 0, buildRows));
+namespace {
+
+// The rows of windowing and graphics: images, drawing and fonts in both
+// builds; only the windowed build opens windows.
+ixo::NativeRows guiRows() {
+  static const std::vector<ixo::NativeMethodEntry> rows = [] {
+    std::vector<ixo::NativeMethodEntry> all;
+    for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::fontNatives(),
+                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
+      all.insert(all.end(), group.begin(), group.end());
+    }
+    return all;
+  }();
+  return rows;
 }
+
+}  // namespace
+
+void installNativeTable() { ixo::installNativeBinding(ixo::machineNativeTable(IXO_CONSOLE != 0, guiRows())); }

@@ -15,6 +15,8 @@ public class Window {
     public static final int FLAG_TOPMOST = 0x10000;
 
     private final NativeWindow_ddddee nativeWindow;
+    /** False on a machine without windows (the console build). */
+    private final boolean supported;
 
     public Window() {
         this(new WindowSurface());
@@ -23,7 +25,7 @@ public class Window {
     /** A window for the surface, which keeps it. */
     public Window(WindowSurface surface) {
         nativeWindow = surface.nativeWindow;
-        nativeWindow.peer_llllm();
+        supported = nativeWindow.peer_llllm() != 0;
     }
 
     /** Makes the window with the default flags, shown. */
@@ -38,6 +40,21 @@ public class Window {
         settings.flagsToSet = flagsToSet;
         settings.flagsToClear = flagsToClear;
         nativeWindow.applyWindowSettings12(settings);
+    }
+
+    /** Whether this machine opens windows at all. */
+    public boolean isSupported() {
+        return supported;
+    }
+
+    /** A graphics that draws on the window's client area. */
+    public ixo.fx.Graphics graphics() {
+        return new ixo.fx.Graphics(nativeWindow);
+    }
+
+    /** An image of the window's device format. */
+    public ixo.fx.Image createImage(int width, int height) {
+        return new ixo.fx.Image(width, height, nativeWindow);
     }
 
     public void show(boolean visible) {

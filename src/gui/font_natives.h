@@ -1,0 +1,21 @@
+// The natives of ixo/fx/FontMetrics (measuring text with a font on a
+// device) and of the font class (the installed families, the system
+// fonts). A FontMetrics object keeps its measuring record in field 1 and
+// receives ascent, descent, leading and whether widths add up in fields 2
+// to 5.
+#pragma once
+#include <cstdint>
+
+#include "gui/fonts.h"
+#include "vm/native_binding.h"
+
+namespace ixo {
+
+// The spec of a language font object (field 1 the family String, 2 the
+// style bits, 3 the size); the default spec for no object or an object of
+// another layout.
+FontSpec readFontSpec(uint32_t font);
+
+NativeRows fontNatives();
+
+}  // namespace ixo

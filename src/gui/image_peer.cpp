@@ -1,0 +1,16 @@
+#include "gui/image_peer.h"
+
+#include "gui/graphics_context.h"
+
+namespace ixo {
+
+ImageHolder::ImageHolder(HDC dc, int32_t width, int32_t height) : image_(new NativeImage) {
+  image_->createCompatible(dc, width, height);
+}
+
+ImageHolder::ImageHolder(int32_t width, int32_t height, int32_t type)
+    : image_(new NativeImage(width, height, type)) {}
+
+void ImagePeer::drawAt(GraphicsContext& context, int32_t x, int32_t y) { context.drawImage(image(), x, y, nullptr); }
+
+}  // namespace ixo

@@ -1,0 +1,55 @@
+// The native side of a language image (ixo/fx/Image, field 1): an
+// ImagePeer around a counted ImageHolder, which owns the NativeImage. Every
+// pixel operation is forwarded inward.
+#pragma once
+#include <cstdint>
+
+#include "gui/native_image.h"
+
+namespace ixo {
+
+class ImageHolder : public SurfaceBase {
+ public:
+  // A device bitmap compatible with the context (null: the display).
+  ImageHolder(HDC dc, int32_t width, int32_t height);
+  // A NativeImage of the type (see NativeImage).
+  ImageHolder(int32_t width, int32_t height, int32_t type);
+
+  bool getInfo(ImageInfo& info) override { return image_->getInfo(info); }
+  bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    return image_->readPixels(pixels, rect, stride);
+  }
+  bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    return image_->writePixels(pixels, rect, stride);
+  }
+  void drawAt(GraphicsContext& context, int32_t x, int32_t y) override { image_->drawAt(context, x, y); }
+
+  NativeImage& image() { return *image_; }
+
+ private:
+  std::unique_ptr<NativeImage> image_;
+};
+
+class ImagePeer : public SurfaceBase {
+ public:
+  // Takes over the caller's reference of the holder.
+  explicit ImagePeer(ImageHolder* holder) : holder_(holder) {}
+  ~ImagePeer() override { holder_->dropRef(); }
+
+  bool getInfo(ImageInfo& info) override { return holder_->getInfo(info); }
+  bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    return holder_->readPixels(pixels, rect, stride);
+  }
+  bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    return holder_->writePixels(pixels, rect, stride);
+  }
+  // Draws the image, alpha plane included, through the context.
+  void drawAt(GraphicsContext& context, int32_t x, int32_t y) override;
+
+  NativeImage& image() { return holder_->image(); }
+
+ private:
+  ImageHolder* holder_;
+};
+
+}  // namespace ixo
