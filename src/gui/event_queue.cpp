@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "natives/vm_natives.h"
 #include "platform/host.h"
 #include "platform/monitor.h"
 
@@ -26,11 +27,6 @@ void unite(EventRecord& into, const EventRecord& other) {
 }
 
 }  // namespace
-
-HoldingIntervals& holdingIntervals() {
-  static HoldingIntervals intervals;
-  return intervals;
-}
 
 int64_t PendingEventSlot::hold(const EventRecord& incoming, int64_t delay, int64_t time, bool uniteAreas) {
   EventRecord merged = incoming;

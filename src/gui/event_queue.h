@@ -56,15 +56,6 @@ struct EventRecord {
   bool isMouseOther() const { return type == kMouseEvent && value != kMouseMove; }
 };
 
-// How long each held kind waits for a quiet period, in ms; a negative
-// interval switches holding off for that kind.
-struct HoldingIntervals {
-  std::atomic<int32_t> mouseMove{2};
-  std::atomic<int32_t> resize{10};
-  std::atomic<int32_t> paint{20};
-};
-HoldingIntervals& holdingIntervals();
-
 // One held event. Guarded by the monitor of the queue it belongs to.
 struct PendingEventSlot {
   enum State : int32_t { kEmpty = 0, kWaiting = 1, kDue = 2 };

@@ -161,15 +161,15 @@ void printStringLine(uint32_t string) {
 // ---- Machine parameters ----
 
 // The holding interval of the parameter code, null for other codes.
-int32_t* holdInterval(int32_t code) {
-  VmNativeState& state = vmNativeState();
+std::atomic<int32_t>* holdInterval(int32_t code) {
+  HoldingIntervals& intervals = holdingIntervals();
   switch (code) {
     case kParameterHoldMouseMoves:
-      return &state.holdMouseMovesMillis;
+      return &intervals.mouseMove;
     case kParameterHoldResizes:
-      return &state.holdResizesMillis;
+      return &intervals.resize;
     case kParameterHoldPaints:
-      return &state.holdPaintsMillis;
+      return &intervals.paint;
     default:
       return nullptr;
   }
@@ -190,7 +190,9 @@ uint32_t systemBarSizeParameter(int32_t code) {
 }
 
 uint32_t getVmParameter(int32_t code, uint32_t value) {
-  if (const int32_t* interval = holdInterval(code)) return static_cast<uint32_t>(*interval);
+  if (const std::atomic<int32_t>* interval = holdInterval(code)) {
+    return static_cast<uint32_t>(interval->load(std::memory_order_relaxed));
+  }
   const Heap& state = heap();
   switch (code) {
     case kParameterPocket:
@@ -217,8 +219,8 @@ uint32_t getVmParameter(int32_t code, uint32_t value) {
 }
 
 void setVmParameter(int32_t code, uint32_t value) {
-  if (int32_t* interval = holdInterval(code)) {
-    *interval = static_cast<int32_t>(value);
+  if (std::atomic<int32_t>* interval = holdInterval(code)) {
+    interval->store(static_cast<int32_t>(value), std::memory_order_relaxed);
     return;
   }
   switch (code) {
@@ -316,6 +318,11 @@ constexpr auto kConsoleRows = rowsWithPrint<nativeConsolePrint>();
 VmNativeState& vmNativeState() {
   static VmNativeState state;
   return state;
+}
+
+HoldingIntervals& holdingIntervals() {
+  static HoldingIntervals intervals;
+  return intervals;
 }
 
 NativeRows vmNatives(bool console) { return console ? NativeRows(kConsoleRows) : NativeRows(kWindowedRows); }

@@ -12,6 +12,7 @@
 // standard output or error descriptor instead of being decoded for the
 // console. vmNatives hands each build its rows.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +28,6 @@ struct VmNativeState {
   bool uncaughtDialogsSuppressed = false;
   // Machine parameter 10: kept for the language side only.
   bool parameter10 = false;
-  // How long the window layer holds back events of a kind to merge them,
-  // in milliseconds (machine parameters 100, 101 and 102). A negative
-  // interval switches holding off for that kind.
-  int32_t holdMouseMovesMillis = 2;
-  int32_t holdResizesMillis = 10;
-  int32_t holdPaintsMillis = 20;
   // The event flag of each green thread, by context index: the Thread
   // object (or callback target) the flag was set for, 0 for none. A
   // context that is reused for another thread starts with the flag clear.
@@ -40,6 +35,17 @@ struct VmNativeState {
 };
 
 VmNativeState& vmNativeState();
+
+// How long the window layer's event queues hold back events of a kind to
+// merge them, in ms (machine parameters 100, 101 and 102). A negative
+// interval switches holding off for that kind. Set by the parameter native
+// on the SystemThread and read by the GUI thread, hence atomic.
+struct HoldingIntervals {
+  std::atomic<int32_t> mouseMove{2};
+  std::atomic<int32_t> resize{10};
+  std::atomic<int32_t> paint{20};
+};
+HoldingIntervals& holdingIntervals();
 
 // The rows of this group for a build: the console build's print native
 // differs.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "natives/vm_natives.h"
+
 namespace ixo {
 namespace {
 

@@ -9,19 +9,12 @@
 #include "gui/event_queue.h"
 #include "gui/win32_window.h"
 #include "gui/window_task.h"
+#include "natives/vm_natives.h"
 #include "win32/gui/gui.h"
+#include "window_test_support.h"
 
 namespace ixo {
 namespace {
-
-class FunctionTask : public Task {
- public:
-  explicit FunctionTask(std::function<void()> body) : body_(std::move(body)) {}
-  void run() override { body_(); }
-
- private:
-  std::function<void()> body_;
-};
 
 // Held events come due as soon as they are held.
 class HeldEventsDueAtOnce {
@@ -38,29 +31,8 @@ class HeldEventsDueAtOnce {
 
 // A windowed host whose message loop runs on a thread of its own, the GUI
 // thread, with no window at all until a test makes one.
-class GuiHostTest : public ::testing::Test {
+class GuiHostTest : public HostLoopTest<GuiSystemHost> {
  protected:
-  void SetUp() override {
-    savedHost_ = systemHost;
-    host = new GuiSystemHost;
-    systemHost = host;
-    windowHost = host;
-    loop_ = new FunctionThread([this] { host->mainLoop(); });
-    ASSERT_TRUE(loop_->start(false));
-    ASSERT_TRUE(eventually([] { return mainThreadId.load() != 0; }));
-    guiThread = mainThreadId;
-  }
-  void TearDown() override {
-    if (!host->stop) host->requestExit(0);
-    join(*loop_);
-    loop_->dropRef();
-    delete host;
-    systemHost = savedHost_;
-    windowHost = nullptr;
-    mainThreadId = 0;
-    mainThreadHandle = nullptr;
-  }
-
   // Makes the application frame on the GUI thread. The process's first
   // window is never destroyed by a close; a frame that goes with its
   // loop's thread keeps that role, so later windows close as they do in
@@ -76,13 +48,6 @@ class GuiHostTest : public ::testing::Test {
     task->dropRef();
     return ran;
   }
-
-  GuiSystemHost* host = nullptr;
-  DWORD guiThread = 0;
-
- private:
-  SystemHost* savedHost_ = nullptr;
-  NativeThread* loop_ = nullptr;
 };
 
 TEST_F(GuiHostTest, WakeUpReachesTheLoopWithoutAnyWindow) {

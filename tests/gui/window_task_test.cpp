@@ -11,16 +11,6 @@
 namespace ixo {
 namespace {
 
-// A task that runs a function on the host's main thread.
-class FunctionTask : public Task {
- public:
-  explicit FunctionTask(std::function<void()> body) : body_(std::move(body)) {}
-  void run() override { body_(); }
-
- private:
-  std::function<void()> body_;
-};
-
 // A monitor that a body blocks on until the test opens it.
 struct Gate {
   Monitor monitor;
@@ -33,28 +23,16 @@ struct Gate {
 };
 
 // A host whose main loop runs on a thread of its own: the GUI thread.
-class WindowTaskTest : public ::testing::Test {
+class WindowTaskTest : public HostLoopTest<SystemHost> {
  protected:
   void SetUp() override {
-    savedHost_ = systemHost;
-    host = new SystemHost;
-    systemHost = host;
+    HostLoopTest::SetUp();
     window = new FakeWindow;
     peer = new WindowPeer(window);
-    loop_ = new FunctionThread([this] { host->mainLoop(); });
-    ASSERT_TRUE(loop_->start(false));
-    ASSERT_TRUE(eventually([] { return mainThreadId.load() != 0; }));
-    guiThread = mainThreadId;
   }
   void TearDown() override {
-    if (!host->stop) host->requestExit(0);
-    join(*loop_);
-    loop_->dropRef();
+    HostLoopTest::TearDown();
     peer->dropRef();
-    delete host;
-    systemHost = savedHost_;
-    mainThreadId = 0;
-    mainThreadHandle = nullptr;
   }
 
   // Keeps the GUI thread busy in a task until the gate opens.
@@ -73,14 +51,8 @@ class WindowTaskTest : public ::testing::Test {
     return caller;
   }
 
-  SystemHost* host = nullptr;
   FakeWindow* window = nullptr;
   WindowPeer* peer = nullptr;
-  DWORD guiThread = 0;
-
- private:
-  SystemHost* savedHost_ = nullptr;
-  NativeThread* loop_ = nullptr;
 };
 
 TEST_F(WindowTaskTest, OperationsFromOtherThreadsRunOnTheGuiThread) {

@@ -326,7 +326,9 @@ TEST_F(VmNativesTest, MachineParametersAreReadAndChangedByCode) {
   }
   EXPECT_EQ(profileFlags, kProfileMobile | kProfileSplashOnWindow);
   EXPECT_FALSE(vmNativeState().parameter10);
-  EXPECT_EQ(vmNativeState().holdResizesMillis, -1);
+  // The window layer's event queues read the interval set here.
+  EXPECT_EQ(holdingIntervals().resize.load(), -1);
+  holdingIntervals().resize = 10;
   systemBarSize = 35;
   EXPECT_EQ(call(nativeVmParameter, {24, 0, kGet}), 35u);
 }
