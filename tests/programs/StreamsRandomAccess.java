@@ -83,5 +83,37 @@ public class StreamsRandomAccess {
         RandomAccessFile empty = new RandomAccessFile("data.bin", "r");
         System.out.println("reopened for writing: length " + empty.length() + ", readLine " + empty.readLine());
         empty.close();
+
+        // The same big-endian values and modified UTF-8 text read back through
+        // a stream and through a file; a value cut short ends in EOFException.
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        DataOutputStream data = new DataOutputStream(bytes);
+        data.writeShort(-2);
+        data.writeInt(0x89abcdef);
+        data.writeLong(-0x123456789aL);
+        data.writeUTF("r\u00e9sum\u00e9 \u20ac");
+        data.writeByte(0x7f);
+        data.close();
+        byte[] written = bytes.toByteArray();
+        DataInputStream stream = new DataInputStream(new ByteArrayInputStream(written));
+        System.out.println("stream: " + stream.readShort() + " " + Integer.toHexString(stream.readInt()) + " "
+                + stream.readLong() + " " + stream.readUTF());
+        reportShortRead(stream);
+        FileOutputStream copy = new FileOutputStream("data.bin");
+        copy.write(written);
+        copy.close();
+        RandomAccessFile values = new RandomAccessFile("data.bin", "r");
+        System.out.println("file: " + values.readUnsignedShort() + " " + Integer.toHexString(values.readInt()) + " "
+                + values.readLong() + " " + values.readUTF());
+        reportShortRead(values);
+        values.close();
+    }
+
+    static void reportShortRead(DataInput in) throws IOException {
+        try {
+            System.out.println("int from one byte: " + in.readInt());
+        } catch (EOFException e) {
+            System.out.println("int from one byte: " + e.getClass().getName());
+        }
     }
 }

@@ -67,8 +67,7 @@ public class DataInputStream extends FilterInputStream implements DataInput {
     }
 
     public final int readUnsignedShort() throws IOException {
-        int high = next();
-        return (high << 8) | next();
+        return (int) DataReading.bigEndian(this, 2);
     }
 
     public final char readChar() throws IOException {
@@ -76,14 +75,11 @@ public class DataInputStream extends FilterInputStream implements DataInput {
     }
 
     public final int readInt() throws IOException {
-        byte[] b = new byte[4];
-        readFully(b, 0, 4);
-        return ((b[0] & 0xff) << 24) | ((b[1] & 0xff) << 16) | ((b[2] & 0xff) << 8) | (b[3] & 0xff);
+        return (int) DataReading.bigEndian(this, 4);
     }
 
     public final long readLong() throws IOException {
-        long high = readInt();
-        return (high << 32) | (readInt() & 0xffffffffL);
+        return DataReading.bigEndian(this, 8);
     }
 
     public final float readFloat() throws IOException {

@@ -8,7 +8,7 @@ import ixo.io.PlatformStream_gggghhh;
  * anyway) reads and writes and creates a missing file. Values are read
  * and written big-endian, as by DataInput and DataOutput.
  */
-public class RandomAccessFile implements Closeable {
+public class RandomAccessFile implements DataInput, Closeable {
     private final PlatformStream_gggghhh stream;
     private final Object closeLock = new Object();
     private boolean closed;
@@ -138,7 +138,7 @@ public class RandomAccessFile implements Closeable {
     }
 
     public final int readUnsignedShort() throws IOException {
-        return (int) readBigEndian(2);
+        return (int) DataReading.bigEndian(this, 2);
     }
 
     public final char readChar() throws IOException {
@@ -146,11 +146,11 @@ public class RandomAccessFile implements Closeable {
     }
 
     public final int readInt() throws IOException {
-        return (int) readBigEndian(4);
+        return (int) DataReading.bigEndian(this, 4);
     }
 
     public final long readLong() throws IOException {
-        return readBigEndian(8);
+        return DataReading.bigEndian(this, 8);
     }
 
     public final float readFloat() throws IOException {
@@ -159,16 +159,6 @@ public class RandomAccessFile implements Closeable {
 
     public final double readDouble() throws IOException {
         return Double.longBitsToDouble(readLong());
-    }
-
-    private long readBigEndian(int size) throws IOException {
-        byte[] bytes = new byte[size];
-        readFully(bytes, 0, size);
-        long value = 0;
-        for (int i = 0; i < size; i++) {
-            value = (value << 8) | (bytes[i] & 0xff);
-        }
-        return value;
     }
 
     /**
@@ -201,6 +191,10 @@ public class RandomAccessFile implements Closeable {
             return null;
         }
         return line.toString();
+    }
+
+    public final String readUTF() throws IOException {
+        return DataInputStream.readUTF(this);
     }
 
     public final void writeBoolean(boolean v) throws IOException {

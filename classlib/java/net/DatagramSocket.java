@@ -174,19 +174,11 @@ public class DatagramSocket implements java.io.Closeable {
 
     private int getOption(int option) throws SocketException {
         checkOpen();
-        try {
-            return ServerSocketR.getOption(impl.nativeObject, option);
-        } catch (IOException e) {
-            throw new SocketException(e.getMessage());
-        }
+        return OptionAccess.get(impl.nativeObject, option);
     }
 
     private void setOption(int option, int value) throws SocketException {
         checkOpen();
-        try {
-            ServerSocketR.setOption(impl.nativeObject, option, value);
-        } catch (IOException e) {
-            throw new SocketException(e.getMessage());
-        }
+        OptionAccess.set(impl.nativeObject, option, value);
     }
 }

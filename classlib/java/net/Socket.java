@@ -321,20 +321,12 @@ public class Socket implements java.io.Closeable {
 
     private int getOption(int option) throws SocketException {
         checkOpen();
-        try {
-            return ServerSocketR.getOption(impl.peer, option);
-        } catch (IOException e) {
-            throw new SocketException(e.getMessage());
-        }
+        return OptionAccess.get(impl.peer, option);
     }
 
     private void setOption(int option, int value) throws SocketException {
         checkOpen();
-        try {
-            ServerSocketR.setOption(impl.peer, option, value);
-        } catch (IOException e) {
-            throw new SocketException(e.getMessage());
-        }
+        OptionAccess.set(impl.peer, option, value);
     }
 
     public String toString() {
