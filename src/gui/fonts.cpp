@@ -114,9 +114,10 @@ bool systemFontSpec(int32_t kind, FontSpec& out) {
   out = FontSpec{};
   out.size = metrics.tmHeight;
   SelectObject(dc, GetStockObject(stock));
-  WCHAR face[LF_FACESIZE] = {};
-  int units = GetTextFaceW(dc, LF_FACESIZE, face);
-  out.family.assign(face, static_cast<size_t>(std::max(units - 1, 0)));
+  // The name ends at its 0, whether or not the count includes it.
+  WCHAR face[LF_FACESIZE + 1] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  out.family = face;
   GetTextMetricsW(dc, &metrics);
   out.style = (metrics.tmWeight >= kLeastBoldWeight ? kFontBold : 0) | (metrics.tmItalic ? kFontItalic : 0) |
               (metrics.tmUnderlined ? kFontUnderline : 0) | (metrics.tmStruckOut ? kFontStrikeOut : 0);
