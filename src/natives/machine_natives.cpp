@@ -13,6 +13,7 @@
 #include "natives/object_builtins.h"
 #include "natives/process_natives.h"
 #include "natives/reflection_natives.h"
+#include "natives/registry_natives.h"
 #include "natives/stream_natives.h"
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
@@ -34,7 +35,8 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives(), netNatives(), processNatives(), callTestNatives(), buildRows},
+                            compressionNatives(), netNatives(), processNatives(), registryNatives(), callTestNatives(),
+                            buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 

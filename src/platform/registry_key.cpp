@@ -86,6 +86,9 @@ LONG readText(HKEY key, const WCHAR* name, DWORD size, RegistryValue& value) {
 
 // The bytes of a binary value, appended to the data.
 LONG readBinary(HKEY key, const WCHAR* name, DWORD size, RegistryValue& value) {
+  // An empty value has nothing to read (and a buffer reserves no room for
+  // nothing).
+  if (size == 0) return ERROR_SUCCESS;
   uint64_t total = static_cast<uint64_t>(value.data.length) + size;
   auto* bytes = total <= INT32_MAX ? static_cast<BYTE*>(value.data.reserve(static_cast<uint32_t>(total))) : nullptr;
   if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;

@@ -143,6 +143,7 @@ TEST_F(RegistryKeyTest, ValuesReadByTheirType) {
   put(u"Kinds", u"dword", REG_DWORD, &little, 4);
   put(u"Kinds", u"big", REG_DWORD_BIG_ENDIAN, bigEndian, 4);
   put(u"Kinds", u"binary", REG_BINARY, bigEndian, 3);
+  put(u"Kinds", u"empty", REG_BINARY, nullptr, 0);
   put(u"Kinds", u"multi", REG_MULTI_SZ, multi, sizeof multi);
   put(u"Kinds", u"quad", REG_QWORD, &quad, 8);
   struct Case {
@@ -159,6 +160,7 @@ TEST_F(RegistryKeyTest, ValuesReadByTheirType) {
       {u"dword", kValueNumber, u"", 0x01020304, {}},
       {u"big", kValueNumber, u"", 0x01020304, {}},
       {u"binary", kValueBinary, u"", 0, {1, 2, 3}},
+      {u"empty", kValueBinary, u"", 0, {}},
       {u"multi", kValueNone, u"", 0, {}},
       {u"quad", kValueNone, u"", 0, {}},
   };
