@@ -1,9 +1,13 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
 #include "platform/buffer.h"
+#include "platform/console.h"
 #include "vm/program_entry.h"
 
 int consoleMain() {
+  // This build's console is the process's descriptors, there from the
+  // start: a console control routine registered later is installed at once.
+  ixo::allocateConsole();
   ixo::TextBuffer tail;
   ixo::getCommandLineTail(tail);
   ixo::String* line = ixo::buildCommandLine(tail.view());

@@ -14,6 +14,7 @@
 #include "natives/process_natives.h"
 #include "natives/reflection_natives.h"
 #include "natives/registry_natives.h"
+#include "natives/signal_natives.h"
 #include "natives/stream_natives.h"
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
@@ -35,8 +36,8 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives(), netNatives(), processNatives(), registryNatives(), callTestNatives(),
-                            buildRows},
+                            compressionNatives(), netNatives(), processNatives(), registryNatives(), signalNatives(),
+                            callTestNatives(), buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 
