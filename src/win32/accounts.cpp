@@ -85,3 +85,44 @@ BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, DWORD
   *use = account.use;
   return TRUE;
 }
+
+namespace {
+
+// The SID's sub-authority i, little-endian.
+DWORD subAuthority(const BYTE* sid, int i) {
+  DWORD value;
+  std::memcpy(&value, sid + 8 + 4 * i, 4);
+  return value;
+}
+
+bool inGroup(gid_t group) {
+  if (getegid() == group) return true;
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+  int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+}  // namespace
+
+BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember) {
+  if (token != nullptr) return SetLastError(ERROR_NO_TOKEN), FALSE;
+  const auto* bytes = static_cast<const BYTE*>(sid);
+  if (bytes == nullptr || isMember == nullptr || bytes[0] != 1 || bytes[1] > 15) {
+    return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  }
+  constexpr BYTE authorityPrefix[5] = {};
+  bool known = std::memcmp(bytes + 2, authorityPrefix, 5) == 0;
+  BYTE authority = bytes[7];
+  int count = bytes[1];
+  bool member = false;
+  if (known && authority == 1 && count == 1) {
+    member = subAuthority(bytes, 0) == 0;
+  } else if (known && authority == 5 && count == 2) {
+    member = subAuthority(bytes, 0) == 32 && subAuthority(bytes, 1) == 544 && geteuid() == 0;
+  } else if (known && authority == unixAuthority && count == 2) {
+    DWORD id = subAuthority(bytes, 1);
+    member = subAuthority(bytes, 0) == 1 ? geteuid() == id : subAuthority(bytes, 0) == 2 && inGroup(id);
+  }
+  *isMember = member ? TRUE : FALSE;
+  return TRUE;
+}

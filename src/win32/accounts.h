@@ -32,3 +32,12 @@ enum SID_NAME_USE {
 // account's type. An unknown name fails with ERROR_NONE_MAPPED.
 BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, DWORD* sidSize, LPWSTR domainName,
                         DWORD* domainSize, SID_NAME_USE* use);
+
+// Whether the calling thread's user belongs to the group or alias of the
+// SID: the built-in Administrators alias (S-1-5-32-544) holds the
+// superuser (effective uid 0), Everyone (S-1-1-0) everyone, S-1-22-1-<uid>
+// the user of that effective uid and S-1-22-2-<gid> the members of the
+// group (effective or supplementary). The token must be null (the stand-in
+// has no token objects: ERROR_NO_TOKEN otherwise); a malformed SID fails
+// with ERROR_INVALID_PARAMETER.
+BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember);

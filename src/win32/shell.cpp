@@ -234,3 +234,68 @@ void setShellOpener(const std::string& program) {
 }
 
 }  // namespace win32
+
+namespace {
+
+// ---- Special folders ----
+
+// The path below $HOME; empty without a home.
+std::string belowHome(const char* path) {
+  std::string home = win32::environmentValue("HOME");
+  return home.empty() || home[0] != '/' ? std::string() : home + path;
+}
+
+// The setting when it is an absolute path, else the default below $HOME.
+std::string baseDirectory(const char* setting, const char* defaultBelowHome) {
+  std::string value = win32::environmentValue(setting);
+  return !value.empty() && value[0] == '/' ? value : belowHome(defaultBelowHome);
+}
+
+// The first directory of $XDG_DATA_DIRS when it is absolute, else the
+// specification's default.
+std::string machineDataDirectory() {
+  std::string dirs = win32::environmentValue("XDG_DATA_DIRS");
+  std::string first = dirs.substr(0, dirs.find(':'));
+  return !first.empty() && first[0] == '/' ? first : "/usr/local/share";
+}
+
+// The folder's path; `known` is cleared for a folder without a place.
+std::string specialFolder(int folder, bool& known) {
+  known = true;
+  switch (folder) {
+    case CSIDL_APPDATA:
+      return baseDirectory("XDG_DATA_HOME", "/.local/share");
+    case CSIDL_PROGRAMS:
+    case CSIDL_STARTMENU: {
+      std::string data = baseDirectory("XDG_DATA_HOME", "/.local/share");
+      return data.empty() ? data : data + "/applications";
+    }
+    case CSIDL_DESKTOPDIRECTORY:
+      return belowHome("/Desktop");
+    case CSIDL_COMMON_APPDATA:
+      return machineDataDirectory();
+    case CSIDL_COMMON_PROGRAMS:
+    case CSIDL_COMMON_STARTMENU:
+      return machineDataDirectory() + "/applications";
+    default:
+      known = false;
+      return std::string();
+  }
+}
+
+}  // namespace
+
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int folder, BOOL) {
+  if (path == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  bool known = false;
+  std::string place = specialFolder(folder, known);
+  if (!known) return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+  if (place.empty()) return SetLastError(ERROR_PATH_NOT_FOUND), FALSE;
+  std::u16string wide = win32::toUtf16(place);
+  if (wide.size() >= MAX_PATH) return SetLastError(ERROR_FILENAME_EXCED_RANGE), FALSE;
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return TRUE;
+}
+
+void SHChangeNotify(LONG, UINT, LPCVOID, LPCVOID) {}

@@ -142,6 +142,39 @@ struct SHELLEXECUTEINFOW {
 // as must a null lpFile.
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 
+// Special folders. The stand-in maps them onto the places the XDG base
+// directory and desktop entry specifications document: a user's
+// application data is $XDG_DATA_HOME (else $HOME/.local/share), the
+// machine's the first directory of $XDG_DATA_DIRS (else /usr/local/share);
+// the programs menu and the start menu are the "applications" directory
+// below either, where menu entries live; the user's desktop is
+// $HOME/Desktop. The all-users desktop has no place on Linux and is not
+// found. A setting that is not an absolute path counts as unset, as the
+// specification asks.
+constexpr int CSIDL_PROGRAMS = 2;
+constexpr int CSIDL_STARTMENU = 11;
+constexpr int CSIDL_DESKTOPDIRECTORY = 16;
+constexpr int CSIDL_COMMON_STARTMENU = 22;
+constexpr int CSIDL_COMMON_PROGRAMS = 23;
+constexpr int CSIDL_COMMON_DESKTOPDIRECTORY = 25;
+constexpr int CSIDL_APPDATA = 26;
+constexpr int CSIDL_COMMON_APPDATA = 35;
+
+// Writes the folder's path (at most MAX_PATH units with the NUL) into
+// `path`. FALSE for a folder without a place here or an unknown one
+// (ERROR_FILE_NOT_FOUND), without a home directory (ERROR_PATH_NOT_FOUND)
+// or a path that does not fit (ERROR_FILENAME_EXCED_RANGE); `path` is then
+// left as it was. The folder is never made: `create` has no effect.
+BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
+
+// Change notifications for the desktop's views. The stand-in has no
+// views to tell, so a call does nothing.
+constexpr LONG SHCNE_UPDATEDIR = 0x00001000;
+constexpr LONG SHCNE_ASSOCCHANGED = 0x08000000;
+constexpr UINT SHCNF_IDLIST = 0x0000;
+constexpr UINT SHCNF_PATHW = 0x0005;
+void SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2);
+
 namespace win32 {
 // The opener program for files that are not executables; "xdg-open" unless
 // a test replaced it (an empty name restores it).

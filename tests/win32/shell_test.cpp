@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "scratch_directory.h"
 #include "win32/errors.h"
 #include "win32/handle_table.h"
+#include "win32/process_env.h"
 #include "win32/sync.h"
 #include "win32/unicode.h"
 
@@ -86,6 +90,70 @@ TEST_F(Win32ShellExecute, RefusesBadRequests) {
   EXPECT_FALSE(ShellExecuteExW(&info));
   EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
   EXPECT_EQ(reinterpret_cast<intptr_t>(info.hInstApp), SE_ERR_NOASSOC);
+}
+
+// Sets the variables for a test and puts the old values back after it.
+class ScopedSettings {
+ public:
+  explicit ScopedSettings(std::initializer_list<std::pair<const char*, const char*>> settings) {
+    for (const auto& [name, value] : settings) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+      set(name, value);
+    }
+  }
+  ~ScopedSettings() {
+    for (const Saved& saved : saved_) set(saved.name, saved.present ? saved.value.c_str() : nullptr);
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool present;
+    std::string value;
+  };
+  static void set(const char* name, const char* value) {
+    SetEnvironmentVariableW(win32::toUtf16(name).c_str(), value == nullptr ? nullptr : win32::toUtf16(value).c_str());
+  }
+  std::vector<Saved> saved_;
+};
+
+std::string folderPath(int folder) {
+  WCHAR path[MAX_PATH] = u"before";
+  if (!SHGetSpecialFolderPathW(nullptr, path, folder, FALSE)) return "failed: " + std::to_string(GetLastError());
+  return win32::toUtf8(path);
+}
+
+TEST(Win32SpecialFolders, MapOntoTheXdgPlaces) {
+  ScopedSettings settings({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data/u"}, {"XDG_DATA_DIRS", "/opt/a:/opt/b"}});
+  const std::pair<int, std::string> cases[] = {
+      {CSIDL_APPDATA, "/data/u"},
+      {CSIDL_COMMON_APPDATA, "/opt/a"},
+      {CSIDL_PROGRAMS, "/data/u/applications"},
+      {CSIDL_STARTMENU, "/data/u/applications"},
+      {CSIDL_COMMON_PROGRAMS, "/opt/a/applications"},
+      {CSIDL_COMMON_STARTMENU, "/opt/a/applications"},
+      {CSIDL_DESKTOPDIRECTORY, "/home/u/Desktop"},
+      {CSIDL_COMMON_DESKTOPDIRECTORY, "failed: 2"},
+      {5, "failed: 2"},
+  };
+  for (const auto& [folder, expected] : cases) EXPECT_EQ(folderPath(folder), expected) << folder;
+}
+
+TEST(Win32SpecialFolders, RelativeSettingsCountAsUnsetAndAFailureLeavesTheBuffer) {
+  ScopedSettings settings({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "share:/opt/b"}});
+  EXPECT_EQ(folderPath(CSIDL_APPDATA), "/home/u/.local/share");
+  EXPECT_EQ(folderPath(CSIDL_COMMON_APPDATA), "/usr/local/share");
+  {
+    ScopedSettings noHome({{"HOME", nullptr}});
+    EXPECT_EQ(folderPath(CSIDL_APPDATA), "failed: " + std::to_string(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(folderPath(CSIDL_COMMON_APPDATA), "/usr/local/share");
+  }
+  ScopedSettings deep({{"XDG_DATA_HOME", ("/" + std::string(MAX_PATH, 'x')).c_str()}});
+  EXPECT_EQ(folderPath(CSIDL_APPDATA), "failed: " + std::to_string(ERROR_FILENAME_EXCED_RANGE));
+  WCHAR path[MAX_PATH] = u"kept";
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE));
+  EXPECT_EQ(std::u16string(path), u"kept");
 }
 
 }  // namespace
