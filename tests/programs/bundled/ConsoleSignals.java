@@ -6,19 +6,22 @@ import ixo.sys.Vm;
 // started before the signal is woken, and signals that arrive while nobody
 // waits stay queued.
 public class ConsoleSignals {
+  static volatile int woken = -1;
+
   public static void main(String[] args) throws Exception {
     System.out.println("supported: " + Signals.supported() + ", request 7: " + Vm.waitForSignal_op(7));
     Signals.install();
 
     Thread waiter = new Thread() {
       public void run() {
-        System.out.println("waiter woken: " + Signals.next());
+        woken = Signals.next();
       }
     };
     waiter.start();
     Thread.sleep(200);
     send("TERM");
     waiter.join();
+    System.out.println("waiter woken: " + woken);
 
     send("TERM");
     // The two arrive by different threads: give the first time to be queued.
