@@ -31,6 +31,14 @@ public final class NativeProcess_ZZZZZYa extends Process {
         peer = ids[3];
     }
 
+    /** A process the shell started, without pipes: its streams are empty. */
+    NativeProcess_ZZZZZYa(int peer) {
+        this.peer = peer;
+        output = new java.io.ByteArrayInputStream(new byte[0]);
+        error = new java.io.ByteArrayInputStream(new byte[0]);
+        input = new java.io.ByteArrayOutputStream();
+    }
+
     /**
      * Starts the command (with the parent's environment when none is given,
      * in its working directory when none is given). Checks the command as
