@@ -51,7 +51,9 @@ enum class PeerKind : uint8_t {
   kInflater,
   kDeflater,
   kSerialPort,
-  kSoundDevice,
+  // Sound devices by direction: a WavePlayer, a WaveRecorder.
+  kSoundOutput,
+  kSoundInput,
   kImage,
   kWindow,
   kGraphicsContext,
