@@ -14,7 +14,10 @@
 #include "natives/process_natives.h"
 #include "natives/reflection_natives.h"
 #include "natives/registry_natives.h"
+#include "natives/serial_natives.h"
+#include "natives/shell_natives.h"
 #include "natives/signal_natives.h"
+#include "natives/sound_natives.h"
 #include "natives/stream_natives.h"
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
@@ -36,8 +39,8 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
-                            compressionNatives(), netNatives(), processNatives(), registryNatives(), signalNatives(),
-                            callTestNatives(), buildRows},
+                            compressionNatives(), netNatives(), processNatives(), registryNatives(), shellNatives(),
+                            signalNatives(), serialNatives(), soundNatives(), callTestNatives(), buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 
