@@ -39,6 +39,7 @@
 #include "win32/threads.h"
 #include "win32/types.h"
 #include "win32/unicode.h"
+#include "win32/version.h"
 #include "win32/virtual_memory.h"
 #include "win32/volumes.h"
 #include "win32/wave_device.h"
