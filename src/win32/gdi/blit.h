@@ -15,7 +15,9 @@
 
 // A ROP that uses no source needs no source context (null).
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
-// Nearest-pixel scaling; a negative width or height mirrors.
+// Nearest-pixel scaling. A negative width or height mirrors; the rectangle
+// then runs back from x (or y) included, so (w - 1, 0, -w, h) mirrors a
+// w-wide area onto itself.
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop);
 // A ROP of pattern and destination only (PATCOPY, PATINVERT, DSTINVERT,

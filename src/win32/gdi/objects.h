@@ -7,10 +7,14 @@
 #pragma once
 #include "win32/gdi/gdi_types.h"
 
+// Pens wider than this are refused, so no stroke can reach far.
+constexpr int maxPenWidth = 4096;
+
 // A cosmetic pen: PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT or
 // PS_NULL, drawn width pixels wide (0 and 1 both give a one-pixel line);
 // dashes are drawn only by one-pixel pens, as Win32 does. A negative width
-// or an unknown style fails with ERROR_INVALID_PARAMETER.
+// or an unknown style fails with ERROR_INVALID_PARAMETER; wider than one
+// pixel it draws solid.
 HPEN CreatePen(int style, int width, COLORREF color);
 // A pen with an end cap, a join and a type (PS_COSMETIC must be 1 wide;
 // PS_GEOMETRIC any width, drawn through the world transform). The brush must

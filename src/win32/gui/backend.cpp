@@ -1,11 +1,64 @@
 #include "win32/gui/backend.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "win32/gui/window_system.h"
 
 namespace win32::gui {
 
 namespace {
+
+// The client area of a window as rows of R, G, B bytes; false for no such
+// window.
+bool clientPixels(HWND handle, int& width, int& height, std::vector<uint8_t>& out) {
+  std::shared_ptr<Window> window = windowRecord(handle);
+  if (window == nullptr) return false;
+  RECT area;
+  {
+    Guard held(guiState().lock);
+    RECT client = clientRectInParent(*window);
+    LONG dx = client.left - window->rect.left;
+    LONG dy = client.top - window->rect.top;
+    area = RECT{dx, dy, dx + gui::width(client), dy + gui::height(client)};
+  }
+  std::lock_guard<std::mutex> pixels(window->pixels.lock());
+  area = intersect(area, RECT{0, 0, window->pixels.width(), window->pixels.height()});
+  width = gui::width(area);
+  height = gui::height(area);
+  out.clear();
+  for (LONG y = area.top; y < area.bottom; y++) {
+    const uint32_t* row = window->pixels.row(y);
+    for (LONG x = area.left; x < area.right; x++) {
+      out.push_back(static_cast<uint8_t>(row[x] >> 16));
+      out.push_back(static_cast<uint8_t>(row[x] >> 8));
+      out.push_back(static_cast<uint8_t>(row[x]));
+    }
+  }
+  return true;
+}
+
+// Writes the window's picture to the screenshot file and ends the process
+// (see backend.h). Streams are flushed; nothing else runs down, as other
+// threads may still be drawing.
+void takeScreenshot(const char* file, HWND window) {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  if (!clientPixels(window, width, height, pixels)) return;
+  std::FILE* out = std::fopen(file, "wb");
+  bool written = out != nullptr && std::fprintf(out, "P6\n%d %d\n255\n", width, height) > 0 &&
+                 std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+  if (out != nullptr) written = std::fclose(out) == 0 && written;
+  if (!written) std::fprintf(stderr, "ixo: cannot write the screenshot to %s\n", file);
+  std::fflush(nullptr);
+  _exit(written ? 0 : 1);
+}
 
 class HeadlessBackend : public Backend {
  public:
@@ -14,6 +67,10 @@ class HeadlessBackend : public Backend {
   RECT workArea() const override { return RECT{0, 0, 1024, 768}; }
   void windowChanged(HWND) override {}
   void windowDestroyed(HWND) override {}
+  void windowPainted(HWND window) override {
+    const char* file = std::getenv("IXO_SCREENSHOT");
+    if (file != nullptr && *file != 0) takeScreenshot(file, window);
+  }
 };
 
 }  // namespace

@@ -7,6 +7,11 @@
 // The choice is made once, at the first window call: IXO_HEADLESS=1 forces
 // the headless back-end; without DISPLAY it is the default; with DISPLAY set
 // (no display back-end exists yet) it is also headless.
+//
+// IXO_SCREENSHOT=<file> (headless): when the first window ends its first
+// paint, its client area is written to the file as a binary PPM (P6) and
+// the process ends with status 0. It shows what a program draws without a
+// display.
 #pragma once
 #include "win32/gui/gui_types.h"
 
@@ -23,6 +28,8 @@ class Backend {
   // Told after a window's visibility, rectangle or pixels changed, so a
   // display can show it; called without the window system's lock held.
   virtual void windowChanged(HWND window) = 0;
+  // Told when a window's paint ended (EndPaint), without the lock held.
+  virtual void windowPainted(HWND window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
 };
 

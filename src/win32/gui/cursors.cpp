@@ -14,8 +14,6 @@ constexpr uintptr_t systemCursors[] = {IDC_ARROW,   IDC_IBEAM,   IDC_WAIT,   IDC
                                        IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL,
                                        IDC_NO,      IDC_HAND,    IDC_APPSTARTING};
 constexpr uintptr_t systemIcons[] = {IDI_APPLICATION, IDI_ERROR, IDI_QUESTION, IDI_WARNING, IDI_INFORMATION};
-constexpr int stockObjects[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH,
-                                WHITE_PEN,   BLACK_PEN,    NULL_PEN,   SYSTEM_FONT,  DEFAULT_GUI_FONT};
 
 template <typename List, typename Value>
 bool listed(const List& list, Value value) {
@@ -88,9 +86,4 @@ BOOL DestroyIcon(HICON icon) {
   Guard held(guiState().lock);
   if (findObject(icon, HandleKind::icon) == nullptr) return SetLastError(ERROR_INVALID_ICON_HANDLE), FALSE;
   return TRUE;
-}
-
-HGDIOBJ GetStockObject(int index) {
-  if (!listed(stockObjects, index)) return nullptr;
-  return systemObject(HandleKind::drawingObject, static_cast<uintptr_t>(index));
 }

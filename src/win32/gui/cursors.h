@@ -1,4 +1,4 @@
-// Cursors, icons and stock drawing objects. The system cursors and icons are
+// Cursors and icons. The system cursors and icons are
 // handles of their kinds that name an identifier; a back-end that shows a
 // pointer draws the cursor it names. SetCursor records the current cursor of
 // the process.
@@ -20,7 +20,3 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 // System icons are never destroyed; FALSE for a stale handle.
 BOOL DestroyIcon(HICON icon);
-
-// The stock brushes, pens and fonts: handles that are never freed; null for
-// an index that names none.
-HGDIOBJ GetStockObject(int index);

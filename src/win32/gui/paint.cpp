@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "win32/errors.h"
+#include "win32/gdi/gdi_state.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
@@ -48,12 +49,14 @@ RECT subtract(const RECT& area, const RECT& taken) {
 }
 
 HDC makeDeviceContext(HWND window, bool wholeWindow) {
-  Guard held(guiState().lock);
-  if (window != nullptr && findWindow(window) == nullptr) return nullptr;
-  auto context = std::make_shared<DeviceContext>();
+  {
+    Guard held(guiState().lock);
+    if (window != nullptr && findWindow(window) == nullptr) return nullptr;
+  }
+  auto context = std::make_shared<gdi::DeviceContext>();
   context->window = window;
   context->wholeWindow = wholeWindow;
-  return issueHandle(HandleKind::deviceContext, context);
+  return gdi::issueContext(std::move(context));
 }
 
 }  // namespace
@@ -140,6 +143,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   ReleaseDC(window, paint->hdc);
   backend().windowChanged(window);
+  backend().windowPainted(window);
   return TRUE;
 }
 
@@ -149,24 +153,9 @@ HDC GetWindowDC(HWND window) { return makeDeviceContext(window, true); }
 
 int ReleaseDC(HWND, HDC dc) {
   Guard held(guiState().lock);
-  if (findObject(dc, HandleKind::deviceContext) == nullptr) return 0;
+  auto* context = static_cast<win32::gdi::DeviceContext*>(findObject(dc, HandleKind::deviceContext));
+  // Memory contexts go with DeleteDC.
+  if (context == nullptr || context->memory) return 0;
   freeHandle(dc);
   return 1;
-}
-
-int GetDeviceCaps(HDC dc, int index) {
-  {
-    Guard held(guiState().lock);
-    if (findObject(dc, HandleKind::deviceContext) == nullptr) return 0;
-  }
-  SIZE screen = backend().screenSize();
-  switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case HORZRES: return screen.cx;
-    case VERTRES: return screen.cy;
-    default: return 0;
-  }
 }

@@ -33,6 +33,3 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);
 HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
-// LOGPIXELSX and LOGPIXELSY 96, BITSPIXEL 32, PLANES 1, HORZRES and VERTRES
-// the screen's size; 0 for another index or a stale context.
-int GetDeviceCaps(HDC dc, int index);

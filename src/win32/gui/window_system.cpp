@@ -91,6 +91,11 @@ GuiObject* findObject(HANDLE handle, HandleKind kind) {
   return entry.object.get();
 }
 
+std::shared_ptr<GuiObject> sharedObject(HANDLE handle, HandleKind kind) {
+  if (findObject(handle, kind) == nullptr) return nullptr;
+  return guiState().slots[valueOf(handle) & (maxSlots - 1)].object;
+}
+
 std::shared_ptr<Window> windowRecord(HWND handle) {
   Guard held(guiState().lock);
   Window* window = findWindow(handle);

@@ -2,8 +2,9 @@
 // stand-in's interface). One lock guards every record below: the handle
 // table, classes, windows, thread queues and the desktop's state. No window
 // procedure or back-end is ever called while it is held, and the only lock
-// taken under it is a window's pixel lock (the backing store's), a leaf that
-// drawing takes alone, holding the window record by a counted reference.
+// taken under it is a window's pixel lock (the backing store's), which
+// drawing takes alone, holding the window record by a counted reference; the
+// only lock taken under a pixel lock is the font engine's (text).
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -107,14 +108,7 @@ struct ThreadQueue {
   int sendsRunning = 0;  // messages from other threads being run (InSendMessage)
 };
 
-// A device context: the backing store of a window (its client area or its
-// whole rectangle), or the screen when window is null.
-struct DeviceContext : GuiObject {
-  HWND window = nullptr;
-  bool wholeWindow = false;
-};
-
-// A system cursor or icon, or a stock drawing object: its identifier.
+// A system cursor or icon: its identifier.
 struct SystemObject : GuiObject {
   uintptr_t id = 0;
 };
@@ -148,6 +142,8 @@ using Guard = std::unique_lock<std::mutex>;
 HANDLE issueHandle(HandleKind kind, std::shared_ptr<GuiObject> object);
 void freeHandle(HANDLE handle);
 GuiObject* findObject(HANDLE handle, HandleKind kind);
+// A counted reference to the object of a live handle of the kind, or null.
+std::shared_ptr<GuiObject> sharedObject(HANDLE handle, HandleKind kind);
 // The live window, or null with ERROR_INVALID_WINDOW_HANDLE.
 Window* findWindow(HWND handle);
 // A counted reference to a live window's record, for work done without the

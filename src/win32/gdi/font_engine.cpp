@@ -1,0 +1,214 @@
+#include "win32/gdi/font_engine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "win32/unicode.h"
+
+namespace win32::gdi {
+
+namespace {
+
+// The font engine: the FreeType library and the fontconfig configuration,
+// made at the first use (fontconfig reads FONTCONFIG_FILE then) and kept for
+// the process. Its lock guards every FreeType and fontconfig call.
+struct Engine {
+  std::mutex lock;
+  FT_Library library = nullptr;
+  FcConfig* config = nullptr;
+};
+
+Engine& engine() {
+  static Engine* made = [] {
+    auto* out = new Engine;
+    if (FT_Init_FreeType(&out->library) != 0) out->library = nullptr;
+    out->config = FcInitLoadConfigAndFonts();
+    return out;
+  }();
+  return *made;
+}
+
+// The largest character height served; larger requests are drawn at it.
+constexpr double maxPixels = 2048;
+constexpr int defaultCellHeight = 16;
+
+}  // namespace
+
+struct FontFace {
+  FT_Face face = nullptr;
+  FontMetrics metrics;
+  std::u16string family;
+  std::unordered_map<char32_t, int> advances;
+  ~FontFace() {
+    if (face == nullptr) return;
+    std::lock_guard<std::mutex> held(engine().lock);
+    FT_Done_Face(face);
+  }
+};
+
+namespace {
+
+// The file fontconfig offers for a description (the lock held).
+bool matchFile(Engine& state, const LOGFONTW& description, std::string& file, int& index) {
+  if (state.config == nullptr) return false;
+  FcPattern* pattern = FcPatternCreate();
+  std::u16string_view name(description.lfFaceName,
+                           std::find(description.lfFaceName, description.lfFaceName + LF_FACESIZE, u'\0') -
+                               description.lfFaceName);
+  if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(toUtf8(name).c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, description.lfWeight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(state.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(state.config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return false;
+  FcChar8* path = nullptr;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+  if (found) file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  FcPatternDestroy(match);
+  return found;
+}
+
+int scaled(double units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+
+// Sizes the face for the description's height and reckons its metrics (the
+// lock held). A positive height is the cell (ascent + descent), a negative
+// one the em.
+bool sizeFace(FontFace& out, LONG height) {
+  FT_Face face = out.face;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  double ascentUnits = os2 != nullptr ? os2->usWinAscent : face->ascender;
+  double descentUnits = os2 != nullptr ? os2->usWinDescent : -face->descender;
+  double cellUnits = std::max(1.0, ascentUnits + descentUnits);
+  double unitsPerEm = std::max<FT_UShort>(face->units_per_EM, 1);
+  double cell = height > 0 ? height : height < 0 ? -static_cast<double>(height) * cellUnits / unitsPerEm
+                                                 : defaultCellHeight;
+  double em = std::min(cell * unitsPerEm / cellUnits, maxPixels);
+  double scale = em / unitsPerEm;
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return false;
+  FontMetrics& m = out.metrics;
+  m.ascent = scaled(ascentUnits, scale);
+  m.descent = height > 0 ? std::max(0, static_cast<int>(std::lround(cell)) - m.ascent) : scaled(descentUnits, scale);
+  m.internalLeading = std::max(0, m.ascent + m.descent - static_cast<int>(std::lround(em)));
+  double lineGap = face->height - (face->ascender - face->descender);
+  double external = lineGap - (cellUnits - (face->ascender - face->descender));
+  m.externalLeading = std::max(0, scaled(external, scale));
+  m.averageWidth = os2 != nullptr ? scaled(os2->xAvgCharWidth, scale) : scaled(face->max_advance_width / 2.0, scale);
+  m.maxWidth = scaled(face->max_advance_width, scale);
+  m.weight = os2 != nullptr ? os2->usWeightClass : ((face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL);
+  m.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  m.fixedPitch = FT_IS_FIXED_WIDTH(face);
+  m.underlinePosition = std::max(1, scaled(-face->underline_position, scale));
+  m.underlineThickness = std::max(1, scaled(face->underline_thickness, scale));
+  m.strikeoutPosition = os2 != nullptr ? scaled(os2->yStrikeoutPosition, scale) : m.ascent / 3;
+  return true;
+}
+
+// The code point at text[i], advancing i past a surrogate pair.
+char32_t codePoint(const char16_t* text, int count, int& i) {
+  char16_t unit = text[i];
+  if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    i++;
+    return point;
+  }
+  return unit;
+}
+
+constexpr FT_Int32 loadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+
+// The hinted advance of a code point in whole pixels (the lock held).
+int advanceOf(FontFace& face, char32_t point) {
+  auto known = face.advances.find(point);
+  if (known != face.advances.end()) return known->second;
+  int advance = 0;
+  if (FT_Load_Char(face.face, point, loadFlags) == 0) advance = static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
+  face.advances.emplace(point, advance);
+  return advance;
+}
+
+}  // namespace
+
+std::shared_ptr<FontFace> openFace(const LOGFONTW& description) {
+  Engine& state = engine();
+  std::lock_guard<std::mutex> held(state.lock);
+  std::string file;
+  int index = 0;
+  if (state.library == nullptr || !matchFile(state, description, file, index)) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(state.library, file.c_str(), index, &face) != 0) return nullptr;
+  auto out = std::make_shared<FontFace>();
+  out->face = face;
+  out->family = toUtf16(face->family_name != nullptr ? face->family_name : "");
+  if (!sizeFace(*out, description.lfHeight)) {
+    // Closed here, under the lock; the record then goes without taking it.
+    out->face = nullptr;
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return out;
+}
+
+FontMetrics faceMetrics(const FontFace& face) { return face.metrics; }
+
+std::u16string faceFamily(const FontFace& face) { return face.family; }
+
+int textWidth(FontFace& face, const char16_t* text, int count) {
+  std::lock_guard<std::mutex> held(engine().lock);
+  int64_t width = 0;
+  for (int i = 0; i < count; i++) width += advanceOf(face, codePoint(text, count, i));
+  return static_cast<int>(std::min<int64_t>(width, INT32_MAX));
+}
+
+void renderText(FontFace& face, const char16_t* text, int count,
+                const std::function<void(int penX, const GlyphImage& glyph)>& draw) {
+  std::lock_guard<std::mutex> held(engine().lock);
+  int64_t penX = 0;
+  for (int i = 0; i < count && penX < INT32_MAX / 2; i++) {
+    char32_t point = codePoint(text, count, i);
+    if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_RENDER) == 0) {
+      FT_GlyphSlot slot = face.face->glyph;
+      if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO && slot->bitmap.pitch > 0) {
+        GlyphImage image{slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
+                         static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch, slot->bitmap.buffer};
+        draw(static_cast<int>(penX), image);
+      }
+    }
+    penX += advanceOf(face, point);
+  }
+}
+
+std::vector<std::u16string> installedFamilies() {
+  Engine& state = engine();
+  std::lock_guard<std::mutex> held(state.lock);
+  std::set<std::u16string> names;
+  if (state.config != nullptr) {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(state.config, pattern, fields);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; i++) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+        names.insert(toUtf16(reinterpret_cast<const char*>(family)));
+      }
+    }
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+  }
+  return std::vector<std::u16string>(names.begin(), names.end());
+}
+
+}  // namespace win32::gdi
