@@ -2,7 +2,27 @@
 #include "entry/exports.h"
 #include "platform/buffer.h"
 #include "platform/console.h"
+#include "vm/command_handoff.h"
 #include "vm/program_entry.h"
+#include "win32/console.h"
+#include "win32/desktop.h"
+#include "win32/gui/windows.h"
+
+namespace {
+
+// The instance of a console window that already carries the temporary
+// title (a window system that shows consoles as windows); 0 when none does.
+HINSTANCE consoleWindowInstance() {
+  const WCHAR* probe = u"Ixo Console Application -";
+  SetConsoleTitleW(probe);
+  HWND window = FindWindowW(nullptr, probe);
+  HINSTANCE instance = nullptr;
+  if (window != nullptr) instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+  SetConsoleTitleW(u"Ixo Console Application");
+  return instance;
+}
+
+}  // namespace
 
 int consoleMain() {
   // This build's console is the process's descriptors, there from the
@@ -11,10 +31,9 @@ int consoleMain() {
   ixo::TextBuffer tail;
   ixo::getCommandLineTail(tail);
   ixo::String* line = ixo::buildCommandLine(tail.view());
-  // Finding the console window's instance by its title and registering the
-  // file association arrive with the windowing and hand-off work; until
-  // then the instance is 0.
-  int code = IxoMain(nullptr, nullptr, line->utf8Bytes(), 0, nullptr, nullptr);
+  HINSTANCE instance = consoleWindowInstance();
+  ixo::registerFileAssociation(line->wideView());
+  int code = IxoMain(instance, nullptr, line->utf8Bytes(), 0, nullptr, nullptr);
   line->dropRef();
   return code;
 }

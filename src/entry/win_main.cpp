@@ -1,6 +1,7 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
 #include "platform/buffer.h"
+#include "vm/command_handoff.h"
 #include "vm/program_entry.h"
 #include "win32/win32.h"
 
@@ -8,8 +9,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand) {
   ixo::TextBuffer tail;
   ixo::getCommandLineTail(tail);
   ixo::String* line = ixo::buildCommandLine(tail.view());
-  // Registering the file association with the merged line arrives with the
-  // command hand-off work.
+  ixo::registerFileAssociation(line->wideView());
   int code = IxoMainW(instance, previous, line->wideChars(), showCommand, nullptr, nullptr);
   line->dropRef();
   ExitProcess(static_cast<UINT>(code));

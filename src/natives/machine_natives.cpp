@@ -38,7 +38,7 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             arrayNatives(), classObjectNatives(), exceptionNatives(), mathNatives(),
                             numberNatives(), collectorNatives(), referenceNatives(), stringNatives(),
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
-                            methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(),
+                            methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(console),
                             compressionNatives(), netNatives(), processNatives(), registryNatives(), shellNatives(),
                             signalNatives(), serialNatives(), soundNatives(), callTestNatives(), buildRows},
                            callTestDirectForm(), objectBuiltins());

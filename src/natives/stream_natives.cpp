@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/file_stream.h"
 #include "platform/stream.h"
 #include "vm/native_access.h"
 #include "vm/heap.h"
@@ -12,6 +13,7 @@
 #include "vm/pending_exception.h"
 #include "vm/peer_table.h"
 #include "vm/program_entry.h"
+#include "win32/files.h"
 
 namespace ixo {
 
@@ -145,14 +147,42 @@ bool checkTransferRange(uint32_t array, int32_t offset, int64_t count) {
   return ArrayRange(array, offset, static_cast<int32_t>(count)).check(kTypeByte);
 }
 
-constexpr std::array<NativeMethodEntry, 2> kRows = {{
-    {0xda9d2698, nativeStreamOperation, "(II[BIJ)J", kStaticNative},
-    {0xda9dbd93, nativeGetStandardStream, "(I)I", kStaticNative},
-}};
+// A stream over one of the process's standard handles, which every such
+// stream of that selector shares. Closing one closes the standard handle
+// for all of them (their transfers fail from then on) and keeps the
+// descriptor's number taken by a placeholder.
+class StandardHandleStream : public FileStream {
+ public:
+  StandardHandleStream(HANDLE handle, int32_t openMode, DWORD which) : FileStream(handle, openMode), which_(which) {}
+
+  // A stream whose handle another stream has already closed closes
+  // without complaint.
+  bool close() override {
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    win32::closeStandardDescriptor(which_);
+    return true;
+  }
+
+ private:
+  DWORD which_;
+};
+
+template <NativeFunction standardStream>
+constexpr std::array<NativeMethodEntry, 2> rowsWithStandardStream() {
+  return {{
+      {0xda9d2698, nativeStreamOperation, "(II[BIJ)J", kStaticNative},
+      {0xda9dbd93, standardStream, "(I)I", kStaticNative},
+  }};
+}
+
+constexpr auto kWindowedRows = rowsWithStandardStream<nativeGetStandardStream>();
+constexpr auto kConsoleRows = rowsWithStandardStream<nativeConsoleGetStandardStream>();
 
 }  // namespace
 
-NativeRows streamNatives() { return kRows; }
+NativeRows streamNatives(bool console) { return console ? NativeRows(kConsoleRows) : NativeRows(kWindowedRows); }
 
 uint32_t nativeStreamOperation(uint32_t* args) {
   uint32_t id = args[0];
@@ -202,6 +232,17 @@ Stream* standardInputStream() {
   // released: every hand-out takes a reference of its own besides this one.
   static Stream* const input = new ConsoleInputStream();
   return input;
+}
+
+uint32_t nativeConsoleGetStandardStream(uint32_t* args) {
+  auto selector = static_cast<int32_t>(args[0]);
+  DWORD which = selector == 0 ? STD_INPUT_HANDLE : selector == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+  auto* stream = new StandardHandleStream(handle, parseOpenMode(selector == 0 ? "r" : "w"), which);
+  uint32_t id = peerTable().add(stream, PeerKind::kStream);
+  if (id == 0) stream->dropRef();
+  return id;
 }
 
 uint32_t nativeGetStandardStream(uint32_t* args) {

@@ -31,7 +31,8 @@ enum StreamOperation : int32_t {
   kStreamSetLength = 23,
 };
 
-NativeRows streamNatives();
+// The console build's rows differ in the standard-stream native.
+NativeRows streamNatives(bool console);
 
 // Stream operation: (peer id, code, byte[] or null, offset, long count) ->
 // long. A read or write with an array needs [offset, offset + count)
@@ -45,6 +46,13 @@ uint32_t nativeStreamOperation(uint32_t* args);
 // standard input stream (each id holds its own reference); any other
 // selector 0.
 uint32_t nativeGetStandardStream(uint32_t* args);
+// The console build's standard stream: every call a new stream over the
+// process's standard handle, selector 0 standard input (mode "r"), 1
+// standard output, any other standard error (mode "w"), written without
+// conversion. Closing one closes that standard handle for every stream
+// over it and for the print native; its descriptor keeps a placeholder.
+// 0 when the process has no such handle.
+uint32_t nativeConsoleGetStandardStream(uint32_t* args);
 // The process's standard input stream (made on first use, never released).
 Stream* standardInputStream();
 

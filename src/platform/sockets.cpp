@@ -340,6 +340,10 @@ bool Win32Socket::connect(const ConnectRequest& request) {
       return failConnect(u"Cannot bind to requested address.");
     }
   }
+  if (request.timeoutMillis > 0) {
+    DWORD timeout = static_cast<DWORD>(request.timeoutMillis);
+    setsockopt(made, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  }
   sockaddr_in remoteName;
   remote.toSockaddr(remoteName, request.remotePort);
   if (::connect(made, reinterpret_cast<sockaddr*>(&remoteName), sizeof remoteName) != 0) {

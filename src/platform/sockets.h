@@ -69,6 +69,8 @@ struct ConnectRequest {
   SocketAddressPair addresses;
   int32_t remotePort = 0;
   int32_t localPort = 0;
+  // A bound on the connect's wait in milliseconds; 0 for none.
+  int32_t timeoutMillis = 0;
 };
 
 // The base of every socket object.

@@ -1,5 +1,6 @@
 #include "vm/launcher.h"
 
+#include "vm/command_handoff.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "vm/bootstrap.h"
 #include "vm/class_library.h"
 #include "vm/class_source.h"
+#include "vm/command_handoff.h"
 #include "vm/container.h"
 #include "vm/native_library.h"
 #include "vm/system_properties.h"
@@ -385,6 +387,25 @@ bool flagOption(const WCHAR* option) {
   }
 }
 
+// A command that reached the running instance ends the launch; one left in
+// the registry makes "-servercommand" the program's only argument, which
+// later arguments no longer replace.
+void handOff(Walk& walk, const WCHAR* command) {
+  switch (handOffCommand(WideView(command))) {
+    case HandOffResult::kDelivered:
+      *walk.context.done = 1;
+      break;
+    case HandOffResult::kLeftInRegistry: {
+      WCHAR argument[] = u"-servercommand";
+      WCHAR* arguments[] = {argument};
+      setProgramArguments(arguments, 1);
+      break;
+    }
+    case HandOffResult::kLost:
+      break;
+  }
+}
+
 // Options that consume the next argument as their value, and every letter
 // not in the table. The value is null only for an option in the last place
 // whose letter may stand there ("h", "o", "O", "acommand"): it is missing,
@@ -397,12 +418,10 @@ void valueOption(Walk& walk, int32_t index, const WCHAR* option, const WCHAR* va
       heapOption(walk, form, value);
       break;
     case u'a':
-      // "acommand". Seam (command hand-off): the command, when the value is
-      // there (an option in the last place has none, and then nothing is
-      // handed off), goes to a running instance; a delivered command sets
-      // *walk.context.done, which ends the walk; otherwise it is left in the
-      // registry and the program arguments become "-servercommand"
-      // (setProgramArguments).
+      // "acommand": the command, when the value is there (an option in the
+      // last place has none, and then nothing is handed off), goes to a
+      // running instance; a delivered command ends the walk and the launch.
+      if (value != nullptr) handOff(walk, value);
       break;
     case u'c':
       if (equalsText(form, u"cp") || equalsText(form, u"classpath")) {

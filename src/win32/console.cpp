@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,38 @@ bool startControlThread() {
 }  // namespace
 
 BOOL AllocConsole() { return TRUE; }
+
+namespace {
+
+struct ConsoleTitle {
+  std::mutex lock;
+  std::u16string text;
+};
+
+ConsoleTitle& consoleTitle() {
+  static ConsoleTitle title;
+  return title;
+}
+
+}  // namespace
+
+BOOL SetConsoleTitleW(LPCWSTR title) {
+  ConsoleTitle& kept = consoleTitle();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  kept.text = title != nullptr ? title : u"";
+  return TRUE;
+}
+
+DWORD GetConsoleTitleW(LPWSTR title, DWORD size) {
+  ConsoleTitle& kept = consoleTitle();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  if (title != nullptr && size > 0) {
+    size_t n = std::min<size_t>(kept.text.size(), size - 1);
+    std::copy_n(kept.text.data(), n, title);
+    title[n] = 0;
+  }
+  return static_cast<DWORD>(kept.text.size());
+}
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add) {
   if (routine == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;

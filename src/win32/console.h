@@ -20,6 +20,12 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 
 // Always succeeds: the process's descriptors are its console.
 BOOL AllocConsole();
+// The console's title is recorded only: it is never written to the
+// terminal, whose output is the program's standard output.
+BOOL SetConsoleTitleW(LPCWSTR title);
+// Copies at most size - 1 units of the title and a NUL; answers the title's
+// length in units (0 for the empty title).
+DWORD GetConsoleTitleW(LPWSTR title, DWORD size);
 // Installs (add TRUE) or removes (add FALSE, the last installation of that
 // routine) a console control routine. A null routine, or removing one that
 // is not installed, fails with ERROR_INVALID_PARAMETER.

@@ -374,12 +374,27 @@ BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* lastAccess, const
   return TRUE;
 }
 
+namespace {
+
+// The handles GetStdHandle keeps, one per standard descriptor.
+struct StandardHandles {
+  std::mutex lock;
+  HANDLE handles[3] = {};
+};
+
+StandardHandles& standardHandles() {
+  static StandardHandles kept;
+  return kept;
+}
+
+}  // namespace
+
 HANDLE GetStdHandle(DWORD which) {
   int fd = standardDescriptor(which);
   if (fd < 0) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
-  static std::mutex lock;
-  static HANDLE handles[3];
-  std::lock_guard<std::mutex> guard(lock);
+  StandardHandles& kept = standardHandles();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  HANDLE* handles = kept.handles;
   // A closed standard handle is made again on the next request, and so is
   // one whose descriptor has since been pointed at another file (the old
   // handle, the stand-in's own copy of the descriptor, is closed).
@@ -398,6 +413,22 @@ HANDLE GetStdHandle(DWORD which) {
   DWORD access = (mode == O_WRONLY ? 0 : GENERIC_READ) | (mode == O_RDONLY ? 0 : GENERIC_WRITE);
   handles[fd] = win32::registerDescriptor(copy, access, true);
   return handles[fd];
+}
+
+bool win32::closeStandardDescriptor(DWORD which) {
+  int fd = standardDescriptor(which);
+  if (fd < 0) return false;
+  StandardHandles& kept = standardHandles();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  if (kept.handles[fd] != nullptr) CloseHandle(kept.handles[fd]);
+  kept.handles[fd] = nullptr;
+  // The placeholder is open for the other direction only, so every
+  // transfer through the number fails with EBADF.
+  int placeholder = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+  if (placeholder < 0) return false;
+  bool placed = dup2(placeholder, fd) == fd;
+  close(placeholder);
+  return placed;
 }
 
 BOOL SetHandleInformation(HANDLE object, DWORD mask, DWORD flags) {

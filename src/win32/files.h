@@ -114,4 +114,12 @@ class FileObject : public KernelObject {
 // closed and null answered.
 HANDLE registerDescriptor(int fd, DWORD access, bool inheritable);
 
+// Closes standard input, output or error for the whole process: the
+// handle GetStdHandle keeps is closed and the descriptor's number gets a
+// placeholder (the null device, open for the other direction), so that
+// every later transfer through it fails and no later open takes the
+// number, which would send the process's standard output into that file.
+// False for another selector or when no placeholder could be put there.
+bool closeStandardDescriptor(DWORD which);
+
 }  // namespace win32

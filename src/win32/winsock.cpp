@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/clock.h"
 #include "win32/errors.h"
 #include "win32/handle_table.h"
 
@@ -180,14 +181,27 @@ class SocketObject : public win32::KernelObject {
 
   // Waits until the descriptor is ready for `events` or the socket is
   // closed; false with WSAEINTR when it was closed.
-  bool waitReady(short events) const {
+  // A wait of at most timeoutMillis (-1 without a bound) fails with
+  // WSAETIMEDOUT when it runs out.
+  bool waitReady(short events, int timeoutMillis = -1) const {
     pollfd watched[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+    uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(timeoutMillis);
     while (!isClosed()) {
-      if (::poll(watched, 2, -1) < 0 && errno != EINTR) return failWithErrno(false);
+      int wait = -1;
+      if (timeoutMillis >= 0) {
+        uint64_t now = GetTickCount64();
+        if (now >= deadline) return failWith(WSAETIMEDOUT, false);
+        wait = static_cast<int>(deadline - now);
+      }
+      if (::poll(watched, 2, wait) < 0 && errno != EINTR) return failWithErrno(false);
       if (watched[0].revents != 0 && !isClosed()) return true;
     }
     return failWith(WSAEINTR, false);
   }
+
+  // SO_SNDTIMEO in milliseconds, 0 for none: it bounds the wait of a
+  // connect, as Linux's own option does.
+  std::atomic<int> sendTimeoutMillis{0};
 
   // Runs a non-blocking call until it stops answering EAGAIN, waiting for
   // `events` between tries; a call interrupted by a signal is repeated.
@@ -264,7 +278,8 @@ int answerAddress(const sockaddr_in& address, uint32_t length, sockaddr* out, in
 
 // ---- options ----
 
-enum class OptionKind { integer, linger };
+// timeout: SO_SNDTIMEO, kept by the socket object (milliseconds, 0 none).
+enum class OptionKind { integer, linger, timeout };
 
 struct OptionRow {
   int level;
@@ -284,6 +299,7 @@ constexpr OptionRow kOptions[] = {
     {SOL_SOCKET, SO_KEEPALIVE, kLinuxSolSocket, 9, OptionKind::integer},
     {SOL_SOCKET, SO_LINGER, kLinuxSolSocket, 13, OptionKind::linger},
     {IPPROTO_TCP, TCP_NODELAY, IPPROTO_TCP, 1, OptionKind::integer},
+    {SOL_SOCKET, SO_SNDTIMEO, kLinuxSolSocket, 0, OptionKind::timeout},
 };
 
 struct LinuxLinger {
@@ -491,7 +507,8 @@ int connect(SOCKET s, const sockaddr* name, int namelen) {
   if (errno != EINPROGRESS) return failWithErrno(SOCKET_ERROR);
   // The connection completes in the background; its outcome is the
   // socket's pending error once it is writable.
-  if (!object->waitReady(POLLOUT)) return SOCKET_ERROR;
+  int timeout = object->sendTimeoutMillis.load();
+  if (!object->waitReady(POLLOUT, timeout > 0 ? timeout : -1)) return SOCKET_ERROR;
   int err = 0;
   uint32_t length = sizeof err;
   if (linuxGetsockopt(object->fd(), kLinuxSolSocket, 4, &err, &length) != 0) return failWithErrno(SOCKET_ERROR);
@@ -538,7 +555,10 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
   if (row == nullptr) return SOCKET_ERROR;
   int size = row->kind == OptionKind::linger ? int{sizeof(linger)} : int{sizeof(int)};
   if (optval == nullptr || optlen == nullptr || *optlen < size) return failWith(WSAEFAULT, SOCKET_ERROR);
-  if (row->kind == OptionKind::linger) {
+  if (row->kind == OptionKind::timeout) {
+    int value = object->sendTimeoutMillis.load();
+    std::memcpy(optval, &value, sizeof value);
+  } else if (row->kind == OptionKind::linger) {
     LinuxLinger value{};
     uint32_t length = sizeof value;
     if (linuxGetsockopt(object->fd(), row->linuxLevel, row->linuxName, &value, &length) != 0) {
@@ -566,7 +586,12 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
   int size = row->kind == OptionKind::linger ? int{sizeof(linger)} : int{sizeof(int)};
   if (optval == nullptr || optlen < size) return failWith(WSAEFAULT, SOCKET_ERROR);
   int result;
-  if (row->kind == OptionKind::linger) {
+  if (row->kind == OptionKind::timeout) {
+    int value;
+    std::memcpy(&value, optval, sizeof value);
+    object->sendTimeoutMillis.store(value > 0 ? value : 0);
+    result = 0;
+  } else if (row->kind == OptionKind::linger) {
     linger given;
     std::memcpy(&given, optval, sizeof given);
     LinuxLinger value = {given.l_onoff != 0, given.l_linger};

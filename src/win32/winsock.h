@@ -62,6 +62,9 @@ constexpr int SO_KEEPALIVE = 0x0008;
 constexpr int SO_BROADCAST = 0x0020;
 constexpr int SO_LINGER = 0x0080;
 constexpr int SO_SNDBUF = 0x1001;
+// Milliseconds (a DWORD), 0 for none. The stand-in applies it to connect
+// only: a connect that has not completed within it fails with WSAETIMEDOUT.
+constexpr int SO_SNDTIMEO = 0x1005;
 constexpr int SO_RCVBUF = 0x1002;
 constexpr int SO_ERROR = 0x1007;
 constexpr int SO_TYPE = 0x1008;

@@ -24,6 +24,7 @@
 #include "vm/native_binding.h"
 #include "vm/peer_table.h"
 #include "vm/program_entry.h"
+#include "win32/files.h"
 
 namespace ixo {
 namespace {
@@ -215,6 +216,62 @@ TEST_F(StreamNativesTest, EveryStandardInputHandOutHoldsItsOwnReference) {
   EXPECT_EQ(input->count(), before);
   args[0] = 1;
   EXPECT_EQ(nativeGetStandardStream(args), 0u);
+}
+
+// The console build: each call makes a stream of its own over the standard
+// handle, whose bytes go out unchanged. Closing one closes standard output
+// for every stream over it and for the print native, yet the descriptor's
+// number stays taken: a file opened afterwards never becomes the process's
+// standard output.
+TEST_F(StreamNativesTest, ConsoleStandardStreamsShareTheHandleAndClosingKeepsTheNumberTaken) {
+  int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  std::string outputPath = directory_ + "/stdout";
+  int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(dup2(output, 1), 1);
+  close(output);
+  CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+
+  uint32_t args[] = {1};
+  uint32_t first = nativeConsoleGetStandardStream(args);
+  uint32_t second = nativeConsoleGetStandardStream(args);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, first);
+  EXPECT_NE(peerTable().find(first, PeerKind::kStream), peerTable().find(second, PeerKind::kStream));
+  uint32_t bytes = byteArray(2);
+  bytesOf(bytes)[0] = 0xC3;
+  bytesOf(bytes)[1] = 0xA9;
+  EXPECT_EQ(operate(first, kStreamWrite, bytes, 0, 2), 2);
+  EXPECT_EQ(operate(second, kStreamWrite, bytes, 1, 1), 1);
+  EXPECT_EQ(lastRaised, "");
+  operate(first, kStreamClose, 0, 0, 0);
+  EXPECT_EQ(lastRaised, "");
+  operate(second, kStreamWrite, bytes, 0, 2);
+  EXPECT_EQ(lastRaised, "java/io/IOException");
+  int later = open(outputPath.c_str(), O_RDONLY);
+  EXPECT_NE(later, 1);
+  EXPECT_NE(later, -1);
+  close(later);
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "x", 1, &written, nullptr));
+  EXPECT_EQ(write(1, "x", 1), -1);
+  operate(second, kStreamClose, 0, 0, 0);
+  EXPECT_EQ(lastRaised, "");
+
+  dup2(saved, 1);
+  close(saved);
+  CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+  std::ifstream in(outputPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "\xC3\xA9\xA9");
+  // Standard input and error have streams of the same kind.
+  for (uint32_t selector : {0u, 2u, 7u}) {
+    args[0] = selector;
+    uint32_t id = nativeConsoleGetStandardStream(args);
+    EXPECT_NE(id, 0u) << selector;
+    EXPECT_TRUE(peerTable().release(id, PeerKind::kStream));
+  }
 }
 
 // The machine itself: one green thread blocks reading standard input, a

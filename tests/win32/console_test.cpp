@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "win32/errors.h"
@@ -43,6 +44,19 @@ BOOL handlingRoutine(DWORD event) {
 TEST(ConsoleStandIn, AllocationAlwaysSucceeds) {
   EXPECT_TRUE(AllocConsole());
   EXPECT_TRUE(AllocConsole());
+}
+
+// The title is only recorded: the terminal's output is the program's own.
+TEST(ConsoleStandIn, TheTitleIsRecordedAndNeverWrittenOut) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(SetConsoleTitleW(u"Ixo Console Application"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  WCHAR title[8];
+  EXPECT_EQ(GetConsoleTitleW(title, 8), 23u);
+  EXPECT_EQ(std::u16string(title), u"Ixo Con");
+  EXPECT_TRUE(SetConsoleTitleW(nullptr));
+  EXPECT_EQ(GetConsoleTitleW(title, 8), 0u);
+  EXPECT_EQ(title[0], 0);
 }
 
 TEST(ConsoleStandIn, ControlEventsRunTheRoutinesLastInstalledFirst) {

@@ -209,6 +209,36 @@ TEST_F(Win32Sockets, OptionsUseWinSockNumbersAndLayouts) {
   closesocket(s);
 }
 
+// A connect that gets no answer (a listener whose queue is full drops the
+// handshakes) waits no longer than the send time-out, and fails with
+// WSAETIMEDOUT.
+TEST_F(Win32Sockets, TheSendTimeOutBoundsAConnectThatGetsNoAnswer) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  int value = -1;
+  int length = sizeof value;
+  ASSERT_EQ(getsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<char*>(&value), &length), 0);
+  EXPECT_EQ(value, 0);
+  closesocket(s);
+
+  SOCKET listening = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = loopback(0);
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 0), 0);
+  address = loopback(portOf(listening));
+  std::vector<SOCKET> clients;
+  int error = 0;
+  for (int i = 0; i < 16 && error == 0; ++i) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    DWORD timeout = 200;
+    ASSERT_EQ(setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<char*>(&timeout), sizeof timeout), 0);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) error = WSAGetLastError();
+    clients.push_back(client);
+  }
+  EXPECT_EQ(error, WSAETIMEDOUT);
+  for (SOCKET client : clients) closesocket(client);
+  closesocket(listening);
+}
+
 TEST_F(Win32Sockets, EveryDescriptorIsCloseOnExec) {
   SOCKET client;
   SOCKET server;
