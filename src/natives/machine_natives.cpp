@@ -12,6 +12,7 @@
 #include "natives/number_natives.h"
 #include "natives/object_builtins.h"
 #include "natives/process_natives.h"
+#include "natives/rapi_natives.h"
 #include "natives/reflection_natives.h"
 #include "natives/registry_natives.h"
 #include "natives/serial_natives.h"
@@ -40,7 +41,8 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             bigIntegerNatives(), systemPropertyNatives(), nativeAccessNatives(), heapToolNatives(),
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(console),
                             compressionNatives(), netNatives(), processNatives(), registryNatives(), shellNatives(),
-                            signalNatives(), serialNatives(), soundNatives(), callTestNatives(), buildRows},
+                            signalNatives(), serialNatives(), soundNatives(), callTestNatives(), rapiNatives(),
+                            buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 
