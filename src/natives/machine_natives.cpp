@@ -6,6 +6,7 @@
 #include "natives/call_test_natives.h"
 #include "natives/compression_natives.h"
 #include "natives/file_natives.h"
+#include "natives/locale_natives.h"
 #include "natives/math_natives.h"
 #include "natives/native_access_natives.h"
 #include "natives/net_natives.h"
@@ -42,7 +43,7 @@ NativeMethodTable machineNativeTable(bool console, NativeRows buildRows) {
                             methodCallerNatives(), cacheNatives(), fileNatives(), streamNatives(console),
                             compressionNatives(), netNatives(), processNatives(), registryNatives(), shellNatives(),
                             signalNatives(), serialNatives(), soundNatives(), callTestNatives(), rapiNatives(),
-                            buildRows},
+                            localeNatives(), buildRows},
                            callTestDirectForm(), objectBuiltins());
 }
 

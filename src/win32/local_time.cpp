@@ -92,6 +92,8 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime) 
   return shiftFileTime(localFileTime, fileTime, -offsetNowUnits());
 }
 
+BOOL SetLocalTime(const SYSTEMTIME*) { return SetLastError(ERROR_PRIVILEGE_NOT_HELD), FALSE; }
+
 void GetLocalTime(SYSTEMTIME* time) {
   loadZone();
   timespec now;

@@ -25,6 +25,10 @@ constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFFu;
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime);
 void GetLocalTime(SYSTEMTIME* time);
+// Never sets the machine's clock: fails with ERROR_PRIVILEGE_NOT_HELD, as
+// for a process without the right (the tests run as root, and a clock
+// changed by a program would change it for everything on the machine).
+BOOL SetLocalTime(const SYSTEMTIME* time);
 // The zone's rule for the current year: the standard bias, and for a zone
 // with daylight saving the two changes as "n-th weekday of the month" dates
 // (wYear 0, wDay 1 to 5 with 5 for the last) at the local time before each

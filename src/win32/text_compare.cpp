@@ -31,6 +31,20 @@ WCHAR changeCase(WCHAR unit, bool upper) {
   return changed <= 0xFFFF ? static_cast<WCHAR>(changed) : unit;
 }
 
+// Whether the unit is in the class that the C library's test names.
+bool inClass(WCHAR unit, int (*test)(wint_t, locale_t)) {
+  if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+  locale_t unicode = unicodeLocale();
+  return unicode != nullptr && test(unit, unicode) != 0;
+}
+
+int isAlphaNumeric(wint_t unit, locale_t locale) { return iswalnum_l(unit, locale); }
+
+bool narrowInClass(CHAR unit, int (*test)(wint_t, locale_t)) {
+  auto byte = static_cast<unsigned char>(unit);
+  return byte < 0x80 && inClass(byte, test);
+}
+
 template <typename Char>
 DWORD changeCaseOf(Char* text, DWORD length, bool upper) {
   if (text == nullptr) return 0;
@@ -102,3 +116,12 @@ int CompareStringA(LCID locale, DWORD flags, LPCSTR a, int lengthA, LPCSTR b, in
   if (U_FAILURE(status)) return SetLastError(ERROR_INVALID_PARAMETER), 0;
   return answerOf(order);
 }
+
+BOOL IsCharUpperW(WCHAR unit) { return inClass(unit, iswupper_l); }
+BOOL IsCharLowerW(WCHAR unit) { return inClass(unit, iswlower_l); }
+BOOL IsCharAlphaW(WCHAR unit) { return inClass(unit, iswalpha_l); }
+BOOL IsCharAlphaNumericW(WCHAR unit) { return inClass(unit, isAlphaNumeric); }
+BOOL IsCharUpperA(CHAR unit) { return narrowInClass(unit, iswupper_l); }
+BOOL IsCharLowerA(CHAR unit) { return narrowInClass(unit, iswlower_l); }
+BOOL IsCharAlphaA(CHAR unit) { return narrowInClass(unit, iswalpha_l); }
+BOOL IsCharAlphaNumericA(CHAR unit) { return narrowInClass(unit, isAlphaNumeric); }

@@ -23,6 +23,18 @@ DWORD CharUpperBuffW(LPWSTR text, DWORD length);
 DWORD CharLowerBuffA(LPSTR text, DWORD length);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 
+// Classes of a unit by the same Unicode data (the C library's built-in
+// UTF-8 locale); surrogates belong to none. The narrow forms take a byte of
+// UTF-8 text, so only ASCII bytes belong to a class.
+BOOL IsCharUpperW(WCHAR unit);
+BOOL IsCharLowerW(WCHAR unit);
+BOOL IsCharAlphaW(WCHAR unit);
+BOOL IsCharAlphaNumericW(WCHAR unit);
+BOOL IsCharUpperA(CHAR unit);
+BOOL IsCharLowerA(CHAR unit);
+BOOL IsCharAlphaA(CHAR unit);
+BOOL IsCharAlphaNumericA(CHAR unit);
+
 // A negative length means NUL-terminated. Answers 0 with
 // ERROR_INVALID_PARAMETER for an unknown locale or a null text, and with
 // ERROR_INVALID_FLAGS for flags other than NORM_IGNORECASE.
