@@ -158,11 +158,12 @@ class NativeFile : public RefObject {
   // had; false when neither could.
   virtual bool diskInfo(TextBuffer& out);
 
+  // The full form of the path with "/" for every "\".
+  void fullPath(TextBuffer& out) const;
+
  private:
   // The path, or the path joined with the child when one is given.
   void target(WideView child, TextBuffer& out) const;
-  // The full form of the path with "/" for every "\".
-  void fullPath(TextBuffer& out) const;
 
   TextBuffer path_;
 };

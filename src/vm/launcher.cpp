@@ -14,6 +14,7 @@
 #include "vm/class_source.h"
 #include "vm/command_handoff.h"
 #include "vm/container.h"
+#include "vm/hybrid_check.h"
 #include "vm/native_library.h"
 #include "vm/system_properties.h"
 #include "vm/vm_memory.h"
@@ -816,7 +817,7 @@ int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   openDefaultContainers();
   initVmMemory(sizes.nativeRootStackBytes, sizes.classAreaBytes, sizes.initialHeapBytes);
   classSources().buildClassPath();
-  // Seam (hybrid check): runHybridCheck().
+  runHybridCheck();
   const char* mainClass = mainClassName != nullptr ? mainClassName->utf8Bytes() : "";
   return bootstrapVm(ByteView(mainClass, static_cast<int32_t>(std::strlen(mainClass)), true));
 }
