@@ -10,6 +10,7 @@
 #include "launcher_reset.h"
 #include "../win32/directory_image.h"
 #include "../win32/message_box_recorder.h"
+#include "../win32/registry_scratch.h"
 #include "../win32/scratch_directory.h"
 #include "platform/host.h"
 #include "vm/container.h"
@@ -186,9 +187,12 @@ TEST_F(LauncherTest, ChoosesTheMainClassAndTheProgramArguments) {
       {"-o", "StartIxo", {}},
       {"-O", "StartIxo", {}},
       {"-acommand", "StartIxo", {}},
-      {"-acommand open Main z", "Main", {"z"}},
+      // No instance is registered (the test's own registry): the command
+      // waits in the registry and the program gets only -servercommand.
+      {"-acommand open Main z", "Main", {"-servercommand"}},
       {"-a Main", "Main", {}},
   };
+  ScratchRegistry registry;
   for (const Case& c : cases) {
     resetLauncher();
     ASSERT_TRUE(read(c.commandLine)) << c.commandLine;
