@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -41,10 +42,13 @@ TEST(Deliverables, LibrariesExportTheEntryPoints) {
   }
 }
 
+// The windowed build's sample application runs until its window is closed:
+// the screenshot setting ends it after its first paint.
 TEST(Deliverables, ExecutablesEndWithTheEntrysExitCode) {
-  for (const char* name : {"ixo", "ixow"}) {
-    EXPECT_EQ(runExitCode(buildDir + "/" + name + " >/dev/null 2>&1"), 0) << name;
-  }
+  EXPECT_EQ(runExitCode(buildDir + "/ixo >/dev/null 2>&1"), 0);
+  std::string picture = testing::TempDir() + "deliverables-scene.ppm";
+  EXPECT_EQ(runExitCode("IXO_SCREENSHOT=" + picture + " " + buildDir + "/ixow >/dev/null 2>&1"), 0);
+  std::remove(picture.c_str());
 }
 
 namespace {
