@@ -6,8 +6,10 @@
 // Arguments that name files (containers, class files, jars) are opened as
 // a launch opens them; run the target in a directory of its own. Message
 // boxes (a container that is not found) are recorded and dropped instead
-// of printed.
+// of printed. Settings the launch writes (the command of -acommand) go to a
+// registry file in that directory, never to the user's registry.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
 
@@ -27,10 +29,18 @@ void dropMessageBoxes() {
   seams.messageBoxes.clear();
 }
 
+// Points the registry at a file of the current directory before the first
+// launch opens it.
+void useOwnRegistry() {
+  static const bool set = setenv("IXO_REGISTRY", "launcher-fuzz-registry.db", 1) == 0;
+  (void)set;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > INT32_MAX) return 0;
+  useOwnRegistry();
   dropMessageBoxes();
   ixo::WideText text(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
   const WCHAR* commandLine = text.chars() != nullptr ? text.chars() : u"";
