@@ -28,6 +28,7 @@ cmake -S "$top" -B "$dir" -G Ninja -DIXO_SANITIZE=ON "$@" >/dev/null
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "$hostile" = 1 ]; then
   if [ -n "$classlib" ]; then

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,7 +147,9 @@ uint32_t indexArrayOf(const std::vector<int32_t>& indices, bool wide) {
   if (array == 0) return 0;
   for (int32_t i = 0; i < count; ++i) {
     if (wide) {
-      ArrayRange(array).data<int64_t>()[i] = indices[i];
+      // Array bodies are aligned to 4 bytes only: a long element is copied.
+      int64_t index = indices[i];
+      std::memcpy(ArrayRange(array).data() + static_cast<size_t>(i) * sizeof index, &index, sizeof index);
     } else {
       ArrayRange(array).data<int32_t>()[i] = indices[i];
     }
