@@ -24,7 +24,7 @@ class FontMetricsRecord : public RefObject {
  public:
   ~FontMetricsRecord() override { dropRefOf(measurer); }
 
-  FontSpec spec;
+  FontChoice choice;
   TextMeasurer* measurer = nullptr;
   FontMeasures measures;
   bool additive = true;
@@ -50,9 +50,9 @@ TextMeasurer* measurerFor(int32_t kind, uint32_t target, HFONT font) {
 // (FontMetrics, kind, target, font)
 uint32_t nativeCreateFontMetrics(uint32_t* args) {
   auto* record = new FontMetricsRecord;
-  record->spec = args[3] != 0 ? readFontSpec(args[3]) : defaultFontSpec();
-  const FontSpec& spec = record->spec;
-  HFONT font = spec.systemFont || spec.family.empty() ? nullptr : cachedFont(spec);
+  record->choice = args[3] != 0 ? readFontChoice(args[3]) : defaultFontChoice();
+  const FontChoice& choice = record->choice;
+  HFONT font = choice.systemFont || choice.family.empty() ? nullptr : cachedFont(choice);
   record->measurer = measurerFor(static_cast<int32_t>(args[1]), args[2], font);
   if (record->measurer == nullptr) {
     record->dropRef();
@@ -155,18 +155,18 @@ uint32_t nativeListFontFamilies(uint32_t*) {
 // (kind, font) -> 1 with the system font's name, style and size written
 // into the font object, else 0
 uint32_t nativeFindFont(uint32_t* args) {
-  FontSpec spec;
-  if (!systemFontSpec(static_cast<int32_t>(args[0]), spec) || spec.systemFont) return 0;
+  FontChoice choice;
+  if (!systemFontChoice(static_cast<int32_t>(args[0]), choice) || choice.systemFont) return 0;
   uint32_t font = args[1];
   uint32_t* words = recordBody(font, "LII");
   if (words == nullptr || !sameText(instanceSlotDescriptor(bodyClass(words), 0), kStringDescriptor)) return 0;
-  uint32_t name = newString(static_cast<int32_t>(spec.family.size()), nullptr, spec.family.data());
+  uint32_t name = newString(static_cast<int32_t>(choice.family.size()), nullptr, choice.family.data());
   if (name == 0) return 0;
   // The allocation may have moved the font's body.
   words = objectBody(font);
   words[1] = name;
-  words[2] = static_cast<uint32_t>(spec.style);
-  words[3] = static_cast<uint32_t>(spec.size);
+  words[2] = static_cast<uint32_t>(choice.style);
+  words[3] = static_cast<uint32_t>(choice.size);
   return 1;
 }
 
@@ -183,15 +183,15 @@ constexpr NativeMethodEntry kFontNatives[] = {
 
 }  // namespace
 
-FontSpec readFontSpec(uint32_t font) {
+FontChoice readFontChoice(uint32_t font) {
   const uint32_t* words = recordBody(font, "LII");
-  if (words == nullptr) return defaultFontSpec();
-  FontSpec spec;
+  if (words == nullptr) return defaultFontChoice();
+  FontChoice choice;
   WideView family = javaStringView(words[1]);
-  if (family.text != nullptr) spec.family.assign(family.text, static_cast<size_t>(family.length));
-  spec.style = static_cast<int32_t>(words[2]);
-  spec.size = static_cast<int32_t>(words[3]);
-  return spec;
+  if (family.text != nullptr) choice.family.assign(family.text, static_cast<size_t>(family.length));
+  choice.style = static_cast<int32_t>(words[2]);
+  choice.size = static_cast<int32_t>(words[3]);
+  return choice;
 }
 
 NativeRows fontNatives() { return kFontNatives; }

@@ -11,10 +11,10 @@
 
 namespace ixo {
 
-// The spec of a language font object (field 1 the family String, 2 the
-// style bits, 3 the size); the default spec for no object or an object of
+// The font a language font object asks for (field 1 the family String, 2 the
+// style bits, 3 the size); the default choice for no object or an object of
 // another layout.
-FontSpec readFontSpec(uint32_t font);
+FontChoice readFontChoice(uint32_t font);
 
 NativeRows fontNatives();
 

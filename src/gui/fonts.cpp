@@ -21,7 +21,7 @@ constexpr LONG kLeastBoldWeight = 500;
 constexpr BYTE kOemCharset = 255;
 constexpr WCHAR kTab = 9;
 
-// Specs to fonts; keys are owned FontSpecs, values the font handles, which
+// Choices to fonts; keys are owned FontChoices, values the font handles, which
 // are never deleted.
 class FontTable : public HashTable {
  public:
@@ -29,8 +29,8 @@ class FontTable : public HashTable {
   ~FontTable() override { clear(); }
 
   bool equals(HashEntry* entry, const void* key, uint32_t, void*) override {
-    auto* held = static_cast<const FontSpec*>(entry->key);
-    auto* probe = static_cast<const FontSpec*>(key);
+    auto* held = static_cast<const FontChoice*>(entry->key);
+    auto* probe = static_cast<const FontChoice*>(key);
     return held->size == probe->size && held->style == probe->style &&
            compareStringsW(LOCALE_USER_DEFAULT, held->family.data(), static_cast<int32_t>(held->family.size()),
                            probe->family.data(), static_cast<int32_t>(probe->family.size()), kCompareIgnoreCase) == 0;
@@ -38,14 +38,14 @@ class FontTable : public HashTable {
   // Names that compare equal without case must hash alike: the name is
   // hashed in upper case.
   uint32_t hash(const void* key, void*) override {
-    auto* spec = static_cast<const FontSpec*>(key);
-    std::u16string folded = spec->family;
+    auto* choice = static_cast<const FontChoice*>(key);
+    std::u16string folded = choice->family;
     for (char16_t& unit : folded) unit = changeCase(unit, true);
-    return hashChars(folded.data(), static_cast<int32_t>(folded.size())) + static_cast<uint32_t>(spec->style) +
-           static_cast<uint32_t>(spec->size);
+    return hashChars(folded.data(), static_cast<int32_t>(folded.size())) + static_cast<uint32_t>(choice->style) +
+           static_cast<uint32_t>(choice->size);
   }
   void visitEntry(HashEntry* entry, int32_t code, void* context) override {
-    if (code == 0) delete static_cast<FontSpec*>(entry->key);
+    if (code == 0) delete static_cast<FontChoice*>(entry->key);
     HashTable::visitEntry(entry, code, context);
   }
 };
@@ -60,16 +60,16 @@ FontCacheState& fontCache() {
   return *state;
 }
 
-HFONT createFont(const FontSpec& spec) {
+HFONT createFont(const FontChoice& choice) {
   LOGFONTW logFont{};
-  size_t units = std::min(spec.family.size(), kFaceNameUnits);
-  std::copy_n(spec.family.data(), units, logFont.lfFaceName);
-  logFont.lfHeight = spec.size;
+  size_t units = std::min(choice.family.size(), kFaceNameUnits);
+  std::copy_n(choice.family.data(), units, logFont.lfFaceName);
+  logFont.lfHeight = choice.size;
   logFont.lfCharSet = kOemCharset;
-  logFont.lfWeight = (spec.style & kFontBold) ? kBoldWeight : kNormalWeight;
-  logFont.lfItalic = (spec.style & kFontItalic) ? 1 : 0;
-  logFont.lfUnderline = (spec.style & kFontUnderline) ? 1 : 0;
-  logFont.lfStrikeOut = (spec.style & kFontStrikeOut) ? 1 : 0;
+  logFont.lfWeight = (choice.style & kFontBold) ? kBoldWeight : kNormalWeight;
+  logFont.lfItalic = (choice.style & kFontItalic) ? 1 : 0;
+  logFont.lfUnderline = (choice.style & kFontUnderline) ? 1 : 0;
+  logFont.lfStrikeOut = (choice.style & kFontStrikeOut) ? 1 : 0;
   HFONT font = CreateFontIndirectW(&logFont);
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
@@ -85,14 +85,14 @@ int collectFamily(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM con
 
 }  // namespace
 
-HFONT cachedFont(const FontSpec& spec) {
+HFONT cachedFont(const FontChoice& choice) {
   FontCacheState& cache = fontCache();
   EventLockGuard guard(cache.lock);
-  HashEntry* found = cache.table.find(cache.table.hash(&spec, nullptr), &spec, nullptr);
+  HashEntry* found = cache.table.find(cache.table.hash(&choice, nullptr), &choice, nullptr);
   if (found != nullptr) return static_cast<HFONT>(found->value);
-  HFONT font = createFont(spec);
+  HFONT font = createFont(choice);
   if (font == nullptr) return nullptr;
-  auto* key = new FontSpec(spec);
+  auto* key = new FontChoice(choice);
   if (cache.table.add(cache.table.hash(key, nullptr), key, font) == nullptr) delete key;
   return font;
 }
@@ -103,7 +103,7 @@ int32_t cachedFontCount() {
   return cache.table.entryCount();
 }
 
-bool systemFontSpec(int32_t kind, FontSpec& out) {
+bool systemFontChoice(int32_t kind, FontChoice& out) {
   int stock = kind == 1 ? SYSTEM_FONT : kind == 2 ? DEFAULT_GUI_FONT : kind == 3 ? ANSI_FIXED_FONT : -1;
   if (stock < 0) return false;
   HDC dc = CreateCompatibleDC(nullptr);
@@ -111,7 +111,7 @@ bool systemFontSpec(int32_t kind, FontSpec& out) {
   TEXTMETRICW metrics{};
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
   GetTextMetricsW(dc, &metrics);
-  out = FontSpec{};
+  out = FontChoice{};
   out.size = metrics.tmHeight;
   SelectObject(dc, GetStockObject(stock));
   // The name ends at its 0, whether or not the count includes it.

@@ -1,5 +1,5 @@
-// Fonts. A FontSpec (family, size, style bits) describes a font; the font
-// cache turns each spec into a font handle once and keeps it for the rest
+// Fonts. A FontChoice (family, size, style bits) describes a font; the font
+// cache turns each choice into a font handle once and keeps it for the rest
 // of the process. Family names compare without regard to case, so the
 // cache hashes the case-folded name. The GUI thread and the SystemThread
 // both use the cache: its lock keeps their lookups and inserts apart.
@@ -26,8 +26,8 @@ enum FontStyle : int32_t {
   kFontStrikeOut = 0x8,
 };
 
-struct FontSpec {
-  // Set: the system font, whatever else the spec says.
+struct FontChoice {
+  // Set: the system font, whatever else the choice says.
   uint8_t systemFont = 0;
   // Empty: no family.
   std::u16string family;
@@ -36,19 +36,19 @@ struct FontSpec {
   int32_t style = 0;
 };
 
-// The spec of a missing font object: the system font of size 10.
-inline FontSpec defaultFontSpec() { return FontSpec{1, u"", 10, 0}; }
+// The font asked for by a missing font object: the system font of size 10.
+inline FontChoice defaultFontChoice() { return FontChoice{1, u"", 10, 0}; }
 
-// The font for the spec, made on first need and cached (the stock system
+// The font for the choice, made on first need and cached (the stock system
 // font when no font can be made); null only when not even that exists.
 // Safe on any thread.
-HFONT cachedFont(const FontSpec& spec);
+HFONT cachedFont(const FontChoice& choice);
 // How many fonts the cache holds.
 int32_t cachedFontCount();
 
-// The spec of a system font: kind 1 the system font, 2 the default GUI
+// The font a system font kind stands for: kind 1 the system font, 2 the default GUI
 // font, 3 the fixed font; false for any other kind.
-bool systemFontSpec(int32_t kind, FontSpec& out);
+bool systemFontChoice(int32_t kind, FontChoice& out);
 
 // The installed families, without names that begin with '@', each once,
 // enumerated on the first call.

@@ -177,7 +177,7 @@ GraphicsContext::~GraphicsContext() { target->dropRef(); }
 void GraphicsContext::reset() {
   setPen(PenRecord{});
   setBrush(BrushRecord{0, 255, 255, 255, 255, 1});
-  setFont(FontSpec{0, u"helvetica", 12, 0});
+  setFont(FontChoice{0, u"helvetica", 12, 0});
 }
 
 bool GraphicsContext::beginOperation(bool withBrush, bool withPen) {
@@ -252,9 +252,9 @@ void GraphicsContext::applyBrush() {
   state.brush = made;
 }
 
-void GraphicsContext::setFont(const FontSpec& spec) {
-  font = spec;
-  target->state.font = spec.systemFont || spec.family.empty() ? nullptr : cachedFont(spec);
+void GraphicsContext::setFont(const FontChoice& choice) {
+  font = choice;
+  target->state.font = choice.systemFont || choice.family.empty() ? nullptr : cachedFont(choice);
 }
 
 void GraphicsContext::setRasterMode(int32_t mode) {

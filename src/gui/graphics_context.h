@@ -127,7 +127,7 @@ class GraphicsContext : public RefObject {
   // record is answered.
   PenRecord setPen(const PenRecord& pen);
   BrushRecord setBrush(const BrushRecord& brush);
-  void setFont(const FontSpec& font);
+  void setFont(const FontChoice& font);
   void setRasterMode(int32_t mode);
   void translate(int32_t dx, int32_t dy);
   void setClip(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -167,7 +167,7 @@ class GraphicsContext : public RefObject {
   GraphicsTarget* target = nullptr;
   PenRecord pen;
   BrushRecord brush;
-  FontSpec font{0, u"", 10, 0};
+  FontChoice font{0, u"", 10, 0};
   int32_t translateX = 0;
   int32_t translateY = 0;
   int32_t rasterMode = kCopyMode;

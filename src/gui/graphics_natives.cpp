@@ -64,7 +64,7 @@ uint32_t nativeCreateGraphics(uint32_t* args) {
     context = static_cast<GraphicsContext*>(peerTable().acquire(id, PeerKind::kGraphicsContext));
   }
   if (context == nullptr) return 0;
-  if (args[3] != 0) context->setFont(readFontSpec(args[3]));
+  if (args[3] != 0) context->setFont(readFontChoice(args[3]));
   return attachContext(args[0], context);
 }
 
@@ -221,7 +221,7 @@ uint32_t nativeSetBrush(uint32_t* args) {
 uint32_t nativeSetFont(uint32_t* args) {
   GraphicsContext* context = contextOf(args[0]);
   if (context == nullptr) return 0;
-  context->setFont(readFontSpec(args[1]));
+  context->setFont(readFontChoice(args[1]));
   return 1;
 }
 

@@ -13,7 +13,7 @@
 namespace ixo {
 namespace {
 
-FontSpec spec(std::u16string family, int32_t size, int32_t style = 0) { return FontSpec{0, std::move(family), size, style}; }
+FontChoice choice(std::u16string family, int32_t size, int32_t style = 0) { return FontChoice{0, std::move(family), size, style}; }
 
 int32_t widthOf(TextMeasurer& measurer, const std::u16string& text) {
   return measurer.width(text.data(), static_cast<int32_t>(text.size()));
@@ -29,19 +29,19 @@ TEST(FontCache, NamesThatDifferInCaseShareOneFont) {
                {u"Courier New", u"COURIER NEW"}, {u"Times", u"tImEs"}};
   for (const Pair& pair : pairs) {
     int32_t before = cachedFontCount();
-    HFONT first = cachedFont(spec(pair.a, 13, kFontItalic));
-    HFONT second = cachedFont(spec(pair.b, 13, kFontItalic));
+    HFONT first = cachedFont(choice(pair.a, 13, kFontItalic));
+    HFONT second = cachedFont(choice(pair.b, 13, kFontItalic));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second) << std::string(pair.a.begin(), pair.a.end());
     EXPECT_EQ(cachedFontCount(), before + 1);
-    EXPECT_NE(cachedFont(spec(pair.a, 14, kFontItalic)), first);
-    EXPECT_NE(cachedFont(spec(pair.a, 13, kFontBold)), first);
+    EXPECT_NE(cachedFont(choice(pair.a, 14, kFontItalic)), first);
+    EXPECT_NE(cachedFont(choice(pair.a, 13, kFontBold)), first);
   }
 }
 
 // The face name has room for 31 characters.
 TEST(FontCache, LongFamilyNamesAreCut) {
-  HFONT font = cachedFont(spec(std::u16string(40, u'x'), 12));
+  HFONT font = cachedFont(choice(std::u16string(40, u'x'), 12));
   LOGFONTW logFont{};
   ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
   EXPECT_EQ(std::u16string(logFont.lfFaceName), std::u16string(31, u'x'));
@@ -52,21 +52,21 @@ TEST(FontCache, LongFamilyNamesAreCut) {
 // The GUI thread and the SystemThread both use the cache.
 TEST(FontCache, TwoThreadsAtOnce) {
   auto use = [](int32_t base) {
-    for (int32_t i = 0; i < 200; ++i) cachedFont(spec(u"DejaVu Sans Mono", 100 + base + i % 50));
+    for (int32_t i = 0; i < 200; ++i) cachedFont(choice(u"DejaVu Sans Mono", 100 + base + i % 50));
   };
   std::thread gui(use, 0);
   std::thread system(use, 25);
   gui.join();
   system.join();
   int32_t before = cachedFontCount();
-  for (int32_t size = 100; size < 175; ++size) cachedFont(spec(u"dejavu sans mono", size));
+  for (int32_t size = 100; size < 175; ++size) cachedFont(choice(u"dejavu sans mono", size));
   EXPECT_EQ(cachedFontCount(), before);
 }
 
 // Positions run over the units; a tab goes on to the next multiple of the
 // tab width (a whole tab when the sum is on one already).
 TEST(TextMeasurer, PositionsWithTabs) {
-  TextMeasurer measurer(TextMeasurer::Source::kDisplay, nullptr, nullptr, cachedFont(spec(u"DejaVu Sans", 16)));
+  TextMeasurer measurer(TextMeasurer::Source::kDisplay, nullptr, nullptr, cachedFont(choice(u"DejaVu Sans", 16)));
   int32_t a = widthOf(measurer, u"a");
   int32_t b = widthOf(measurer, u"b");
   ASSERT_GT(a, 0);
@@ -84,7 +84,7 @@ TEST(TextMeasurer, PositionsWithTabs) {
 }
 
 TEST(TextMeasurer, WidthsMetricsAndMnemonics) {
-  TextMeasurer measurer(TextMeasurer::Source::kDisplay, nullptr, nullptr, cachedFont(spec(u"DejaVu Sans", 20)));
+  TextMeasurer measurer(TextMeasurer::Source::kDisplay, nullptr, nullptr, cachedFont(choice(u"DejaVu Sans", 20)));
   FontMeasures measures = measurer.measureFont();
   EXPECT_EQ(measures.ascent + measures.descent, 20);
   EXPECT_GT(measures.ascent, measures.descent);
@@ -104,7 +104,7 @@ TEST(TextMeasurer, FirstWindowBeforeAnyWindow) {
     EventLockGuard guard(table.lock);
     std::swap(first, table.firstWindow);
   }
-  TextMeasurer measurer(TextMeasurer::Source::kFirstWindow, nullptr, nullptr, cachedFont(spec(u"DejaVu Sans", 20)));
+  TextMeasurer measurer(TextMeasurer::Source::kFirstWindow, nullptr, nullptr, cachedFont(choice(u"DejaVu Sans", 20)));
   FontMeasures measures = measurer.measureFont();
   EXPECT_EQ(measures.ascent + measures.descent, 20);
   EXPECT_GT(widthOf(measurer, u"W"), 0);
@@ -113,15 +113,15 @@ TEST(TextMeasurer, FirstWindowBeforeAnyWindow) {
 }
 
 TEST(Fonts, SystemFontsAndFamilies) {
-  FontSpec system;
-  ASSERT_TRUE(systemFontSpec(1, system));
+  FontChoice system;
+  ASSERT_TRUE(systemFontChoice(1, system));
   EXPECT_FALSE(system.family.empty());
   EXPECT_GT(system.size, 0);
-  FontSpec fixed;
-  ASSERT_TRUE(systemFontSpec(3, fixed));
+  FontChoice fixed;
+  ASSERT_TRUE(systemFontChoice(3, fixed));
   EXPECT_EQ(fixed.size, system.size);
-  EXPECT_FALSE(systemFontSpec(4, fixed));
-  EXPECT_FALSE(systemFontSpec(0, fixed));
+  EXPECT_FALSE(systemFontChoice(4, fixed));
+  EXPECT_FALSE(systemFontChoice(0, fixed));
   const std::vector<std::u16string>& families = fontFamilies();
   EXPECT_NE(std::find(families.begin(), families.end(), u"DejaVu Sans"), families.end());
   for (const std::u16string& name : families) {

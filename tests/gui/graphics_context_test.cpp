@@ -294,7 +294,7 @@ TEST_F(ImageGraphics, WidePensWithCaps) {
 // underlined in the text colour.
 TEST_F(ImageGraphics, MnemonicUnderline) {
   make(80, 30, 1, kWhite);
-  context->setFont(FontSpec{0, u"DejaVu Sans", 16, 0});
+  context->setFont(FontChoice{0, u"DejaVu Sans", 16, 0});
   std::u16string plain = u"ass";
   context->drawText(plain.data(), static_cast<int32_t>(plain.size()), 2, 2);
   std::vector<std::string> without;
@@ -308,7 +308,7 @@ TEST_F(ImageGraphics, MnemonicUnderline) {
   EXPECT_GE(changedRows, 1);
   // The underline lies under the first s, not under the a.
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, cachedFont(FontSpec{0, u"DejaVu Sans", 16, 0}));
+  SelectObject(dc, cachedFont(FontChoice{0, u"DejaVu Sans", 16, 0}));
   SIZE a{};
   SIZE s{};
   GetTextExtentPoint32W(dc, u"a", 1, &a);
