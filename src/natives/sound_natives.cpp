@@ -166,6 +166,9 @@ class SoundDataHandler : public NativeCallHandler {
  private:
   void workOutput();
   void workInput();
+  // The operations players and recorders answer alike; false for others.
+  template <class Device>
+  bool workShared(Device& device);
   // A command's outcome: 1, or the device's error raised.
   void commandDone(bool done, ErrorText& error, Monitor& monitor) {
     result = 1;
@@ -196,6 +199,24 @@ int32_t controlOf(int32_t operation) {
   }
 }
 
+template <class Device>
+bool SoundDataHandler::workShared(Device& device) {
+  switch (operation) {
+    case kSoundPosition:
+      result = device.position();
+      if (result < 0) raiseDeviceError(device.errorText, device.monitor);
+      return true;
+    case kSoundFrameSize:
+      result = device.frameSize();
+      return true;
+    case kSoundDone:
+      result = device.control(WaveDevice::doneQuery) ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SoundDataHandler::workOutput() {
   WavePlayer& device = *player;
   if (int32_t control = controlOf(operation)) return commandDone(device.control(control), device.errorText, device.monitor);
@@ -215,18 +236,9 @@ void SoundDataHandler::workOutput() {
     case kSoundWaitForSpace:
       result = device.waitForSpace(count) ? 1 : -1;
       return;
-    case kSoundPosition:
-      result = device.position();
-      if (result < 0) raiseDeviceError(device.errorText, device.monitor);
-      return;
-    case kSoundFrameSize:
-      result = device.frameSize();
-      return;
-    case kSoundDone:
-      result = device.control(WaveDevice::doneQuery) ? 1 : 0;
-      return;
     default:
-      return unsupported();
+      if (!workShared(device)) unsupported();
+      return;
   }
 }
 
@@ -246,18 +258,9 @@ void SoundDataHandler::workInput() {
       result = device.availableFrames();
       if (result < 0) raiseDeviceError(device.errorText, device.monitor);
       return;
-    case kSoundPosition:
-      result = device.position();
-      if (result < 0) raiseDeviceError(device.errorText, device.monitor);
-      return;
-    case kSoundFrameSize:
-      result = device.frameSize();
-      return;
-    case kSoundDone:
-      result = device.control(WaveDevice::doneQuery) ? 1 : 0;
-      return;
     default:
-      return unsupported();
+      if (!workShared(device)) unsupported();
+      return;
   }
 }
 
