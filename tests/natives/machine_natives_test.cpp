@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
-
-#include "tools/native_table.h"
+#include "table_file_support.h"
 
 namespace ixo {
 namespace {
@@ -16,23 +11,10 @@ namespace {
 // tools/natives.tsv declares for its key, since binding compares them with
 // the method's own.
 TEST(MachineNativesTest, EveryRowServesTheMethodTheTableFileDeclaresForItsKey) {
-  std::ifstream in(IXO_SOURCE_DIR "/tools/natives.tsv", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  tools::NativeTable file;
-  std::string error;
-  ASSERT_TRUE(tools::parseNativeTable(text.str(), file, error)) << error;
-  std::map<uint32_t, const tools::NativeRow*> declared;
-  for (const tools::NativeRow& row : file.rows) declared[row.key] = &row;
   for (bool console : {false, true}) {
     NativeMethodTable table = machineNativeTable(console);
     ASSERT_FALSE(table.entries().empty());
-    for (const NativeMethodEntry& entry : table.entries()) {
-      auto found = declared.find(entry.key);
-      ASSERT_NE(found, declared.end()) << std::hex << entry.key;
-      EXPECT_EQ(std::string(entry.descriptor), found->second->descriptor) << std::hex << entry.key;
-      EXPECT_EQ(entry.kind == kStaticNative, found->second->isStatic) << std::hex << entry.key;
-    }
+    expectRowsMatchTheTableFile(table.entries());
   }
 }
 
