@@ -64,6 +64,18 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 void SurfaceBase::drawAt(GraphicsContext&, int32_t, int32_t) {}
 
+bool SurfaceBase::putPixelRun(PixelRun& run) {
+  if (run.count < 1) return true;
+  if (run.destStep == 1 && run.sourceStep == 1) return writePixels(run.source, {0, run.x, run.y, run.count, 1}, 0);
+  int64_t span = (int64_t{run.count} - 1) * run.destStep + 1;
+  if (run.destStep < 1 || run.sourceStep < 1 || span > kMaxImagePixels) return false;
+  run.gather.resize(static_cast<size_t>(span));
+  PixelRect rect{0, run.x, run.y, static_cast<int32_t>(span), 1};
+  if (!readPixels(run.gather.data(), rect, 0)) return false;
+  for (int64_t i = 0; i < run.count; ++i) run.gather[i * run.destStep] = run.source[i * run.sourceStep];
+  return writePixels(run.gather.data(), rect, 0);
+}
+
 int32_t chunkRows(int32_t width, int32_t height, int32_t bytesPerPixel) {
   if (width < 1 || height < 1) return 0;
   int64_t rows = kChunkBytes / (int64_t{width} * bytesPerPixel);

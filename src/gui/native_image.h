@@ -58,9 +58,44 @@ struct ImageInfo {
   uint8_t flags[2] = {0, 0};
 };
 
-// A picture whose pixels can be read and written.
-class SurfaceBase : public RefObject {
+// One strided run of pixels handed to a consumer: count source words, each
+// sourceStep words after the last, go to row y at columns x, x + destStep,
+// x + 2 destStep, ... (interlaced rows arrive this way). The two scratch
+// buffers belong to the run and serve the callee; they live as long as the
+// run, so a decoder that reuses one run allocates them once.
+struct PixelRun {
+  int32_t y = 0;
+  const uint32_t* source = nullptr;
+  int32_t x = 0;
+  int32_t destStep = 1;
+  int32_t sourceStep = 1;
+  int32_t count = 0;
+  std::vector<uint32_t> scratch;
+  std::vector<uint32_t> gather;
+};
+
+// What decoders write into: a surface, or a language object that takes
+// pixels through the image data bridge.
+class PixelConsumer : public RefObject {
  public:
+  // Writes one run; false when the consumer could not take it.
+  virtual bool putPixelRun(PixelRun& run) = 0;
+  // Writes a rectangle whose rows are stride words apart.
+  virtual bool putRect(const uint32_t* pixels, PixelRect rect, int32_t stride) = 0;
+  // A batch of writes has ended (the decoder delivered its last row).
+  virtual void rowsComplete() {}
+};
+
+// A picture whose pixels can be read and written. As a consumer it stores
+// runs and rectangles with writePixels.
+class SurfaceBase : public PixelConsumer {
+ public:
+  // A run with both steps 1 is one writePixels; a strided run reads the
+  // span it covers, places its words and writes the span back.
+  bool putPixelRun(PixelRun& run) override;
+  bool putRect(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    return writePixels(pixels, rect, stride);
+  }
   virtual bool getInfo(ImageInfo& info) = 0;
   // Read or write the rectangle's pixels (clipped to the surface); rows of
   // the caller's words are stride words apart (below 1: the rectangle's

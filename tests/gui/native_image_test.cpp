@@ -163,5 +163,36 @@ TEST(NativeImage, Intersection) {
   EXPECT_EQ(far.width, 0);
 }
 
+// Runs as decoders hand them over: a plain run is one write; a strided run
+// (an interlace pass) places every destStep-th pixel and keeps the others;
+// a run reaching past the edge is clipped.
+TEST(NativeImage, PixelRunsPlainStridedAndClipped) {
+  NativeImage image(6, 2, 2);
+  std::vector<uint32_t> fill(12, 0xFF000000);
+  ASSERT_TRUE(image.writePixels(fill.data(), PixelRect{0, 0, 0, 6, 2}, 6));
+  const uint32_t words[] = {0xFF000001, 0x11111111, 0xFF000002, 0x22222222, 0xFF000003};
+  PixelRun run;
+  run.y = 1;
+  run.source = words;
+  run.x = 1;
+  run.destStep = 2;
+  run.sourceStep = 2;
+  run.count = 3;
+  ASSERT_TRUE(image.putPixelRun(run));
+  const uint32_t strided[] = {0xFF000000, 0xFF000001, 0xFF000000, 0xFF000002, 0xFF000000, 0xFF000003};
+  for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(pixelAt(image, x, 1), strided[x]) << x;
+  run = PixelRun{};
+  run.y = 0;
+  run.source = words;
+  run.x = 4;
+  run.count = 5;
+  ASSERT_TRUE(image.putPixelRun(run));
+  EXPECT_EQ(pixelAt(image, 3, 0), 0xFF000000u);
+  EXPECT_EQ(pixelAt(image, 4, 0), 0xFF000001u);
+  EXPECT_EQ(pixelAt(image, 5, 0), 0x11111111u);
+  EXPECT_TRUE(image.putRect(words, PixelRect{0, 5, 1, 1, 1}, 1));
+  EXPECT_EQ(pixelAt(image, 5, 1), 0xFF000001u);
+}
+
 }  // namespace
 }  // namespace ixo
