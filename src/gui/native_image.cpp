@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/pixel_conversion.h"
+
 namespace ixo {
 
 namespace {
@@ -10,30 +12,6 @@ namespace {
 constexpr int32_t kPixelsPerMetre = 1000000;
 // About this many bytes of rows go in one chunk of a copy.
 constexpr int32_t kChunkBytes = 102400;
-
-// The grey palettes of the grey types without a table of their own.
-const uint32_t* greyPalette(int32_t bits) {
-  static const std::vector<uint32_t> palettes[4] = {
-      {0x000000, 0xFFFFFF},
-      {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF},
-      [] {
-        std::vector<uint32_t> table(16);
-        for (uint32_t i = 0; i < 16; ++i) table[i] = i * 0x111111;
-        return table;
-      }(),
-      [] {
-        std::vector<uint32_t> table(256);
-        for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x010101;
-        return table;
-      }(),
-  };
-  switch (bits) {
-    case 1: return palettes[0].data();
-    case 2: return palettes[1].data();
-    case 4: return palettes[2].data();
-    default: return palettes[3].data();
-  }
-}
 
 BITMAPINFOHEADER topDownHeader(int32_t width, int32_t height, uint16_t bitCount) {
   BITMAPINFOHEADER header{};

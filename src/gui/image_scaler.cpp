@@ -1,0 +1,329 @@
+#include "gui/image_scaler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <mutex>
+
+#include "gui/pixel_conversion.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr int32_t kArgbType = 2;
+
+// The state every scaleImage call shares, under `lock`. The buffers only
+// grow, so steady use allocates nothing.
+struct ScalerGlobals {
+  std::mutex lock;
+  std::atomic<double> gamma{2.2};
+  // pow(i / 255, gamma) for i = 0..255, made on first use with gamma on.
+  std::vector<double> gammaCurve;
+  // One source row (source width words).
+  std::vector<uint32_t> row;
+  // Per output column: sums of red, green, blue (64-bit integers, or
+  // doubles through the curve), alpha, and the pixels gathered.
+  std::vector<int64_t> sums[4];
+  std::vector<double> curveSums[3];
+  std::vector<int64_t> weight;
+  // The whole output, destination width x height words.
+  std::vector<uint32_t> output;
+};
+
+ScalerGlobals& globals() {
+  static auto* state = new ScalerGlobals;
+  return *state;
+}
+
+// Where one target column (or row) j of `target` takes its source indices
+// from, out of `source`: floor(j * source / target) on, as many as the
+// next column's start is further (at least one).
+struct Span {
+  int64_t first;
+  int64_t count;
+};
+
+Span spanOf(int64_t j, int64_t source, int64_t target, bool sampling) {
+  int64_t first = j * source / target;
+  int64_t next = (j + 1) * source / target;
+  return Span{first, sampling ? 1 : std::max<int64_t>(next - first, 1)};
+}
+
+uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+uint32_t pack(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+  return ((alpha & 0xFF) << 24) | ((red & 0xFF) << 16) | ((green & 0xFF) << 8) | (blue & 0xFF);
+}
+
+// The smallest level whose curve value reaches the average; 255 when none.
+uint32_t levelOf(const std::vector<double>& curve, double average) {
+  auto found = std::lower_bound(curve.begin(), curve.end(), average);
+  return found == curve.end() ? 255 : static_cast<uint32_t>(found - curve.begin());
+}
+
+// The scaling of one call: the sizes and what the flags and the two
+// surfaces ask for.
+struct ScaleJob {
+  SurfaceBase* source;
+  SurfaceBase* destination;
+  int32_t width, height;  // of the source
+  int32_t targetWidth, targetHeight;
+  int32_t offsetX, offsetY;
+  int32_t outWidth, outHeight;  // of the destination
+  bool sampling, bothAlpha, curved;
+};
+
+// Equal sizes: the window's rows are copied as they are.
+void copyWindow(const ScaleJob& job, ScalerGlobals& state) {
+  int64_t rowWidth = std::min<int64_t>(int64_t{job.targetWidth} - job.offsetX, job.outWidth);
+  int64_t rows = std::min<int64_t>(int64_t{job.targetHeight} - job.offsetY, job.outHeight);
+  if (rowWidth < 1) return;
+  auto width = static_cast<int32_t>(rowWidth);
+  if (state.row.size() < static_cast<size_t>(width)) state.row.resize(static_cast<size_t>(width));
+  for (int32_t i = 0; i < rows; ++i) {
+    // Columns and rows outside the source read as 0.
+    std::fill_n(state.row.begin(), width, 0u);
+    job.source->readPixels(state.row.data(), PixelRect{0, job.offsetX, job.offsetY + i, width, 1}, width);
+    job.destination->writePixels(state.row.data(), PixelRect{0, 0, i, width, 1}, width);
+  }
+}
+
+// Adds source row y's pixels of the columns the output window reaches.
+void addRow(const ScaleJob& job, ScalerGlobals& state, int64_t rowsTaken) {
+  const uint32_t* row = state.row.data();
+  for (int32_t column = 0; column < job.outWidth; ++column) {
+    int64_t j = int64_t{column} + job.offsetX;
+    if (j < 0 || j >= job.targetWidth) continue;
+    Span span = spanOf(j, job.width, job.targetWidth, job.sampling);
+    assert(span.first + span.count <= job.width);
+    for (int64_t n = span.first; n < span.first + span.count; ++n) {
+      uint32_t pixel = row[n];
+      uint32_t alpha = pixel >> 24;
+      if (job.bothAlpha && alpha == 0) pixel = 0;
+      for (int c = 0; c < 3; ++c) {
+        uint32_t level = channel(pixel, 16 - 8 * c);
+        if (job.curved) {
+          state.curveSums[c][column] += state.gammaCurve[level];
+        } else {
+          state.sums[c][column] += level;
+        }
+      }
+      state.sums[3][column] += alpha;
+    }
+    state.weight[column] = span.count * rowsTaken;
+  }
+}
+
+// Packs the averages of the columns into one output row.
+void packRow(const ScaleJob& job, ScalerGlobals& state, uint32_t* out) {
+  for (int32_t column = 0; column < job.outWidth; ++column) {
+    int64_t weight = state.weight[column];
+    if (weight == 0) continue;
+    uint32_t levels[3];
+    for (int c = 0; c < 3; ++c) {
+      levels[c] = job.curved ? levelOf(state.gammaCurve, state.curveSums[c][column] / static_cast<double>(weight))
+                             : static_cast<uint32_t>(state.sums[c][column] / weight);
+    }
+    uint32_t alpha = job.bothAlpha ? static_cast<uint32_t>(state.sums[3][column] / weight) : 255;
+    out[column] = pack(alpha, levels[0], levels[1], levels[2]);
+  }
+}
+
+void clearSums(const ScaleJob& job, ScalerGlobals& state) {
+  for (auto& sum : state.sums) std::fill_n(sum.begin(), job.outWidth, 0);
+  for (auto& sum : state.curveSums) std::fill_n(sum.begin(), job.outWidth, 0.0);
+  std::fill_n(state.weight.begin(), job.outWidth, 0);
+}
+
+// The span of source columns the output window reads: [first, end).
+Span readSpan(const ScaleJob& job) {
+  int64_t first = job.width;
+  int64_t end = 0;
+  for (int32_t column = 0; column < job.outWidth; ++column) {
+    int64_t j = int64_t{column} + job.offsetX;
+    if (j < 0 || j >= job.targetWidth) continue;
+    Span span = spanOf(j, job.width, job.targetWidth, job.sampling);
+    first = std::min(first, span.first);
+    end = std::max(end, span.first + span.count);
+  }
+  return Span{first, end - first};
+}
+
+void growBuffers(const ScaleJob& job, ScalerGlobals& state) {
+  auto columns = static_cast<size_t>(job.outWidth);
+  if (state.row.size() < static_cast<size_t>(job.width)) state.row.resize(static_cast<size_t>(job.width));
+  for (auto& sum : state.sums) sum.resize(std::max(sum.size(), columns));
+  for (auto& sum : state.curveSums) sum.resize(std::max(sum.size(), columns));
+  state.weight.resize(std::max(state.weight.size(), columns));
+  auto outputSize = static_cast<size_t>(int64_t{job.outWidth} * job.outHeight);
+  if (state.output.size() < outputSize) state.output.resize(outputSize);
+  std::fill_n(state.output.begin(), outputSize, 0u);
+  if (job.curved && state.gammaCurve.empty()) {
+    double gamma = state.gamma.load();
+    for (int i = 0; i < 256; ++i) state.gammaCurve.push_back(std::pow(i / 255.0, gamma));
+  }
+}
+
+void averageWindow(const ScaleJob& job, ScalerGlobals& state) {
+  growBuffers(job, state);
+  Span columns = readSpan(job);
+  int64_t lastRead = -1;
+  for (int32_t r = 0; r < job.outHeight; ++r) {
+    int64_t i = int64_t{r} + job.offsetY;
+    if (i < 0 || i >= job.targetHeight) continue;
+    uint32_t* out = state.output.data() + int64_t{r} * job.outWidth;
+    Span rows = spanOf(i, job.height, job.targetHeight, job.sampling);
+    if (rows.first == lastRead) {
+      // Enlarging: the same source row gives the same output row.
+      std::copy_n(out - job.outWidth, job.outWidth, out);
+      continue;
+    }
+    clearSums(job, state);
+    for (int64_t k = 0; k < rows.count; ++k) {
+      if (columns.count > 0) {
+        PixelRect span{0, static_cast<int32_t>(columns.first), static_cast<int32_t>(rows.first + k),
+                       static_cast<int32_t>(columns.count), 1};
+        job.source->readPixels(state.row.data() + columns.first, span, job.width);
+      }
+      addRow(job, state, rows.count);
+    }
+    lastRead = rows.first + rows.count - 1;
+    packRow(job, state, out);
+  }
+}
+
+}  // namespace
+
+void setScaleGamma(double gamma) { globals().gamma.store(gamma < 0 || std::isnan(gamma) ? 0.0 : gamma); }
+
+double scaleGamma() { return globals().gamma.load(); }
+
+bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, SurfaceBase& destination,
+                int32_t offsetX, int32_t offsetY, int32_t flags) {
+  ScalerGlobals& state = globals();
+  std::lock_guard guard(state.lock);
+  ImageInfo from;
+  ImageInfo to;
+  if (!source.getInfo(from) || !destination.getInfo(to)) return false;
+  const uint32_t* table = nullptr;
+  int32_t count = 0;
+  if (targetWidth < 1 || targetHeight < 1 || !acceptableImageSize(from.width, from.height) ||
+      !acceptableImageSize(to.width, to.height) || !paletteOf(from, table, count) || !paletteOf(to, table, count)) {
+    return false;
+  }
+  ScaleJob job{&source,      &destination, from.width, from.height, targetWidth, targetHeight,
+               offsetX,      offsetY,      to.width,   to.height,   (flags & kScaleSample) != 0,
+               from.imageType == kArgbType && to.imageType == kArgbType, state.gamma.load() != 0};
+  if (targetWidth == from.width && targetHeight == from.height) {
+    copyWindow(job, state);
+    return true;
+  }
+  averageWindow(job, state);
+  return destination.writePixels(state.output.data(), PixelRect{0, 0, 0, to.width, to.height}, to.width);
+}
+
+void AxisMap::build(int32_t source, int32_t destination) {
+  first.assign(static_cast<size_t>(source), 0);
+  count.assign(static_cast<size_t>(source), 0);
+  weight.assign(static_cast<size_t>(destination), 1);
+  // Each destination index gathers q or q + 1 source indices (shrinking),
+  // or each source index feeds q or q + 1 destination indices (enlarging).
+  bool shrinking = destination < source;
+  int32_t steps = shrinking ? destination : source;
+  int32_t other = shrinking ? source : destination;
+  int32_t quotient = other / steps;
+  int32_t remainder = other % steps;
+  int32_t accumulated = 0;
+  int32_t next = 0;
+  for (int32_t step = 0; step < steps; ++step) {
+    accumulated += remainder;
+    int32_t k = quotient;
+    if (accumulated >= steps) {
+      accumulated -= steps;
+      ++k;
+    }
+    if (shrinking) {
+      for (int32_t u = next; u < next + k; ++u) {
+        first[u] = step;
+        count[u] = 1;
+      }
+      weight[step] = k;
+    } else {
+      first[step] = next;
+      count[step] = k;
+    }
+    next += k;
+  }
+}
+
+bool IncrementalScaler::setUp(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                              int32_t destinationHeight, bool opaque) {
+  for (int32_t side : {sourceWidth, sourceHeight, destinationWidth, destinationHeight}) {
+    if (side < 1 || side > kMaxSide) return false;
+  }
+  if (int64_t{destinationWidth} * destinationHeight > kMaxImagePixels) return false;
+  columns_.build(sourceWidth, destinationWidth);
+  rows_.build(sourceHeight, destinationHeight);
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  destinationWidth_ = destinationWidth;
+  destinationHeight_ = destinationHeight;
+  opaque_ = opaque;
+  return true;
+}
+
+void IncrementalScaler::addToSums(uint32_t pixel, int64_t at, uint32_t* result, uint32_t* sums) const {
+  int64_t plane = planeSize();
+  result[at] += channel(pixel, 16);
+  sums[at] += channel(pixel, 8);
+  sums[plane + at] += channel(pixel, 0);
+  if (!opaque_) sums[2 * plane + at] += pixel >> 24;
+}
+
+void IncrementalScaler::addDirect(uint32_t pixel, int64_t divisor, uint32_t& word) const {
+  uint32_t packed[4];
+  for (int c = 0; c < 4; ++c) {
+    int shift = 24 - 8 * c;
+    packed[c] = channel(word, shift) + static_cast<uint32_t>(channel(pixel, shift) / divisor);
+  }
+  word = pack(opaque_ ? 255 : packed[0], packed[1], packed[2], packed[3]);
+}
+
+void IncrementalScaler::accumulate(int32_t y, const uint32_t* words, int32_t x, int32_t columnStep,
+                                   int32_t sourceStep, int32_t count, uint32_t* result, uint32_t* sums) {
+  if (!ready() || y < 0 || y >= sourceHeight_) return;
+  for (int32_t t = rows_.first[y]; t < rows_.first[y] + rows_.count[y]; ++t) {
+    int64_t rowWeight = rows_.weight[t];
+    for (int32_t n = 0; n < count; ++n) {
+      int64_t column = int64_t{x} + int64_t{n} * columnStep;
+      if (column < 0 || column >= sourceWidth_) continue;
+      uint32_t pixel = words[int64_t{n} * sourceStep];
+      int32_t first = columns_.first[column];
+      for (int32_t c = first; c < first + columns_.count[column]; ++c) {
+        int64_t at = int64_t{t} * destinationWidth_ + c;
+        if (sums != nullptr) {
+          addToSums(pixel, at, result, sums);
+        } else {
+          addDirect(pixel, rowWeight * columns_.weight[c], result[at]);
+        }
+      }
+    }
+  }
+}
+
+void IncrementalScaler::finish(uint32_t* result, const uint32_t* sums) const {
+  int64_t plane = planeSize();
+  for (int32_t t = 0; t < destinationHeight_; ++t) {
+    for (int32_t c = 0; c < destinationWidth_; ++c) {
+      int64_t at = int64_t{t} * destinationWidth_ + c;
+      int64_t divisor = int64_t{rows_.weight[t]} * columns_.weight[c];
+      auto average = [&](uint32_t sum) { return static_cast<uint32_t>(sum / divisor); };
+      uint32_t alpha = opaque_ ? 255 : average(sums[2 * plane + at]);
+      result[at] = pack(alpha, average(result[at]), average(sums[at]), average(sums[plane + at]));
+    }
+  }
+}
+
+}  // namespace ixo
