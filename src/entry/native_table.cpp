@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gui/font_natives.h"
+#include "gui/geometry_natives.h"
 #include "gui/graphics_natives.h"
 #include "gui/image_natives.h"
 #include "gui/window_natives.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-// The rows of windowing and graphics: images, drawing and fonts in both
-// builds; only the windowed build opens windows.
+// The rows of windowing and graphics: images, drawing, fonts and geometry
+// in both builds; only the windowed build opens windows.
 ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::fontNatives(),
-                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
+                                  ixo::geometryNatives(), IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
       all.insert(all.end(), group.begin(), group.end());
     }
     return all;

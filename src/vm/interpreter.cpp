@@ -21,6 +21,7 @@
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
+#include "vm/numeric_conversions.h"
 #include "vm/object_monitor.h"
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
@@ -71,15 +72,6 @@ int32_t signed16(const uint8_t* p) { return static_cast<int16_t>(bigEndian16(p))
 int32_t signed32(const uint8_t* p) { return static_cast<int32_t>(bigEndian32(p)); }
 
 // ---- Arithmetic without undefined behaviour ----
-
-// NaN gives 0, values beyond the range the nearest end of it.
-template <typename Int, typename Float>
-Int saturatingCast(Float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<Float>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  if (value <= static_cast<Float>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  return static_cast<Int>(value);
-}
 
 // Division by -1 negates with wrapping, so the smallest value divided by -1
 // stays itself and its remainder is 0. The divisor is not 0.

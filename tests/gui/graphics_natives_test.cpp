@@ -4,15 +4,18 @@
 
 #include "../natives/table_file_support.h"
 #include "gui/font_natives.h"
+#include "gui/geometry_natives.h"
 #include "gui/image_natives.h"
 
 namespace ixo {
 namespace {
 
-// The drawing, image and font rows name the descriptor and kind that
+// The drawing, image, font and geometry rows name the descriptor and kind that
 // tools/natives.tsv declares for their keys, as binding compares them.
 TEST(GraphicsNatives, RowsServeTheMethodsTheTableFileDeclares) {
-  for (NativeRows rows : {graphicsNatives(), imageNatives(), fontNatives()}) expectRowsMatchTheTableFile(rows);
+  for (NativeRows rows : {graphicsNatives(), imageNatives(), fontNatives(), geometryNatives()}) {
+    expectRowsMatchTheTableFile(rows);
+  }
 }
 
 }  // namespace
