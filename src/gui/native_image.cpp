@@ -42,6 +42,18 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 void SurfaceBase::drawAt(GraphicsContext&, int32_t, int32_t) {}
 
+bool SurfaceBase::readScanLines(void* lines, int32_t firstRow, int32_t rows, int32_t lineLength) {
+  ImageInfo info;
+  if (!getInfo(info)) return false;
+  return readPixels(static_cast<uint32_t*>(lines), PixelRect{0, 0, firstRow, info.width, rows}, lineLength);
+}
+
+bool SurfaceBase::writeScanLines(const void* lines, int32_t firstRow, int32_t rows, int32_t lineLength) {
+  ImageInfo info;
+  if (!getInfo(info)) return false;
+  return writePixels(static_cast<const uint32_t*>(lines), PixelRect{0, 0, firstRow, info.width, rows}, lineLength);
+}
+
 bool SurfaceBase::putPixelRun(PixelRun& run) {
   if (run.count < 1) return true;
   if (run.destStep == 1 && run.sourceStep == 1) return writePixels(run.source, {0, run.x, run.y, run.count, 1}, 0);

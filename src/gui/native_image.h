@@ -102,6 +102,12 @@ class SurfaceBase : public PixelConsumer {
   // width). False only when the scratch image could not grow.
   virtual bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) = 0;
   virtual bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) = 0;
+  // Read or write rows of scan lines in the surface's own format
+  // (getInfo), lineLength elements apart (below 1: scanLineLength). A
+  // surface of int scan lines reads and writes its pixels, {0, firstRow,
+  // width, rows} with lineLength as the stride.
+  virtual bool readScanLines(void* lines, int32_t firstRow, int32_t rows, int32_t lineLength);
+  virtual bool writeScanLines(const void* lines, int32_t firstRow, int32_t rows, int32_t lineLength);
   // Draws the surface on the context with its top left at x, y; nothing
   // for a surface that cannot be drawn.
   virtual void drawAt(GraphicsContext& context, int32_t x, int32_t y);

@@ -6,7 +6,7 @@ package ixo.fx;
  * image of a size the machine refuses (0, negative or too large) has none,
  * reads nothing and cannot be drawn into.
  */
-public class Image {
+public class Image extends ImageObject {
     /** Opaque 24-bit pixels. */
     public static final int RGB = 1;
     /** 24-bit pixels with an alpha plane. */
@@ -18,8 +18,6 @@ public class Image {
     public static final int GREY_8 = 6;
     /** A bitmap of the display's own format. */
     public static final int DEVICE = 0;
-
-    int peer;
 
     public Image(int width, int height, int type) {
         image_nnooo(width, height, type, null);

@@ -23,10 +23,20 @@ public class GraphicsImages {
         System.out.println(what + ": " + hex(written) + " reads " + hex(image.getPixel(1, 1)));
     }
 
+    // The field of that name in the object's class or its nearest superclass
+    // that declares it.
     static int intField(Object object, String name) throws Exception {
-        java.lang.reflect.Field field = object.getClass().getDeclaredField(name);
-        field.setAccessible(true);
-        return field.getInt(object);
+        for (Class<?> type = object.getClass(); ; type = type.getSuperclass()) {
+            try {
+                java.lang.reflect.Field field = type.getDeclaredField(name);
+                field.setAccessible(true);
+                return field.getInt(object);
+            } catch (NoSuchFieldException e) {
+                if (type.getSuperclass() == null) {
+                    throw e;
+                }
+            }
+        }
     }
 
     static Wrapper wrapped(int id) {

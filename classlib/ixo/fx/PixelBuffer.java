@@ -1,0 +1,69 @@
+package ixo.fx;
+
+import ixo.sys.ImageData;
+import ixo.sys.ImageDataInfo;
+
+/**
+ * Pixels in memory: width x height 0xAARRGGBB words, row after row, in
+ * buffer. The machine reads and writes buffer directly; rectangles reaching
+ * past the size (or past the array) are clipped.
+ */
+public class PixelBuffer implements ImageData {
+    public int[] buffer;
+    public int width;
+    public int height;
+
+    public PixelBuffer(int width, int height) {
+        this.width = Math.max(width, 0);
+        this.height = Math.max(height, 0);
+        this.buffer = new int[this.width * this.height];
+    }
+
+    public PixelBuffer(int[] buffer, int width, int height) {
+        this.buffer = buffer;
+        this.width = width;
+        this.height = height;
+    }
+
+    public int getPixel(int x, int y) {
+        return buffer[y * width + x];
+    }
+
+    public void setPixel(int x, int y, int argb) {
+        buffer[y * width + x] = argb;
+    }
+
+    public ImageDataInfo describe(ImageDataInfo info) {
+        return info.set(width, height, ImageDataInfo.ARGB, ImageDataInfo.INT_LINES, width, null);
+    }
+
+    public void getImageScanLines(int firstRow, int rows, Object lines, int offset, int lineLength) {
+        copyRows(buffer, firstRow * width, width, (int[]) lines, offset, lineLength, rows);
+    }
+
+    public void setImageScanLines(int firstRow, int rows, Object lines, int offset, int lineLength) {
+        copyRows((int[]) lines, offset, lineLength, buffer, firstRow * width, width, rows);
+    }
+
+    public int[] getPixels(int[] pixels, int offset, int x, int y, int width, int height, int stride) {
+        copyRows(buffer, y * this.width + x, this.width, pixels, offset, stride, height, width);
+        return pixels;
+    }
+
+    public boolean setPixels(int[] pixels, int offset, int x, int y, int width, int height, int stride) {
+        copyRows(pixels, offset, stride, buffer, y * this.width + x, this.width, height, width);
+        return true;
+    }
+
+    private void copyRows(int[] from, int fromOffset, int fromStride, int[] to, int toOffset, int toStride,
+            int rows) {
+        copyRows(from, fromOffset, fromStride, to, toOffset, toStride, rows, width);
+    }
+
+    private static void copyRows(int[] from, int fromOffset, int fromStride, int[] to, int toOffset,
+            int toStride, int rows, int count) {
+        for (int i = 0; i < rows; i++) {
+            System.arraycopy(from, fromOffset + i * fromStride, to, toOffset + i * toStride, count);
+        }
+    }
+}
