@@ -17,7 +17,10 @@ constexpr int32_t kArgbType = 2;
 // The state every scaleImage call shares, under `lock`. The buffers only
 // grow, so steady use allocates nothing.
 struct ScalerGlobals {
-  std::mutex lock;
+  // Recursive, so that a surface whose pixels come from language methods
+  // that scale again finds it busy instead of waiting for itself.
+  std::recursive_mutex lock;
+  bool busy = false;
   std::atomic<double> gamma{2.2};
   // pow(i / 255, gamma) for i = 0..255, made on first use with gamma on.
   std::vector<double> gammaCurve;
@@ -36,6 +39,18 @@ ScalerGlobals& globals() {
   static auto* state = new ScalerGlobals;
   return *state;
 }
+
+// Marks the scaler's buffers in use for a scope.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
 
 // Where one target column (or row) j of `target` takes its source indices
 // from, out of `source`: floor(j * source / target) on, as many as the
@@ -204,6 +219,8 @@ bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, 
                 int32_t offsetX, int32_t offsetY, int32_t flags) {
   ScalerGlobals& state = globals();
   std::lock_guard guard(state.lock);
+  if (state.busy) return false;
+  BusyScope busy(state.busy);
   ImageInfo from;
   ImageInfo to;
   if (!source.getInfo(from) || !destination.getInfo(to)) return false;

@@ -28,7 +28,9 @@ double scaleGamma();
 // whose top left is (offsetX, offsetY), as large as the destination, into
 // the destination at 0, 0. Destination pixels the window does not reach
 // become 0. False, nothing written, for a size below 1 or a surface
-// whose palette is missing. Every call is serialised by the scaler's lock.
+// whose palette is missing, and for a call made while the same thread is
+// scaling already (its surfaces' methods scaling again). Every call is
+// serialised by the scaler's lock.
 bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, SurfaceBase& destination,
                 int32_t offsetX, int32_t offsetY, int32_t flags);
 

@@ -136,6 +136,27 @@ TEST_F(ScaleImageTest, RefusesSizesBelowOneAndMissingPalettes) {
   EXPECT_EQ(destination.words, std::vector<uint32_t>(4, 7));
 }
 
+// A source whose reads scale again (language methods may): the nested call
+// is refused at once instead of waiting for the scaler it is inside.
+class ScalingSource : public WordSurface {
+ public:
+  ScalingSource() : WordSurface(2, 2, 1, 0xFF000000) {}
+  bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
+    WordSurface other(1, 1, 1);
+    nested = scaleImage(*this, 1, 1, other, 0, 0, 0) ? 1 : 0;
+    return WordSurface::readPixels(pixels, rect, stride);
+  }
+  int32_t nested = -1;
+};
+
+TEST_F(ScaleImageTest, AScaleInsideAScaleIsRefused) {
+  ScalingSource source;
+  WordSurface destination(1, 1, 1);
+  EXPECT_TRUE(scaleImage(source, 1, 1, destination, 0, 0, 0));
+  EXPECT_EQ(source.nested, 0);
+  EXPECT_EQ(destination.words[0], 0xFF000000u);
+}
+
 TEST(AxisMap, ShrinkingGathersAndEnlargingFeeds) {
   AxisMap shrink;
   shrink.build(5, 2);
