@@ -6,6 +6,7 @@
 #include "gui/geometry_natives.h"
 #include "gui/graphics_natives.h"
 #include "gui/image_natives.h"
+#include "gui/pixel_natives.h"
 #include "gui/window_natives.h"
 #include "natives/machine_natives.h"
 
@@ -16,8 +17,9 @@ namespace {
 ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
-    for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::fontNatives(),
-                                  ixo::geometryNatives(), IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
+    for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
+                                  ixo::fontNatives(), ixo::geometryNatives(),
+                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
       all.insert(all.end(), group.begin(), group.end());
     }
     return all;

@@ -517,6 +517,25 @@ void GraphicsContext::copyFrom(GraphicsContext& source, int32_t x, int32_t y, in
   source.endOperation();
 }
 
+void GraphicsContext::readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 int32_t stride) {
+  if (stride < 1) stride = width;
+  int32_t rows = chunkRows(width, height, 4);
+  if (rows == 0) return;
+  x = add(x, translateX);
+  y = add(y, translateY);
+  EventLockGuard guard(conversionLock());
+  DrawableImage& conversion = conversionImage();
+  if (!conversion.ensureSize(width, rows, nullptr)) return;
+  for (int32_t first = 0; first < height; first += rows) {
+    int32_t count = std::min(rows, height - first);
+    if (!beginOperation(false, false)) return;
+    conversion.grabFrom(target->state.dc, x, add(y, first), width, count);
+    endOperation();
+    conversion.readPixels(pixels + int64_t{first} * stride, PixelRect{0, 0, 0, width, count}, stride);
+  }
+}
+
 void GraphicsContext::writePixels(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t stride, bool alpha) {
   if (stride < 1) stride = width;

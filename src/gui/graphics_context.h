@@ -156,6 +156,9 @@ class GraphicsContext : public RefObject {
   // translated by their own context.
   void copyFrom(GraphicsContext& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t toX,
                 int32_t toY);
+  // Reads the target's pixels of the rectangle (translated) as 0xAARRGGBB
+  // words, rows stride apart (below 1: the width).
+  void readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride);
   // Pixels (0xAARRGGBB, rows stride apart, below 1 the width); with alpha
   // they are blended over the target unless all are opaque.
   void writePixels(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,

@@ -6,9 +6,12 @@
 
 #include "gui/font_natives.h"
 #include "gui/graphics_context.h"
+#include "gui/image_data.h"
 #include "gui/image_peer.h"
+#include "gui/image_scaler.h"
 #include "gui/language_objects.h"
 #include "gui/native_window.h"
+#include "gui/surface_views.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
@@ -51,7 +54,7 @@ uint32_t nativeCreateGraphics(uint32_t* args) {
     WindowPeer* peer = ObjectRef(target).peerAs<WindowPeer>(PeerKind::kWindow);
     if (peer != nullptr) context = GraphicsContext::forWindow(peer);
   } else if (kind == kImageTarget) {
-    auto* peer = ObjectRef(target).peerAs<ImagePeer>(PeerKind::kImage);
+    ImagePeer* peer = imagePeerOf(target);
     if (peer != nullptr) context = GraphicsContext::forImage(peer);
     if (context == nullptr) {
       raisePending(kIllegalArgument, kImageFreedMessage);
@@ -319,7 +322,7 @@ uint32_t nativeCanTransform(uint32_t* args) {
 // (Graphics, image, x, y) -> 1
 uint32_t nativeDrawImage(uint32_t* args) {
   GraphicsContext* context = contextOf(args[0]);
-  auto* image = ObjectRef(args[1]).peerAs<ImagePeer>(PeerKind::kImage);
+  auto* image = ObjectRef(args[1]).peerAs<SurfaceBase>(PeerKind::kImage);
   if (context == nullptr || image == nullptr) return 0;
   image->drawAt(*context, argument(args, 2), argument(args, 3));
   return 1;
@@ -365,6 +368,29 @@ uint32_t nativeDrawImageArea(uint32_t* args) {
   return 1;
 }
 
+// (Graphics, image data, source rectangle, destination rectangle, flags)
+// -> 1: the source rectangle of the data scaled into the destination one.
+uint32_t nativeDrawImageScaled(uint32_t* args) {
+  GraphicsContext* context = contextOf(args[0]);
+  if (context == nullptr) return 0;
+  PixelRect from = readLanguageRect(args[2]);
+  PixelRect to = readLanguageRect(args[3]);
+  if (args[1] == 0 || from.none != 0 || to.none != 0) {
+    raisePending(kNullPointerException, ByteView());
+    return 0;
+  }
+  ImageDataAccess source(args[1]);
+  if (source.usable()) drawImageScaled(*context, source, from, to, argument(args, 4));
+  return 1;
+}
+
+// (Graphics, gamma) -> 1: the gamma of every scaled averaging.
+uint32_t nativeSetScaleGamma(uint32_t* args) {
+  if (contextOf(args[0]) == nullptr) return 0;
+  setScaleGamma(doubleArgument(args + 1));
+  return 1;
+}
+
 // (Graphics, colour) -> the colour as an opaque 24-bit image keeps it.
 uint32_t nativeMapColor(uint32_t* args) {
   if (contextOf(args[0]) == nullptr) return 0;
@@ -400,6 +426,9 @@ constexpr NativeMethodEntry kGraphicsNatives[] = {
     {0x6f4f6c1c, nativeDrawImage, "(Ljava/lang/Object;II)I", kInstanceNative},
     {0x6f4f7913, nativeDrawPixels, "([IIIIIIIZ)I", kInstanceNative},
     {0x6f4f6891, nativeCopyArea, "(IIIIII)I", kInstanceNative},
+    {0x6f4f7fbe, nativeDrawImageScaled, "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;I)I",
+     kInstanceNative},
+    {0x6f4fa052, nativeSetScaleGamma, "(D)I", kInstanceNative},
     {0x6f4ff6a2, nativeDrawImageArea, "(Ljava/lang/Object;IIIIII)I", kInstanceNative},
     {0x6f4f080c, nativeMapColor, "(I)I", kInstanceNative},
 };

@@ -157,6 +157,7 @@ ImageDataInfoReader::ImageDataInfoReader(uint32_t object) : object(object) {
   }
   if (record == classes.pixelBuffer) {
     uint32_t* body = recordBody(object, kPixelBufferLayout);
+    if (body == nullptr) return;
     auto width = static_cast<int32_t>(body[2]);
     auto height = static_cast<int32_t>(body[3]);
     if (width < 0 || height < 0) return;

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "gui/image_data.h"
 #include "gui/image_peer.h"
+#include "gui/image_scaler.h"
+#include "gui/pixel_arrays.h"
+#include "gui/pixel_conversion.h"
+#include "gui/surface_views.h"
 #include "gui/native_window.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
@@ -16,7 +22,7 @@ namespace {
 
 enum ImageProperty : int32_t { kImageType = 1, kScanLineType = 2, kScanLineLength = 3, kColorTable = 4 };
 
-ImagePeer* imageOf(uint32_t image) { return ObjectRef(image).peerAs<ImagePeer>(PeerKind::kImage); }
+SurfaceBase* imageOf(uint32_t image) { return ObjectRef(image).peerAs<SurfaceBase>(PeerKind::kImage); }
 
 // A device bitmap compatible with the window's context (the display's when
 // the object has no window).
@@ -47,28 +53,78 @@ uint32_t nativeCreateImage(uint32_t* args) {
   return 0;
 }
 
-// (Image, pixels, offset, x, y, width, height, stride, read). The array must
-// hold every word the rectangle's rows could touch.
+// Elements of a language array copied into a native buffer and back: the
+// calls the surfaces make may run language code, which may move the array.
+template <typename T>
+class ArrayCopy {
+ public:
+  ArrayCopy(uint32_t array, int32_t offset, int32_t span) : array_(array), offset_(offset), elements_(span) {
+    std::copy_n(ArrayRange(array).data<T>() + offset, span, elements_.data());
+  }
+  T* data() { return elements_.data(); }
+  // Puts the elements back (the array's body is reached again).
+  void store() { std::copy(elements_.begin(), elements_.end(), ArrayRange(array_).data<T>() + offset_); }
+
+ private:
+  uint32_t array_;
+  int32_t offset_;
+  std::vector<T> elements_;
+};
+
+template <typename T>
+void transferScanLines(ImageDataAccess& access, const uint32_t* args, int32_t firstRow, int32_t rows, int32_t offset,
+                       int32_t lineLength, int32_t span) {
+  ArrayCopy<T> lines(args[3], offset, span);
+  if (args[6] != 0) {
+    if (access.readScanLines(lines.data(), firstRow, rows, lineLength)) lines.store();
+  } else {
+    access.writeScanLines(lines.data(), firstRow, rows, lineLength);
+  }
+}
+
+// (image object, pixels, offset, x, y, width, height, stride, read): any
+// image data. The rows the rectangle covers must lie in the array.
 uint32_t nativeImagePixels(uint32_t* args) {
-  ImagePeer* peer = imageOf(args[0]);
-  if (peer == nullptr) return 0;
-  auto offset = static_cast<int32_t>(args[2]);
+  ImageDataAccess access(args[0]);
+  if (!access.usable()) return 0;
   PixelRect rect{0, static_cast<int32_t>(args[3]), static_cast<int32_t>(args[4]), static_cast<int32_t>(args[5]),
                  static_cast<int32_t>(args[6])};
   int32_t stride = static_cast<int32_t>(args[7]) < 1 ? rect.width : static_cast<int32_t>(args[7]);
-  if (rect.width < 1 || rect.height < 1) return 0;
-  int64_t span = int64_t{rect.height - 1} * stride + rect.width;
-  if (span > std::numeric_limits<int32_t>::max()) {
-    raisePending(kArrayIndexOutOfBoundsException, ByteView());
-    return 0;
-  }
-  ArrayRange range(args[1], offset, static_cast<int32_t>(span));
-  if (!range.check(kTypeInt)) return 0;
-  uint32_t* pixels = range.data<uint32_t>() + offset;
+  auto offset = static_cast<int32_t>(args[2]);
+  int32_t span = 0;
+  if (!checkRows(args[1], kTypeInt, offset, rect.width, rect.height, stride, span) || span == 0) return 0;
+  ArrayCopy<uint32_t> pixels(args[1], offset, span);
   if (args[8] != 0) {
-    peer->readPixels(pixels, rect, stride);
+    access.readPixels(pixels.data(), rect, stride);
+    pixels.store();
   } else {
-    peer->writePixels(pixels, rect, stride);
+    access.writePixels(pixels.data(), rect, stride);
+  }
+  return 0;
+}
+
+// (image object, first row, rows, scan-line array, offset, line length,
+// read): rows of the image's own scan lines (bytes or ints by its format).
+uint32_t nativeImageScanLines(uint32_t* args) {
+  ImageDataAccess access(args[0]);
+  ImageInfo info;
+  if (!access.usable() || !access.getInfo(info)) return 0;
+  auto firstRow = static_cast<int32_t>(args[1]);
+  auto rows = static_cast<int32_t>(args[2]);
+  auto offset = static_cast<int32_t>(args[4]);
+  int32_t lineLength = static_cast<int32_t>(args[5]) < 1 ? info.scanLineLength : static_cast<int32_t>(args[5]);
+  // A row reaches as far as the format needs or a line of the object
+  // holds, whichever is more.
+  int64_t row = std::max<int64_t>({scanLineElements(info), std::min(info.scanLineLength, lineLength), 0});
+  if (row > INT32_MAX) row = INT32_MAX;
+  int32_t span = 0;
+  bool ints = info.scanLineType == 2;
+  uint32_t typeCode = ints ? kTypeInt : kTypeByte;
+  if (!checkRows(args[3], typeCode, offset, static_cast<int32_t>(row), rows, lineLength, span) || span == 0) return 0;
+  if (ints) {
+    transferScanLines<uint32_t>(access, args, firstRow, rows, offset, lineLength, span);
+  } else {
+    transferScanLines<uint8_t>(access, args, firstRow, rows, offset, lineLength, span);
   }
   return 0;
 }
@@ -76,7 +132,7 @@ uint32_t nativeImagePixels(uint32_t* args) {
 // (Image, code, int array) -> the property; the colour table is copied
 // into the array, which must hold it.
 uint32_t nativeImageProperty(uint32_t* args) {
-  ImagePeer* peer = imageOf(args[0]);
+  SurfaceBase* peer = imageOf(args[0]);
   ImageInfo info;
   if (peer == nullptr || !peer->getInfo(info)) return 0;
   switch (static_cast<int32_t>(args[1])) {
@@ -94,9 +150,82 @@ uint32_t nativeImageProperty(uint32_t* args) {
   }
 }
 
+// (view object, graphics object or null, x, y, width, height, alpha): the
+// view's peer, made on first use, shows that rectangle of the graphics
+// object's context; no context clears it.
+uint32_t nativeSetImageView(uint32_t* args) {
+  ObjectRef object(args[0]);
+  auto* view = dynamic_cast<ImageView*>(object.peerAs<SurfaceBase>(PeerKind::kImage));
+  if (view == nullptr) {
+    view = new ImageView;
+    if (!object.attachPeer(view, PeerKind::kImage)) {
+      view->dropRef();
+      return 0;
+    }
+  }
+  auto* context = ObjectRef(args[1]).peerAs<GraphicsContext>(PeerKind::kGraphicsContext);
+  PixelRect rect{0, static_cast<int32_t>(args[2]), static_cast<int32_t>(args[3]), static_cast<int32_t>(args[4]),
+                 static_cast<int32_t>(args[5])};
+  view->set(context, rect, args[6] != 0);
+  return 0;
+}
+
+// (to pixels, image data object, scan-line array, its offset, pixels,
+// pixel offset, pixel stride, rows): converts rows between the object's
+// scan lines and ARGB words. Both ranges must lie in their arrays.
+uint32_t nativeConvertImageData(uint32_t* args) {
+  ImageDataInfoReader reader(args[1]);
+  ImageInfo info = reader.info;
+  if (reader.peer != nullptr) reader.peer->getInfo(info);
+  int64_t lineElements = scanLineElements(info);
+  if (!reader.usable() || lineElements < 0 || lineElements > INT32_MAX) return 0;
+  auto rows = static_cast<int32_t>(args[7]);
+  auto lineOffset = static_cast<int32_t>(args[3]);
+  auto pixelOffset = static_cast<int32_t>(args[5]);
+  int32_t stride = static_cast<int32_t>(args[6]) < 1 ? info.width : static_cast<int32_t>(args[6]);
+  uint32_t lineType = info.scanLineType == 2 ? kTypeInt : kTypeByte;
+  int32_t lineSpan = 0;
+  int32_t pixelSpan = 0;
+  if (!checkRows(args[2], lineType, lineOffset, static_cast<int32_t>(lineElements), rows, info.scanLineLength,
+                 lineSpan) ||
+      !checkRows(args[4], kTypeInt, pixelOffset, info.width, rows, stride, pixelSpan) || lineSpan == 0 ||
+      pixelSpan == 0) {
+    return 0;
+  }
+  // Nothing below runs language code, so the bodies stay where they are.
+  uint8_t* lines = ArrayRange(args[2]).data() + int64_t{lineOffset} * (lineType == kTypeInt ? 4 : 1);
+  uint32_t* pixels = ArrayRange(args[4]).data<uint32_t>() + pixelOffset;
+  if (args[0] != 0) {
+    scanLinesToArgb(info, lines, info.scanLineLength, pixels, stride, rows);
+  } else {
+    argbToScanLines(pixels, stride, info, lines, info.scanLineLength, rows);
+  }
+  return 0;
+}
+
+// (source, target width, target height, destination, offset x, offset y,
+// flags) -> whether the source was scaled into the destination.
+uint32_t nativeCopyImageData(uint32_t* args) {
+  ImageDataAccess source(args[0]);
+  ImageDataAccess destination(args[3]);
+  if (!source.usable() || !destination.usable()) return 0;
+  return scaleImage(source, static_cast<int32_t>(args[1]), static_cast<int32_t>(args[2]), destination,
+                    static_cast<int32_t>(args[4]), static_cast<int32_t>(args[5]), static_cast<int32_t>(args[6]))
+             ? 1
+             : 0;
+}
+
 constexpr NativeMethodEntry kImageNatives[] = {
     {0x1bcc2363, nativeCreateImage, "(IIILjava/lang/Object;)V", kInstanceNative},
     {0x1bcc0f18, nativeImagePixels, "([IIIIIIIZ)V", kInstanceNative},
+    {0x42980f18, nativeImagePixels, "([IIIIIIIZ)V", kInstanceNative},
+    {0x5a0e0f18, nativeImagePixels, "([IIIIIIIZ)V", kInstanceNative},
+    {0x1bcc1d2e, nativeImageScanLines, "(IILjava/lang/Object;IIZ)V", kInstanceNative},
+    {0x42981d2e, nativeImageScanLines, "(IILjava/lang/Object;IIZ)V", kInstanceNative},
+    {0x5a0e1d2e, nativeImageScanLines, "(IILjava/lang/Object;IIZ)V", kInstanceNative},
+    {0x42984ce5, nativeSetImageView, "(Ljava/lang/Object;IIIIZ)V", kInstanceNative},
+    {0x7f5029fa, nativeConvertImageData, "(ZLjava/lang/Object;Ljava/lang/Object;I[IIII)V", kStaticNative},
+    {0x7f50c7c0, nativeCopyImageData, "(Ljava/lang/Object;IILjava/lang/Object;III)Z", kStaticNative},
     {0x1bccec16, nativeImageProperty, "(I[I)I", kInstanceNative},
 };
 

@@ -52,4 +52,9 @@ class ImagePeer : public SurfaceBase {
   ImageHolder* holder_;
 };
 
+// The ImagePeer of a language image object; null for no object, no peer,
+// or an image peer of another kind (every peer of PeerKind::kImage is a
+// SurfaceBase: an ImagePeer, a view, a picture).
+ImagePeer* imagePeerOf(uint32_t object);
+
 }  // namespace ixo

@@ -6,14 +6,15 @@
 #include "gui/font_natives.h"
 #include "gui/geometry_natives.h"
 #include "gui/image_natives.h"
+#include "gui/pixel_natives.h"
 
 namespace ixo {
 namespace {
 
-// The drawing, image, font and geometry rows name the descriptor and kind that
+// The drawing, image, pixel, font and geometry rows name the descriptor and kind that
 // tools/natives.tsv declares for their keys, as binding compares them.
 TEST(GraphicsNatives, RowsServeTheMethodsTheTableFileDeclares) {
-  for (NativeRows rows : {graphicsNatives(), imageNatives(), fontNatives(), geometryNatives()}) {
+  for (NativeRows rows : {graphicsNatives(), imageNatives(), pixelNatives(), fontNatives(), geometryNatives()}) {
     expectRowsMatchTheTableFile(rows);
   }
 }

@@ -144,6 +144,21 @@ public class Graphics {
     }
 
     /**
+     * Draws the part from of the image data (an Image, a PixelBuffer, any
+     * ixo.sys.ImageData) scaled into the rectangle to, averaging (or, with
+     * flags Pixels_NO.SAMPLE, sampling) its pixels; nothing when from does
+     * not lie inside the data.
+     */
+    public void drawImageScaled(Object data, Rect from, Rect to, int flags) {
+        drawImageScaled_sssssssssssssssssssssssssssssssssssssssssssssssssstt(data, from, to, flags);
+    }
+
+    /** The gamma of scaled averaging for the whole program; 0 (or below) turns it off. */
+    public void setScaleGamma(double gamma) {
+        scaleGamma_sss(gamma);
+    }
+
+    /**
      * Draws the pixels (0xAARRGGBB, rows stride apart) at x, y; with alpha
      * they are blended over what is there.
      */

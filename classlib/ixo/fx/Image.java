@@ -37,6 +37,15 @@ public class Image extends ImageObject {
         imagePixelsi(pixels, offset, x, y, width, height, stride, false);
     }
 
+    /** Reads rows of scan lines in the image's own format into lines (an int[] or a byte[]). */
+    public void getScanLines(int firstRow, int rows, Object lines, int offset, int lineLength) {
+        imageScanLines_bbccc(firstRow, rows, lines, offset, lineLength, true);
+    }
+
+    public void setScanLines(int firstRow, int rows, Object lines, int offset, int lineLength) {
+        imageScanLines_bbccc(firstRow, rows, lines, offset, lineLength, false);
+    }
+
     public int getPixel(int x, int y) {
         int[] pixel = new int[1];
         getPixels(pixel, 0, x, y, 1, 1, 1);

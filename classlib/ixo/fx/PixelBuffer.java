@@ -33,6 +33,42 @@ public class PixelBuffer implements ImageData {
         buffer[y * width + x] = argb;
     }
 
+    /** Rotations into another buffer (rotate: quarter turns clockwise, 1 to 3). */
+    public PixelBuffer rotated(int quarters) {
+        boolean sideways = (quarters & 1) != 0;
+        PixelBuffer turned = sideways ? new PixelBuffer(height, width) : new PixelBuffer(width, height);
+        pixelBufferOp_mmmnnnn(turned.buffer, null, quarters == 1 ? 11 : quarters == 2 ? 12 : 13, width, height,
+                buffer);
+        return turned;
+    }
+
+    /** Mirrors the pixels in place: each row, or the rows top to bottom. */
+    public void mirror(boolean rows) {
+        pixelBufferOp_mmmnnnn(null, null, rows ? 15 : 14, width, height, buffer);
+    }
+
+    /** Scales every pixel's alpha by factor / 256 (at most 255). */
+    public void scaleAlpha(int factor) {
+        pixelBufferOp_mmmnnnn(new AlphaSettings(factor), null, 2, width, height, buffer);
+    }
+
+    /** Gives transparent pixels the colour's RGB (black for null), keeping them transparent. */
+    public void colourTransparent(Color color) {
+        pixelBufferOp_mmmnnnn(color, null, 6, width, height, buffer);
+    }
+
+    /** The settings the alpha operations read by position: alpha or factor in field 4. */
+    static final class AlphaSettings {
+        int unused1;
+        int unused2;
+        int unused3;
+        int alpha;
+
+        AlphaSettings(int alpha) {
+            this.alpha = alpha;
+        }
+    }
+
     public ImageDataInfo describe(ImageDataInfo info) {
         return info.set(width, height, ImageDataInfo.ARGB, ImageDataInfo.INT_LINES, width, null);
     }

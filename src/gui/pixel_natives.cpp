@@ -1,0 +1,265 @@
+#include "gui/pixel_natives.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gui/language_objects.h"
+#include "gui/pixel_arrays.h"
+#include "gui/pixel_conversion.h"
+#include "vm/heap.h"
+#include "vm/native_access.h"
+#include "vm/pending_exception.h"
+
+namespace ixo {
+
+namespace {
+
+int32_t argument(const uint32_t* args, int index) { return static_cast<int32_t>(args[index]); }
+
+uint32_t rgbOf(uint32_t pixel) { return pixel & 0xFFFFFF; }
+
+uint32_t withAlpha(uint32_t pixel, uint32_t alpha) { return (pixel & 0xFFFFFF) | (alpha << 24); }
+
+// The rows (int[], offset, width, rows, stride) of a native's first five
+// arguments, checked; null after raising or when there is nothing to do.
+uint32_t* checkedRows(const uint32_t* args, int32_t& width, int32_t& rows, int32_t& stride) {
+  width = argument(args, 2);
+  rows = argument(args, 3);
+  stride = argument(args, 4);
+  int32_t span = 0;
+  if (!checkRows(args[0], kTypeInt, argument(args, 1), width, rows, stride, span) || span == 0) return nullptr;
+  return ArrayRange(args[0]).data<uint32_t>() + argument(args, 1);
+}
+
+// (pixels, offset, width, rows, stride) -> 0, 1 or 2.
+uint32_t nativeAlphaKind(uint32_t* args) {
+  int32_t width = 0, rows = 0, stride = 0;
+  uint32_t* pixels = checkedRows(args, width, rows, stride);
+  return pixels == nullptr ? 0 : static_cast<uint32_t>(alphaKind(pixels, width, rows, stride));
+}
+
+// (pixels, offset, width, rows, stride): each pixel becomes the grey
+// max(R + G + B, 384) / 3, at least 128, alpha kept.
+uint32_t nativeGreyOut(uint32_t* args) {
+  int32_t width = 0, rows = 0, stride = 0;
+  uint32_t* pixels = checkedRows(args, width, rows, stride);
+  for (int32_t i = 0; pixels != nullptr && i < rows; ++i) {
+    uint32_t* row = pixels + int64_t{i} * stride;
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t sum = ((row[x] >> 16) & 0xFF) + ((row[x] >> 8) & 0xFF) + (row[x] & 0xFF);
+      uint32_t grey = std::max<uint32_t>(sum, 384) / 3;
+      row[x] = (row[x] & 0xFF000000) | grey * 0x010101;
+    }
+  }
+  return 0;
+}
+
+// --- PixelBuffer operations ---
+
+enum PixelBufferOp : int32_t {
+  kSetAlpha = 1,
+  kScaleAlpha = 2,
+  kAlphaFromBrightness = 5,
+  kColourClear = 6,
+  kRotateClockwise = 11,
+  kRotateHalf = 12,
+  kRotateCounterClockwise = 13,
+  kMirrorRows = 14,
+  kMirrorColumns = 15,
+};
+
+// The settings record of the alpha operations is read by position: the
+// alpha or factor in field 4, keys or colours in fields 5-8, as far as the
+// code uses them.
+
+uint32_t clampAlpha(int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
+
+// Code 1 without a mask: every pixel takes the alpha, except those whose
+// RGB is one of the two keys, which become transparent. With a byte[] mask
+// (rows of (width + 7) / 8 bytes, most significant bit first) only pixels
+// whose bit is set take it.
+void setAlpha(const uint32_t* settings, uint32_t mask, uint32_t* pixels, int32_t width, int32_t height) {
+  uint32_t alpha = clampAlpha(static_cast<int32_t>(settings[4]));
+  int64_t rowBytes = (int64_t{width} + 7) / 8;
+  int32_t maskLength = 0;
+  const uint8_t* bits = nullptr;
+  if (mask != 0) {
+    ArrayRange range(mask);
+    if (!range.check(kTypeByte)) return;
+    bits = range.data();
+    maskLength = range.length();
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t& pixel = pixels[int64_t{y} * width + x];
+      if (bits != nullptr) {
+        int64_t at = int64_t{y} * rowBytes + x / 8;
+        if (at < maskLength && (bits[at] & (0x80 >> (x & 7))) != 0) pixel = withAlpha(pixel, alpha);
+      } else {
+        bool key = rgbOf(pixel) == rgbOf(settings[5]) || rgbOf(pixel) == rgbOf(settings[6]);
+        pixel = withAlpha(pixel, key ? 0 : alpha);
+      }
+    }
+  }
+}
+
+uint32_t brightness(uint32_t pixel) { return (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
+
+// Code 5: colours A and B become transparent, C and D take the alpha a;
+// between the brightness of A and of C a pixel becomes D with a share of
+// a, past C's it takes a, on A's side it stays transparent.
+void alphaFromBrightness(const uint32_t* settings, uint32_t* pixels, int64_t count) {
+  uint32_t alpha = clampAlpha(static_cast<int32_t>(settings[4]));
+  uint32_t a = settings[5], b = settings[6], c = settings[7], d = settings[8];
+  int64_t low = brightness(a);
+  int64_t high = brightness(c);
+  for (int64_t i = 0; i < count; ++i) {
+    uint32_t& pixel = pixels[i];
+    int64_t level = brightness(pixel);
+    uint32_t rgb = rgbOf(pixel);
+    if (rgb == rgbOf(a) || rgb == rgbOf(b)) {
+      pixel = withAlpha(pixel, 0);
+    } else if (rgb == rgbOf(c) || rgb == rgbOf(d)) {
+      pixel = withAlpha(pixel, alpha);
+    } else if (level > low && level < high) {
+      // high > low here, so the division is safe.
+      pixel = withAlpha(d, static_cast<uint32_t>(std::min<int64_t>((level - low) * alpha / (high - low), 255)));
+    } else if (level >= high && high > low) {
+      pixel = withAlpha(pixel, alpha);
+    } else {
+      pixel = withAlpha(pixel, 0);
+    }
+  }
+}
+
+// Codes 11-15 into `out` (11 and 13 make it height wide).
+void turn(int32_t code, const uint32_t* in, int32_t width, int32_t height, uint32_t* out) {
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t pixel = in[int64_t{y} * width + x];
+      int64_t at = 0;
+      switch (code) {
+        case kRotateClockwise: at = int64_t{x} * height + (height - 1 - y); break;
+        case kRotateHalf: at = int64_t{height - 1 - y} * width + (width - 1 - x); break;
+        case kRotateCounterClockwise: at = int64_t{width - 1 - x} * height + y; break;
+        case kMirrorRows: at = int64_t{y} * width + (width - 1 - x); break;
+        default: at = int64_t{height - 1 - y} * width + x; break;
+      }
+      out[at] = pixel;
+    }
+  }
+}
+
+// Operations on pixels X (width x height words, which the array must
+// hold), by code; see the enum.
+uint32_t nativePixelBufferOp(uint32_t* args) {
+  int32_t code = argument(args, 2);
+  int32_t width = argument(args, 3);
+  int32_t height = argument(args, 4);
+  if (width < 1 || height < 1) return 0;
+  int32_t span = 0;
+  if (!checkRows(args[5], kTypeInt, 0, width, height, width, span)) return 0;
+  uint32_t* pixels = ArrayRange(args[5]).data<uint32_t>();
+  const uint32_t* settings = recordBody(args[0], code == kAlphaFromBrightness ? "IIIIIIII" : code == kSetAlpha ? "IIIIII" : "IIII");
+  switch (code) {
+    case kSetAlpha:
+      if (settings != nullptr) setAlpha(settings, args[1], pixels, width, height);
+      return 0;
+    case kScaleAlpha:
+      for (int32_t i = 0; settings != nullptr && i < span; ++i) {
+        int64_t scaled = (int64_t{static_cast<int32_t>(settings[4])} * (pixels[i] >> 24)) >> 8;
+        pixels[i] = withAlpha(pixels[i], static_cast<uint32_t>(std::clamp<int64_t>(scaled, 0, 255)));
+      }
+      return 0;
+    case kAlphaFromBrightness:
+      if (settings != nullptr) alphaFromBrightness(settings, pixels, span);
+      return 0;
+    case kColourClear: {
+      const uint32_t* colour = recordBody(args[0], "III");
+      uint32_t rgb = colour == nullptr ? 0
+                                       : ((colour[1] & 0xFF) << 16) | ((colour[2] & 0xFF) << 8) | (colour[3] & 0xFF);
+      for (int32_t i = 0; i < span; ++i) {
+        if ((pixels[i] >> 24) == 0) pixels[i] = rgb;
+      }
+      return 0;
+    }
+    case kRotateClockwise:
+    case kRotateHalf:
+    case kRotateCounterClockwise: {
+      // The result goes to the first object's array (which may be X).
+      int32_t outSpan = 0;
+      if (!checkRows(args[0], kTypeInt, 0, width, height, width, outSpan)) return 0;
+      std::vector<uint32_t> turned(static_cast<size_t>(span));
+      turn(code, pixels, width, height, turned.data());
+      std::copy(turned.begin(), turned.end(), ArrayRange(args[0]).data<uint32_t>());
+      return 0;
+    }
+    case kMirrorRows:
+    case kMirrorColumns: {
+      std::vector<uint32_t> turned(static_cast<size_t>(span));
+      turn(code, pixels, width, height, turned.data());
+      std::copy(turned.begin(), turned.end(), pixels);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+// (colour, key 1, key 2, source, offset, width, height, destination,
+// offset, width, height): per destination pixel a block of the source
+// (split by remainder accumulation); n = pixels that are neither key:
+// 0x00FFFFFF for none, the colour opaque for all, else alpha 255 / size x n.
+uint32_t nativeMaskFromCoverage(uint32_t* args) {
+  uint32_t colour = args[0];
+  uint32_t key1 = rgbOf(args[1]);
+  uint32_t key2 = rgbOf(args[2]);
+  int32_t width = argument(args, 5), height = argument(args, 6);
+  int32_t outWidth = argument(args, 9), outHeight = argument(args, 10);
+  int32_t span = 0;
+  int32_t outSpan = 0;
+  if (!checkRows(args[3], kTypeInt, argument(args, 4), width, height, width, span) ||
+      !checkRows(args[7], kTypeInt, argument(args, 8), outWidth, outHeight, outWidth, outSpan) || span == 0 ||
+      outSpan == 0) {
+    return 0;
+  }
+  const uint32_t* source = ArrayRange(args[3]).data<uint32_t>() + argument(args, 4);
+  uint32_t* out = ArrayRange(args[7]).data<uint32_t>() + argument(args, 8);
+  for (int32_t ty = 0; ty < outHeight; ++ty) {
+    int64_t top = int64_t{ty} * height / outHeight;
+    int64_t bottom = std::max(int64_t{ty + 1} * height / outHeight, top + 1);
+    for (int32_t tx = 0; tx < outWidth; ++tx) {
+      int64_t left = int64_t{tx} * width / outWidth;
+      int64_t right = std::max(int64_t{tx + 1} * width / outWidth, left + 1);
+      int64_t covered = 0;
+      int64_t size = 0;
+      for (int64_t y = top; y < bottom && y < height; ++y) {
+        for (int64_t x = left; x < right && x < width; ++x, ++size) {
+          uint32_t rgb = rgbOf(source[y * width + x]);
+          if (rgb != key1 && rgb != key2) ++covered;
+        }
+      }
+      uint32_t& pixel = out[int64_t{ty} * outWidth + tx];
+      if (covered == 0) {
+        pixel = 0x00FFFFFF;
+      } else if (covered == size) {
+        pixel = withAlpha(colour, 255);
+      } else {
+        pixel = withAlpha(colour, static_cast<uint32_t>(255 / size * covered));
+      }
+    }
+  }
+  return 0;
+}
+
+constexpr NativeMethodEntry kPixelNatives[] = {
+    {0xce8979dc, nativeAlphaKind, "([IIIII)I", kStaticNative},
+    {0xf6956811, nativeGreyOut, "([IIIII)V", kStaticNative},
+    {0xba12f001, nativePixelBufferOp, "(Ljava/lang/Object;Ljava/lang/Object;III[I)V", kStaticNative},
+    {0xe5d434db, nativeMaskFromCoverage, "(III[IIII[IIII)V", kStaticNative},
+};
+
+}  // namespace
+
+NativeRows pixelNatives() { return kPixelNatives; }
+
+}  // namespace ixo
