@@ -65,7 +65,8 @@ class SurfaceRegion : public SurfaceBase {
 // nothing was drawn.
 bool drawImageScaled(GraphicsContext& context, SurfaceBase& source, PixelRect from, PixelRect to, int32_t flags);
 
-// The graphics context of a printer page is made by the print job's
-// natives; a view draws into it like into any other context.
+// Printer pages: the print job's natives make a GraphicsContext over a
+// target with neither window nor image whose device context is the
+// page's; views and scaled drawing then work on it unchanged.
 
 }  // namespace ixo
