@@ -61,6 +61,7 @@ enum PixelBufferOp : int32_t {
   kScaleAlpha = 2,
   kAlphaFromBrightness = 5,
   kColourClear = 6,
+  kResizeNearest = 4,
   kRotateClockwise = 11,
   kRotateHalf = 12,
   kRotateCounterClockwise = 13,
@@ -132,6 +133,53 @@ void alphaFromBrightness(const uint32_t* settings, uint32_t* pixels, int64_t cou
   }
 }
 
+// Field n of the object when its class declares a reference there; else 0.
+uint32_t referenceField(uint32_t object, uint32_t n) {
+  uint32_t* body = checkedObjectBody(object);
+  if (body == nullptr || isArrayBody(body) || !isReferenceDescriptor(instanceSlotDescriptor(bodyClass(body), n - 1))) {
+    return 0;
+  }
+  return body[n];
+}
+
+// The source index of each of `destination` indices: each source index
+// repeats while an accumulator, growing by the source count per copy, stays
+// below the destination count, which is then taken off it.
+std::vector<int32_t> nearestMap(int32_t source, int32_t destination) {
+  std::vector<int32_t> map;
+  map.reserve(static_cast<size_t>(destination));
+  int64_t accumulated = 0;
+  for (int32_t s = 0; s < source && std::ssize(map) < destination; ++s) {
+    for (; accumulated < destination && std::ssize(map) < destination; accumulated += source) map.push_back(s);
+    accumulated -= destination;
+  }
+  while (std::ssize(map) < destination) map.push_back(source - 1);
+  return map;
+}
+
+// Code 4: the rectangle (second object's field 4: x, y, width, height) of
+// X, clipped to X, resized to the size in the second object's field 5
+// (fields 3 and 4) into the first object's int[].
+void resizeNearest(const uint32_t* args, const uint32_t* pixels, int32_t width, int32_t height) {
+  const uint32_t* from = recordBody(referenceField(args[1], 4), "IIII");
+  const uint32_t* size = recordBody(referenceField(args[1], 5), "IIII");
+  if (from == nullptr || size == nullptr) return;
+  PixelRect rect = intersect(PixelRect{0, static_cast<int32_t>(from[1]), static_cast<int32_t>(from[2]),
+                                       static_cast<int32_t>(from[3]), static_cast<int32_t>(from[4])},
+                             PixelRect{0, 0, 0, width, height});
+  auto outWidth = static_cast<int32_t>(size[3]);
+  auto outHeight = static_cast<int32_t>(size[4]);
+  int32_t span = 0;
+  if (rect.width == 0 || !checkRows(args[0], kTypeInt, 0, outWidth, outHeight, outWidth, span) || span == 0) return;
+  std::vector<int32_t> columns = nearestMap(rect.width, outWidth);
+  std::vector<int32_t> rows = nearestMap(rect.height, outHeight);
+  uint32_t* out = ArrayRange(args[0]).data<uint32_t>();
+  for (int32_t y = 0; y < outHeight; ++y) {
+    const uint32_t* row = pixels + int64_t{rect.y + rows[y]} * width + rect.x;
+    for (int32_t x = 0; x < outWidth; ++x) out[int64_t{y} * outWidth + x] = row[columns[x]];
+  }
+}
+
 // Codes 11-15 into `out` (11 and 13 make it height wide).
 void turn(int32_t code, const uint32_t* in, int32_t width, int32_t height, uint32_t* out) {
   for (int32_t y = 0; y < height; ++y) {
@@ -170,6 +218,9 @@ uint32_t nativePixelBufferOp(uint32_t* args) {
         int64_t scaled = (int64_t{static_cast<int32_t>(settings[4])} * (pixels[i] >> 24)) >> 8;
         pixels[i] = withAlpha(pixels[i], static_cast<uint32_t>(std::clamp<int64_t>(scaled, 0, 255)));
       }
+      return 0;
+    case kResizeNearest:
+      resizeNearest(args, pixels, width, height);
       return 0;
     case kAlphaFromBrightness:
       if (settings != nullptr) alphaFromBrightness(settings, pixels, span);

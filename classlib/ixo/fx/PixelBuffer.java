@@ -42,6 +42,28 @@ public class PixelBuffer implements ImageData {
         return turned;
     }
 
+    /** The rectangle of these pixels resized to width x height by repeating or dropping pixels. */
+    public PixelBuffer resized(Rect from, int width, int height) {
+        PixelBuffer resized = new PixelBuffer(width, height);
+        pixelBufferOp_mmmnnnn(resized.buffer, new ResizeSettings(from, new Rect(0, 0, width, height)), 4,
+                this.width, this.height, buffer);
+        return resized;
+    }
+
+    /** What the resize reads by position: the source rectangle in field 4, the size in field 5. */
+    static final class ResizeSettings {
+        int unused1;
+        int unused2;
+        int unused3;
+        Rect from;
+        Rect size;
+
+        ResizeSettings(Rect from, Rect size) {
+            this.from = from;
+            this.size = size;
+        }
+    }
+
     /** Mirrors the pixels in place: each row, or the rows top to bottom. */
     public void mirror(boolean rows) {
         pixelBufferOp_mmmnnnn(null, null, rows ? 15 : 14, width, height, buffer);

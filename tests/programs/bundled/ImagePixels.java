@@ -187,6 +187,10 @@ public class ImagePixels {
             }
         });
 
+        PixelBuffer grown = numbered(2, 3).resized(new Rect(0, 1, 2, 2), 4, 3);
+        System.out.println("resized " + hex(grown.buffer, 0, 12));
+        System.out.println("resized from outside " + hex(numbered(2, 2).resized(new Rect(1, 1, 5, 5), 2, 1).buffer, 0, 2));
+
         int[] mask = new int[1];
         Coverage_aaZd.mask(0x123456, 0xffffff, 0xfffffe, new int[] {-1, -1, -2, -1}, 0, 2, 2, mask, 0, 1, 1);
         System.out.println("uncovered " + Integer.toHexString(mask[0]));
