@@ -61,6 +61,7 @@ enum PixelBufferOp : int32_t {
   kScaleAlpha = 2,
   kAlphaFromBrightness = 5,
   kColourClear = 6,
+  kDrawBuffer = 3,
   kResizeNearest = 4,
   kRotateClockwise = 11,
   kRotateHalf = 12,
@@ -180,6 +181,75 @@ void resizeNearest(const uint32_t* args, const uint32_t* pixels, int32_t width, 
   }
 }
 
+// One channel of code 3's blend: the source's share plus what is left of
+// the destination's (nothing of a fully transparent destination).
+int32_t blendChannel(int32_t source, int32_t destination, int32_t alpha, int32_t destinationAlpha) {
+  int32_t value = (source * alpha) >> 8;
+  if (destinationAlpha > 0) {
+    int32_t under = destinationAlpha == 255 ? destination : (destination * destinationAlpha) >> 8;
+    value += under - ((under * alpha) >> 8);
+  }
+  return std::max(value, 0) & 0xFF;
+}
+
+uint32_t blendOver(uint32_t source, uint32_t destination) {
+  int32_t alpha = static_cast<int32_t>(source >> 24);
+  int32_t destinationAlpha = static_cast<int32_t>(destination >> 24);
+  if (alpha == 255) return source;
+  if (alpha == 0) return destination;
+  int32_t shown = (alpha * 255) >> 8;
+  int32_t under = (destinationAlpha * 255) >> 8;
+  int32_t resultAlpha = destinationAlpha == 255 ? 255
+                        : destinationAlpha == 0 ? shown
+                                                : shown + under - ((under * alpha) >> 8);
+  uint32_t result = static_cast<uint32_t>(std::clamp(resultAlpha, 0, 255)) << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int32_t channel = blendChannel(static_cast<int32_t>((source >> shift) & 0xFF),
+                                   static_cast<int32_t>((destination >> shift) & 0xFF), alpha, destinationAlpha);
+    result |= static_cast<uint32_t>(channel) << shift;
+  }
+  return result;
+}
+
+// Code 3: the PixelBuffer given as first object drawn into X at the
+// position of the second object's field 4 (x, y, mode), clipped to X and
+// to the buffer's array; a byte[] in the second object's field 5 has one
+// bit per source pixel (row after row, most significant bit first) and
+// draws only where it is set. Mode 2 copies (with bit 31 set, only pixels
+// that are not fully transparent), mode 1 blends.
+void drawBuffer(const uint32_t* args, uint32_t* pixels, int32_t width, int32_t height) {
+  const uint32_t* buffer = recordBody(args[0], "LII");
+  const uint32_t* place = recordBody(referenceField(args[1], 4), "III");
+  if (buffer == nullptr || place == nullptr) return;
+  ArrayRange sourceArray(buffer[1]);
+  uint32_t maskHandle = referenceField(args[1], 5);
+  ArrayRange maskArray(maskHandle);
+  if (!sourceArray.check(kTypeInt) || (maskHandle != 0 && !maskArray.check(kTypeByte))) return;
+  auto sourceWidth = static_cast<int32_t>(buffer[2]);
+  auto sourceHeight = static_cast<int32_t>(buffer[3]);
+  auto mode = static_cast<int32_t>(place[3]);
+  bool visibleOnly = (place[3] & 0x80000000u) != 0;
+  int32_t kind = mode & 0x7FFFFFFF;
+  if (sourceWidth < 1 || sourceHeight < 1 || (kind != 1 && kind != 2)) return;
+  const uint32_t* source = sourceArray.data<uint32_t>();
+  const uint8_t* mask = maskHandle != 0 ? maskArray.data() : nullptr;
+  for (int32_t sy = 0; sy < sourceHeight; ++sy) {
+    int64_t ty = int64_t{static_cast<int32_t>(place[2])} + sy;
+    for (int32_t sx = 0; ty >= 0 && ty < height && sx < sourceWidth; ++sx) {
+      int64_t tx = int64_t{static_cast<int32_t>(place[1])} + sx;
+      int64_t at = int64_t{sy} * sourceWidth + sx;
+      if (tx < 0 || tx >= width || at >= sourceArray.length()) continue;
+      if (mask != nullptr && ((at >> 3) >= maskArray.length() || (mask[at >> 3] & (0x80 >> (at & 7))) == 0)) continue;
+      uint32_t& target = pixels[ty * width + tx];
+      if (kind == 1) {
+        target = blendOver(source[at], target);
+      } else if (!visibleOnly || (source[at] >> 24) != 0) {
+        target = source[at];
+      }
+    }
+  }
+}
+
 // Codes 11-15 into `out` (11 and 13 make it height wide).
 void turn(int32_t code, const uint32_t* in, int32_t width, int32_t height, uint32_t* out) {
   for (int32_t y = 0; y < height; ++y) {
@@ -218,6 +288,9 @@ uint32_t nativePixelBufferOp(uint32_t* args) {
         int64_t scaled = (int64_t{static_cast<int32_t>(settings[4])} * (pixels[i] >> 24)) >> 8;
         pixels[i] = withAlpha(pixels[i], static_cast<uint32_t>(std::clamp<int64_t>(scaled, 0, 255)));
       }
+      return 0;
+    case kDrawBuffer:
+      drawBuffer(args, pixels, width, height);
       return 0;
     case kResizeNearest:
       resizeNearest(args, pixels, width, height);

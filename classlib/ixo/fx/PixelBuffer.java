@@ -42,6 +42,46 @@ public class PixelBuffer implements ImageData {
         return turned;
     }
 
+    /** How draw puts pixels: copied, only those not fully transparent, or blended by alpha. */
+    public static final int COPY = 2;
+    public static final int COPY_VISIBLE = 0x80000002;
+    public static final int BLEND = 1;
+
+    /**
+     * Draws the other buffer's pixels into these at x, y (clipped); a mask,
+     * when given, has one bit per pixel of the other buffer, row after row,
+     * most significant bit first, and only pixels whose bit is set are drawn.
+     */
+    public void draw(PixelBuffer other, int x, int y, int mode, byte[] mask) {
+        pixelBufferOp_mmmnnnn(other, new DrawSettings(new Place(x, y, mode), mask), 3, width, height, buffer);
+    }
+
+    /** What draw reads by position: x, y, mode in field 4's record, the mask in field 5. */
+    static final class DrawSettings {
+        int unused1;
+        int unused2;
+        int unused3;
+        Place place;
+        byte[] mask;
+
+        DrawSettings(Place place, byte[] mask) {
+            this.place = place;
+            this.mask = mask;
+        }
+    }
+
+    static final class Place {
+        int x;
+        int y;
+        int mode;
+
+        Place(int x, int y, int mode) {
+            this.x = x;
+            this.y = y;
+            this.mode = mode;
+        }
+    }
+
     /** The rectangle of these pixels resized to width x height by repeating or dropping pixels. */
     public PixelBuffer resized(Rect from, int width, int height) {
         PixelBuffer resized = new PixelBuffer(width, height);

@@ -191,6 +191,26 @@ public class ImagePixels {
         System.out.println("resized " + hex(grown.buffer, 0, 12));
         System.out.println("resized from outside " + hex(numbered(2, 2).resized(new Rect(1, 1, 5, 5), 2, 1).buffer, 0, 2));
 
+        PixelBuffer under = new PixelBuffer(3, 1);
+        for (int i = 0; i < 3; i++) {
+            under.buffer[i] = 0xff000080;
+        }
+        PixelBuffer over = new PixelBuffer(new int[] {0x80ff0000, 0x00ffffff}, 2, 1);
+        under.draw(over, 1, 0, PixelBuffer.BLEND, null);
+        System.out.println("blended " + hex(under.buffer, 0, 3));
+        PixelBuffer clear = new PixelBuffer(3, 1);
+        clear.draw(over, -1, 0, PixelBuffer.COPY_VISIBLE, null);
+        clear.draw(over, 0, 0, PixelBuffer.COPY, new byte[] {0x40});
+        System.out.println("copied through a mask " + hex(clear.buffer, 0, 3));
+        PixelBuffer empty = new PixelBuffer(1, 1);
+        empty.draw(over, 0, 0, PixelBuffer.BLEND, null);
+        System.out.println("blended onto nothing " + hex(empty.buffer, 0, 1));
+        outside("drawn from a short array", new Runnable() {
+            public void run() {
+                new PixelBuffer(2, 2).draw(new PixelBuffer(new int[1], 3, 3), 0, 0, PixelBuffer.COPY, null);
+            }
+        });
+
         int[] mask = new int[1];
         Coverage_aaZd.mask(0x123456, 0xffffff, 0xfffffe, new int[] {-1, -1, -2, -1}, 0, 2, 2, mask, 0, 1, 1);
         System.out.println("uncovered " + Integer.toHexString(mask[0]));
