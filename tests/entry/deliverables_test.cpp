@@ -70,6 +70,18 @@ std::pair<int, std::string> runCapturing(const std::string& command) {
 // that cannot be found) stops with the "Program Error" box (printed by the
 // console host), naming the class, and the program ends with a failure's
 // status instead of running on without it.
+// The libraries that only drawing, the registry and locale data need are
+// opened on first use, not at start: no deliverable names them as needed.
+TEST(Deliverables, LibrariesOfLaterServicesAreNotLinked) {
+  for (const char* name : {"libixo.so", "libixow.so"}) {
+    auto [status, dynamic] = runCapturing("readelf -d " + buildDir + "/" + name);
+    ASSERT_EQ(status, 0) << dynamic;
+    for (const char* library : {"sqlite", "icu", "cairo", "freetype", "fontconfig"}) {
+      EXPECT_EQ(dynamic.find(library), std::string::npos) << name << " needs " << library;
+    }
+  }
+}
+
 TEST(Deliverables, AFailedStartNamesTheClassAndEndsWithAFailure) {
   char pattern[] = "/tmp/ixo-start-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
