@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -13,10 +14,44 @@
 
 namespace {
 
-// A reservation and the protection of each of its pages (0: not committed).
+// The protection of each page of a reservation (0: not committed), kept
+// only for the span from its lowest to its highest page ever committed:
+// pages outside it are not committed. So a large reservation of which
+// little is used, wherever in it, costs no more than what is used.
+class PageTable {
+ public:
+  BYTE protection(uintptr_t page) const {
+    return page >= first_ && page - first_ < pages_.size() ? pages_[page - first_] : 0;
+  }
+
+  // Sets pages [from, to) to the protection.
+  void set(uintptr_t from, uintptr_t to, BYTE protect) {
+    if (protect != 0) cover(from, to);
+    uintptr_t end = first_ + pages_.size();
+    for (uintptr_t page = std::max(from, first_); page < std::min(to, end); ++page) pages_[page - first_] = protect;
+  }
+
+ private:
+  void cover(uintptr_t from, uintptr_t to) {
+    if (pages_.empty()) {
+      first_ = from;
+      pages_.assign(to - from, 0);
+      return;
+    }
+    if (from < first_) {
+      pages_.insert(pages_.begin(), first_ - from, 0);
+      first_ = from;
+    }
+    if (to - first_ > pages_.size()) pages_.resize(to - first_, 0);
+  }
+
+  uintptr_t first_ = 0;
+  std::vector<BYTE> pages_;
+};
+
 struct Reservation {
   uintptr_t size;
-  std::vector<BYTE> pages;
+  PageTable pages;
 };
 
 struct Reservations {
@@ -74,7 +109,7 @@ Reservation* findRange(Reservations& all, uintptr_t address, SIZE_T size, uintpt
 }
 
 void markPages(Reservation& reservation, uintptr_t base, uintptr_t start, uintptr_t end, BYTE protect) {
-  for (uintptr_t page = start; page < end; page += pageSize()) reservation.pages[(page - base) / pageSize()] = protect;
+  reservation.pages.set((start - base) / pageSize(), (end - base) / pageSize(), protect);
 }
 
 // Maps a new reservation of size bytes at base (0: anywhere, aligned to the
@@ -105,7 +140,7 @@ LPVOID reserve(Reservations& all, uintptr_t address, SIZE_T size) {
   if (limit > 0 && length > limit) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
   void* at = mapReservation(base, length);
   if (at == nullptr) return nullptr;
-  all.byBase[reinterpret_cast<uintptr_t>(at)] = Reservation{length, std::vector<BYTE>(length / pageSize(), 0)};
+  all.byBase[reinterpret_cast<uintptr_t>(at)] = Reservation{length, {}};
   return at;
 }
 
@@ -185,12 +220,14 @@ BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, DWORD* oldPro
   Reservation* reservation = findRange(all, reinterpret_cast<uintptr_t>(address), size, start, end, base);
   if (reservation == nullptr) return SetLastError(ERROR_INVALID_ADDRESS), FALSE;
   for (uintptr_t page = start; page < end; page += pageSize()) {
-    if (reservation->pages[(page - base) / pageSize()] == 0) return SetLastError(ERROR_INVALID_ADDRESS), FALSE;
+    if (reservation->pages.protection((page - base) / pageSize()) == 0) {
+      return SetLastError(ERROR_INVALID_ADDRESS), FALSE;
+    }
   }
   if (mprotect(reinterpret_cast<void*>(start), end - start, protection) != 0) {
     return win32::setLastErrorFromErrno(), FALSE;
   }
-  *oldProtect = reservation->pages[(start - base) / pageSize()];
+  *oldProtect = reservation->pages.protection((start - base) / pageSize());
   markPages(*reservation, base, start, end, static_cast<BYTE>(newProtect));
   return TRUE;
 }

@@ -65,6 +65,30 @@ TEST_F(Win32VirtualMemory, ProtectionChangesOnlyCommittedPages) {
   EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
 }
 
+// The page states are kept only around what was committed: commits far
+// into a reservation, then below and above it, and decommits on either
+// side of them, each leave exactly their own pages committed.
+TEST_F(Win32VirtualMemory, PageStatesFollowCommitsAnywhereInTheReservation) {
+  char* base = static_cast<char*>(VirtualAlloc(nullptr, 64 * granule, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(base, nullptr);
+  DWORD old = 0;
+  for (SIZE_T at : {40 * granule, 2 * granule, 60 * granule}) {
+    ASSERT_NE(VirtualAlloc(base + at, page, MEM_COMMIT, PAGE_READWRITE), nullptr) << at;
+  }
+  ASSERT_TRUE(VirtualFree(base, page, MEM_DECOMMIT));
+  ASSERT_TRUE(VirtualFree(base + 63 * granule, page, MEM_DECOMMIT));
+  for (SIZE_T at : {2 * granule, 40 * granule, 60 * granule}) {
+    EXPECT_TRUE(VirtualProtect(base + at, page, PAGE_READONLY, &old)) << at;
+    EXPECT_EQ(old, PAGE_READWRITE) << at;
+  }
+  for (SIZE_T at : {SIZE_T{0}, granule, 2 * granule + page, 39 * granule, 61 * granule, 63 * granule}) {
+    EXPECT_FALSE(VirtualProtect(base + at, page, PAGE_READONLY, &old)) << at;
+  }
+  ASSERT_TRUE(VirtualFree(base + 40 * granule, page, MEM_DECOMMIT));
+  EXPECT_FALSE(VirtualProtect(base + 40 * granule, page, PAGE_READONLY, &old));
+  EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+}
+
 TEST_F(Win32VirtualMemory, BadRequestsAreRefused) {
   char* base = static_cast<char*>(VirtualAlloc(nullptr, granule, MEM_RESERVE, PAGE_READWRITE));
   ASSERT_NE(base, nullptr);
