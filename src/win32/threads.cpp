@@ -39,11 +39,19 @@ void* threadStart(void* argument) {
   delete held;
   ThreadObject& self = *currentThreadObject;
   self.id = GetCurrentThreadId();
+  self.id.notify_all();
   DWORD code = self.routine(self.parameter);
   self.exitCode = code;
   self.set();
   currentThreadObject.reset();
   return nullptr;
+}
+
+// The id is known once the thread runs (its first step, before anything
+// can end it); callers that ask for it sleep until then.
+DWORD awaitThreadId(ThreadObject& object) {
+  object.id.wait(0);
+  return object.id;
 }
 
 std::shared_ptr<ThreadObject> threadFromHandle(HANDLE thread) {
@@ -97,12 +105,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stackSize, LPTHREAD_START_ROUTI
     win32::setLastErrorFromErrno(err == EAGAIN ? ENOMEM : err);
     return nullptr;
   }
-  // The id is known once the thread runs; callers that ask for it wait the
-  // few microseconds that takes.
-  if (threadId != nullptr) {
-    while (object->id.load() == 0 && !object->isSignalled()) sched_yield();
-    *threadId = object->id;
-  }
+  if (threadId != nullptr) *threadId = awaitThreadId(*object);
   return handle;
 }
 
@@ -145,8 +148,7 @@ DWORD GetThreadId(HANDLE thread) {
   if (thread == currentThreadPseudo) return GetCurrentThreadId();
   auto object = threadFromHandle(thread);
   if (object == nullptr) return 0;
-  while (object->id.load() == 0 && !object->isSignalled()) sched_yield();
-  return object->id;
+  return awaitThreadId(*object);
 }
 
 void Sleep(DWORD milliseconds) {
