@@ -51,7 +51,9 @@ bool Lock::release() {
   if (--holdCount == 0) {
     ownerHandle = nullptr;
     ownerId = 0;
-    eventLock.signal();
+    // A waiter counts itself under the critical section before it waits,
+    // so with none counted there is nobody to wake.
+    if (waiterCount > 0) eventLock.signal();
   }
   return true;
 }
