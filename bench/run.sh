@@ -169,6 +169,16 @@ for machine in ixo xint; do
   esac
   printf "  %-6s %10s ms  net %8s ms %10s KB\n" "$machine" "$t" "$net" "$(peak_rss)"
 done
+# Instructions are a measure of start-up that load on the machine does not
+# blur: callgrind counts every one executed, the dynamic loader's included.
+if command -v valgrind >/dev/null 2>&1; then
+  instructions=$(cd "$work/run" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$ixo" -cp "$classes" Hello 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
+  echo "  ixo Hello executes ${instructions:-?} instructions (valgrind --tool=callgrind)"
+else
+  echo "  (valgrind not installed: no instruction count of Hello)"
+fi
 echo
-echo "goals: geomean ixo/Xint <= 0.8, ixo/zero <= 1.0; Hello on ixo under 10 ms and 5 MB (5120 KB)"
+echo "goals: geomean ixo/Xint <= 0.8, ixo/zero <= 1.0; Hello on ixo under 10 ms and 5 MB (5120 KB),"
+echo "       at most 3 million instructions"
 exit "$status"
