@@ -50,9 +50,9 @@ constexpr uint32_t kOpaqueScaler = 0x2000000;
 
 enum ScanLineType : int32_t { kByteLines = 1, kIntLines = 2 };
 
-// The bridge's classes; a missing one is null (and so is every class when
-// ImageObject or ImageDataInfo is missing: the bridge then binds to
-// nothing).
+// The bridge's classes; a missing one is null. A lookup that loads clears
+// them all when ImageObject or ImageDataInfo is missing: the bridge then
+// binds to nothing.
 struct BridgeClasses {
   ClassRecord* imageObject = nullptr;
   ClassRecord* pixelBuffer = nullptr;
@@ -60,21 +60,27 @@ struct BridgeClasses {
   ClassRecord* info = nullptr;
 };
 
-ClassRecord* bridgeClass(ByteView name) {
+// With `load` a class not loaded yet is found and loaded; without, only
+// a loaded class is answered (a consumer may be made on a worker thread,
+// which must not run class initialisers, and an object of a class not
+// loaded cannot exist).
+ClassRecord* bridgeClass(ByteView name, bool load) {
   ClassRecord* record = findLoadedClass(name);
-  if (record == nullptr) record = findClass(name, 0);
-  // A missing class raises nothing for the caller.
-  if (record == nullptr) clearPendingException();
+  if (record == nullptr && load) {
+    record = findClass(name, 0);
+    // A missing class raises nothing for the caller.
+    if (record == nullptr) clearPendingException();
+  }
   return record;
 }
 
-BridgeClasses bridgeClasses() {
+BridgeClasses bridgeClasses(bool load) {
   BridgeClasses classes;
-  classes.imageObject = bridgeClass(kImageObjectClass);
-  classes.info = bridgeClass(kInfoClass);
-  if (classes.imageObject == nullptr || classes.info == nullptr) return BridgeClasses{};
-  classes.pixelBuffer = bridgeClass(kPixelBufferClass);
-  classes.scaler = bridgeClass(kScalerClass);
+  classes.imageObject = bridgeClass(kImageObjectClass, load);
+  classes.info = bridgeClass(kInfoClass, load);
+  if (load && (classes.imageObject == nullptr || classes.info == nullptr)) return BridgeClasses{};
+  classes.pixelBuffer = bridgeClass(kPixelBufferClass, load);
+  classes.scaler = bridgeClass(kScalerClass, load);
   return classes;
 }
 
@@ -144,7 +150,7 @@ PixelRect readLanguageRect(uint32_t object) {
 
 ImageDataInfoReader::ImageDataInfoReader(uint32_t object) : object(object) {
   VmLockGuard vm;
-  BridgeClasses classes = bridgeClasses();
+  BridgeClasses classes = bridgeClasses(true);
   ClassRecord* record = ObjectRef(object).classOf();
   if (record == nullptr || classes.info == nullptr) return;
   if (isA(record, classes.imageObject)) {
@@ -216,9 +222,9 @@ void ImageDataInfoReader::describe() {
 JavaImageData::JavaImageData(uint32_t object) {
   VmLockGuard vm;
   object_.set(object);
-  BridgeClasses classes = bridgeClasses();
+  BridgeClasses classes = bridgeClasses(false);
   ClassRecord* record = ObjectRef(object).classOf();
-  if (record == nullptr || classes.info == nullptr) return;
+  if (record == nullptr) return;
   if (isA(record, classes.imageObject)) {
     peer_ = ObjectRef(object).peerAs<SurfaceBase>(PeerKind::kImage);
     if (peer_ != nullptr) {
