@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -332,6 +333,24 @@ TEST_F(ImageDataTest, ScanLinesNeverOverrunTheCallersLines) {
     return 0u;
   });
   EXPECT_EQ(raised(), "");
+}
+
+// A decoder on a worker thread writes into a pixel buffer: the consumer
+// takes the VmLock itself.
+TEST_F(ImageDataTest, AWorkerThreadFeedsAPixelBuffer) {
+  uint32_t buffer = make("buffer", "(II)Ljava/lang/Object;", {2, 2});
+  pushNativeRoot(buffer);
+  int32_t count = vmLock().releaseAll();
+  std::thread worker([buffer] {
+    JavaImageData sink(buffer);
+    const uint32_t words[] = {5, 6, 7, 8};
+    EXPECT_TRUE(sink.putRect(words, PixelRect{0, 0, 0, 2, 2}, 2));
+    sink.rowsComplete();
+  });
+  worker.join();
+  vmLock().reenter(count);
+  popNativeRoot();
+  EXPECT_EQ(intField(buffer, "buffer"), (std::vector<uint32_t>{5, 6, 7, 8}));
 }
 
 // The consumer holds the peer counted: the image letting go of it meanwhile
