@@ -1,20 +1,18 @@
 #include "gui/image_natives.h"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "gui/image_data.h"
 #include "gui/image_peer.h"
 #include "gui/image_scaler.h"
 #include "gui/pixel_arrays.h"
+#include "gui/native_window.h"
 #include "gui/pixel_conversion.h"
 #include "gui/surface_views.h"
-#include "gui/native_window.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
 
 namespace ixo {
 

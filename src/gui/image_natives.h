@@ -1,6 +1,9 @@
-// The image natives of ixo/fx/Image: making the image peer (field 1) of
-// the size and type asked, or of a window's device format, reading and
-// writing its pixels as 0xAARRGGBB words, and its properties.
+// The image natives: making the peer (field 1) of an ixo/fx/Image of the
+// size and type asked, or of a window's device format, and of a view
+// image over a graphics' rectangle; reading and writing the pixels and
+// scan lines of any image data through native copies of the checked array
+// ranges; converting between scan lines and 0xAARRGGBB words; scaling one
+// image data into another; an image's properties.
 #pragma once
 
 #include "vm/native_binding.h"
