@@ -128,6 +128,11 @@ BOOL DragQueryPoint(HDROP drop, POINT* point) {
   return TRUE;
 }
 
+void DragFinish(HDROP drop) {
+  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+  win32::desktopSeams().drops.erase(keyOf(drop));
+}
+
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {
   if (win32::refuseWideCall()) return 0;
   return queryDroppedFile(drop, index, buffer, size, [](const std::u16string& name) { return name; });

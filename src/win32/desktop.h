@@ -46,6 +46,8 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 
 // Where the files were dropped, in the window's client coordinates.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
+// Frees the drop; its handle is stale afterwards.
+void DragFinish(HDROP drop);
 // Index 0xFFFFFFFF: the number of files. Otherwise, without a buffer, the
 // length of that file's name in units (no NUL); with one, copies at most
 // size - 1 units and a NUL and answers the units copied. 0 for an index

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/gui/input_script.h"
 #include "win32/gui/window_system.h"
 
 namespace win32::gui {
@@ -68,6 +69,7 @@ class HeadlessBackend : public Backend {
   void windowChanged(HWND) override {}
   void windowDestroyed(HWND) override {}
   void windowPainted(HWND window) override {
+    notePaintForScript();
     const char* file = std::getenv("IXO_SCREENSHOT");
     if (file != nullptr && *file != 0) takeScreenshot(file, window);
   }
@@ -86,6 +88,7 @@ BackendKind chooseBackendKind() {
 Backend& backend() {
   static Backend* chosen = [] {
     chooseBackendKind();
+    startInputScript();
     return static_cast<Backend*>(new HeadlessBackend);
   }();
   return *chosen;

@@ -12,6 +12,9 @@
 // paint, its client area is written to the file as a binary PPM (P6) and
 // the process ends with status 0. It shows what a program draws without a
 // display.
+//
+// IXO_INPUT_SCRIPT=<file>: input played against the windows as a user
+// would (win32/gui/input_script.h).
 #pragma once
 #include "win32/gui/gui_types.h"
 

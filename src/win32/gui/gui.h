@@ -4,6 +4,7 @@
 #include "win32/gui/backend.h"
 #include "win32/gui/backing_store.h"
 #include "win32/gui/cursors.h"
+#include "win32/gui/edit_control.h"
 #include "win32/gui/gui_types.h"
 #include "win32/gui/input.h"
 #include "win32/gui/message_queue.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/gui/windows.h"
 
@@ -27,8 +28,36 @@ RECT storeArea(HWND handle, bool wholeWindow) {
 BOOL injectInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Guard held(guiState().lock);
   if (findWindow(window) == nullptr) return FALSE;
-  noteInput(message, wParam);
+  noteInput(guiState().keys, message, wParam);
   return queueInput(window, message, wParam, lParam);
+}
+
+BOOL dropFiles(HWND handle, POINT client, const std::vector<std::u16string>& files) {
+  {
+    Guard held(guiState().lock);
+    Window* window = findWindow(handle);
+    if (window == nullptr || !(window->exStyle & WS_EX_ACCEPTFILES)) return FALSE;
+  }
+  HDROP drop = addTestDrop(TestDrop{client, files});
+  if (PostMessageW(handle, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) return TRUE;
+  DragFinish(drop);
+  return FALSE;
+}
+
+void runSizeMove(HWND handle, const std::vector<SIZE>& clientSizes) {
+  SendMessageW(handle, WM_ENTERSIZEMOVE, 0, 0);
+  for (SIZE size : clientSizes) {
+    RECT outer{0, 0, size.cx, size.cy};
+    {
+      Guard held(guiState().lock);
+      Window* window = findWindow(handle);
+      if (window == nullptr) return;
+      RECT insets = frameInsets(window->style, window->exStyle);
+      outer = RECT{0, 0, size.cx + insets.left + insets.right, size.cy + insets.top + insets.bottom};
+    }
+    SetWindowPos(handle, nullptr, 0, 0, outer.right, outer.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SendMessageW(handle, WM_EXITSIZEMOVE, 0, 0);
 }
 
 bool readPixels(HWND handle, Pixels& out, bool wholeWindow) {
@@ -87,7 +116,8 @@ void resetWindowSystem() {
     queue->input.clear();
     queue->quit = false;
   }
-  std::fill(std::begin(state.keys), std::end(state.keys), 0);
+  state.keys.fill(0);
+  if (ThreadQueue* queue = existingCurrentQueue()) queue->keys.fill(0);
   state.capture = nullptr;
   state.foreground = nullptr;
   state.cursor = nullptr;

@@ -4,6 +4,7 @@
 // Production code never calls these.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win32/gui/gui_types.h"
@@ -15,6 +16,15 @@ namespace win32::gui {
 // coalesce there. lParam of mouse messages is the client point. FALSE with
 // ERROR_INVALID_WINDOW_HANDLE for no such window.
 BOOL injectInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Drops files on a window that accepts them (DragAcceptFiles): posts
+// WM_DROPFILES with a drop of the files at the client point. FALSE when the
+// window is gone or does not accept files.
+BOOL dropFiles(HWND window, POINT client, const std::vector<std::u16string>& files);
+// Runs a size-move of the window as a user's drag would, from any thread:
+// WM_ENTERSIZEMOVE, the window's client area sized to each of the sizes in
+// turn (each sends WM_SIZE), WM_EXITSIZEMOVE.
+void runSizeMove(HWND window, const std::vector<SIZE>& clientSizes);
 
 struct Pixels {
   int width = 0;

@@ -13,32 +13,33 @@ namespace {
 // stops reading cannot make a queue grow without bound.
 constexpr size_t maxInputMessages = 10000;
 
-bool isDown(int virtualKey) { return (guiState().keys[virtualKey & 0xFF] & 0x80) != 0; }
+bool isDown(const KeyState& keys, int virtualKey) { return (keys[virtualKey & 0xFF] & 0x80) != 0; }
+bool isDown(int virtualKey) { return isDown(guiState().keys, virtualKey); }
 
-void noteKey(int virtualKey, bool down) {
-  uint8_t& key = guiState().keys[virtualKey & 0xFF];
+void noteKey(KeyState& keys, int virtualKey, bool down) {
+  uint8_t& key = keys[virtualKey & 0xFF];
   if (down && !(key & 0x80)) key ^= 0x01;
   key = down ? (key | 0x80) : (key & ~0x80);
   // The left and right keys also move the key they are a side of.
-  if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) noteKey(VK_SHIFT, down);
-  if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) noteKey(VK_CONTROL, down);
-  if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) noteKey(VK_MENU, down);
+  if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) noteKey(keys, VK_SHIFT, down);
+  if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) noteKey(keys, VK_CONTROL, down);
+  if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) noteKey(keys, VK_MENU, down);
 }
 
 }  // namespace
 
-void noteInput(UINT message, WPARAM wParam) {
+void noteInput(KeyState& keys, UINT message, WPARAM wParam) {
   switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: noteKey(static_cast<int>(wParam & 0xFF), true); break;
+    case WM_SYSKEYDOWN: noteKey(keys, static_cast<int>(wParam & 0xFF), true); break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: noteKey(static_cast<int>(wParam & 0xFF), false); break;
-    case WM_LBUTTONDOWN: noteKey(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: noteKey(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: noteKey(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: noteKey(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: noteKey(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: noteKey(VK_MBUTTON, false); break;
+    case WM_SYSKEYUP: noteKey(keys, static_cast<int>(wParam & 0xFF), false); break;
+    case WM_LBUTTONDOWN: noteKey(keys, VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: noteKey(keys, VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: noteKey(keys, VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: noteKey(keys, VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: noteKey(keys, VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: noteKey(keys, VK_MBUTTON, false); break;
     default: break;
   }
 }
@@ -70,12 +71,22 @@ char16_t punctuation(int virtualKey, bool shift) {
   return 0;
 }
 
+// The AltGr layer: the few keys that make a character with Ctrl+Alt.
+char16_t altGraph(int virtualKey) {
+  switch (virtualKey) {
+    case 'Q': return u'@';
+    case 'E': return 0x20AC;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
-char16_t characterForKey(int virtualKey) {
-  bool shift = isDown(VK_SHIFT);
-  bool control = isDown(VK_CONTROL);
-  bool capsLock = guiState().keys[VK_CAPITAL] & 0x01;
+char16_t characterForKey(int virtualKey, const KeyState& keys) {
+  bool shift = isDown(keys, VK_SHIFT);
+  bool control = isDown(keys, VK_CONTROL);
+  bool capsLock = keys[VK_CAPITAL] & 0x01;
+  if (control && isDown(keys, VK_MENU)) return altGraph(virtualKey);
   if (virtualKey >= 'A' && virtualKey <= 'Z') {
     if (control) return static_cast<char16_t>(virtualKey - 'A' + 1);
     return static_cast<char16_t>(shift != capsLock ? virtualKey : virtualKey + ('a' - 'A'));
@@ -86,16 +97,10 @@ char16_t characterForKey(int virtualKey) {
     case VK_TAB: return control ? 0 : u'\t';
     case VK_ESCAPE: return 0x1B;
     case VK_SPACE: return u' ';
-    case VK_MULTIPLY: return u'*';
-    case VK_ADD: return u'+';
-    case VK_SUBTRACT: return u'-';
-    case VK_DECIMAL: return u'.';
-    case VK_DIVIDE: return u'/';
     default: break;
   }
   if (control) return 0;
   if (virtualKey >= '0' && virtualKey <= '9') return shift ? u")!@#$%^&*("[virtualKey - '0'] : virtualKey;
-  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return static_cast<char16_t>(u'0' + virtualKey - VK_NUMPAD0);
   return punctuation(virtualKey, shift);
 }
 
@@ -117,7 +122,7 @@ bool queueInput(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 bool deliverKey(int virtualKey, bool down) {
   GuiState& state = guiState();
   Guard held(state.lock);
-  noteKey(virtualKey, down);
+  noteKey(state.keys, virtualKey, down);
   Window* foreground = state.foreground == nullptr ? nullptr : findWindow(state.foreground);
   if (foreground == nullptr) return false;
   HWND target = foreground->queue->focus != nullptr ? foreground->queue->focus : state.foreground;
@@ -133,7 +138,7 @@ bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
   GuiState& state = guiState();
   Guard held(state.lock);
   state.pointer = screen;
-  noteInput(message, 0);
+  noteInput(state.keys, message, 0);
   HWND target = state.capture != nullptr ? state.capture : under;
   Window* window = target == nullptr ? nullptr : findWindow(target);
   if (window == nullptr) return false;
@@ -155,7 +160,8 @@ using namespace win32::gui;
 
 SHORT GetKeyState(int virtualKey) {
   Guard held(guiState().lock);
-  uint8_t key = guiState().keys[virtualKey & 0xFF];
+  ThreadQueue* queue = existingCurrentQueue();
+  uint8_t key = (queue != nullptr ? queue->keys : guiState().keys)[virtualKey & 0xFF];
   return static_cast<SHORT>((key & 0x80 ? 0x8000 : 0) | (key & 0x01));
 }
 

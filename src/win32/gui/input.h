@@ -1,7 +1,9 @@
-// Keyboard state and the routing of input that a back-end delivers. Key
-// state is kept for the process: a back-end reports key transitions and
-// button presses here, and GetKeyState and GetAsyncKeyState both read it (the
-// headless desktop has one keyboard and one reader).
+// Keyboard state and the routing of input that a back-end delivers. The
+// desktop keeps the key state of the moment (a back-end reports key
+// transitions and button presses here; GetAsyncKeyState reads it), and each
+// thread keeps the state as of the last input message it took from its
+// queue (GetKeyState reads it, so a window procedure sees the modifiers
+// that were down when its key or click happened, not those of later input).
 //
 // Keyboard input goes to the focus window of the foreground window's thread
 // (to the foreground window when that thread has no focus), mouse input to
@@ -11,7 +13,8 @@
 #pragma once
 #include "win32/gui/gui_types.h"
 
-// 0x8000 while the key is down; bit 0x1 toggles at each press.
+// 0x8000 while the key is down; bit 0x1 toggles at each press. A thread
+// that has no queue reads the desktop's state.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 

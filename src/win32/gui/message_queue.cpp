@@ -86,7 +86,11 @@ bool takeTimer(ThreadQueue& queue, const Filter& filter, bool remove, MSG& out) 
 
 // The next message in GetMessage's order (the lock held).
 bool takeMessage(ThreadQueue& queue, const Filter& filter, bool remove, MSG& out) {
-  if (takeFrom(queue.posted, filter, remove, out) || takeFrom(queue.input, filter, remove, out)) return true;
+  if (takeFrom(queue.posted, filter, remove, out)) return true;
+  if (takeFrom(queue.input, filter, remove, out)) {
+    if (remove) noteInput(queue.keys, out.message, out.wParam);
+    return true;
+  }
   if (queue.quit) {
     out = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
     if (remove) queue.quit = false;
@@ -181,7 +185,8 @@ BOOL TranslateMessage(const MSG* message) {
   char16_t character;
   {
     Guard held(guiState().lock);
-    character = characterForKey(static_cast<int>(message->wParam & 0xFF));
+    ThreadQueue* queue = existingCurrentQueue();
+    character = characterForKey(static_cast<int>(message->wParam & 0xFF), queue != nullptr ? queue->keys : guiState().keys);
   }
   if (character == 0) return FALSE;
   UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

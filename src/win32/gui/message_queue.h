@@ -88,7 +88,9 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
 // (validating the update area ends it).
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Posts WM_CHAR (WM_SYSCHAR after WM_SYSKEYDOWN) for a key-down that makes
-// a character on a US keyboard; TRUE when it posted one.
+// a character with the thread's key state (the layout in window_system.h:
+// characterForKey); posted messages come before input, so the character
+// is the next message after its key-down. TRUE when it posted one.
 BOOL TranslateMessage(const MSG* message);
 // Calls the procedure of the message's window; the window must belong to
 // the calling thread. A WM_TIMER message whose lParam is a timer procedure

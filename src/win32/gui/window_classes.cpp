@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win32/errors.h"
+#include "win32/gui/edit_control.h"
 #include "win32/gui/window_system.h"
 #include "win32/text_answers.h"
 
@@ -108,7 +109,11 @@ std::shared_ptr<WindowClass> findClass(LPCWSTR name) {
       return windowClass;
     }
   }
-  return nullptr;
+  if (IS_INTRESOURCE(name) || !sameClassName(name, u"EDIT") || guiState().nextAtom == 0xFFFF) return nullptr;
+  std::shared_ptr<WindowClass> edit = editControlClass();
+  edit->atom = guiState().nextAtom++;
+  guiState().classes.push_back(edit);
+  return edit;
 }
 
 }  // namespace win32::gui

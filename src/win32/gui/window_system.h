@@ -6,6 +6,7 @@
 // drawing takes alone, holding the window record by a counted reference; the
 // only lock taken under a pixel lock is the font engine's (text).
 #pragma once
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,9 @@ class GuiObject {
 };
 
 struct ThreadQueue;
+
+// One byte a virtual key: bit 0x80 down, bit 0x01 toggled.
+using KeyState = std::array<uint8_t, 256>;
 
 struct WindowClass {
   std::u16string name;
@@ -68,6 +72,8 @@ struct Window : GuiObject {
   bool erase = false;
   bool destroying = false;
   bool alive = true;
+  // The own state of a system control (an EDIT's), owned with the record.
+  std::shared_ptr<GuiObject> control;
   BackingStore pixels;
 };
 
@@ -106,6 +112,9 @@ struct ThreadQueue {
   HWND active = nullptr;
   HWND focus = nullptr;
   int sendsRunning = 0;  // messages from other threads being run (InSendMessage)
+  // The key state as of the input message the thread took last (what
+  // GetKeyState answers); the desktop's own state runs ahead of it.
+  KeyState keys{};
 };
 
 // A system cursor or icon: its identifier.
@@ -130,7 +139,7 @@ struct GuiState {
   HWND capture = nullptr;
   HCURSOR cursor = nullptr;
   POINT pointer{0, 0};
-  uint8_t keys[256] = {};  // bit 0x80 down, bit 0x01 toggled
+  KeyState keys{};  // the desktop's (GetAsyncKeyState)
   std::map<uintptr_t, HANDLE> systemObjects;  // (kind << 32 | id) -> handle
 };
 
@@ -170,7 +179,8 @@ void releaseWindow(Window& window);
 // ---- Classes (the lock held) ----
 // Class names compare without regard to the case of ASCII letters.
 bool sameClassName(std::u16string_view a, std::u16string_view b);
-// A class by name or by atom (a name that is an integer resource).
+// A class by name or by atom (a name that is an integer resource). The
+// system's classes ("EDIT") join the list when first asked for by name.
 std::shared_ptr<WindowClass> findClass(LPCWSTR name);
 
 // ---- Procedures and messages ----
@@ -180,11 +190,13 @@ std::shared_ptr<WindowClass> findClass(LPCWSTR name);
 void sendOrNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Input (input.cpp; the lock held) ----
-// The character a key-down makes on a US keyboard with the current key
-// state, or 0.
-char16_t characterForKey(int virtualKey);
-// Keeps the key state in step with an input message.
-void noteInput(UINT message, WPARAM wParam);
+// The character a key-down makes with the key state given, or 0. The
+// layout is the US one with an AltGr layer: Ctrl and Alt held together are
+// AltGr (Q makes '@', E makes the euro sign); Ctrl with a letter makes its
+// control character; numeric keypad keys make none.
+char16_t characterForKey(int virtualKey, const KeyState& keys);
+// Keeps a key state in step with an input message.
+void noteInput(KeyState& keys, UINT message, WPARAM wParam);
 // Adds an input message to a window's owner queue, coalescing a mouse move
 // with one for the same window at the tail; false for no such window.
 bool queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,8 +15,9 @@ TEST_F(GuiInput, MouseInputGoesToTheClientAreaUnderThePointer) {
   EXPECT_TRUE(win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{62, 72}));  // coalesced with the move before
   EXPECT_FALSE(win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{50, 50}));  // on the front window's border
   EXPECT_TRUE(win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{10, 10}));
-  EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0x8000);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0x8000);
   std::vector<MSG> taken = drain();
+  EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0x8000);
   ASSERT_EQ(numbers(taken), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN}));
   EXPECT_EQ(taken[0].hwnd, front);
   EXPECT_EQ(taken[0].lParam, MAKELPARAM(11, 21));
@@ -53,6 +54,22 @@ TEST_F(GuiInput, KeysGoToTheFocusOfTheForegroundWindow) {
   EXPECT_EQ(taken[0].hwnd, child);
   EXPECT_EQ(GetKeyState('Q') & 0x8000, 0);
   EXPECT_EQ(GetKeyState('Q') & 1, 1);  // toggled by the press
+}
+
+// GetKeyState answers as of the input message the thread took last, so a
+// window procedure sees the modifiers of its own key, not of later input.
+TEST_F(GuiInput, KeyStateFollowsTheMessagesTheThreadTakes) {
+  HWND window = popup(0, 0, 100, 100, WS_VISIBLE);
+  drain();
+  win32::gui::deliverKey(VK_SHIFT, true);
+  win32::gui::deliverKey('A', true);
+  win32::gui::deliverKey(VK_SHIFT, false);
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);  // nothing taken yet
+  MSG message;
+  std::vector<SHORT> shiftSeen;
+  while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) shiftSeen.push_back(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_EQ(shiftSeen, (std::vector<SHORT>{static_cast<SHORT>(0x8000), static_cast<SHORT>(0x8000), 0}));
 }
 
 }  // namespace

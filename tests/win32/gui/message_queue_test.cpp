@@ -104,7 +104,9 @@ TEST_F(GuiMessages, TranslateMessagePostsTheCharacterOfAKey) {
     char16_t character;  // 0: none
   } cases[] = {
       {{}, 'A', u'a'},         {{VK_SHIFT}, 'A', u'A'},  {{VK_CONTROL}, 'H', 8},   {{VK_SHIFT}, '1', u'!'},
-      {{}, VK_NUMPAD5, u'5'},  {{}, VK_RETURN, u'\r'},   {{}, VK_F1, 0},           {{}, 0xBF, u'/'},
+      {{}, VK_NUMPAD5, 0},     {{}, VK_RETURN, u'\r'},   {{}, VK_F1, 0},           {{}, 0xBF, u'/'},
+      {{}, VK_ADD, 0},         {{VK_CONTROL, VK_MENU}, 'Q', u'@'},                 {{VK_CONTROL, VK_MENU}, 'A', 0},
+      {{VK_CONTROL, VK_MENU}, 'E', 0x20AC},
   };
   for (const Case& c : cases) {
     for (int key : c.held) win32::gui::injectInput(window, WM_KEYDOWN, key, 1);

@@ -1,0 +1,34 @@
+// The input script of end-to-end runs (headless): IXO_INPUT_SCRIPT=<file>
+// names a text of steps, one a line, that a thread of the back-end plays
+// against the foreground window as a user would, so a program can be
+// driven without a display. Blank lines and lines starting with # are
+// skipped. Steps:
+//   paint             waits until a window ends a paint after the last
+//                     paint step (the first: since the run began)
+//   sleep MS          waits MS milliseconds
+//   key K, down K, up K
+//                     presses and releases, presses, releases key K: a
+//                     letter or digit, a virtual-key number, or one of
+//                     enter, escape, tab, back, delete, space, left, right,
+//                     up, down, home, end, shift, ctrl, alt, f1 to f24
+//   type TEXT         the keys of each letter, digit and space of the rest
+//                     of the line (Shift for capitals)
+//   move X Y, click X Y
+//                     moves the pointer to, and clicks the left button at,
+//                     the client point (X, Y) of the foreground window
+//   size W H          a size-move that leaves the client area W by H
+//   drop X Y FILE...  drops the files at the client point
+//   close             asks the foreground window to close (WM_CLOSE)
+// After each step the script waits (at most 5 s) until the target window's
+// thread has taken its input. A step it cannot read ends the script with a
+// message on the standard error.
+#pragma once
+
+namespace win32::gui {
+
+// Starts the script's thread when the setting names a file (once).
+void startInputScript();
+// Told by the back-end at the end of every paint.
+void notePaintForScript();
+
+}  // namespace win32::gui
