@@ -33,10 +33,19 @@ enum EventType : int32_t {
 constexpr int32_t kMousePress = 200;
 constexpr int32_t kMouseMove = 201;
 constexpr int32_t kMouseRelease = 202;
+constexpr int32_t kMouseLeave = 205;
+constexpr int32_t kWheelUp = 206;
+constexpr int32_t kWheelDown = 207;
+// The value of the text event that ends a text-input box.
+constexpr int32_t kTextInputEnded = 150;
+// The value of the tray event of a click on a tray icon.
+constexpr int32_t kTrayClick = 1;
 // Values of window events.
 constexpr int32_t kWindowCloseRequest = 50;
 constexpr int32_t kWindowActivated = 51;
 constexpr int32_t kWindowDeactivated = 52;
+constexpr int32_t kWindowPrivateEvent = 54;
+constexpr int32_t kWindowFilesDropped = 56;
 
 // One event. Fields a kind does not use are 0. The record owns one
 // reference to its payload: a platform String (window and text events)

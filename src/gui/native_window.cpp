@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "gui/cursor_areas.h"
 #include "gui/event_queue.h"
+#include "gui/rotation.h"
 #include "gui/window_task.h"
 #include "vm/launcher.h"
 #include "win32/gui/gui_types.h"
@@ -26,6 +28,11 @@ void NativeWindow::getText(TextBuffer&) {}
 void NativeWindow::setText(WideView) {}
 int32_t NativeWindow::setShowState(int32_t) { return 0; }
 void NativeWindow::setTopmost(uint32_t, uint32_t) {}
+void NativeWindow::setCursor(HCURSOR) {}
+int32_t NativeWindow::keyState(int32_t) { return -1; }
+int32_t NativeWindow::startDrag(int32_t) { return 0; }
+void NativeWindow::acceptFiles(bool) {}
+TextInputHandle* NativeWindow::textInput(TextInputRequest&) { return nullptr; }
 
 uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, uint32_t& style) {
   // Maximized and minimized exclude each other.
@@ -91,7 +98,7 @@ void NativeWindow::placeWindow(WindowRect rect, const WindowRect& screenRect, ui
   create(rect, screenRect, flags, settings);
 }
 
-WindowPeer::WindowPeer(NativeWindow* platformWindow) : events(new EventQueue) {
+WindowPeer::WindowPeer(NativeWindow* platformWindow) : events(new EventQueue), cursorAreas(new CursorAreaList) {
   window = platformWindow != nullptr ? platformWindow : newPlatformWindow(this);
   window->peer = this;
   PeerList& list = peerList();
@@ -107,6 +114,15 @@ WindowPeer::~WindowPeer() {
   }
   delete window;
   events->dropRef();
+  cursorAreas->dropRef();
+}
+
+void WindowPeer::postEvent(EventRecord record) {
+  WindowRect client;
+  if (rotationMode != 0 && window->clientArea(client)) {
+    rotateEventRecord(record, rotationMode, client.width, client.height);
+  }
+  if (!events->put(false, record, false) && record.payload != nullptr) record.payload->dropRef();
 }
 
 void WindowPeer::setVisible(bool visible) {

@@ -25,8 +25,12 @@
 
 namespace ixo {
 
+class CursorAreaList;
 class EventQueue;
+class TextInputRequest;
+class TextInputHandle;
 class WindowPeer;
+struct EventRecord;
 
 // The window flag bits of the language side; also a peer's state word.
 enum WindowFlag : uint32_t {
@@ -102,6 +106,20 @@ class NativeWindow {
   virtual int32_t setShowState(int32_t state);
   // Applies or holds the topmost bit of the two flag words.
   virtual void setTopmost(uint32_t flagsToSet, uint32_t flagsToClear);
+  // Sets the cursor of the window's class and the pointer's cursor now.
+  virtual void setCursor(HCURSOR cursor);
+  // The state of the key with the machine's key code as of the message
+  // being handled (0x8000 down, 0x1 toggled); -1 without the operation.
+  virtual int32_t keyState(int32_t code);
+  // 1 moves, 2 sizes the window as a drag of the user would; 3 only ends
+  // the capture of the pointer. Answers 1, or 0 without a window.
+  virtual int32_t startDrag(int32_t type);
+  // Switches the acceptance of dropped files.
+  virtual void acceptFiles(bool accept);
+  // Opens the text-input box the request describes over the window and
+  // answers its handle (counted for the caller); null without the
+  // operation.
+  virtual TextInputHandle* textInput(TextInputRequest& request);
   // Creates the window at the place worked out by placeWindow; 1 when a
   // window exists afterwards.
   virtual uint8_t create(WindowRect rect, const WindowRect& screen, uint32_t flags, WindowSettings& settings) = 0;
@@ -142,6 +160,9 @@ class WindowPeer : public RefObject {
   void setVisible(bool visible);
   // Whether a record is queued or a held event is due.
   bool hasPendingEvent();
+  // Turns the record to the application's orientation (gui/rotation.h)
+  // and queues it; a closed queue drops it with its payload.
+  void postEvent(EventRecord record);
 
   NativeWindow* window;
   EventQueue* events;
@@ -152,6 +173,21 @@ class WindowPeer : public RefObject {
   uint32_t state = 0;
   // Set at the first activation, when the window's size is reported.
   uint8_t activated = 0;
+  // Counted; edited by the natives, searched by the window procedure.
+  CursorAreaList* cursorAreas;
+  // GUI thread only from here on. A size-move (a user's drag of the
+  // frame) holds back resizes: the last one waits in held width and height
+  // until the move ends, and paints fill only what lies beyond the client
+  // size at the start of the move.
+  uint8_t inSizeMove = 0;
+  uint8_t sizeUnchanged = 0;
+  int32_t heldWidth = 0;
+  int32_t heldHeight = 0;
+  int32_t moveStartWidth = 0;
+  int32_t moveStartHeight = 0;
+  // Where the pointer was last reported; a move to the same point is not.
+  int32_t lastMouseX = INT32_MIN;
+  int32_t lastMouseY = INT32_MIN;
 };
 
 // The live peers, in order of creation.

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "gui/edit_box.h"
 #include "gui/gui_host.h"
+#include "gui/key_codes.h"
 #include "gui/window_task.h"
 #include "platform/host.h"
 #include "vm/launcher.h"
@@ -194,6 +196,35 @@ bool Win32Window::clientArea(WindowRect& out) {
   ClientToScreen(hwnd, &origin);
   out = WindowRect{origin.x - outer.left, origin.y - outer.top, client.right, client.bottom};
   return true;
+}
+
+void Win32Window::setCursor(HCURSOR cursor) {
+  if (hwnd == nullptr) return;
+  SetClassLongPtrW(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  ::SetCursor(cursor);
+}
+
+int32_t Win32Window::keyState(int32_t code) {
+  int32_t key = virtualKeyOf(code);
+  return key < 0 ? 0 : static_cast<uint16_t>(GetKeyState(key));
+}
+
+int32_t Win32Window::startDrag(int32_t type) {
+  if (hwnd == nullptr) return 0;
+  ReleaseCapture();
+  if (type == 1 || type == 2) SendMessageW(hwnd, WM_SYSCOMMAND, type == 1 ? SC_MOVE : SC_SIZE, 0);
+  return 1;
+}
+
+void Win32Window::acceptFiles(bool accept) {
+  if (hwnd != nullptr) DragAcceptFiles(hwnd, accept);
+}
+
+TextInputHandle* Win32Window::textInput(TextInputRequest& request) {
+  request.setPeer(peer);
+  // The caller gets a handle also when no box could be opened.
+  if (hwnd != nullptr) editBox::open(request, hwnd);
+  return new TextInputHandle;
 }
 
 }  // namespace ixo

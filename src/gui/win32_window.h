@@ -30,6 +30,11 @@ class Win32Window : public NativeWindow {
   uint8_t create(WindowRect rect, const WindowRect& screen, uint32_t flags, WindowSettings& settings) override;
   bool windowBounds(WindowRect& out) override;
   bool clientArea(WindowRect& out) override;
+  void setCursor(HCURSOR cursor) override;
+  int32_t keyState(int32_t code) override;
+  int32_t startDrag(int32_t type) override;
+  void acceptFiles(bool accept) override;
+  TextInputHandle* textInput(TextInputRequest& request) override;
 
   // Applies the topmost words held while there was no window, and forgets
   // them (at creation and at the first activation).

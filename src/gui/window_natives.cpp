@@ -2,10 +2,17 @@
 
 #include <utility>
 
+#include "gui/cursor_areas.h"
+#include "gui/edit_box.h"
 #include "gui/event_queue.h"
 #include "gui/event_wait.h"
+#include "gui/font_natives.h"
 #include "gui/gui_host.h"
+#include "gui/handle_values.h"
+#include "gui/key_codes.h"
 #include "gui/native_window.h"
+#include "gui/rotation.h"
+#include "gui/window_procedure.h"
 #include "gui/window_task.h"
 #include "natives/array_natives.h"
 #include "platform/host.h"
@@ -16,6 +23,7 @@
 #include "vm/peer_table.h"
 #include "vm/pending_exception.h"
 #include "win32/dialogs.h"
+#include "win32/gui/gui.h"
 
 namespace ixo {
 
@@ -23,11 +31,15 @@ namespace {
 
 constexpr ByteView kIntDescriptor = classlib::name("I");
 constexpr ByteView kStringDescriptor = classlib::name("Ljava/lang/String;");
+constexpr ByteView kRuntimeException = classlib::name("java/lang/RuntimeException");
 constexpr ByteView kNotARectangleMessage = classlib::name("Not a rectangle");
 constexpr WCHAR kUntitled[] = u"(untitled)";
 constexpr WCHAR kNoMessage[] = u"(no message)";
 // MessageBeep's "simple beep", for a type of 0.
 constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+// Bits of the show-state word that switch the acceptance of dropped files.
+constexpr uint32_t kAcceptFilesOn = 0x10000;
+constexpr uint32_t kAcceptFilesOff = 0x20000;
 
 // The flag word of nativeUpdateGlobalFlags; nothing reads it. VmLock.
 uint32_t globalFlags = 0;
@@ -58,6 +70,16 @@ uint32_t referenceField(uint32_t object, ByteView name, ByteView descriptor) {
   return word != nullptr ? *word : 0;
 }
 
+// The x, y, width and height int fields of a rectangle object by name; -1
+// for what it lacks.
+WindowRect readRect(uint32_t object) {
+  return WindowRect{intField(object, classlib::name("x"), -1), intField(object, classlib::name("y"), -1),
+                    intField(object, classlib::name("width"), -1), intField(object, classlib::name("height"), -1)};
+}
+
+// The screen of the peer's window, as the window system has it.
+WindowRect screenOf(WindowPeer& peer) { return peer.window->getScreenRect(peer.screenWord); }
+
 // The settings object's values; defaults for what it lacks.
 WindowSettings* readSettings(uint32_t object) {
   auto* settings = new WindowSettings;
@@ -66,11 +88,7 @@ WindowSettings* readSettings(uint32_t object) {
   settings->flagsToSet = static_cast<uint32_t>(intField(object, classlib::name("flagsToSet"), 0));
   appendJavaString(settings->title, referenceField(object, classlib::name("title"), kStringDescriptor));
   uint32_t bounds = referenceField(object, classlib::name("bounds"), ByteView());
-  if (bounds != 0) {
-    settings->bounds = WindowRect{intField(bounds, classlib::name("x"), -1), intField(bounds, classlib::name("y"), -1),
-                                  intField(bounds, classlib::name("width"), -1),
-                                  intField(bounds, classlib::name("height"), -1)};
-  }
+  if (bounds != 0) settings->bounds = readRect(bounds);
   return settings;
 }
 
@@ -116,6 +134,7 @@ uint32_t nativeApplyWindowSettings(uint32_t* args) {
   if (host != nullptr) host->showApplicationFrame(peer, settings).waitForFlag(-1);
   // The frame's settings are those it was made with.
   if (host == nullptr || host->framePeer != peer) {
+    rotateBounds(settings->bounds, rotationMode, screenOf(*peer));
     WindowCall call(peer);
     call.applySettings(*settings);
   }
@@ -150,8 +169,10 @@ uint32_t nativeSetWindowFlags(uint32_t* args) {
 uint32_t setBounds(uint32_t* args, bool client) {
   WindowPeer* peer = peerOf(args[0]);
   if (peer == nullptr) return 0;
+  WindowRect bounds = rectArguments(args + 1);
+  rotateBounds(bounds, rotationMode, screenOf(*peer));
   WindowCall call(peer);
-  call.setBounds(rectArguments(args + 1), client);
+  call.setBounds(bounds, client);
   return 1;
 }
 
@@ -162,13 +183,15 @@ uint32_t nativeGetWindowBounds(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   WindowRect rect;
   if (peer == nullptr || !peer->window->windowBounds(rect)) return 0;
+  WindowRect screen = screenOf(*peer);
+  rect = rotateForward(rect, rotationMode, screen.width, screen.height);
   return writeRect(args[1], rect) ? 1 : 0;
 }
 
 uint32_t nativeGetClientArea(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   WindowRect rect;
-  if (peer == nullptr || !peer->window->clientArea(rect)) return 0;
+  if (peer == nullptr || !rotatedClientArea(*peer->window, rotationMode, rect)) return 0;
   return writeRect(args[1], rect) ? 1 : 0;
 }
 
@@ -202,14 +225,147 @@ uint32_t nativeRequestRepaint(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   if (peer == nullptr) return 0;
   WindowRect area = rectArguments(args + 1);
+  // The queue turns paints forward again; the rectangle is the
+  // application's, so it goes backward first.
+  WindowRect client;
+  if (rotationMode != 0 && peer->window->clientArea(client)) {
+    area = rotateBackward(area, rotationMode, client.width, client.height);
+  }
   EventRecord record;
   record.type = kPaintEvent;
   record.x = area.x;
   record.y = area.y;
   record.width = area.width;
   record.height = area.height;
+  if (rotationMode != 0 && peer->window->clientArea(client)) {
+    rotateEventRecord(record, rotationMode, client.width, client.height);
+  }
   peer->events->put(true, record, false);
   return 0;
+}
+
+uint32_t nativeGetScreenDpi(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (!ArrayRange(args[1], 0, 2).check(kTypeDouble)) return 0;
+  double x = 0;
+  double y = 0;
+  if (peer == nullptr || !peer->window->getDpi(x, y)) return 0;
+  auto* values = ArrayRange(args[1]).data<double>();
+  values[0] = x;
+  values[1] = y;
+  return 1;
+}
+
+uint32_t nativeSetWindowShowState(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) return 0;
+  uint32_t word = args[1];
+  WindowCall call(peer);
+  if (word & kAcceptFilesOn) {
+    call.acceptFiles(true);
+  } else if (word & kAcceptFilesOff) {
+    call.acceptFiles(false);
+  }
+  return static_cast<uint32_t>(call.setShowState(static_cast<int32_t>(word)));
+}
+
+uint32_t nativeStartWindowDrag(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) return 0;
+  WindowCall call(peer);
+  return static_cast<uint32_t>(call.startDrag(static_cast<int32_t>(args[1])));
+}
+
+uint32_t nativeSetCursor(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) return 0;
+  // Only a cursor the machine handed out reaches the window system.
+  HCURSOR cursor = cursorOfValue(args[1]);
+  WindowCall call(peer);
+  call.setCursor(cursor);
+  return 1;
+}
+
+uint32_t nativeGetKeyState(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  auto code = static_cast<int32_t>(args[1]);
+  int32_t state = -1;
+  if (peer != nullptr) {
+    WindowCall call(peer);
+    state = call.keyState(code);
+  }
+  if (state != -1) return static_cast<uint32_t>(state);
+  return code == kKeyLeftButton && leftButtonHeld() ? 0x8000 : 0;
+}
+
+uint32_t nativeSetCursorArea(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) return 0;
+  return static_cast<uint32_t>(peer->cursorAreas->set(static_cast<int32_t>(args[1]), static_cast<int32_t>(args[2]),
+                                                      static_cast<int32_t>(args[3]), static_cast<int32_t>(args[4]),
+                                                      static_cast<int32_t>(args[5]), args[6]));
+}
+
+uint32_t nativeLoadCursor(uint32_t* args) {
+  struct CursorCode {
+    uint32_t code;
+    uintptr_t id;
+  };
+  static constexpr CursorCode kCursors[] = {{0, IDC_ARROW},    {1, IDC_WAIT},   {2, IDC_IBEAM},
+                                            {3, IDC_HAND},     {4, IDC_CROSS},  {5, IDC_SIZEWE},
+                                            {6, IDC_SIZENS},   {13, IDC_SIZEALL}, {14, IDC_SIZENWSE}};
+  for (const CursorCode& entry : kCursors) {
+    if (entry.code == args[1]) {
+      HCURSOR cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(entry.id));
+      return handleValue(HandleValueKind::kCursor, cursor);
+    }
+  }
+  return 0;
+}
+
+// The text-input object's request; the font is the default one when the
+// object names none.
+TextInputRequest* readTextInput(uint32_t object) {
+  auto* request = new TextInputRequest;
+  request->flags = intField(object, classlib::name("flags"), 0);
+  request->passwordCharacter = intField(object, classlib::name("passwordCharacter"), 0);
+  JavaStringText text;
+  text.set(referenceField(object, classlib::name("initialText"), kStringDescriptor));
+  request->initialText.assign(text.view().text, static_cast<size_t>(text.view().length));
+  text.set(referenceField(object, classlib::name("prompt"), kStringDescriptor));
+  request->prompt.assign(text.view().text, static_cast<size_t>(text.view().length));
+  uint32_t rect = referenceField(object, classlib::name("controlRect"), ByteView());
+  if (rect != 0) request->controlRect = readRect(rect);
+  uint32_t font = referenceField(object, classlib::name("controlFont"), ByteView());
+  if (font != 0) request->font = readFontChoice(font);
+  return request;
+}
+
+uint32_t nativeTextInput(uint32_t* args) {
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) {
+    raisePending(kRuntimeException, classlib::name("No window"));
+    return 0;
+  }
+  TextInputRequest* request = readTextInput(args[1]);
+  TextInputHandle* handle;
+  {
+    WindowCall call(peer);
+    handle = call.textInput(*request);
+  }
+  request->dropRef();
+  uint32_t id = handle != nullptr ? peerTable().add(handle, PeerKind::kTextInput) : 0;
+  if (id == 0) {
+    if (handle != nullptr) handle->dropRef();
+    raisePending(kRuntimeException, classlib::name("Can't do native input."));
+  }
+  return id;
+}
+
+uint32_t nativeRunPeerAction(uint32_t* args) {
+  // Only a text-input handle has an action; any other peer is left alone.
+  if (auto* input = ObjectRef(args[0]).peerAs<TextInputHandle>(PeerKind::kTextInput)) input->redraw();
+  return 1;
 }
 
 uint32_t nativeWindowText(uint32_t* args) {
@@ -257,25 +413,34 @@ uint32_t nativeBeep(uint32_t* args) { return MessageBeep(args[0] != 0 ? args[0] 
 
 constexpr NativeMethodEntry kWindowNatives[] = {
     {0xe61e0056, nativeRequestRepaint, "(IIII)I", kInstanceNative},
+    {0xe61e068d, nativeGetScreenDpi, "([D)I", kInstanceNative},
     {0xe61e16ad, nativeWindowUnsatisfiedLink, "()I", kInstanceNative},
     {0xe61e194d, nativeSetWindowFlags, "(II)I", kInstanceNative},
     {0xe61e308d, nativeCreateWindowPeer, "()I", kInstanceNative},
     {0xe61e39d9, nativeGetWindowBounds, "(Ljava/lang/Object;)I", kInstanceNative},
+    {0xe61e3d37, nativeTextInput, "(Ljava/lang/Object;)I", kInstanceNative},
     {0xe61e4124, nativeGetEvent, "(Ljava/lang/Object;J)I", kInstanceNative},
     {0xe61e46ce, nativeShowWindow, "(Z)I", kInstanceNative},
     {0xe61e4f24, nativePostEvent, "(Ljava/lang/Object;)I", kInstanceNative},
+    {0xe61e540f, nativeSetWindowShowState, "(I)I", kInstanceNative},
     {0xe61e6190, nativeSetWindowBounds, "(IIII)I", kInstanceNative},
     {0xe61e6290, nativeUpdateGlobalFlags, "(II)I", kInstanceNative},
+    {0xe61e81a6, nativeStartWindowDrag, "(I)I", kInstanceNative},
     {0xe61e9672, nativeWindowText, "(Ljava/lang/String;Z)Ljava/lang/String;", kInstanceNative},
     {0xe61e9a5d, nativeGetClientArea, "(Ljava/lang/Object;)I", kInstanceNative},
     {0xe61ec214, nativeSetClientBounds, "(IIII)I", kInstanceNative},
     {0xe61ec35f, nativeGetScreenBounds, "(ILjava/lang/Object;Z)I", kInstanceNative},
     {0xe61ec853, nativeHasPendingEvent, "()Z", kInstanceNative},
+    {0xe61ecc93, nativeSetCursor, "(I)I", kInstanceNative},
+    {0xe61ed2d4, nativeGetKeyState, "(I)I", kInstanceNative},
     {0xe61edb2a, nativeApplyWindowSettings, "(Ljava/lang/Object;)I", kInstanceNative},
     {0xe61edc0a, nativeCloseWindow, "()I", kInstanceNative},
+    {0xe61edc16, nativeSetCursorArea, "(IIIIII)I", kInstanceNative},
+    {0xe61ee194, nativeLoadCursor, "(I)I", kInstanceNative},
     {0xe61eeb56, nativeWindowStubZero, "()I", kInstanceNative},
     {0x534e2638, nativeMessageBox, "(Ljava/lang/String;Ljava/lang/String;I)I", kStaticNative},
     {0x534eee15, nativeBeep, "(I)Z", kStaticNative},
+    {0x1ee0419a, nativeRunPeerAction, "()I", kInstanceNative},
 };
 
 }  // namespace

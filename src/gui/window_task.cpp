@@ -53,6 +53,21 @@ void WindowTask::run() {
     case kSetTopmost:
       window->setTopmost(flagsToSet, flagsToClear);
       break;
+    case kSetCursor:
+      window->setCursor(cursor);
+      break;
+    case kKeyState:
+      number = window->keyState(number);
+      break;
+    case kStartDrag:
+      number = window->startDrag(number);
+      break;
+    case kAcceptFiles:
+      window->acceptFiles(flag);
+      break;
+    case kTextInput:
+      input = window->textInput(*request);
+      break;
   }
 }
 
@@ -108,6 +123,8 @@ WindowCall::~WindowCall() {
   task_->settings = nullptr;
   task_->text = WideView();
   task_->textOut = nullptr;
+  task_->request = nullptr;
+  task_->input = nullptr;
   WindowTasks& tasks = windowTasks();
   bool withdrawn;
   {
@@ -169,6 +186,38 @@ void WindowCall::setTopmost(uint32_t flagsToSet, uint32_t flagsToClear) {
   task_->flagsToSet = flagsToSet;
   task_->flagsToClear = flagsToClear;
   task_->postAndWait(WindowTask::kSetTopmost);
+}
+
+void WindowCall::setCursor(HCURSOR cursor) {
+  if (task_ == nullptr) return peer_->window->setCursor(cursor);
+  task_->cursor = cursor;
+  task_->postAndWait(WindowTask::kSetCursor);
+}
+
+int32_t WindowCall::keyState(int32_t code) {
+  if (task_ == nullptr) return peer_->window->keyState(code);
+  task_->number = code;
+  return task_->postAndWait(WindowTask::kKeyState) ? task_->number : -1;
+}
+
+int32_t WindowCall::startDrag(int32_t type) {
+  if (task_ == nullptr) return peer_->window->startDrag(type);
+  task_->number = type;
+  return task_->postAndWait(WindowTask::kStartDrag) ? task_->number : 0;
+}
+
+void WindowCall::acceptFiles(bool accept) {
+  if (task_ == nullptr) return peer_->window->acceptFiles(accept);
+  task_->flag = accept;
+  task_->postAndWait(WindowTask::kAcceptFiles);
+}
+
+TextInputHandle* WindowCall::textInput(TextInputRequest& request) {
+  if (task_ == nullptr) return peer_->window->textInput(request);
+  task_->request = &request;
+  task_->input = nullptr;
+  // A task that did not run opened nothing.
+  return task_->postAndWait(WindowTask::kTextInput) ? task_->input : nullptr;
 }
 
 }  // namespace ixo

@@ -27,10 +27,15 @@ class WindowTask : public Task {
     kApplySettings = 0,
     kShow = 1,
     kDestroy = 2,
+    kSetCursor = 4,
     kSetShowState = 5,
     kSetBounds = 6,
+    kKeyState = 7,
     kSetText = 8,
     kGetText = 9,
+    kTextInput = 10,
+    kStartDrag = 13,
+    kAcceptFiles = 14,
     kSetTopmost = 15,
   };
 
@@ -55,6 +60,9 @@ class WindowTask : public Task {
   bool flag = false;
   WideView text;
   TextBuffer* textOut = nullptr;
+  HCURSOR cursor = nullptr;
+  TextInputRequest* request = nullptr;
+  TextInputHandle* input = nullptr;
   bool result = false;
   // Set under the task's monitor by a caller that gave up before the task
   // started: run then does nothing.
@@ -79,6 +87,12 @@ class WindowCall {
   void setText(WideView text);
   void getText(TextBuffer& out);
   void setTopmost(uint32_t flagsToSet, uint32_t flagsToClear);
+  void setCursor(HCURSOR cursor);
+  int32_t keyState(int32_t code);
+  int32_t startDrag(int32_t type);
+  void acceptFiles(bool accept);
+  // The handle of the opened box, counted for the caller, or null.
+  TextInputHandle* textInput(TextInputRequest& request);
 
   // Whether the calling thread must post window operations.
   static bool mustPost();

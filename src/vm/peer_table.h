@@ -69,6 +69,8 @@ enum class PeerKind : uint8_t {
   // A datagram socket; stream sockets are kSocket, listening ones
   // kServerSocket.
   kDatagramSocket,
+  // The handle of a text-input box over a window.
+  kTextInput,
 };
 
 class PeerTable {
