@@ -69,7 +69,7 @@ class HeadlessBackend : public Backend {
   void windowChanged(HWND) override {}
   void windowDestroyed(HWND) override {}
   void windowPainted(HWND window) override {
-    notePaintForScript();
+    notePaintForScript(window);
     const char* file = std::getenv("IXO_SCREENSHOT");
     if (file != nullptr && *file != 0) takeScreenshot(file, window);
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,9 +28,11 @@ namespace {
 constexpr auto settleLimit = std::chrono::seconds(5);
 constexpr auto settlePoll = std::chrono::milliseconds(5);
 
+// The windows that have painted, and how many.
 struct Paints {
   std::mutex lock;
   std::condition_variable painted;
+  std::set<HWND> windows;
   uint64_t count = 0;
 };
 
@@ -66,18 +69,30 @@ int keyNamed(const std::string& name) {
   return end != name.c_str() && *end == 0 && code > 0 && code < 256 ? static_cast<int>(code) : 0;
 }
 
-// Waits until the window's thread has taken its posted and input messages.
+// Whether the thread has taken its posted and input messages and painted
+// its visible windows (the lock held).
+bool isSettled(const ThreadQueue& queue) {
+  if (!queue.input.empty() || !queue.posted.empty()) return false;
+  for (HWND handle : queue.windows) {
+    Window* window = findWindow(handle);
+    if (window != nullptr && !isEmpty(window->update) && isVisibleOnScreen(*window)) return false;
+  }
+  return true;
+}
+
+// Waits until the window's thread has settled.
 void settle(HWND window) {
   auto limit = std::chrono::steady_clock::now() + settleLimit;
   while (std::chrono::steady_clock::now() < limit) {
     {
       Guard held(guiState().lock);
       Window* record = findWindow(window);
-      if (record == nullptr || (record->queue->input.empty() && record->queue->posted.empty())) return;
+      if (record == nullptr || isSettled(*record->queue)) return;
     }
     std::this_thread::sleep_for(settlePoll);
   }
 }
+
 
 POINT screenPoint(HWND window, int x, int y) {
   POINT point{x, y};
@@ -185,11 +200,12 @@ void startInputScript() {
   });
 }
 
-void notePaintForScript() {
+void notePaintForScript(HWND window) {
   Paints& state = paints();
   {
     std::lock_guard<std::mutex> held(state.lock);
-    state.count++;
+    if (!state.windows.insert(window).second) return;
+    state.count = state.windows.size();
   }
   state.painted.notify_all();
 }

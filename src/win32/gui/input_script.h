@@ -3,8 +3,9 @@
 // against the foreground window as a user would, so a program can be
 // driven without a display. Blank lines and lines starting with # are
 // skipped. Steps:
-//   paint             waits until a window ends a paint after the last
-//                     paint step (the first: since the run began)
+//   paint             waits until one more window has painted for the
+//                     first time than at the paint step before (a new
+//                     window or control has appeared)
 //   sleep MS          waits MS milliseconds
 //   key K, down K, up K
 //                     presses and releases, presses, releases key K: a
@@ -20,15 +21,16 @@
 //   drop X Y FILE...  drops the files at the client point
 //   close             asks the foreground window to close (WM_CLOSE)
 // After each step the script waits (at most 5 s) until the target window's
-// thread has taken its input. A step it cannot read ends the script with a
+// thread has taken its messages and painted its windows. A step it cannot read ends the script with a
 // message on the standard error.
 #pragma once
+#include "win32/gui/gui_types.h"
 
 namespace win32::gui {
 
 // Starts the script's thread when the setting names a file (once).
 void startInputScript();
 // Told by the back-end at the end of every paint.
-void notePaintForScript();
+void notePaintForScript(HWND window);
 
 }  // namespace win32::gui
