@@ -143,4 +143,44 @@ public class Window {
     public static boolean beep(int type) {
         return ixo.sys.Host_C.beep_fffffffffffg(type);
     }
+
+    /**
+     * Opens a text-input box over the window; answers the id of its handle.
+     * The box ends with a TEXT event (TextInput.TEXT_ENDED).
+     */
+    public int textInput(TextInput input) {
+        return nativeWindow.textInput_ffgggggggggggggggggggggg(input);
+    }
+
+    /** Repaints the text-input box of the handle. */
+    public static void redrawTextInput(int handle) {
+        new PeerAction_kkkkkkllll(handle).runPeerAction_OOPPPPPPP();
+    }
+
+    /** The state of a key by the machine's code: 0x8000 while it is down. */
+    public int keyState(int code) {
+        return nativeWindow.getKeyState_ghhh(code);
+    }
+
+    /** Switches the acceptance of dropped files. */
+    public void acceptFiles(boolean accept) {
+        nativeWindow.showState_L(accept ? 0x10000 : 0x20000);
+    }
+
+    /** A system cursor by code (0 arrow, 1 wait, 2 text, 3 hand, ...); 0 for none. */
+    public int loadCursor(int code) {
+        return nativeWindow.loadCursor_nnnnn(code);
+    }
+
+    public void setCursor(int cursor) {
+        nativeWindow.setCursor_nnnnn(cursor);
+    }
+
+    /**
+     * Adds or moves the cursor area with the id (0 for a new one; answers
+     * its id); cursor -1 removes it, 0 removes all.
+     */
+    public int setCursorArea(int id, int x, int y, int width, int height, int cursor) {
+        return nativeWindow.cursorArea_UU(id, x, y, width, height, cursor);
+    }
 }

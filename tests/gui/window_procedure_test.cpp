@@ -1,0 +1,385 @@
+#include "gui/window_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/cursor_areas.h"
+#include "gui/edit_box.h"
+#include "gui/event_queue.h"
+#include "gui/gui_host.h"
+#include "gui/handle_values.h"
+#include "gui/key_codes.h"
+#include "gui/native_window.h"
+#include "gui/win32_window.h"
+#include "natives/vm_natives.h"
+#include "platform/string.h"
+#include "vm/launcher.h"
+#include "win32/gui/gui.h"
+#include "win32/gui/gui_seams.h"
+
+namespace ixo {
+namespace {
+
+// One event as the tests compare them: "type value code/x,y modifiers"
+// with the text of a text event after it.
+std::string describe(const EventRecord& record) {
+  std::string out = std::to_string(record.type) + " " + std::to_string(record.value) + " ";
+  if (record.type == kKeyEvent) {
+    out += std::to_string(record.keyCode);
+  } else if (record.type == kMouseEvent) {
+    out += std::to_string(record.x) + "," + std::to_string(record.y);
+  } else {
+    out += std::to_string(record.width) + "x" + std::to_string(record.height);
+  }
+  out += " m" + std::to_string(record.modifiers);
+  if (auto* text = dynamic_cast<String*>(record.payload)) {
+    out += " '";
+    for (const WCHAR* unit = text->wideChars(); *unit != 0; ++unit) out += static_cast<char>(*unit);
+    out += "'";
+  }
+  return out;
+}
+
+// Holding intervals of 0 make held events due at once, so each step's
+// events can be read as soon as its messages ran.
+class WindowProcedureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::gui::resetWindowSystem();
+    TextBuffer name;
+    windowClassName(name);
+    className = name.text();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassW(&windowClass);
+    holdingIntervals().mouseMove = 0;
+    holdingIntervals().resize = 0;
+    holdingIntervals().paint = 0;
+    rotationMode = 0;
+  }
+  void TearDown() override {
+    editBox::finish(0);
+    for (WindowPeer* peer : peers) peer->dropRef();
+    rotationMode = 0;
+    holdingIntervals().mouseMove = 2;
+    holdingIntervals().resize = 10;
+    holdingIntervals().paint = 20;
+    win32::gui::resetWindowSystem();
+  }
+
+  // A visible window without a frame whose client area is at (x, y) on the
+  // screen; its first events are read and dropped.
+  WindowPeer* open(int32_t x, int32_t y, int32_t width, int32_t height) {
+    auto* peer = new WindowPeer;
+    peers.push_back(peer);
+    auto* settings = new WindowSettings;
+    settings->bounds = WindowRect{x, y, width, height};
+    settings->flagsToClear = kFlagCaption | kFlagResizable;
+    settings->flagsToSet = kFlagVisible;
+    peer->window->applySettings(*settings);
+    settings->dropRef();
+    events(*peer);
+    return peer;
+  }
+  static HWND hwndOf(WindowPeer& peer) { return peer.window->getHwnd(); }
+
+  // Runs the thread's messages as the GUI loop does, then answers the
+  // peer's events but paints and activations (the window system repaints
+  // and activates when it likes).
+  static std::vector<std::string> events(WindowPeer& peer) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::vector<std::string> out;
+    EventRecord record;
+    while (peer.events->takeNext(record)) {
+      bool activation = record.type == kWindowEvent &&
+                        (record.value == kWindowActivated || record.value == kWindowDeactivated);
+      if (record.type != kPaintEvent && !activation) out.push_back(describe(record));
+      if (record.payload != nullptr) record.payload->dropRef();
+    }
+    return out;
+  }
+
+  static void keys(std::initializer_list<int> steps) {
+    for (int step : steps) win32::gui::deliverKey(step < 0 ? -step : step, step > 0);
+  }
+
+  std::u16string className;
+  std::vector<WindowPeer*> peers;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(WindowProcedureTest, KeysAndCharactersBecomeKeyEvents) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  struct Case {
+    const char* name;
+    std::initializer_list<int> keys;  // positive: press, negative: release
+    Strings expected;
+  } cases[] = {
+      {"A", {'A', -'A'}, {"3 100 97 m0", "3 101 65 m0"}},
+      {"Shift+A", {VK_SHIFT, 'A', -'A', -VK_SHIFT}, {"3 100 65 m4", "3 101 65 m4", "3 101 16 m0"}},
+      {"F1", {VK_F1, -VK_F1}, {"3 100 75192 m8", "3 101 112 m0"}},
+      {"Ctrl+F5", {VK_CONTROL, VK_F1 + 4, -(VK_F1 + 4), -VK_CONTROL},
+       {"3 100 75019 m10", "3 101 116 m2", "3 101 17 m0"}},
+      {"AltGr+Q", {VK_CONTROL, VK_MENU, 'Q', -'Q', -VK_MENU, -VK_CONTROL},
+       {"3 100 64 m0", "3 101 81 m3", "3 101 18 m2", "3 101 17 m0"}},
+      {"Ctrl+H", {VK_CONTROL, 'H', -'H', -VK_CONTROL}, {"3 100 75011 m10", "3 101 72 m2", "3 101 17 m0"}},
+      {"Enter", {VK_RETURN, -VK_RETURN}, {"3 100 75009 m8", "3 101 75009 m8"}},
+      {"keypad 5", {0x65, -0x65}, {"3 100 75305 m8", "3 101 75305 m8"}},
+      {"Up", {VK_UP, -VK_UP}, {"3 100 75004 m8", "3 101 75004 m8"}},
+  };
+  for (const Case& c : cases) {
+    keys(c.keys);
+    EXPECT_EQ(events(*peer), c.expected) << c.name;
+  }
+}
+
+TEST_F(WindowProcedureTest, ArrowsAndSoftKeysTurnWithTheDisplay) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  rotationMode = 1;
+  keys({VK_UP, -VK_UP});
+  EXPECT_EQ(events(*peer), (Strings{"3 100 75006 m8", "3 101 75006 m8"}));
+  rotationMode = 2;
+  SendMessageW(hwndOf(*peer), WM_HOTKEY, 0xFFFFFFFF, 0);
+  EXPECT_EQ(events(*peer), (Strings{"3 100 75023 m8"}));
+}
+
+TEST_F(WindowProcedureTest, MouseMovesClicksAndTheWheel) {
+  WindowPeer* peer = open(100, 100, 240, 320);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{110, 120});
+  events(*peer);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{110, 120});  // the same point again
+  EXPECT_EQ(events(*peer), Strings{});
+  win32::gui::deliverKey(VK_CONTROL, true);
+  win32::gui::deliverMouse(WM_RBUTTONDOWN, POINT{111, 121});
+  win32::gui::deliverMouse(WM_RBUTTONUP, POINT{111, 121});
+  win32::gui::deliverKey(VK_CONTROL, false);
+  win32::gui::deliverMouse(WM_MOUSEWHEEL, POINT{112, 122}, -120);
+  EXPECT_EQ(events(*peer), (Strings{"4 200 11,21 m10", "4 202 11,21 m10", "3 101 17 m0", "4 207 12,22 m0"}));
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Upside down, a click at (10, 20) of a 240 by 320 client area is at
+  // (230, 300) for the application, and the wheel turns the other way.
+  rotationMode = 2;
+  win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{110, 120});
+  win32::gui::deliverMouse(WM_LBUTTONUP, POINT{110, 120});
+  win32::gui::deliverMouse(WM_MOUSEWHEEL, POINT{110, 120}, 120);
+  EXPECT_EQ(events(*peer), (Strings{"4 200 230,300 m0", "4 202 230,300 m0", "4 207 230,300 m0"}));
+}
+
+TEST_F(WindowProcedureTest, ThePointerLeavesOneWindowForAnotherAndForTheDesktop) {
+  WindowPeer* a = open(0, 0, 100, 100);
+  WindowPeer* b = open(200, 0, 100, 100);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{10, 10});
+  EXPECT_EQ(events(*a), (Strings{"4 201 10,10 m0"}));
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{210, 20});
+  EXPECT_EQ(events(*b), (Strings{"4 201 10,20 m0"}));
+  EXPECT_EQ(events(*a), (Strings{"4 205 0,0 m0"}));
+  // Off every window: the leave timer finds the pointer gone.
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{500, 500});
+  Strings left;
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (left.empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left = events(*b);
+  }
+  EXPECT_EQ(left, (Strings{"4 205 0,0 m0"}));
+}
+
+TEST_F(WindowProcedureTest, ASizeMoveGivesOneResizeAndThenARelease) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  win32::gui::runSizeMove(hwndOf(*peer), {SIZE{120, 110}, SIZE{130, 115}, SIZE{140, 120}});
+  EXPECT_EQ(events(*peer), (Strings{"2 0 140x120 m0", "4 202 -1,-1 m0"}));
+  // A drag that sizes nothing still ends with the release.
+  win32::gui::runSizeMove(hwndOf(*peer), {});
+  EXPECT_EQ(events(*peer), (Strings{"4 202 -1,-1 m0"}));
+}
+
+TEST_F(WindowProcedureTest, CloseRequestsAndDroppedFilesAreEvents) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  SendMessageW(hwndOf(*peer), WM_CLOSE, 0, 0);
+  EXPECT_EQ(events(*peer), (Strings{"5 50 0x0 m0"}));
+  EXPECT_TRUE(IsWindow(hwndOf(*peer)));  // the language side decides
+  DragAcceptFiles(hwndOf(*peer), TRUE);
+  ASSERT_TRUE(win32::gui::dropFiles(hwndOf(*peer), POINT{3, 4}, {u"/a.txt", u"/b"}));
+  EXPECT_EQ(events(*peer), (Strings{"5 56 0x0 m0 '/a.txt|/b'"}));
+}
+
+// Opens a text-input box over the peer's window with the flags; the
+// initial text is selected so typing replaces it.
+TextInputHandle* openBox(WindowPeer& peer, int32_t flags, const std::u16string& initial) {
+  auto* request = new TextInputRequest;
+  request->flags = flags | kInputSelectAll;
+  request->initialText = initial;
+  request->controlRect = WindowRect{5, 5, 80, 20};
+  TextInputHandle* handle = peer.window->textInput(*request);
+  request->dropRef();
+  return handle;
+}
+
+TEST_F(WindowProcedureTest, TheTextInputBoxEndsWithItsCodeAndText) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  struct Case {
+    int32_t flags;
+    std::initializer_list<int> keys;
+    Strings expected;
+  } cases[] = {
+      {0, {'H', -'H', 'I', -'I', VK_ESCAPE}, {"8 150 0x0 m0 'hi'"}},
+      {0, {'O', -'O', 'K', -'K', VK_RETURN}, {"8 150 0x0 m9 'ok'"}},
+      {kInputUpperCase, {'X', VK_UP}, {"8 150 0x0 m3 'X'"}},
+      {kInputMultiLine, {'X', VK_UP, VK_F1}, {"8 150 0x0 m17 'x'", "3 100 75192 m8"}},
+  };
+  for (const Case& c : cases) {
+    TextInputHandle* handle = openBox(*peer, c.flags, u"old");
+    ASSERT_NE(handle, nullptr);
+    events(*peer);
+    keys(c.keys);
+    EXPECT_EQ(events(*peer), c.expected) << c.flags;
+    EXPECT_EQ(editBox::control(), nullptr);
+    handle->dropRef();
+    for (int key : std::initializer_list<int>{VK_ESCAPE, VK_RETURN, VK_UP, VK_F1, 'X'}) win32::gui::deliverKey(key, false);
+    events(*peer);
+  }
+}
+
+TEST_F(WindowProcedureTest, ASecondTextInputEndsTheFirstWithCodeZero) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  TextInputHandle* first = openBox(*peer, 0, u"first");
+  events(*peer);
+  TextInputHandle* second = openBox(*peer, 0, u"second");
+  EXPECT_EQ(events(*peer), (Strings{"8 150 0x0 m0 'first'"}));
+  keys({VK_RETURN});
+  EXPECT_EQ(events(*peer), (Strings{"8 150 0x0 m9 'second'"}));
+  first->dropRef();
+  second->dropRef();
+}
+
+TEST_F(WindowProcedureTest, OnlyTheBoxsOwnWindowHandsItsInputOn) {
+  WindowPeer* owner = open(0, 0, 100, 100);
+  TextInputHandle* handle = openBox(*owner, 0, u"");
+  events(*owner);
+  // Other windows are made and get their input while the box is open.
+  WindowPeer* other = open(200, 0, 100, 100);
+  ASSERT_NE(hwndOf(*other), nullptr);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{210, 10});
+  EXPECT_EQ(events(*other), (Strings{"4 201 10,10 m0"}));
+  // The owner's own input goes to the box and makes no event.
+  SendMessageW(hwndOf(*owner), WM_CHAR, 'z', 0);
+  SendMessageW(hwndOf(*owner), WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(events(*owner), Strings{});
+  EXPECT_NE(editBox::control(), nullptr);
+  editBox::finish(0);
+  EXPECT_EQ(events(*owner), (Strings{"8 150 0x0 m0 'z'"}));
+  handle->dropRef();
+}
+
+TEST_F(WindowProcedureTest, TheBoxHoldsItsPeerUntilItEnds) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  TextInputHandle* handle = openBox(*peer, 0, u"kept");
+  events(*peer);
+  EventQueue* queue = peer->events;
+  queue->addRef();
+  // The language side lets its window go while the box is open: the box's
+  // own count keeps the peer, so the end still reaches its queue.
+  peers.clear();
+  peer->dropRef();
+  editBox::finish(0);
+  EventRecord record;
+  ASSERT_TRUE(queue->takeNext(record));
+  EXPECT_EQ(describe(record), "8 150 0x0 m0 'kept'");
+  record.payload->dropRef();
+  queue->dropRef();
+  handle->dropRef();
+}
+
+TEST_F(WindowProcedureTest, TheKeyStateQueryTakesOnlyKeysOfTheWindowSystem) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  keys({'A'});
+  events(*peer);
+  EXPECT_EQ(peer->window->keyState('A') & 0x8000, 0x8000);
+  EXPECT_EQ(peer->window->keyState(0x100 + 'A'), 0);  // not key A of another range
+  EXPECT_EQ(peer->window->keyState(-1), 0);
+  keys({VK_LEFT});
+  events(*peer);
+  EXPECT_EQ(peer->window->keyState(kKeyLeft) & 0x8000, 0x8000);
+  keys({-'A', -VK_LEFT});
+  events(*peer);
+}
+
+TEST_F(WindowProcedureTest, CursorAreasSetTheCursorWhileNoButtonIsHeld) {
+  WindowPeer* peer = open(0, 0, 100, 100);
+  uint32_t wait = handleValue(HandleValueKind::kCursor, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  uint32_t hand = handleValue(HandleValueKind::kCursor, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+  EXPECT_EQ(peer->cursorAreas->set(0, 0, 0, 50, 50, wait), 1);
+  EXPECT_EQ(peer->cursorAreas->set(0, 40, 40, 20, 20, hand), 2);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{45, 45});  // both hold it: the last wins
+  events(*peer);
+  EXPECT_EQ(GetCursor(), cursorOfValue(hand));
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{10, 10});
+  events(*peer);
+  EXPECT_EQ(GetCursor(), cursorOfValue(wait));
+  win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{10, 10});
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{45, 45});  // a button is held
+  events(*peer);
+  EXPECT_EQ(GetCursor(), cursorOfValue(wait));
+  win32::gui::deliverMouse(WM_LBUTTONUP, POINT{45, 45});
+  events(*peer);
+  EXPECT_EQ(GetCursor(), cursorOfValue(hand));
+}
+
+TEST(CursorAreaList, IdsGoOnAfterClearingAndAnExistingIdKeepsItsCursor) {
+  auto* areas = new CursorAreaList;
+  EXPECT_EQ(areas->set(0, 0, 0, 10, 10, 7), 1);
+  EXPECT_EQ(areas->set(0, 5, 5, 10, 10, 8), 2);
+  EXPECT_EQ(areas->set(1, 20, 20, 5, 5, 9), 1);  // moved; its cursor stays 7
+  uint32_t cursor = 0;
+  EXPECT_TRUE(areas->cursorAt(22, 22, cursor));
+  EXPECT_EQ(cursor, 7u);
+  EXPECT_FALSE(areas->cursorAt(25, 25, cursor));  // right and bottom edges are outside
+  EXPECT_EQ(areas->set(2, 0, 0, 0, 0, CursorAreaList::kRemoveArea), 1);
+  EXPECT_FALSE(areas->cursorAt(6, 6, cursor));
+  EXPECT_EQ(areas->set(0, 0, 0, 0, 0, CursorAreaList::kRemoveAll), 1);
+  EXPECT_FALSE(areas->cursorAt(22, 22, cursor));
+  EXPECT_EQ(areas->set(0, 0, 0, 1, 1, 7), 3);
+  areas->dropRef();
+}
+
+// The natives edit the list on the SystemThread while the window
+// procedure searches it on the GUI thread.
+TEST(CursorAreaList, EditsAndSearchesFromTwoThreads) {
+  auto* areas = new CursorAreaList;
+  std::thread editor([areas] {
+    for (int32_t i = 0; i < 2000; ++i) {
+      areas->set(0, i % 50, 0, 10, 10, 7);
+      if (i % 100 == 99) areas->set(0, 0, 0, 0, 0, CursorAreaList::kRemoveAll);
+    }
+  });
+  uint32_t cursor = 0;
+  for (int32_t i = 0; i < 2000; ++i) areas->cursorAt(i % 60, 5, cursor);
+  editor.join();
+  areas->dropRef();
+}
+
+TEST(HandleValues, OnlyHandedOutHandlesOfTheKindComeBack) {
+  HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  uint32_t value = handleValue(HandleValueKind::kCursor, arrow);
+  ASSERT_NE(value, 0u);
+  EXPECT_EQ(cursorOfValue(value), arrow);
+  EXPECT_EQ(handleOfValue(HandleValueKind::kIcon, value), nullptr);
+  EXPECT_EQ(cursorOfValue(value + 1), nullptr);
+  EXPECT_EQ(cursorOfValue(0), nullptr);
+  HICON icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  EXPECT_EQ(cursorOfValue(handleValue(HandleValueKind::kIcon, icon)), nullptr);
+}
+
+}  // namespace
+}  // namespace ixo
