@@ -34,7 +34,8 @@ fi
 # threads, tasks and host; the machine's VmLock, scheduler, native-call
 # workers and calls into the machine from other threads; the stand-in's threads, events and processes, and
 # its window system's queues and drawing into windows; the window layer's event queues, window tasks and GUI host;
-# the font cache and graphics contexts on windows; and the readers
+# the font cache and graphics contexts on windows; the EDIT control, the
+# window procedure with its text-input box and cursor areas; and the readers
 # that several threads share.
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
@@ -46,7 +47,7 @@ suites=(
   Win32WaveDevices Win32WaveOut Win32WaveIn WaveDeviceSizes WaveDeviceOpenPlayers WavePlayerTest WaveRecorderTest
   ChildProcessTest ShellOpen Win32ShellExecute Win32Com LocaleThreads
   GuiMessages GuiSendMessage GuiWindows WindowDrawing
-  EventQueue WindowTaskTest GuiHostTest FontCache WindowGraphics
+  EventQueue WindowTaskTest GuiHostTest FontCache WindowGraphics GuiEdit WindowProcedureTest CursorAreaList
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"
