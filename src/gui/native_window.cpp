@@ -32,6 +32,7 @@ void NativeWindow::setCursor(HCURSOR) {}
 int32_t NativeWindow::keyState(int32_t) { return -1; }
 int32_t NativeWindow::startDrag(int32_t) { return 0; }
 void NativeWindow::acceptFiles(bool) {}
+bool NativeWindow::transfer(NativeImage*, const WindowRect&, const WindowRect&, int32_t) { return false; }
 TextInputHandle* NativeWindow::textInput(TextInputRequest&) { return nullptr; }
 
 uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, uint32_t& style) {

@@ -27,6 +27,7 @@ namespace ixo {
 
 class CursorAreaList;
 class EventQueue;
+class NativeImage;
 class TextInputRequest;
 class TextInputHandle;
 class WindowPeer;
@@ -116,6 +117,9 @@ class NativeWindow {
   virtual int32_t startDrag(int32_t type);
   // Switches the acceptance of dropped files.
   virtual void acceptFiles(bool accept);
+  // Moves pixels between the window and the image (gui/window_transfer.h);
+  // false without the operation.
+  virtual bool transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination, int32_t type);
   // Opens the text-input box the request describes over the window and
   // answers its handle (counted for the caller); null without the
   // operation.

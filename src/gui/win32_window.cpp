@@ -6,6 +6,7 @@
 #include "gui/gui_host.h"
 #include "gui/key_codes.h"
 #include "gui/window_task.h"
+#include "gui/window_transfer.h"
 #include "platform/host.h"
 #include "vm/launcher.h"
 #include "win32/desktop.h"
@@ -218,6 +219,11 @@ int32_t Win32Window::startDrag(int32_t type) {
 
 void Win32Window::acceptFiles(bool accept) {
   if (hwnd != nullptr) DragAcceptFiles(hwnd, accept);
+}
+
+bool Win32Window::transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination,
+                           int32_t type) {
+  return transferPixels(hwnd, image, source, destination, type, rotationMode);
 }
 
 TextInputHandle* Win32Window::textInput(TextInputRequest& request) {

@@ -34,6 +34,7 @@ class Win32Window : public NativeWindow {
   int32_t keyState(int32_t code) override;
   int32_t startDrag(int32_t type) override;
   void acceptFiles(bool accept) override;
+  bool transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination, int32_t type) override;
   TextInputHandle* textInput(TextInputRequest& request) override;
 
   // Applies the topmost words held while there was no window, and forgets

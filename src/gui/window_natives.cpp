@@ -13,7 +13,9 @@
 #include "gui/native_window.h"
 #include "gui/rotation.h"
 #include "gui/window_procedure.h"
+#include "gui/image_peer.h"
 #include "gui/window_task.h"
+#include "gui/window_transfer.h"
 #include "natives/array_natives.h"
 #include "platform/host.h"
 #include "vm/heap.h"
@@ -368,6 +370,29 @@ uint32_t nativeRunPeerAction(uint32_t* args) {
   return 1;
 }
 
+// Window object, image, source x, y, width, height, destination x, y,
+// width, height, type.
+uint32_t nativeWindowTransfer(uint32_t* args) {
+  auto type = static_cast<int32_t>(args[10]);
+  if (type < kImageToWindow || type > kWithinWindow) return 0;
+  if (type != kImageToWindow && type != kWindowToImage && type != kWithinWindow) return 1;
+  WindowPeer* peer = peerOf(args[0]);
+  if (peer == nullptr) return 0;
+  auto* image = ObjectRef(args[1]).peerAs<ImagePeer>(PeerKind::kImage);
+  if (image == nullptr && type != kWithinWindow) return 0;
+  // The image stays while the GUI thread copies: the caller holds the
+  // VmLock, and the peer's reference goes with the image object only.
+  if (image != nullptr) image->addRef();
+  bool done;
+  {
+    WindowCall call(peer);
+    done = call.transfer(image != nullptr ? &image->image() : nullptr, rectArguments(args + 2),
+                         rectArguments(args + 6), type);
+  }
+  if (image != nullptr) image->dropRef();
+  return done ? 1 : 0;
+}
+
 uint32_t nativeWindowText(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   if (peer == nullptr) return 0;
@@ -428,6 +453,7 @@ constexpr NativeMethodEntry kWindowNatives[] = {
     {0xe61e81a6, nativeStartWindowDrag, "(I)I", kInstanceNative},
     {0xe61e9672, nativeWindowText, "(Ljava/lang/String;Z)Ljava/lang/String;", kInstanceNative},
     {0xe61e9a5d, nativeGetClientArea, "(Ljava/lang/Object;)I", kInstanceNative},
+    {0xe61eaf2a, nativeWindowTransfer, "(Ljava/lang/Object;IIIIIIIII)I", kInstanceNative},
     {0xe61ec214, nativeSetClientBounds, "(IIII)I", kInstanceNative},
     {0xe61ec35f, nativeGetScreenBounds, "(ILjava/lang/Object;Z)I", kInstanceNative},
     {0xe61ec853, nativeHasPendingEvent, "()Z", kInstanceNative},

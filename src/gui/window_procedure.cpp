@@ -172,9 +172,11 @@ LRESULT activate(HWND window, WindowPeer& peer, WPARAM wParam, LPARAM lParam) {
   }
   platform->applyPendingTopmost();
   postWindowEvent(peer, lowWord(wParam) != WA_INACTIVE ? kWindowActivated : kWindowDeactivated, 0);
-  DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
-  if (HWND edit = editBox::control()) SetFocus(edit);
-  return DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
+  // Default processing gives the window the focus; a box open over it
+  // takes it back.
+  LRESULT result = DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
+  if (editBox::isOpenOver(window)) SetFocus(editBox::control());
+  return result;
 }
 
 LRESULT keyDown(WindowPeer& peer, WPARAM key) {

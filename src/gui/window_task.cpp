@@ -68,6 +68,9 @@ void WindowTask::run() {
     case kTextInput:
       input = window->textInput(*request);
       break;
+    case kTransfer:
+      result = window->transfer(image, rect, destination, number);
+      break;
   }
 }
 
@@ -125,6 +128,7 @@ WindowCall::~WindowCall() {
   task_->textOut = nullptr;
   task_->request = nullptr;
   task_->input = nullptr;
+  task_->image = nullptr;
   WindowTasks& tasks = windowTasks();
   bool withdrawn;
   {
@@ -218,6 +222,16 @@ TextInputHandle* WindowCall::textInput(TextInputRequest& request) {
   task_->input = nullptr;
   // A task that did not run opened nothing.
   return task_->postAndWait(WindowTask::kTextInput) ? task_->input : nullptr;
+}
+
+bool WindowCall::transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination,
+                          int32_t type) {
+  if (task_ == nullptr) return peer_->window->transfer(image, source, destination, type);
+  task_->image = image;
+  task_->rect = source;
+  task_->destination = destination;
+  task_->number = type;
+  return task_->postAndWait(WindowTask::kTransfer) && task_->result;
 }
 
 }  // namespace ixo

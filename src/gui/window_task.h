@@ -34,6 +34,7 @@ class WindowTask : public Task {
     kSetText = 8,
     kGetText = 9,
     kTextInput = 10,
+    kTransfer = 12,
     kStartDrag = 13,
     kAcceptFiles = 14,
     kSetTopmost = 15,
@@ -63,6 +64,8 @@ class WindowTask : public Task {
   HCURSOR cursor = nullptr;
   TextInputRequest* request = nullptr;
   TextInputHandle* input = nullptr;
+  NativeImage* image = nullptr;
+  WindowRect destination;
   bool result = false;
   // Set under the task's monitor by a caller that gave up before the task
   // started: run then does nothing.
@@ -93,6 +96,7 @@ class WindowCall {
   void acceptFiles(bool accept);
   // The handle of the opened box, counted for the caller, or null.
   TextInputHandle* textInput(TextInputRequest& request);
+  bool transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination, int32_t type);
 
   // Whether the calling thread must post window operations.
   static bool mustPost();
