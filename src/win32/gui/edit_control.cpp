@@ -73,7 +73,8 @@ size_t verticalStep(const std::u16string& text, size_t caret, bool up) {
   size_t target;
   if (up) {
     if (start == 0) return caret;
-    target = lineStart(text, start - 2);
+    // The line before ends with the CR LF just before start.
+    target = lineStart(text, start >= 2 ? start - 2 : 0);
   } else {
     size_t end = lineEnd(text, caret);
     if (end == text.size()) return caret;
