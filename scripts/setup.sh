@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  zlib1g-dev libjpeg62-turbo-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev
   libsqlite3-dev libicu-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   default-jdk-headless

@@ -336,7 +336,7 @@ constexpr uintptr_t IDI_INFORMATION = 32516;
 
 // A resource identifier passed where a name is expected.
 inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) { return reinterpret_cast<LPCWSTR>(id); }
-constexpr bool IS_INTRESOURCE(const void* name) { return reinterpret_cast<uintptr_t>(name) <= 0xFFFF; }
+inline bool IS_INTRESOURCE(const void* name) { return reinterpret_cast<uintptr_t>(name) <= 0xFFFF; }
 
 // ---- Virtual keys ----
 constexpr int VK_LBUTTON = 0x01;
