@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gui/decode_natives.h"
 #include "gui/font_natives.h"
 #include "gui/geometry_natives.h"
 #include "gui/graphics_natives.h"
@@ -18,6 +19,7 @@ ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
+                                  ixo::decodeNatives(),
                                   ixo::fontNatives(), ixo::geometryNatives(),
                                   IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
       all.insert(all.end(), group.begin(), group.end());

@@ -319,9 +319,10 @@ uint32_t nativeCanTransform(uint32_t* args) {
   return context != nullptr && (args[1] & 1) != 0 && context->canTransform() ? 1 : 0;
 }
 
-// (Graphics, image, x, y) -> 1
+// (Graphics, image or picture, x, y) -> 1
 uint32_t nativeDrawImage(uint32_t* args) {
   GraphicsContext* context = contextOf(args[0]);
+  // Images and pictures draw themselves: a picture with its mask.
   auto* image = ObjectRef(args[1]).peerAs<SurfaceBase>(PeerKind::kImage);
   if (context == nullptr || image == nullptr) return 0;
   image->drawAt(*context, argument(args, 2), argument(args, 3));
@@ -424,6 +425,7 @@ constexpr NativeMethodEntry kGraphicsNatives[] = {
     {0x6f4fed97, nativeSetTransform, "(ILjava/lang/Object;DDDDDD)I", kInstanceNative},
     {0x6f4f849b, nativeCanTransform, "(I)Z", kInstanceNative},
     {0x6f4f6c1c, nativeDrawImage, "(Ljava/lang/Object;II)I", kInstanceNative},
+    {0x6f4fe8a0, nativeDrawImage, "(Ljava/lang/Object;II)I", kInstanceNative},
     {0x6f4f7913, nativeDrawPixels, "([IIIIIIIZ)I", kInstanceNative},
     {0x6f4f6891, nativeCopyArea, "(IIIIII)I", kInstanceNative},
     {0x6f4f7fbe, nativeDrawImageScaled, "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;I)I",

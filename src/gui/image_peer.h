@@ -3,6 +3,7 @@
 // pixel operation is forwarded inward.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "gui/native_image.h"
 
@@ -14,6 +15,8 @@ class ImageHolder : public SurfaceBase {
   ImageHolder(HDC dc, int32_t width, int32_t height);
   // A NativeImage of the type (see NativeImage).
   ImageHolder(int32_t width, int32_t height, int32_t type);
+  // Takes the image over.
+  explicit ImageHolder(std::unique_ptr<NativeImage> image) : image_(std::move(image)) {}
 
   bool getInfo(ImageInfo& info) override { return image_->getInfo(info); }
   bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
@@ -25,6 +28,10 @@ class ImageHolder : public SurfaceBase {
   void drawAt(GraphicsContext& context, int32_t x, int32_t y) override { image_->drawAt(context, x, y); }
 
   NativeImage& image() { return *image_; }
+
+ protected:
+  // Puts another image in place of the inner one, which is deleted.
+  void replaceImage(std::unique_ptr<NativeImage> image) { image_ = std::move(image); }
 
  private:
   std::unique_ptr<NativeImage> image_;

@@ -143,6 +143,11 @@ public class Graphics {
         drawImage_qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqrrrrrrrr(image, x, y);
     }
 
+    /** Draws the picture with its transparency (mask or alpha) at x, y. */
+    public void drawPicture(Picture picture, int x, int y) {
+        drawPicture_qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr(picture, x, y);
+    }
+
     /**
      * Draws the part from of the image data (an Image, a PixelBuffer, any
      * ixo.sys.ImageData) scaled into the rectangle to, averaging (or, with

@@ -1,0 +1,119 @@
+#include "gui/picture_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/gui/decoder_test_support.h"
+
+namespace ixo {
+namespace {
+
+// A picture sized and typed for a 4 x 1 decode, with the pixels written
+// as a decoder would.
+DecodedPicture* decodedPicture(ImageSource& source, const std::vector<uint32_t>& pixels) {
+  source.destination = {0, 0, 0, 4, 1};
+  DecodedPicture* picture = DecodedPicture::fromImageSource(source);
+  EXPECT_TRUE(picture->writePixels(pixels.data(), {0, 0, 0, 4, 1}, 4));
+  return picture;
+}
+
+std::vector<uint32_t> pixelsOf(DecodedPicture& picture) {
+  std::vector<uint32_t> pixels(4);
+  EXPECT_TRUE(picture.readPixels(pixels.data(), {0, 0, 0, 4, 1}, 4));
+  return pixels;
+}
+
+// How pictures end: opaque ones as device bitmaps without mask or plane,
+// ones with only clear and opaque pixels as device bitmaps with a mask
+// (the hidden pixels transparent black), partial alpha as images that
+// keep their plane.
+TEST(DecodedPicture, FinishingByTransparency) {
+  ImageSource rgb = makeSource(4, 1, 2, 8);
+  DecodedPicture* opaque = decodedPicture(rgb, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0});
+  EXPECT_FALSE(opaque->image().hasAlphaPlane());
+  opaque->finish(nullptr, std::nullopt);
+  EXPECT_EQ(opaque->image().layout, NativeImage::kDevice);
+  EXPECT_NE(opaque->image().bitmap, nullptr);
+  EXPECT_EQ(opaque->mask(), nullptr);
+  EXPECT_FALSE(opaque->image().hasAlphaPlane());
+  EXPECT_EQ(pixelsOf(*opaque), (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}));
+  opaque->dropRef();
+
+  ImageSource palette = makeSource(4, 1, 3, 8);
+  palette.palette = {0xFF000000, 0xFF102030, 0xFF405060};
+  palette.paletteAlpha = {0, 255};
+  DecodedPicture* masked = decodedPicture(palette, {0x00000000, 0xFF102030, 0xFF405060, 0x00405060});
+  ASSERT_TRUE(masked->image().hasAlphaPlane());
+  masked->finish(nullptr, std::nullopt);
+  ASSERT_NE(masked->mask(), nullptr);
+  EXPECT_EQ(masked->image().layout, NativeImage::kDevice);
+  EXPECT_EQ(masked->image().alphaPlane, (std::vector<uint8_t>{0, 255, 255, 0}));
+  EXPECT_EQ(pixelsOf(*masked), (std::vector<uint32_t>{0, 0xFF102030, 0xFF405060, 0}));
+  std::vector<uint32_t> mask(4);
+  ASSERT_TRUE(masked->mask()->readPixels(mask.data(), {0, 0, 0, 4, 1}, 4));
+  EXPECT_EQ(mask, (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF}));
+  masked->dropRef();
+
+  ImageSource alpha = makeSource(4, 1, 6, 8);
+  DecodedPicture* partial = decodedPicture(alpha, {0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0});
+  partial->finish(nullptr, std::nullopt);
+  EXPECT_EQ(partial->mask(), nullptr);
+  EXPECT_NE(partial->image().layout, NativeImage::kDevice);
+  EXPECT_EQ(pixelsOf(*partial), (std::vector<uint32_t>{0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0}));
+  partial->dropRef();
+}
+
+// Mask bytes and colour keys replace the picture's own transparency; mask
+// bytes shorter than the image are ignored rather than read past.
+TEST(DecodedPicture, MasksFromBytesAndKeys) {
+  ImageSource rgb = makeSource(4, 1, 2, 8);
+  DecodedPicture* fromBytes = decodedPicture(rgb, {0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444});
+  std::vector<uint8_t> bits{0xA0};
+  fromBytes->finish(&bits, std::nullopt);
+  EXPECT_EQ(pixelsOf(*fromBytes), (std::vector<uint32_t>{0xFF111111, 0, 0xFF333333, 0}));
+  fromBytes->dropRef();
+
+  DecodedPicture* keyed = decodedPicture(rgb, {0xFF111111, 0xFF222222, 0xFF111111, 0xFF444444});
+  keyed->finish(nullptr, 0x111111u);
+  EXPECT_EQ(pixelsOf(*keyed), (std::vector<uint32_t>{0, 0xFF222222, 0, 0xFF444444}));
+  keyed->dropRef();
+
+  ImageSource two = makeSource(4, 2, 2, 8);
+  two.destination = {0, 0, 0, 4, 2};
+  DecodedPicture* shortMask = DecodedPicture::fromImageSource(two);
+  std::vector<uint32_t> white(8, 0xFFFFFFFF);
+  ASSERT_TRUE(shortMask->writePixels(white.data(), {0, 0, 0, 4, 2}, 4));
+  std::vector<uint8_t> oneRow{0x00};
+  shortMask->finish(&oneRow, std::nullopt);
+  EXPECT_EQ(shortMask->mask(), nullptr);
+  std::vector<uint32_t> pixels(8);
+  ASSERT_TRUE(shortMask->readPixels(pixels.data(), {0, 0, 0, 4, 2}, 4));
+  EXPECT_EQ(pixels, white);
+  shortMask->dropRef();
+}
+
+// A picture whose device bitmap cannot be made keeps its image: one of no
+// pixels stays as it is, and so do its (empty) pixels.
+TEST(DecodedPicture, FailedConversionKeepsTheImage) {
+  ImageSource empty = makeSource(0, 0, 2, 8);
+  DecodedPicture* picture = DecodedPicture::fromImageSource(empty);
+  picture->finish(nullptr, std::nullopt);
+  EXPECT_EQ(picture->image().bitmap, nullptr);
+  picture->dropRef();
+
+  ImageSource rgb = makeSource(4, 1, 2, 8);
+  DecodedPicture* kept = decodedPicture(rgb, {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C});
+  NativeImage* before = &kept->image();
+  HBITMAP bitmap = before->bitmap;
+  kept->image().width = 40000;  // wider than any device bitmap may be
+  kept->toDeviceBitmap();
+  EXPECT_EQ(&kept->image(), before);
+  EXPECT_EQ(kept->image().bitmap, bitmap);
+  kept->image().width = 4;
+  EXPECT_EQ(pixelsOf(*kept)[2], 0xFF070809u);
+  kept->dropRef();
+}
+
+}  // namespace
+}  // namespace ixo
