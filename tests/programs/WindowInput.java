@@ -7,9 +7,17 @@ import ixo.fx.Rect;
 import ixo.fx.gui.TextInput;
 import ixo.fx.gui.Window;
 import ixo.fx.gui.WindowEvent;
+import ixo.sys.Vm;
 
 public class WindowInput {
+    // Machine parameter 100: how long a mouse move is held for merging.
+    private static final int HOLD_MOUSE_MOVES = 100;
+
     public static void main(String[] args) {
+        // A held move that comes due is handed out ahead of the queued
+        // records, so on a slow run it could overtake the key events
+        // before it: moves go straight to the queue here.
+        Vm.vmParameterDD(HOLD_MOUSE_MOVES, -1, false);
         Window window = new Window();
         window.open("Input", 100, 100, 200, 100);
         window.acceptFiles(true);
