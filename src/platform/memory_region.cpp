@@ -52,19 +52,24 @@ void MemoryRegion::release(MemoryRegion* region) {
   delete region;
 }
 
+char* MemoryRegion::growthStart(uint32_t grow) const {
+  return topDown ? committedStart() - grow : base + committedSize;
+}
+
 uint32_t MemoryRegion::setCommitted(uint32_t n) {
   uint32_t target = roundUp(n, granularity);
   if (target > reservedSize) target = reservedSize;
   if (target > committedSize) {
     // Memory may run short: commit as many granules as can be had.
     uint32_t grow = target - committedSize;
-    while (grow > 0 && VirtualAlloc(base + committedSize, grow, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    while (grow > 0 && VirtualAlloc(growthStart(grow), grow, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
       grow -= granularity;
     }
     committedSize += grow;
-  } else if (target < committedSize &&
-             VirtualFree(base + target, committedSize - target, MEM_DECOMMIT)) {
-    committedSize = target;
+  } else if (target < committedSize) {
+    uint32_t shrink = committedSize - target;
+    char* start = topDown ? committedStart() : base + target;
+    if (VirtualFree(start, shrink, MEM_DECOMMIT)) committedSize = target;
   }
   return committedSize;
 }

@@ -20,16 +20,28 @@ struct MemoryRegion {
   // blocks that outlive the record.
   static void release(MemoryRegion* region);
 
-  // Commits or decommits from the base so that n bytes, rounded up to the
-  // granularity and at most the reserved size, are committed. Answers the
-  // committed size, which is less than asked for when memory ran short.
+  // Commits or decommits from the base (from the end for a top-down
+  // region) so that n bytes, rounded up to the granularity and at most the
+  // reserved size, are committed. Answers the committed size, which is
+  // less than asked for when memory ran short.
   uint32_t setCommitted(uint32_t n);
+  // The start of the committed part: the base, or for a top-down region
+  // the committed size below its end.
+  char* committedStart() const { return topDown ? base + reservedSize - committedSize : base; }
 
   uint32_t granularity = 0;
   uint32_t reservedSize = 0;
   uint32_t committedSize = 0;
   char* base = nullptr;
   uintptr_t userValue = 0;
+  // Set by the owner before the first commit: the committed part ends at
+  // the end of the reservation and grows downwards (a table indexed down
+  // from a fixed top).
+  bool topDown = false;
+
+ private:
+  // Where `grow` more committed bytes begin.
+  char* growthStart(uint32_t grow) const;
 };
 
 }  // namespace ixo

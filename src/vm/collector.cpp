@@ -42,6 +42,9 @@ inline void markAndPush(uint32_t handle) {
   HandleEntry& entry = handleEntry(handle);
   if ((entry.order & kMarkBit) != 0) return;
   entry.order |= kMarkBit;
+  // The body is scanned when the handle is popped: start fetching it now,
+  // so that the misses of an object's children overlap.
+  __builtin_prefetch(heap().base + entry.body);
   CollectorState& state = collectorState();
   assert(state.markDepth < heap().handleCount);
   entryAt(state.markDepth++).dead = handle;
@@ -206,36 +209,54 @@ uint32_t bodyBytes(const uint32_t* body) {
 // An unreachable object the first time and on later collections: its
 // references are cleared (all but kind 2 the first time), an object with
 // finalize is queued for it and survives, and one that kind-2 references
-// still track survives until they are cleared.
-void settleUnreachable(uint32_t handle) {
+// still track survives until they are cleared. Answers whether the sweep
+// must look for weakly tracked objects that die: this one is still
+// tracked, or finalisation marked objects (which may track others).
+bool settleUnreachable(uint32_t handle) {
   uint32_t* body = objectBody(handle);
   if ((body[0] & kBodyConsidered) == 0) {
     if ((body[0] & kBodyWeaklyTracked) != 0 && !clearReferencesTo(handle, true)) body[0] &= ~kBodyWeaklyTracked;
     body[0] |= kBodyConsidered;
     const ClassRecord* record = bodyClass(body);
-    if (record != nullptr && (record->vmFlags & kClassFinalizes) != 0 && queueForFinalisation(handle)) return;
+    if (record != nullptr && (record->vmFlags & kClassFinalizes) != 0 && queueForFinalisation(handle)) return true;
   }
-  if ((body[0] & kBodyWeaklyTracked) != 0 && enqueuePhantomReferencesTo(handle) > 0) {
-    handleEntry(handle).order |= kMarkBit;
-  }
+  if ((body[0] & kBodyWeaklyTracked) == 0) return false;
+  if (enqueuePhantomReferencesTo(handle) > 0) handleEntry(handle).order |= kMarkBit;
+  return true;
 }
 
-// The dead-flag column from the mark bits, which are cleared.
-void rebuildDeadColumn() {
+// Every surviving reference to a dying object is cleared and enqueued.
+void clearReferencesToTheDying() {
   Heap& heap = ixo::heap();
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    HandleEntry& entry = entryAt(index);
-    entry.dead = (entry.order & kMarkBit) != 0 ? 0 : 1;
-    entry.order &= kOrderMask;
+    const HandleEntry& entry = entryAt(index);
+    if (entry.body == kNoBody || (entry.order & kMarkBit) != 0) continue;
+    if ((reinterpret_cast<uint32_t*>(heap.base + entry.body)[0] & kBodyWeaklyTracked) != 0) {
+      clearReferencesTo(kFirstHandle + index, false);
+    }
   }
 }
 
-// Slides the live bodies down in address order, running the free hooks
-// of dead instances, and rebuilds the order column: the live handles by
-// address, then the free ones by index. Answers the new used size.
+// The handles that were free before the sweep keep dead 1; marking used
+// their dead words as its stack. They are listed from position oldLive of
+// the order column, which compaction leaves alone.
+void markFreeHandlesDead(uint32_t oldLive) {
+  Heap& heap = ixo::heap();
+  for (uint32_t position = oldLive; position < heap.handleCount; ++position) {
+    entryAt(entryAt(position).order & kOrderMask).dead = 1;
+  }
+}
+
+// Slides the live (marked) bodies down in address order, running the free
+// hooks of dead instances, clears the mark bits, sets the dead column and
+// rebuilds the order column: the live handles by address, then the free
+// ones by index. Answers the new used size. Writing an element of the
+// order column keeps the mark bit that shares its word, since that bit
+// belongs to a handle that may not have been visited yet.
 uint32_t compact() {
   Heap& heap = ixo::heap();
   uint32_t oldLive = heap.handleCount - heap.freeCount;
+  markFreeHandlesDead(oldLive);
   uint32_t used = 0;
   uint32_t live = 0;
   Lock& lock = monitorTableLock();
@@ -244,11 +265,15 @@ uint32_t compact() {
     uint32_t index = entryAt(position).order & kOrderMask;
     HandleEntry& entry = entryAt(index);
     uint32_t* body = reinterpret_cast<uint32_t*>(heap.base + entry.body);
-    if (entry.dead == 0) {
+    bool marked = (entry.order & kMarkBit) != 0;
+    entry.order &= kOrderMask;
+    entry.dead = marked ? 0 : 1;
+    if (marked) {
       uint32_t size = bodyBytes(body);
       if (entry.body != used) std::memmove(heap.base + used, body, size);
       entry.body = used;
-      entryAt(live++).order = index;
+      HandleEntry& slot = entryAt(live++);
+      slot.order = (slot.order & kMarkBit) | index;
       used += size;
       continue;
     }
@@ -316,25 +341,19 @@ void gcMarkRoots() {
 void gcSweepCompact() {
   Heap& heap = ixo::heap();
   beginReferenceSweep();
+  bool weakDying = false;
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
     const HandleEntry& entry = entryAt(index);
-    if (entry.body != kNoBody && (entry.order & kMarkBit) == 0) settleUnreachable(kFirstHandle + index);
+    if (entry.body != kNoBody && (entry.order & kMarkBit) == 0) weakDying |= settleUnreachable(kFirstHandle + index);
   }
   // Finalisation may have kept objects that were unmarked when the sweep
   // began, References and list members among them: only now is it known
   // what dies. Every surviving reference to a dying object is cleared and
   // enqueued, before any body moves; then what dies leaves the register,
   // the pinned lists and the keyed tables.
-  for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    const HandleEntry& entry = entryAt(index);
-    if (entry.body == kNoBody || (entry.order & kMarkBit) != 0) continue;
-    if ((reinterpret_cast<uint32_t*>(heap.base + entry.body)[0] & kBodyWeaklyTracked) != 0) {
-      clearReferencesTo(kFirstHandle + index, false);
-    }
-  }
+  if (weakDying) clearReferencesToTheDying();
   endReferenceSweep();
   dropUnmarkedMembers();
-  rebuildDeadColumn();
   uint32_t oldUsed = heap.usedSize;
   uint32_t used = compact();
   heap.usedSize = used;

@@ -23,7 +23,10 @@ constexpr uint32_t kTypeCodes = 12;
 constexpr uint8_t kElementBytes[kTypeCodes] = {0, 4, 4, 0, 1, 2, 4, 8, 1, 2, 4, 8};
 constexpr char kTypeLetters[kTypeCodes] = {0, 'L', '[', 0, 'Z', 'C', 'F', 'D', 'B', 'S', 'I', 'J'};
 
-HandleEntry* topEntry(char* base, uint64_t committed) { return reinterpret_cast<HandleEntry*>(base + committed) - 1; }
+// The entry of handle kFirstHandle: the top one of the table's region.
+HandleEntry* topEntry(const MemoryRegion& table) {
+  return reinterpret_cast<HandleEntry*>(table.base + table.reservedSize) - 1;
+}
 
 // The entry of a handle index, which is also the entry that holds element
 // `index` of the order column.
@@ -130,22 +133,31 @@ uint32_t takeHandle(uint32_t bytes) {
   return kFirstHandle + index;
 }
 
-// Moves the table so that it ends at committed size `to` instead of
-// `from`. Space that it leaves when it moves up becomes body space and is
-// cleared; space it leaves when it moves down is about to be decommitted.
-void moveTable(uint32_t from, uint32_t to) {
-  Heap& heap = ixo::heap();
-  uint64_t bytes = tableBytes(heap);
-  char* oldStart = heap.base + from - bytes;
-  std::memmove(heap.base + to - bytes, oldStart, bytes);
-  if (to > from) std::memset(oldStart, 0, to - from);
-}
-
 // The committed size the region will have after setCommitted(n), when
 // memory does not run short.
 uint32_t regionCommitFor(const MemoryRegion& region, uint64_t n) {
   uint64_t granules = (n + region.granularity - 1) / region.granularity;
-  return static_cast<uint32_t>(std::min<uint64_t>(granules * region.granularity, region.reservedSize) & ~15u);
+  return static_cast<uint32_t>(std::min<uint64_t>(granules * region.granularity, region.reservedSize));
+}
+
+// Commits the body region for a heap of `target` bytes and answers the
+// heap's new size before rounding. Pages committed beyond it stay, up to
+// twice that size: they are zero (invariant 2) and, having held bodies,
+// faulted in, so growing back into them costs nothing.
+uint32_t commitBodies(MemoryRegion& region, uint64_t target) {
+  uint32_t size = regionCommitFor(region, target);
+  if (size > region.committedSize) return region.setCommitted(static_cast<uint32_t>(target));
+  uint64_t kept = regionCommitFor(region, 2 * uint64_t{size});
+  if (region.committedSize > kept) region.setCommitted(static_cast<uint32_t>(kept));
+  return size;
+}
+
+// Commits the table region so that it holds as many entries as a heap of
+// `size` bytes could, and answers the heap size it allows. The table never
+// gives pages back: its entries outlive every shrink.
+uint32_t commitTable(MemoryRegion& table, uint32_t size) {
+  if (size > table.committedSize) table.setCommitted(size);
+  return std::min(size, table.committedSize);
 }
 
 // The first type of a descriptor: its '[' prefixes and then one letter, or
@@ -230,17 +242,24 @@ bool initHeap(uint32_t initialCommit, uint32_t reserveBytes) {
   Heap& heap = ixo::heap();
   assert(heap.region == nullptr);
   MemoryRegion* region = MemoryRegion::reserve(reserveBytes, 0);
-  if (region == nullptr) return false;
-  uint32_t committed = region->setCommitted(initialCommit) & ~15u;
+  // The table never needs more than the bodies' reservation.
+  MemoryRegion* table = region != nullptr ? MemoryRegion::reserve(region->reservedSize, 0) : nullptr;
+  uint32_t committed = 0;
+  if (table != nullptr) {
+    table->topDown = true;
+    committed = commitTable(*table, region->setCommitted(initialCommit)) & ~15u;
+  }
   if (committed == 0) {
     MemoryRegion::release(region);
+    MemoryRegion::release(table);
     return false;
   }
   // Freshly committed pages read as zero, so the space is clear already.
   heap.region = region;
   heap.base = region->base;
+  heap.tableRegion = table;
   heap.committedSize = committed;
-  heap.tableTop = topEntry(region->base, committed);
+  heap.tableTop = topEntry(*table);
   heap.handleCount = heap.freeCount = heap.usedSize = 0;
   heap.minimumSize = initialCommit;
   return true;
@@ -249,8 +268,10 @@ bool initHeap(uint32_t initialCommit, uint32_t reserveBytes) {
 void releaseHeap() {
   Heap& heap = ixo::heap();
   MemoryRegion::release(heap.region);
+  MemoryRegion::release(heap.tableRegion);
   heap.region = nullptr;
   heap.base = nullptr;
+  heap.tableRegion = nullptr;
   heap.tableTop = nullptr;
   heap.handleCount = heap.freeCount = heap.committedSize = heap.usedSize = heap.minimumSize = 0;
   heap.pendingException = heap.exceptionInHand = 0;
@@ -259,7 +280,10 @@ void releaseHeap() {
 bool heapConsistent() {
   const Heap& heap = ixo::heap();
   if (heap.region == nullptr) return heap.handleCount == 0;
-  if (heap.committedSize % 16 != 0 || heap.tableTop != topEntry(heap.base, heap.committedSize)) return false;
+  if (heap.committedSize % 16 != 0 || heap.tableTop != topEntry(*heap.tableRegion)) return false;
+  if (heap.committedSize > heap.region->committedSize || heap.committedSize > heap.tableRegion->committedSize) {
+    return false;
+  }
   if (bytesInUse(heap) > heap.committedSize || heap.freeCount > heap.handleCount) return false;
   uint32_t live = heap.handleCount - heap.freeCount;
   std::vector<bool> seen(heap.handleCount);
@@ -280,7 +304,8 @@ bool heapConsistent() {
     }
   }
   const char* gap = heap.base + heap.usedSize;
-  return std::all_of(gap, gap + (heap.committedSize - bytesInUse(heap)), [](char byte) { return byte == 0; });
+  const char* end = heap.base + heap.region->committedSize;
+  return std::all_of(gap, end, [](char byte) { return byte == 0; });
 }
 
 uint32_t allocate(int32_t n, bool quiet) {
@@ -307,19 +332,8 @@ void resizeHeap(uint64_t size) {
   if (heap.region == nullptr) return;
   uint64_t target = std::max((size & ~uint64_t{15}) + 16, bytesInUse(heap));
   target = std::min<uint64_t>(target, heap.region->reservedSize);
-  uint32_t old = heap.committedSize;
-  // Shrinking: the table moves down before the memory above it goes; when
-  // the region keeps that memory after all, it moves back up below.
-  uint32_t expected = regionCommitFor(*heap.region, target);
-  uint32_t tableEnd = old;
-  if (expected < old) {
-    moveTable(old, expected);
-    tableEnd = expected;
-  }
-  uint32_t committed = heap.region->setCommitted(static_cast<uint32_t>(target)) & ~15u;
-  if (committed != tableEnd) moveTable(tableEnd, committed);
-  heap.committedSize = committed;
-  heap.tableTop = topEntry(heap.base, committed);
+  uint32_t committed = commitTable(*heap.tableRegion, commitBodies(*heap.region, target));
+  heap.committedSize = committed & ~15u;
   assert(heapConsistent());
 }
 

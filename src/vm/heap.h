@@ -6,21 +6,30 @@
 // addresses, across an allocation, so the collector can slide bodies
 // together without updating a single reference.
 //
-// Layout. One MemoryRegion holds everything. Bodies grow upwards from its
-// base; the handle table grows downwards from the committed end: the entry
-// of handle h lies at tableTop - (h - kFirstHandle), tableTop being
-// base + committedSize - 16. The region reserves the maximum heap size and
-// commits as much as is in use; growing it moves the table up to the new
-// end.
+// Layout. Two MemoryRegions, each reserving the maximum heap size. Bodies
+// grow upwards from the base of the first; the handle table grows
+// downwards from the fixed top of the second, committed from its end: the
+// entry of handle h lies at tableTop - (h - kFirstHandle). The table never
+// moves, so resizing the heap copies nothing and an entry's address is
+// good for the heap's whole life.
+//
+// committedSize is the heap's size as the growth and shrink rules count
+// it: bodies and table (16 bytes a handle) together, in whole granules of
+// the body region. The body region commits at least that much; a shrink
+// keeps what was committed up to twice the new size, so the growth that
+// usually follows finds its pages already there, zero and faulted in. The
+// table region commits as much as committedSize could hold, and never
+// less.
 //
 // Invariants of the handle table (heapConsistent checks them all; the
 // allocator asserts the cheap ones in debug builds, and the collector
-// should assert heapConsistent after it has rebuilt the table):
-//   1. committedSize is a multiple of 16 and tableTop is the entry at
-//      base + committedSize - 16.
-//   2. usedSize + 16 * handleCount <= committedSize: bodies and table never
-//      meet. Every byte between the two is zero, so a new body needs no
-//      clearing (growth and the collector keep it so).
+// asserts heapConsistent after it has rebuilt the table):
+//   1. committedSize is a multiple of 16, at most what either region has
+//      committed; tableTop is the top entry of the table region.
+//   2. usedSize + 16 * handleCount <= committedSize: bodies and table
+//      together fit the heap's size. Every byte of the body region from
+//      usedSize to its committed end is zero, so a new body needs no
+//      clearing, nor does growth (the collector keeps it so).
 //   3. freeCount <= handleCount; live = handleCount - freeCount.
 //   4. A live handle's body lies below usedSize; a free handle has body
 //      kNoBody and dead 1.
@@ -145,14 +154,17 @@ struct HeapHooks {
 // The heap's process-wide state. A plain record, so tests can save and
 // put it back whole.
 struct Heap {
+  // The bodies' region and its base; the table's region and the entry of
+  // handle kFirstHandle at its top (invariant 1).
   MemoryRegion* region = nullptr;
   char* base = nullptr;
-  // The entry of handle kFirstHandle (invariant 1).
+  MemoryRegion* tableRegion = nullptr;
   HandleEntry* tableTop = nullptr;
   // Entries ever made, and how many of them are free.
   uint32_t handleCount = 0;
   uint32_t freeCount = 0;
-  // Bytes of the region in use (a multiple of 16), and bytes of bodies.
+  // The heap's size (bodies and table, a multiple of 16), and bytes of
+  // bodies.
   uint32_t committedSize = 0;
   uint32_t usedSize = 0;
   // The collector never shrinks the committed size below this.
@@ -236,12 +248,13 @@ inline ClassRecord* bodyClass(const uint32_t* body) {
 // The initial commitment for an initial heap size: the size rounded down
 // to 16, plus 16 (a negative size counts as 0).
 uint32_t heapInitialCommit(int32_t initialHeapBytes);
-// Reserves `reserveBytes` (the region may back off to less), commits
-// `initialCommit` of it and makes that the minimum size; the table is
-// empty. False, with the heap left unset, when nothing can be reserved or
-// committed. Call only while no heap is set up.
+// Reserves `reserveBytes` for bodies and as much for the table (either
+// region may back off to less), commits `initialCommit` and makes that the
+// minimum size; the table is empty. False, with the heap left unset, when
+// nothing can be reserved or committed. Call only while no heap is set up.
 bool initHeap(uint32_t initialCommit, uint32_t reserveBytes);
-// Gives the region back and leaves the heap unset (the tear-down at exit).
+// Gives both regions back and leaves the heap unset (the tear-down at
+// exit).
 void releaseHeap();
 // Whether every invariant of the handle table holds (a walk of the whole
 // table and of the space between bodies and table).
@@ -257,9 +270,11 @@ bool heapConsistent();
 // hard collection before it fails. A quiet request keeps no room in
 // reserve for raising OutOfMemoryError.
 uint32_t allocate(int32_t n, bool quiet);
-// Commits (size rounded down to 16) + 16 bytes, never less than bodies and
-// table take; the region commits whole granules, and less when memory is
-// short. The table moves to the new end, whichever way the size changed.
+// Makes the heap's size (size rounded down to 16) + 16 bytes, never less
+// than bodies and table take, rounded up to whole granules of the body
+// region, and less when memory is short. Nothing moves: growth commits
+// only what the regions have not kept, a shrink gives back only the pages
+// beyond twice the new size.
 void resizeHeap(uint64_t size);
 
 // The class word of an instance of the class (its MetaRef, no flags).

@@ -183,7 +183,8 @@ TEST_F(HeapTest, HandlesCountFromTheFirstWithZeroedBodiesInAddressOrder) {
   EXPECT_EQ(bodyOffset(first), 0u);
   EXPECT_EQ(bodyOffset(second), 8u) << "bodies are whole words";
   EXPECT_EQ(objectBody(first)[0] | objectBody(first)[1] | objectBody(second)[0], 0u);
-  EXPECT_EQ(reinterpret_cast<char*>(&handleEntry(first)), heap().base + heap().committedSize - 16);
+  EXPECT_EQ(&handleEntry(first), heap().tableTop);
+  EXPECT_EQ(&handleEntry(second), heap().tableTop - 1);
   for (uint32_t outside : {0u, kFirstHandle - 1, kFirstHandle + 2, 0xFFFFFFFFu}) {
     EXPECT_FALSE(handleInRange(outside)) << outside;
     EXPECT_EQ(checkedObjectBody(outside), nullptr) << outside;
@@ -291,28 +292,53 @@ TEST_F(HeapTest, TheLastHandleNumberFailsAtOnce) {
   EXPECT_TRUE(recorded().collections.empty());
 }
 
-TEST_F(HeapTest, ResizingMovesTheTableBothWaysAndNeverCutsIntoWhatIsInUse) {
+TEST_F(HeapTest, ResizingNeverMovesTheTableNorCutsIntoWhatIsInUse) {
   std::vector<uint32_t> handles;
   for (uint32_t i = 0; i < 20; ++i) {
     handles.push_back(allocate(8, false));
     objectBody(handles.back())[1] = i;
   }
-  auto intact = [&] {
-    for (uint32_t i = 0; i < handles.size(); ++i) {
-      if (objectBody(handles[i])[1] != i) return false;
-    }
-    return heapConsistent();
+  HandleEntry* top = heap().tableTop;
+  const uint32_t granule = heap().region->granularity;
+  struct ResizeCase {
+    uint64_t size;
+    uint32_t committed;  // in granules
+    uint32_t kept;       // granules the body region keeps committed
   };
-  uint32_t granule = heap().region->granularity;
-  resizeHeap(3 * granule);
-  EXPECT_EQ(heap().committedSize, 4u * granule) << "3 granules + 16 bytes";
-  EXPECT_TRUE(intact());
-  resizeHeap(granule - 16);
-  EXPECT_EQ(heap().committedSize, granule);
-  EXPECT_TRUE(intact());
-  resizeHeap(0);
-  EXPECT_EQ(heap().committedSize, granule) << "never below bodies and table";
-  EXPECT_TRUE(intact());
+  const ResizeCase cases[] = {
+      {3ull * granule, 4, 4},  // 3 granules + 16 bytes
+      {granule - 16, 1, 2},    // a shrink keeps twice the new size
+      {0, 1, 2},               // never below bodies and table
+      {granule, 2, 2},         // growth into kept pages
+      {5ull * granule, 6, 6},
+  };
+  for (const ResizeCase& c : cases) {
+    resizeHeap(c.size);
+    EXPECT_EQ(heap().committedSize, c.committed * granule) << c.size;
+    EXPECT_EQ(heap().region->committedSize, c.kept * granule) << c.size;
+    EXPECT_EQ(heap().tableTop, top) << c.size;
+    for (uint32_t i = 0; i < handles.size(); ++i) {
+      EXPECT_EQ(&handleEntry(handles[i]), top - i);
+      EXPECT_EQ(objectBody(handles[i])[1], i);
+    }
+    EXPECT_TRUE(heapConsistent()) << c.size;
+  }
+}
+
+TEST_F(HeapTest, TheTableGrowsInPlaceBeyondItsFirstPages) {
+  // One granule of table holds 4096 entries: twice as many handles make
+  // the heap grow several times and the table commit further down.
+  const uint32_t count = 2 * heap().region->granularity / 16;
+  HandleEntry* top = heap().tableTop;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t handle = allocate(4, false);
+    ASSERT_EQ(handle, kFirstHandle + i);
+    objectBody(handle)[0] = i;
+  }
+  EXPECT_EQ(heap().tableTop, top);
+  EXPECT_GE(heap().tableRegion->committedSize, 16ull * count);
+  for (uint32_t i = 0; i < count; i += 997) EXPECT_EQ(objectBody(kFirstHandle + i)[0], i);
+  EXPECT_TRUE(heapConsistent());
 }
 
 TEST_F(HeapTest, InstancesCarryTheirClassWordAndZeroFields) {
