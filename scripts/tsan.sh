@@ -40,7 +40,7 @@ fi
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
-  VmLockTest SchedulerTest NativeCallTest MethodCallProtocolTest CallIntoVmTest JavaInputStreamTest NativeInterfaceTest
+  VmLockTest SchedulerTest MonitorLookupTest NativeCallTest MethodCallProtocolTest CallIntoVmTest JavaInputStreamTest NativeInterfaceTest
   Win32Sync Win32Threads Win32Errors Win32Processes Widths/SpawnProcess ConsoleStandIn CancelIo
   ZipEntryStreams SliceStreamTest StringForms ContainerTest
   Win32SocketThreads SocketThreads RegistryThreads TrackedRefTest SerialPortTest

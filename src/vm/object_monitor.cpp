@@ -1,7 +1,8 @@
 #include "vm/object_monitor.h"
 
+#include <atomic>
+#include <bit>
 #include <limits>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/lock.h"
@@ -17,18 +18,70 @@ namespace {
 
 constexpr ByteView kNoMessage = classlib::name("");
 
-// Every record by index - 1 (the handle entry's monitor word), the lock that
-// guards making and finding them, and the last lookup.
+// Every record, numbered from 1 in the order made (a handle entry's
+// monitor word names its record by that number, 0 for none). Records live
+// in blocks that never move, block b holding kFirstBlock << b of them, so a
+// record's address is good for the heap's whole life and a lookup needs no
+// lock: it reads the entry's monitor word (acquire) and then the block,
+// which was published before the word. Making a record takes the lock.
 struct MonitorTable {
+  static constexpr uint32_t kFirstBlockBits = 6;
+  static constexpr uint32_t kFirstBlock = 1u << kFirstBlockBits;
+  // Enough blocks for a record per handle number.
+  static constexpr uint32_t kBlocks = 32 - kFirstBlockBits;
   Lock lock;
-  std::vector<ObjectMonitor*> records;
-  uint32_t cachedHandle = 0;
-  ObjectMonitor* cachedMonitor = nullptr;
+  std::atomic<ObjectMonitor*> blocks[kBlocks] = {};
+  // Records made; written under the lock only.
+  uint32_t count = 0;
 };
 
 MonitorTable& monitorTable() {
   static MonitorTable table;
   return table;
+}
+
+// The block and the place in it of record `number` (1-based).
+struct RecordPlace {
+  uint32_t block;
+  uint32_t offset;
+};
+
+RecordPlace placeOf(uint32_t number) {
+  uint64_t position = uint64_t{number} - 1 + MonitorTable::kFirstBlock;
+  auto block = static_cast<uint32_t>(std::bit_width(position) - 1 - MonitorTable::kFirstBlockBits);
+  return {block, static_cast<uint32_t>(position - (uint64_t{MonitorTable::kFirstBlock} << block))};
+}
+
+ObjectMonitor* recordAt(uint32_t number) {
+  RecordPlace place = placeOf(number);
+  return monitorTable().blocks[place.block].load(std::memory_order_acquire) + place.offset;
+}
+
+// The entry's monitor word, read and written atomically: lookups run
+// without the table's lock.
+std::atomic_ref<uint32_t> monitorWord(uint32_t handle) { return std::atomic_ref<uint32_t>(handleEntry(handle).monitor); }
+
+// Makes the handle's record unless another thread just made it, and
+// answers its number. The record is complete, and its block published,
+// before its number reaches the entry.
+uint32_t makeRecord(uint32_t handle) {
+  MonitorTable& table = monitorTable();
+  table.lock.acquire();
+  std::atomic_ref<uint32_t> word = monitorWord(handle);
+  uint32_t number = word.load(std::memory_order_relaxed);
+  if (number == 0) {
+    number = table.count + 1;
+    RecordPlace place = placeOf(number);
+    if (place.offset == 0) {
+      table.blocks[place.block].store(new ObjectMonitor[MonitorTable::kFirstBlock << place.block],
+                                      std::memory_order_release);
+    }
+    recordAt(number)->object = handle;
+    table.count = number;
+    word.store(number, std::memory_order_release);
+  }
+  table.lock.release();
+  return number;
 }
 
 // The diagnostic of a queue that names a thread waiting for another
@@ -86,7 +139,8 @@ void ObjectMonitor::reset() {
     while (queue->takeFirst() != nullptr) {
     }
   }
-  *this = ObjectMonitor{};
+  owner = nullptr;
+  count = 0;
 }
 
 bool ObjectMonitor::exit(VmThread* thread) {
@@ -102,24 +156,8 @@ bool ObjectMonitor::exit(VmThread* thread) {
 
 ObjectMonitor* getObjectMonitor(uint32_t handle) {
   if (handle == 0 || !handleInRange(handle)) return nullptr;
-  MonitorTable& table = monitorTable();
-  table.lock.acquire();
-  ObjectMonitor* monitor = nullptr;
-  if (table.cachedHandle == handle && table.cachedMonitor != nullptr) {
-    monitor = table.cachedMonitor;
-  } else {
-    HandleEntry& entry = handleEntry(handle);
-    if (entry.monitor == 0) {
-      table.records.push_back(new ObjectMonitor);
-      entry.monitor = static_cast<uint32_t>(table.records.size());
-    }
-    monitor = table.records[entry.monitor - 1];
-    table.cachedHandle = handle;
-    table.cachedMonitor = monitor;
-  }
-  monitor->object = handle;
-  table.lock.release();
-  return monitor;
+  uint32_t number = monitorWord(handle).load(std::memory_order_acquire);
+  return recordAt(number != 0 ? number : makeRecord(handle));
 }
 
 ObjectMonitor* getClassMonitor(ClassRecord* record) { return getObjectMonitor(classObjectFor(record)); }
@@ -205,19 +243,16 @@ int64_t deadlineAfter(int64_t millis) {
 Lock& monitorTableLock() { return monitorTable().lock; }
 
 void resetMonitor(uint32_t monitorIndex) {
-  MonitorTable& table = monitorTable();
-  if (monitorIndex == 0 || monitorIndex > table.records.size()) return;
-  table.records[monitorIndex - 1]->reset();
+  if (monitorIndex == 0 || monitorIndex > monitorTable().count) return;
+  recordAt(monitorIndex)->reset();
 }
 
 void installMonitorHooks() { heap().hooks.resetMonitor = resetMonitor; }
 
 void releaseMonitors() {
   MonitorTable& table = monitorTable();
-  for (ObjectMonitor* monitor : table.records) delete monitor;
-  table.records.clear();
-  table.cachedHandle = 0;
-  table.cachedMonitor = nullptr;
+  for (std::atomic<ObjectMonitor*>& block : table.blocks) delete[] block.exchange(nullptr);
+  table.count = 0;
 }
 
 }  // namespace ixo

@@ -9,10 +9,12 @@
 // dead handle keeps it, and the allocator resets it when the handle is
 // given to a new object. So a looked-up pair (handle, record) stays right.
 //
-// Monitor state is touched only by the VmLock holder; the monitor table
-// lock serialises making and looking up records against the collector and
-// OS threads that hold the VmLock briefly. It is taken inside the VmLock
-// and inside the scheduler lock, never the other way round.
+// Monitor state (owner, count, queues) is touched only by the VmLock
+// holder, so entering and leaving take no lock of their own. Finding a
+// handle's record takes none either (see MonitorTable); the monitor table
+// lock serialises making records against each other and against the
+// collector's compaction. It is taken inside the VmLock and inside the
+// scheduler lock, never the other way round.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +30,8 @@ inline constexpr ByteView kInvalidThreadException = classlib::name("ixo/sys/Inva
 inline constexpr ByteView kNoMonitorMessage = classlib::name("No monitor for object");
 
 struct ObjectMonitor {
+  // The handle whose entry names this record, set when the record is made;
+  // a record stays with its handle for the heap's life.
   uint32_t object = 0;
   VmThread* owner = nullptr;
   // Threads in state kWaiting, in the order they called wait.
@@ -48,9 +52,10 @@ struct ObjectMonitor {
   void wake(VmThread* thread);
   // The owner leaves once; false when the thread is not the owner.
   bool exit(VmThread* thread);
-  // Back to a new record for the object that gets the handle next. A
-  // program can drop every reference to an object that threads are queued
-  // on: they leave the queues, so that none names a queue it is not in.
+  // Back to a new record for the object that gets the handle next (owner,
+  // count and queues cleared). A program can drop every reference to an
+  // object that threads are queued on: they leave the queues, so that none
+  // names a queue it is not in.
   void reset();
 };
 
@@ -89,8 +94,8 @@ bool wakeWaitersWhenFree(uint32_t handle);
 // (kNoDeadline) for a negative time; a time too long for the clock ends at
 // its largest value rather than wrapping into the past.
 int64_t deadlineAfter(int64_t millis);
-// The lock that serialises making and finding records; the collector holds
-// it while it moves bodies.
+// The lock that serialises making records; the collector holds it while
+// it moves bodies.
 Lock& monitorTableLock();
 // Clears owner, queues and count of the record whose handle is reused (the
 // allocator's hook).

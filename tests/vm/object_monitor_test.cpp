@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/thread.h"
+#include "vm/heap.h"
 
 namespace ixo {
 namespace {
@@ -135,6 +139,72 @@ TEST_F(ObjectMonitorTest, AResetMonitorLetsItsQueuedThreadsGo) {
   EXPECT_FALSE(monitor.waitSet.remove(&a));
   enterMonitor(&b, &monitor);
   EXPECT_EQ(enterMonitor(&c, &monitor), MonitorEntry::kQueued) << "c may queue again";
+}
+
+// Records found through handles of a heap of the test's own (the process's
+// heap and records are saved and put back).
+class MonitorLookupTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kObjects = 300;
+
+  void SetUp() override {
+    saved_ = heap();
+    heap() = Heap{};
+    releaseMonitors();
+    ASSERT_TRUE(initHeap(16, 1024 * 1024));
+    for (uint32_t i = 0; i < kObjects; ++i) ASSERT_EQ(allocate(4, true), kFirstHandle + i);
+  }
+  void TearDown() override {
+    releaseMonitors();
+    releaseHeap();
+    heap() = saved_;
+  }
+
+ private:
+  Heap saved_;
+};
+
+// Threads that find the same handles' records at once, none holding a
+// lock, each made in a different order: every handle gets exactly one
+// record, which all of them see, and no two handles share one.
+TEST_F(MonitorLookupTest, ThreadsLookingUpAtOnceAgreeOnOneRecordPerHandle) {
+  constexpr uint32_t kThreads = 4;
+  std::vector<std::vector<ObjectMonitor*>> found(kThreads, std::vector<ObjectMonitor*>(kObjects));
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &found] {
+      for (uint32_t n = 0; n < kObjects; ++n) {
+        uint32_t i = t % 2 == 0 ? n : kObjects - 1 - n;
+        found[t][i] = getObjectMonitor(kFirstHandle + i);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<ObjectMonitor*> distinct;
+  for (uint32_t i = 0; i < kObjects; ++i) {
+    for (uint32_t t = 1; t < kThreads; ++t) ASSERT_EQ(found[t][i], found[0][i]) << i;
+    EXPECT_EQ(found[0][i]->object, kFirstHandle + i);
+    distinct.push_back(found[0][i]);
+  }
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+}
+
+TEST_F(MonitorLookupTest, ARecordStaysWithItsHandleAndIsClearedForItsNextObject) {
+  EXPECT_EQ(getObjectMonitor(0), nullptr);
+  EXPECT_EQ(getObjectMonitor(kFirstHandle + kObjects), nullptr) << "beyond the table";
+  VmThread owner;
+  ObjectMonitor* monitor = getObjectMonitor(kFirstHandle + 7);
+  ASSERT_EQ(enterMonitor(&owner, monitor), MonitorEntry::kAcquired);
+  // Records of later handles fill further blocks; none moves the first.
+  for (uint32_t i = 0; i < kObjects; ++i) getObjectMonitor(kFirstHandle + i);
+  EXPECT_EQ(getObjectMonitor(kFirstHandle + 7), monitor);
+  EXPECT_EQ(monitor->owner, &owner);
+  resetMonitor(handleEntry(kFirstHandle + 7).monitor);
+  EXPECT_EQ(monitor->owner, nullptr);
+  EXPECT_EQ(monitor->count, 0);
+  EXPECT_EQ(getObjectMonitor(kFirstHandle + 7), monitor);
+  EXPECT_EQ(monitor->object, kFirstHandle + 7);
 }
 
 }  // namespace
