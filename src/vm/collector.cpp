@@ -1,5 +1,6 @@
 #include "vm/collector.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,14 +94,21 @@ void scanInstance(const uint32_t* body) {
     referentSlot = kReferenceReferentWord - 1;
   }
   const uint8_t* map = record->referenceMap;
-  for (uint32_t slot = 0; map != nullptr && slot < slots; ++slot) {
-    if (slot == referentSlot || (map[slot / 8] & (0x80 >> (slot % 8))) == 0) continue;
-    uint32_t word = body[1 + slot];
-    if (word == 0) continue;
-    if (isLiveHandle(word)) {
-      markAndPush(word);
-    } else {
-      reportInvalidField(record, slot);
+  // The map's set bits in slot order (bit 7 of byte 0 is slot 0), a byte
+  // of slots at a time, so slots that hold no reference cost nothing.
+  for (uint32_t first = 0; map != nullptr && first < slots; first += 8) {
+    for (uint8_t bits = map[first / 8]; bits != 0;) {
+      auto bit = static_cast<uint32_t>(std::countl_zero(bits));
+      bits = static_cast<uint8_t>(bits & ~(0x80u >> bit));
+      uint32_t slot = first + bit;
+      if (slot >= slots || slot == referentSlot) continue;
+      uint32_t word = body[1 + slot];
+      if (word == 0) continue;
+      if (isLiveHandle(word)) {
+        markAndPush(word);
+      } else {
+        reportInvalidField(record, slot);
+      }
     }
   }
   // A live instance keeps its class, and so the class's loader, alive.
