@@ -8,6 +8,7 @@
 #include "gui/image_scaler.h"
 #include "gui/pixel_arrays.h"
 #include "gui/native_window.h"
+#include "gui/picture_peer.h"
 #include "gui/pixel_conversion.h"
 #include "gui/surface_views.h"
 #include "vm/heap.h"
@@ -48,6 +49,39 @@ uint32_t nativeCreateImage(uint32_t* args) {
   }
   auto* peer = new ImagePeer(holder);
   if (!image.attachPeer(peer, PeerKind::kImage)) peer->dropRef();
+  return 0;
+}
+
+// The int of nativeCreatePicture: the image type in the low byte, and this
+// bit to make a mask even from an opaque source.
+constexpr int32_t kForceMask = 0x10000;
+
+// (Picture, image data object, mask bytes or null, type and flags): a new
+// picture peer holding the image data's pixels (see fromImageData). An
+// image data object that cannot be read, or whose size no image may have,
+// leaves the picture without a peer.
+uint32_t nativeCreatePicture(uint32_t* args) {
+  std::vector<uint8_t> mask;
+  if (args[2] != 0) {
+    // Copied now: reading the image data may run language code, which may
+    // move the array.
+    ArrayRange maskArray(args[2]);
+    if (!maskArray.check(kTypeByte)) return 0;
+    mask.assign(maskArray.data(), maskArray.data() + maskArray.length());
+  }
+  ImageDataAccess source(args[1]);
+  auto flags = static_cast<int32_t>(args[3]);
+  DecodedPicture* picture =
+      source.usable() ? DecodedPicture::fromImageData(source, args[2] != 0 ? &mask : nullptr, flags & 0xFF,
+                                                      (flags & kForceMask) != 0)
+                      : nullptr;
+  ObjectRef object(args[0]);
+  if (picture == nullptr) {
+    object.releasePeer(PeerKind::kImage);
+    return 0;
+  }
+  auto* peer = new PicturePeer(picture);
+  if (!object.attachPeer(peer, PeerKind::kImage)) peer->dropRef();
   return 0;
 }
 
@@ -225,6 +259,8 @@ constexpr NativeMethodEntry kImageNatives[] = {
     {0x7f5029fa, nativeConvertImageData, "(ZLjava/lang/Object;Ljava/lang/Object;I[IIII)V", kStaticNative},
     {0x7f50c7c0, nativeCopyImageData, "(Ljava/lang/Object;IILjava/lang/Object;III)Z", kStaticNative},
     {0x1bccec16, nativeImageProperty, "(I[I)I", kInstanceNative},
+    {0x5a0eec16, nativeImageProperty, "(I[I)I", kInstanceNative},
+    {0x5a0e1da3, nativeCreatePicture, "(Ljava/lang/Object;[BI)V", kInstanceNative},
 };
 
 }  // namespace

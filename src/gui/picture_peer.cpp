@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/graphics_context.h"
+#include "gui/pixel_conversion.h"
 
 namespace ixo {
 
@@ -37,37 +38,54 @@ bool maskBit(const std::vector<uint8_t>& mask, int64_t rowBytes, int32_t x, int3
   return (mask[static_cast<size_t>(y * rowBytes + x / 8)] & (0x80 >> (x & 7))) != 0;
 }
 
-// Calls the visitor with each chunk of rows of the image read into words,
-// and writes the chunk back when the visitor answers true.
+// Calls the visitor with each chunk of rows of the surface read into
+// words, and writes the chunk back when the visitor answers true.
 template <typename Visit>
-void forEachChunk(NativeImage& image, Visit visit) {
-  int32_t rows = chunkRows(image.width, image.height, 4);
+void forEachChunk(SurfaceBase& surface, int32_t width, int32_t height, Visit visit) {
+  int32_t rows = chunkRows(width, height, 4);
   if (rows == 0) return;
-  std::vector<uint32_t> words(static_cast<size_t>(image.width) * rows);
-  for (int32_t first = 0; first < image.height; first += rows) {
-    int32_t count = std::min(rows, image.height - first);
-    PixelRect rect{0, 0, first, image.width, count};
-    image.readPixels(words.data(), rect, image.width);
-    if (visit(words.data(), first, count)) image.writePixels(words.data(), rect, image.width);
+  std::vector<uint32_t> words(static_cast<size_t>(width) * rows);
+  for (int32_t first = 0; first < height; first += rows) {
+    int32_t count = std::min(rows, height - first);
+    PixelRect rect{0, 0, first, width, count};
+    surface.readPixels(words.data(), rect, width);
+    if (visit(words.data(), first, count)) surface.writePixels(words.data(), rect, width);
   }
+}
+
+// Sets the mask bits of the chunk's pixels (rows first.. of `count`) that
+// are visible: alpha not 0, or with a key, a colour other than the key.
+void markVisible(const uint32_t* words, int32_t width, int32_t first, int32_t count, std::optional<uint32_t> key,
+                 std::vector<uint8_t>& mask) {
+  int64_t rowBytes = maskRowBytes(width);
+  for (int32_t y = 0; y < count; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t pixel = words[static_cast<size_t>(y) * width + x];
+      bool visible = key ? (pixel & 0xFFFFFF) != (*key & 0xFFFFFF) : (pixel >> 24) != 0;
+      if (visible) mask[static_cast<size_t>((first + y) * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+  }
+}
+
+std::vector<uint8_t> emptyMask(int32_t width, int32_t height) {
+  return std::vector<uint8_t>(static_cast<size_t>(maskRowBytes(width) * height), 0);
 }
 
 // The mask of the pixels whose alpha is not 0, or whose colour is not the
 // key.
 std::vector<uint8_t> maskOf(NativeImage& image, std::optional<uint32_t> key) {
-  int64_t rowBytes = maskRowBytes(image.width);
-  std::vector<uint8_t> mask(static_cast<size_t>(rowBytes * image.height), 0);
-  forEachChunk(image, [&](const uint32_t* words, int32_t first, int32_t count) {
-    for (int32_t y = 0; y < count; ++y) {
-      for (int32_t x = 0; x < image.width; ++x) {
-        uint32_t pixel = words[static_cast<size_t>(y) * image.width + x];
-        bool visible = key ? (pixel & 0xFFFFFF) != (*key & 0xFFFFFF) : (pixel >> 24) != 0;
-        if (visible) mask[static_cast<size_t>((first + y) * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-      }
-    }
+  std::vector<uint8_t> mask = emptyMask(image.width, image.height);
+  forEachChunk(image, image.width, image.height, [&](const uint32_t* words, int32_t first, int32_t count) {
+    markVisible(words, image.width, first, count, key, mask);
     return false;
   });
   return mask;
+}
+
+// Mask bytes shorter than the image's mask are not used.
+const std::vector<uint8_t>* fittingMask(const std::vector<uint8_t>* maskBytes, int32_t width, int32_t height) {
+  if (maskBytes == nullptr || maskBytes->size() < static_cast<size_t>(maskRowBytes(width) * height)) return nullptr;
+  return maskBytes;
 }
 
 }  // namespace
@@ -86,15 +104,41 @@ DecodedPicture* DecodedPicture::fromImageSource(const ImageSource& source) {
   return new DecodedPicture(std::move(image));
 }
 
+DecodedPicture* DecodedPicture::fromImageData(SurfaceBase& source, const std::vector<uint8_t>* maskBytes, int32_t type,
+                                              bool forceMask) {
+  ImageInfo info;
+  if (!source.getInfo(info) || !acceptableImageSize(info.width, info.height)) return nullptr;
+  const int32_t width = info.width, height = info.height;
+  int32_t kind = classifyAlpha(source);
+  auto image = std::make_unique<NativeImage>(width, height, kind == 2 ? 2 : type);
+  if (image->bitmap == nullptr) return nullptr;
+  // The pixels' own mask is gathered while they are copied: the copy may
+  // have no alpha to read it from afterwards.
+  std::vector<uint8_t> ownMask = emptyMask(width, height);
+  NativeImage& target = *image;
+  forEachChunk(source, width, height, [&](const uint32_t* words, int32_t first, int32_t count) {
+    target.writePixels(words, {0, 0, first, width, count}, width);
+    markVisible(words, width, first, count, std::nullopt, ownMask);
+    return false;
+  });
+  auto* picture = new DecodedPicture(std::move(image));
+  maskBytes = fittingMask(maskBytes, width, height);
+  if (forceMask || kind == 1 || maskBytes != nullptr) {
+    picture->buildMask(maskBytes != nullptr ? maskBytes : &ownMask);
+    picture->toDeviceBitmap();
+  } else if (kind != 2) {
+    picture->toDeviceBitmap();
+  }
+  return picture;
+}
+
 DecodedPicture::~DecodedPicture() {
   if (mask_ != nullptr) mask_->dropRef();
 }
 
 void DecodedPicture::finish(const std::vector<uint8_t>* maskBytes, std::optional<uint32_t> key) {
   NativeImage& inner = image();
-  if (maskBytes != nullptr && maskBytes->size() < static_cast<size_t>(maskRowBytes(inner.width) * inner.height)) {
-    maskBytes = nullptr;
-  }
+  maskBytes = fittingMask(maskBytes, inner.width, inner.height);
   if (maskBytes != nullptr || key) {
     inner.alphaPlane.clear();
     std::vector<uint8_t> keyed;
@@ -130,7 +174,7 @@ void DecodedPicture::buildMask(const std::vector<uint8_t>* maskBytes) {
   // The hidden pixels become transparent black, so the XOR leaves what is
   // under them.
   inner.alphaPlane.clear();
-  forEachChunk(inner, [&](uint32_t* words, int32_t first, int32_t count) {
+  forEachChunk(inner, inner.width, inner.height, [&](uint32_t* words, int32_t first, int32_t count) {
     std::vector<uint32_t> maskWords(static_cast<size_t>(inner.width) * count);
     for (int32_t y = 0; y < count; ++y) {
       for (int32_t x = 0; x < inner.width; ++x) {
@@ -162,7 +206,7 @@ void DecodedPicture::toDeviceBitmap() {
   }
   // The pixels go first, while the inner image still has its plane to read
   // alpha from; the plane then moves over as it is.
-  forEachChunk(inner, [&](const uint32_t* words, int32_t first, int32_t count) {
+  forEachChunk(inner, inner.width, inner.height, [&](const uint32_t* words, int32_t first, int32_t count) {
     device->writePixels(words, {0, 0, first, inner.width, count}, inner.width);
     return false;
   });

@@ -24,6 +24,15 @@ class DecodedPicture : public ImageHolder {
   // colour type and depth give; with an alpha plane of 255 when the source
   // has transparency of any form.
   static DecodedPicture* fromImageSource(const ImageSource& source);
+  // A picture of the source's pixels as an image of the type (0: a device
+  // bitmap), or as ARGB with its alpha plane when the source has partial
+  // alpha. A mask is made from the mask bytes (ignored when shorter than
+  // the image), or else from the pixels' alpha, when bytes are given, the
+  // source has fully transparent pixels or forceMask is set; the picture
+  // then ends as a device bitmap unless it keeps partial alpha. Null for
+  // a source no image of its size can be made for.
+  static DecodedPicture* fromImageData(SurfaceBase& source, const std::vector<uint8_t>* maskBytes, int32_t type,
+                                       bool forceMask);
   ~DecodedPicture() override;
 
   // Settles the transparency once decoding has ended. Mask bytes (rows of

@@ -93,6 +93,52 @@ TEST(DecodedPicture, MasksFromBytesAndKeys) {
   shortMask->dropRef();
 }
 
+// Pictures made from image data: the source's alpha decides the form, a
+// forced mask or mask bytes make one from opaque pixels, mask bytes too
+// short for the image are not read past, and a source of no pixels makes
+// no picture.
+TEST(DecodedPicture, FromImageData) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> source;
+    std::vector<uint8_t> maskBytes;  // empty: none
+    int32_t type;
+    bool force;
+    bool device;
+    bool masked;
+    std::vector<uint32_t> pixels;
+  };
+  const std::vector<uint32_t> opaque{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+  const Case cases[] = {
+      {"opaque", opaque, {}, 0, false, true, false, opaque},
+      {"opaque into RGB", opaque, {}, 1, false, true, false, opaque},
+      {"forced mask", opaque, {}, 0, true, true, true, opaque},
+      {"mask bytes", opaque, {0x50}, 1, false, true, true, {0, 0xFF405060, 0, 0xFFA0B0C0}},
+      {"short mask bytes", {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006,
+                            0xFF000007, 0xFF000008}, {0x50}, 1, false, true, false,
+       {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}},
+      {"clear pixels", {0x00405060, 0xFF405060, 0xFF708090, 0x00000000}, {}, 1, false, true, true,
+       {0, 0xFF405060, 0xFF708090, 0}},
+      {"partial alpha", {0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0}, {}, 0, false, false, false,
+       {0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t height = static_cast<int32_t>(c.source.size()) / 4;
+    NativeImage source(4, height, 2);
+    ASSERT_TRUE(source.writePixels(c.source.data(), {0, 0, 0, 4, height}, 4));
+    DecodedPicture* picture =
+        DecodedPicture::fromImageData(source, c.maskBytes.empty() ? nullptr : &c.maskBytes, c.type, c.force);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->image().layout == NativeImage::kDevice, c.device);
+    EXPECT_EQ(picture->mask() != nullptr, c.masked);
+    EXPECT_EQ(pixelsOf(*picture), c.pixels);
+    picture->dropRef();
+  }
+  NativeImage empty;
+  EXPECT_EQ(DecodedPicture::fromImageData(empty, nullptr, 0, false), nullptr);
+}
+
 // A picture whose device bitmap cannot be made keeps its image: one of no
 // pixels stays as it is, and so do its (empty) pixels.
 TEST(DecodedPicture, FailedConversionKeepsTheImage) {

@@ -80,16 +80,41 @@ public final class ImageDecoder {
         source.window = new Rect(x, y, width, height);
     }
 
+    /**
+     * Scales the decoded image (or window) to this size, averaging; a
+     * Picture made from the decoder then has this size.
+     */
+    public void setSize(int width, int height) {
+        source.destination = new Size(width, height);
+    }
+
     /** Decodes on a worker thread while this thread waits; false when the data is bad. */
     public boolean decodeInto(Object destination) {
-        return ImageSource5.decodeImageAsync_aaaaaaaaaaaaaaabbbbbbbbbbbbbbbbbbbbbbbbbb(source, destination, stream(),
-                false, format);
+        return ImageSource5.decodeImageAsync_aaaaaaaaaaaaaaabbbbbbbbbbbbbbbbbbbbbbbbbb(source, scaled(destination),
+                stream(), false, format);
     }
 
     /** Decodes on the calling thread; false when the data is bad. */
     public boolean decodeIntoNow(Object destination) {
-        DecodeRequest request = new DecodeRequest(format, stream(), destination);
+        DecodeRequest request = new DecodeRequest(format, stream(), scaled(destination));
         return ImageSource5.decodeImage_vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvwwwwwwwwwwwwwwwwwww(source, request);
+    }
+
+    /**
+     * The destination itself, or with a size set that differs from the
+     * decoded rectangle's, a scaler that hands it the scaled rows when
+     * they are complete.
+     */
+    private Object scaled(Object destination) {
+        Size size = source.destination;
+        int width = source.window != null ? source.window.width : source.width;
+        int height = source.window != null ? source.window.height : source.height;
+        if (size == null || (size.width == width && size.height == height)) {
+            return destination;
+        }
+        boolean opaque = source.colorType != 4 && source.colorType != 6 && source.transparency == null
+                && source.bitDepth != 32;
+        return new imageScaler(destination, width, height, size.width, size.height, true, opaque);
     }
 
     private InputStream stream() {
