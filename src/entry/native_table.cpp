@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "gui/bit_mask_natives.h"
 #include "gui/decode_natives.h"
 #include "gui/font_natives.h"
 #include "gui/geometry_natives.h"
 #include "gui/graphics_natives.h"
 #include "gui/image_natives.h"
 #include "gui/pixel_natives.h"
+#include "gui/text_layout_natives.h"
 #include "gui/window_natives.h"
 #include "natives/machine_natives.h"
 
@@ -19,8 +21,8 @@ ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
-                                  ixo::decodeNatives(),
-                                  ixo::fontNatives(), ixo::geometryNatives(),
+                                  ixo::bitMaskNatives(), ixo::decodeNatives(),
+                                  ixo::fontNatives(), ixo::geometryNatives(), ixo::textLayoutNatives(),
                                   IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
       all.insert(all.end(), group.begin(), group.end());
     }

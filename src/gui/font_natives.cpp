@@ -194,6 +194,11 @@ FontChoice readFontChoice(uint32_t font) {
   return choice;
 }
 
+TextMeasurer* fontMetricsMeasurer(uint32_t metrics) {
+  FontMetricsRecord* record = recordOf(metrics);
+  return record != nullptr ? record->measurer : nullptr;
+}
+
 NativeRows fontNatives() { return kFontNatives; }
 
 }  // namespace ixo

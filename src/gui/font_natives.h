@@ -16,6 +16,10 @@ namespace ixo {
 // another layout.
 FontChoice readFontChoice(uint32_t font);
 
+// The measurer of a FontMetrics object; null for no object or one without
+// a measuring record.
+TextMeasurer* fontMetricsMeasurer(uint32_t metrics);
+
 NativeRows fontNatives();
 
 }  // namespace ixo

@@ -20,4 +20,12 @@ uint32_t* recordBody(uint32_t object, const char* layout) {
   return body;
 }
 
+uint32_t referenceField(uint32_t object, uint32_t n) {
+  uint32_t* body = checkedObjectBody(object);
+  if (body == nullptr || isArrayBody(body) || !isReferenceDescriptor(instanceSlotDescriptor(bodyClass(body), n - 1))) {
+    return 0;
+  }
+  return body[n];
+}
+
 }  // namespace ixo

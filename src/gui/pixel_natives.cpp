@@ -134,15 +134,6 @@ void alphaFromBrightness(const uint32_t* settings, uint32_t* pixels, int64_t cou
   }
 }
 
-// Field n of the object when its class declares a reference there; else 0.
-uint32_t referenceField(uint32_t object, uint32_t n) {
-  uint32_t* body = checkedObjectBody(object);
-  if (body == nullptr || isArrayBody(body) || !isReferenceDescriptor(instanceSlotDescriptor(bodyClass(body), n - 1))) {
-    return 0;
-  }
-  return body[n];
-}
-
 // The source index of each of `destination` indices: each source index
 // repeats while an accumulator, growing by the source count per copy, stays
 // below the destination count, which is then taken off it.
@@ -375,11 +366,131 @@ uint32_t nativeMaskFromCoverage(uint32_t* args) {
   return 0;
 }
 
+// --- Area averaging ---
+
+// The cells of one axis that a source index covers: with `source`
+// indices onto `destination` cells, index i spans [i x destination,
+// (i + 1) x destination) in units of 1/source of a cell; cell k spans
+// [k x source, (k + 1) x source).
+struct Coverage {
+  int64_t start;
+  int64_t end;
+  int64_t source;
+
+  Coverage(int64_t index, int64_t source, int64_t destination)
+      : start(index * destination), end((index + 1) * destination), source(source) {}
+  int64_t firstCell() const { return start / source; }
+  int64_t lastCell() const { return (end - 1) / source; }
+  int64_t overlap(int64_t cell) const {
+    return std::min(end, (cell + 1) * source) - std::max(start, cell * source);
+  }
+};
+
+// The averaging of a source rectangle e x f onto W x H cells into an int[]
+// accumulator: planes of red, green, blue (and alpha) sums of coverage x
+// channel when it holds them, else the cells themselves, each adding its
+// rounded-up shares at once.
+// Channel c of a pixel: 0 red, 1 green, 2 blue, 3 alpha.
+uint32_t channelOf(uint32_t pixel, int c) { return (pixel >> (c == 3 ? 24 : 16 - 8 * c)) & 0xFF; }
+
+struct AreaAverage {
+  int64_t e = 0, f = 0, width = 0, height = 0;
+  bool opaque = false;
+  bool planes = false;
+  uint32_t* cells = nullptr;
+
+  int64_t planeSize() const { return width * height; }
+  int64_t area() const { return e * f; }
+
+  void add(uint32_t pixel, int64_t at, int64_t coverage) {
+    if (planes) {
+      int64_t plane = planeSize();
+      for (int c = 0; c < (opaque ? 3 : 4); ++c) {
+        cells[c * plane + at] += static_cast<uint32_t>(coverage * (channelOf(pixel, c)));
+      }
+      return;
+    }
+    uint32_t word = cells[at];
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+      int64_t share = (coverage * ((pixel >> shift) & 0xFF) + area() - 1) / area();
+      int64_t value = std::min<int64_t>(((word >> shift) & 0xFF) + share, 255);
+      if (shift == 24 && opaque) value = 255;
+      result |= static_cast<uint32_t>(value) << shift;
+    }
+    cells[at] = result;
+  }
+
+  void finish() {
+    if (!planes) return;
+    int64_t plane = planeSize();
+    for (int64_t at = 0; at < plane; ++at) {
+      auto average = [&](int64_t c) { return static_cast<uint32_t>(cells[c * plane + at] / area()) & 0xFF; };
+      uint32_t alpha = opaque ? 255 : average(3);
+      cells[at] = alpha << 24 | average(0) << 16 | average(1) << 8 | average(2);
+    }
+  }
+};
+
+// (source row, pixels or null, offset, first column, column step, count,
+// pixel step, accumulator, source rectangle, destination size, opaque):
+// exact area averaging fed one source row at a time; pixel n is
+// pixels[offset + n x pixel step] at column first + n x column step. The
+// accumulator works in planes when it holds 4 planes of W x H words (3
+// when opaque), which the call without pixels then turns into the
+// averages. Empty sizes, and plane sums that could pass 32 bits, are
+// refused (nothing done).
+uint32_t nativeAveragePixels(uint32_t* args) {
+  const uint32_t* rect = recordBody(args[8], "IIII");
+  const uint32_t* size = recordBody(args[9], "II");
+  if (rect == nullptr || size == nullptr) return 0;
+  AreaAverage average;
+  average.e = static_cast<int32_t>(rect[3]);
+  average.f = static_cast<int32_t>(rect[4]);
+  average.width = static_cast<int32_t>(size[1]);
+  average.height = static_cast<int32_t>(size[2]);
+  average.opaque = args[10] != 0;
+  if (average.e < 1 || average.f < 1 || average.width < 1 || average.height < 1) return 0;
+  ArrayRange accumulator(args[7]);
+  if (!accumulator.check(kTypeInt)) return 0;
+  int64_t plane = average.planeSize();
+  if (plane > accumulator.length()) {
+    raisePending(kArrayIndexOutOfBoundsException, ByteView());
+    return 0;
+  }
+  average.planes = accumulator.length() >= (average.opaque ? 3 : 4) * plane;
+  if (average.planes && average.area() > int64_t{UINT32_MAX} / 255) return 0;
+  average.cells = accumulator.data<uint32_t>();
+  if (args[1] == 0) {
+    average.finish();
+    return 0;
+  }
+  int32_t count = argument(args, 5), step = argument(args, 6), span = 0;
+  if (!checkRows(args[1], kTypeInt, argument(args, 2), 1, count, step, span) || span == 0) return 0;
+  const uint32_t* pixels = ArrayRange(args[1]).data<uint32_t>() + argument(args, 2);
+  int64_t row = int64_t{argument(args, 0)} - static_cast<int32_t>(rect[2]);
+  if (row < 0 || row >= average.f) return 0;
+  Coverage rows(row, average.f, average.height);
+  for (int32_t n = 0; n < count; ++n) {
+    int64_t column = int64_t{argument(args, 3)} + int64_t{n} * argument(args, 4) - static_cast<int32_t>(rect[1]);
+    if (column < 0 || column >= average.e) continue;
+    Coverage columns(column, average.e, average.width);
+    uint32_t pixel = pixels[int64_t{n} * step];
+    for (int64_t t = rows.firstCell(); t <= rows.lastCell(); ++t) {
+      for (int64_t c = columns.firstCell(); c <= columns.lastCell(); ++c) {
+        average.add(pixel, t * average.width + c, rows.overlap(t) * columns.overlap(c));
+      }
+    }
+  }
+  return 0;
+}
+
 constexpr NativeMethodEntry kPixelNatives[] = {
     {0xce8979dc, nativeAlphaKind, "([IIIII)I", kStaticNative},
     {0xf6956811, nativeGreyOut, "([IIIII)V", kStaticNative},
     {0xba12f001, nativePixelBufferOp, "(Ljava/lang/Object;Ljava/lang/Object;III[I)V", kStaticNative},
     {0xe5d434db, nativeMaskFromCoverage, "(III[IIII[IIII)V", kStaticNative},
+    {0x26d7ae36, nativeAveragePixels, "(I[IIIIII[ILjava/lang/Object;Ljava/lang/Object;Z)V", kStaticNative},
 };
 
 }  // namespace
