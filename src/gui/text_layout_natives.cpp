@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gui/font_natives.h"
@@ -169,23 +170,16 @@ uint32_t nativeLayoutLine(uint32_t* args) {
 }
 
 // Walks a chain linked through field 1 of bodies of the layout, stopping
-// at its end or where it comes round to a link met before (Floyd's
-// pointers: the check costs one more field read a step). The visitor
-// answers false to stop.
+// at its end or before a link met before: each link is visited once, so a
+// chain that comes round again neither loops nor counts a link twice. The
+// visitor answers false to stop.
 template <typename Visit>
 void walkChain(uint32_t first, const char* layout, Visit visit) {
-  uint32_t slow = first;
-  bool moveSlow = false;
-  for (uint32_t link = first; link != 0;) {
-    uint32_t* body = recordBody(link, layout);
+  std::unordered_set<uint32_t> seen;
+  for (uint32_t link = first; link != 0 && seen.insert(link).second;) {
+    const uint32_t* body = recordBody(link, layout);
     if (body == nullptr || !visit(link, body)) return;
     link = body[1];
-    if (moveSlow) {
-      const uint32_t* slowBody = recordBody(slow, layout);
-      slow = slowBody != nullptr ? slowBody[1] : 0;
-    }
-    moveSlow = !moveSlow;
-    if (link != 0 && link == slow) return;
   }
 }
 

@@ -121,6 +121,7 @@ public class ImageMasks {
         int[] untouched = {7, 7, 7, 7, 7, 7};
         Scaler_aaaZaaZZc.addRow(2, row, 0, 1, 1, 3, 1, untouched, new Rect(0, 0, 0, 1), size, true);
         Scaler_aaaZaaZZc.finish(untouched, source, new Size(0, 1), true);
+        Scaler_aaaZaaZZc.addRow(2, row, 0, 1, 1, 3, 1, new int[0], source, new Size(0, 1), true);
         System.out.println("empty sizes refused " + hex(untouched, 0, 6));
         outside("pixels past the array", new Runnable() {
             public void run() {

@@ -93,6 +93,8 @@ public class TextLayout {
         System.out.println("seek past the end " + seek(cursor, 9));
         last.next = first;
         System.out.println("seek round a ring " + seek(new TextCursor_eeeeeffffff(first), 100));
+        second.next = first;
+        System.out.println("seek into a second lap " + seek(new TextCursor_eeeeeffffff(first), 7));
     }
 
     public static void main(String[] args) {
