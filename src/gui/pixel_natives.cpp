@@ -386,13 +386,13 @@ struct Coverage {
   }
 };
 
+// Channel c of a pixel: 0 red, 1 green, 2 blue, 3 alpha.
+uint32_t channelOf(uint32_t pixel, int c) { return (pixel >> (c == 3 ? 24 : 16 - 8 * c)) & 0xFF; }
+
 // The averaging of a source rectangle e x f onto W x H cells into an int[]
 // accumulator: planes of red, green, blue (and alpha) sums of coverage x
 // channel when it holds them, else the cells themselves, each adding its
 // rounded-up shares at once.
-// Channel c of a pixel: 0 red, 1 green, 2 blue, 3 alpha.
-uint32_t channelOf(uint32_t pixel, int c) { return (pixel >> (c == 3 ? 24 : 16 - 8 * c)) & 0xFF; }
-
 struct AreaAverage {
   int64_t e = 0, f = 0, width = 0, height = 0;
   bool opaque = false;
@@ -406,7 +406,7 @@ struct AreaAverage {
     if (planes) {
       int64_t plane = planeSize();
       for (int c = 0; c < (opaque ? 3 : 4); ++c) {
-        cells[c * plane + at] += static_cast<uint32_t>(coverage * (channelOf(pixel, c)));
+        cells[c * plane + at] += static_cast<uint32_t>(coverage * channelOf(pixel, c));
       }
       return;
     }
