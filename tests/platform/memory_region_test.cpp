@@ -85,5 +85,29 @@ TEST_F(MemoryRegions, CommitmentGrowsAndShrinksInGranules) {
   MemoryRegion::release(region);
 }
 
+// A top-down region commits from its end: its committed part is always the
+// last committedSize bytes, and a shrink gives back the lowest of them.
+TEST_F(MemoryRegions, ATopDownRegionCommitsFromItsEnd) {
+  MemoryRegion* region = MemoryRegion::reserve(4 * granule, 0);
+  ASSERT_NE(region, nullptr);
+  region->topDown = true;
+  char* end = region->base + region->reservedSize;
+  EXPECT_EQ(region->setCommitted(1), granule);
+  EXPECT_EQ(region->committedStart(), end - granule);
+  end[-1] = 0x5A;
+  EXPECT_EQ(region->setCommitted(3 * granule), 3 * granule);
+  EXPECT_EQ(region->committedStart(), end - 3 * granule);
+  std::memset(end - 3 * granule, 0x6B, granule);
+  EXPECT_EQ(end[-1], 0x5A) << "growth keeps what the top held";
+
+  // The lowest committed granule goes back and reads as zero when it
+  // comes again; the granules above keep their bytes.
+  EXPECT_EQ(region->setCommitted(2 * granule), 2 * granule);
+  EXPECT_EQ(end[-1], 0x5A);
+  EXPECT_EQ(region->setCommitted(3 * granule), 3 * granule);
+  EXPECT_EQ(end[-3 * static_cast<int64_t>(granule)], 0);
+  MemoryRegion::release(region);
+}
+
 }  // namespace
 }  // namespace ixo
