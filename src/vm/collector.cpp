@@ -43,9 +43,6 @@ inline void markAndPush(uint32_t handle) {
   HandleEntry& entry = handleEntry(handle);
   if ((entry.order & kMarkBit) != 0) return;
   entry.order |= kMarkBit;
-  // The body is scanned when the handle is popped: start fetching it now,
-  // so that the misses of an object's children overlap.
-  __builtin_prefetch(heap().base + entry.body);
   CollectorState& state = collectorState();
   assert(state.markDepth < heap().handleCount);
   entryAt(state.markDepth++).dead = handle;
