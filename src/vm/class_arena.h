@@ -183,4 +183,13 @@ inline T* decodeMetaRef(MetaRef ref) {
   return reinterpret_cast<T*>(ArenaBase::address + ref);
 }
 
+// The MetaRef of a record the machine keeps in the arena (a method or class
+// record written into a frame): one subtraction, checked only by a
+// debug-build assertion.
+inline MetaRef encodeMetaRef(const void* address) {
+  auto ref = static_cast<MetaRef>(static_cast<const char*>(address) - ArenaBase::address);
+  assert(ref == toMetaRef(address));
+  return ref;
+}
+
 }  // namespace ixo

@@ -114,6 +114,13 @@ void purgeRecordCaches(ClassRecord* record, const DyingClasses& dying) {
     }
   }
   forgetResolvedEntries(record, dying);
+  for (uint16_t i = 0; record->methods != nullptr && i < record->methodCount; ++i) {
+    const MethodRecord& method = record->methods[i];
+    for (uint32_t k = 0; k < method.interfaceCacheCount; ++k) {
+      InterfaceCache& cache = method.interfaceCaches[k];
+      if (dying.contains(cache.receiver) || dying.contains(cache.method)) cache = InterfaceCache{};
+    }
+  }
 }
 
 }  // namespace
@@ -157,11 +164,15 @@ void ClassRecord::free() {
   }
   freeBlock(fields);
   if (methods != nullptr) {
-    for (uint16_t i = 0; i < methodCount; ++i) freeBlock(const_cast<ExceptionEntry*>(methods[i].exceptionTable));
+    for (uint16_t i = 0; i < methodCount; ++i) {
+      freeBlock(const_cast<ExceptionEntry*>(methods[i].exceptionTable));
+      freeBlock(methods[i].quickCode);
+    }
   }
   freeBlock(methods);
   freeBlock(virtualTable);
   freeBlock(dispatch);
+  freeBlock(constantSlots);
   freeBlock(this);
 }
 

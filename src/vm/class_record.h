@@ -156,6 +156,14 @@ struct FieldRecord {
   uint8_t* staticStorage;
 };
 
+struct MethodRecord;
+// The method an interface call site ran last and the receiver class it ran
+// for; both null while empty.
+struct InterfaceCache {
+  const ClassRecord* receiver;
+  const MethodRecord* method;
+};
+
 // A method of a class, in one host layout for both class forms, so that
 // frames, resolved entries, dispatch arrays and reflection name a method
 // one way (a MetaRef) and nothing that runs code asks which form its class
@@ -197,6 +205,13 @@ struct MethodRecord {
   // A class file's LineNumberTable: big-endian uint16 count, then (start pc,
   // line) pairs; null without one.
   const uint8_t* lineNumbers;
+  // The writable copy of the code that the interpreter runs and quickens,
+  // made when the code passed its check (code then points at it); null
+  // before, or when no copy could be made. Its interfaceCacheCount caches,
+  // one per invokeinterface site, follow the code bytes (vm/quick_code.h).
+  uint8_t* quickCode;
+  InterfaceCache* interfaceCaches;
+  uint32_t interfaceCacheCount;
 
   uint32_t argumentWords() const { return (vmFlags >> kMethodArgumentWordsShift) & 0x0F; }
   uint32_t returnWords() const { return (vmFlags >> kMethodReturnWordsShift) & 0x03; }
@@ -300,6 +315,10 @@ struct ClassRecord {
   MethodLookupCache* methodCache;
   // The last class a checkcast or instanceof found this class assignable to.
   ClassRecord* lastAssignable;
+  // The values of the Integer, Float, Long, Double and String constants
+  // that quickened ldc instructions push, by constant index (a String's
+  // handle is interned and never moves); null until the first one.
+  uint64_t* constantSlots;
   // While above 0, new instances print their creation.
   int32_t creationTraceCount;
 
@@ -318,8 +337,8 @@ struct ClassRecord {
   // Releases a user loader's class: its class data when it owns it, the
   // constant-pool offsets and side table, the lookup name, the superclass
   // list, the field table with the static storage, the method table with
-  // the exception tables, the virtual table, the dispatch array and the
-  // record itself. The reference map lives in the ClassArea and stays. Only
+  // the exception tables and quickened code, the virtual table, the
+  // dispatch array, the constant slots and the record itself. The reference map lives in the ClassArea and stays. Only
   // for records of user loaders.
   void free();
 };

@@ -26,6 +26,7 @@
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
 #include "vm/program_entry.h"
+#include "vm/quick_code.h"
 #include "vm/reflected_call.h"
 #include "vm/vm_thread.h"
 
@@ -156,6 +157,21 @@ MethodRecord* callerMethod(const WordStack& stack, uint32_t linkIndex) {
   return decodeMetaRef<MethodRecord>(stack.base[linkIndex - kFrameTrailerWords]);
 }
 
+// Checks the method's code before its first run and makes the copy it runs
+// (vm/quick_code.h); false with an exception pending when it fails.
+bool prepareCode(MethodRecord* method) {
+  if (method->codeCheck == CodeCheck::kPassed) return true;
+  if (!checkCode(method)) return false;
+  makeQuickCode(method);
+  return true;
+}
+
+// Writes the method and class words that end a bytecode frame.
+void writeFrameTrailer(uint32_t* trailer, const MethodRecord* method) {
+  trailer[0] = encodeMetaRef(method);
+  trailer[1] = encodeMetaRef(method->owner);
+}
+
 // Builds a bytecode frame for the method at the stack's depth: the link,
 // the argument words (from `args`, or, when it is null, from stack index
 // argsIndex) and the method and class words.
@@ -164,7 +180,7 @@ MethodRecord* callerMethod(const WordStack& stack, uint32_t linkIndex) {
 // exception pending (code that fails its check, no room).
 uint32_t pushBytecodeFrame(WordStack& stack, MethodRecord* method, const FrameLink& link, const uint32_t* args,
                            uint32_t argsIndex, uint32_t count) {
-  if (method->codeCheck != CodeCheck::kPassed && !checkCode(method)) return 0;
+  if (!prepareCode(method)) return 0;
   argumentsByIndex(stack, args, argsIndex);
   if (!ensureRoom(stack, bytecodeFrameWords(method))) return 0;
   uint32_t linkIndex = stack.depth;
@@ -174,8 +190,7 @@ uint32_t pushBytecodeFrame(WordStack& stack, MethodRecord* method, const FrameLi
   std::memmove(locals, args != nullptr ? args : stack.base + argsIndex, size_t{words} * 4);
   uint32_t* trailer = locals + method->maxLocals + method->maxStack;
   if (heap().exceptionInHand != 0) std::memset(locals + method->maxLocals, 0, size_t{method->maxStack} * 4);
-  trailer[0] = toMetaRef(method);
-  trailer[1] = toMetaRef(method->owner);
+  writeFrameTrailer(trailer, method);
   stack.depth = linkIndex + bytecodeFrameWords(method);
   return linkIndex + kLinkWords;
 }
@@ -467,7 +482,7 @@ bool dispatchException(WordStack& stack, uint32_t entryDepth, FramePosition& fra
 // ---- Invocation ----
 
 // The bytes of the invoke instruction at pc.
-uint32_t invokeLength(const uint8_t* pc) { return *pc == kOp_invokeinterface ? 5 : 3; }
+uint32_t invokeLength(const uint8_t* pc) { return baseOpcode(*pc) == kOp_invokeinterface ? 5 : 3; }
 
 // The link of a call made by the invoke instruction at pc, whose arguments
 // begin at argsIndex.
@@ -548,28 +563,29 @@ const MethodRecord* virtualTarget(const MethodRecord* method, const uint32_t* re
 // which invokevirtual looks up by name, of the reference's class), the
 // receiver has no such method or the method is abstract.
 CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t* sp) {
+  uint8_t opcode = baseOpcode(*pc);
   uint32_t index = bigEndian16(pc + 1);
   bool cached = referrer->resolved != nullptr && referrer->resolved[index] != 0;
   const MethodRecord* method = nullptr;
   uint32_t words = 0;
-  if (*pc == kOp_invokeinterface) {
+  if (opcode == kOp_invokeinterface) {
     words = pc[3];
   } else {
     method = resolveMethodEntry(referrer, index);
     if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
-    words = method->argumentWords() + (*pc == kOp_invokestatic ? 0 : 1);
+    words = method->argumentWords() + (opcode == kOp_invokestatic ? 0 : 1);
   }
-  if (*pc != kOp_invokestatic) {
+  if (opcode != kOp_invokestatic) {
     const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
     if (body == nullptr) return failCall(kNullPointerException, kNoMessage);
-    if (*pc == kOp_invokeinterface || (*pc == kOp_invokevirtual && isInterface(method->owner))) {
+    if (opcode == kOp_invokeinterface || (opcode == kOp_invokevirtual && isInterface(method->owner))) {
       method = interfaceTarget(referrer, index, body);
       cached = false;
     } else if ((method->vmFlags & kMethodInitializer) != 0 && method->owner->depth == 0) {
       return {nullptr, words};
     } else if (!receiverFits(body, method->owner)) {
       return failCall(kIncompatibleClassChangeError, methodName(method));
-    } else if (*pc == kOp_invokevirtual) {
+    } else if (opcode == kOp_invokevirtual) {
       method = virtualTarget(method, body);
     }
     if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
@@ -578,6 +594,99 @@ CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t
     return failCall(kAbstractMethodError, cached ? kNoMessage : methodName(method));
   }
   return {const_cast<MethodRecord*>(method), words};
+}
+
+// ---- Quickening ----
+
+// The record of the referrer's resolved entry when it is of the kind; null
+// when it is not (never resolved, or forgotten for a class being unloaded),
+// and the quick form then runs its base instruction. A quick form exists
+// only in a class with a resolved table.
+template <typename T>
+[[gnu::always_inline]] inline T* resolvedAs(const ClassRecord* referrer, uint32_t index, ResolvedKind kind) {
+  uint32_t entry = referrer->resolved[index];
+  if ((entry & (kResolvedRecordBit | kResolvedKindMask)) != (kResolvedRecordBit | static_cast<uint32_t>(kind))) {
+    return nullptr;
+  }
+  return decodeMetaRef<T>(entry & ~kResolvedKindMask);
+}
+
+// Whether the instruction at pc may be quickened into a form that reads the
+// referrer's resolved entry for its constant, which names `record`.
+bool quickenable(const MethodRecord* method, const uint8_t* pc, const void* record, ResolvedKind kind) {
+  const ClassRecord* referrer = method->owner;
+  return method->quickCode != nullptr && referrer->resolved != nullptr &&
+         resolvedAs<const void>(referrer, bigEndian16(pc + 1), kind) == record;
+}
+
+// A field instruction whose field resolved: its quick form by the base and
+// the field's size. A static field is read through its storage only once
+// its class is initialised.
+void quickenField(MethodRecord* method, const uint8_t* pc, const FieldRecord* field) {
+  if (!quickenable(method, pc, field, ResolvedKind::kField)) return;
+  bool isStatic = (field->accessFlags & kAccStatic) != 0;
+  if (isStatic && (field->owner->vmFlags & kClassInitialised) == 0) return;
+  bool twoWords = (field->accessFlags & kFieldTwoSlots) != 0;
+  uint8_t quick = 0;
+  switch (baseOpcode(*pc)) {
+    case kOp_getfield: quick = twoWords ? kOp_getfield2_quick : kOp_getfield_quick; break;
+    case kOp_putfield: quick = twoWords ? kOp_putfield2_quick : kOp_putfield_quick; break;
+    case kOp_getstatic: quick = twoWords ? kOp_getstatic2_quick : kOp_getstatic_quick; break;
+    default: quick = twoWords ? kOp_putstatic2_quick : kOp_putstatic_quick; break;
+  }
+  quicken(method, pc, quick);
+}
+
+// An ldc form that pushed a number or an interned String: the value goes
+// into the class's constant slot, then the instruction reads it from there.
+// Class constants, and Strings that could not be made, stay as they are.
+void quickenConstant(MethodRecord* method, const uint8_t* pc, uint32_t index, uint64_t value) {
+  if (method->quickCode == nullptr || index >= method->owner->constantPoolCount) return;
+  uint8_t base = baseOpcode(*pc);
+  if (base != kOp_ldc2_w) {
+    uint8_t tag = constantTag(method->owner, index);
+    if (tag != kTagInteger && tag != kTagFloat && !(tag == kTagString && value != 0)) return;
+  }
+  uint64_t* slots = constantSlotsOf(method->owner);
+  if (slots == nullptr) return;
+  slots[index] = value;
+  quicken(method, pc, base == kOp_ldc ? kOp_ldc_quick : base == kOp_ldc_w ? kOp_ldc_w_quick : kOp_ldc2_w_quick);
+}
+
+// An invoke whose target was selected (a null method: java/lang/Object's
+// initialiser, skipped): its quick form. An interface call fills its site's
+// cache with the receiver's class and the method; a call of a method owned
+// by an interface through invokevirtual stays as it is.
+void quickenCall(MethodRecord* method, const uint8_t* pc, const uint32_t* sp, const CallTarget& target) {
+  uint8_t base = baseOpcode(*pc);
+  if (base == kOp_invokeinterface) {
+    uint8_t site = pc[4];
+    if (method->quickCode == nullptr || site >= method->interfaceCacheCount) return;
+    method->interfaceCaches[site] = {bodyClass(objectBody(sp[-static_cast<int32_t>(target.words)])), target.method};
+    quicken(method, pc, kOp_invokeinterface_quick);
+    return;
+  }
+  const ClassRecord* referrer = method->owner;
+  if (method->quickCode == nullptr || referrer->resolved == nullptr) return;
+  const auto* resolved = resolvedAs<const MethodRecord>(referrer, bigEndian16(pc + 1), ResolvedKind::kMethod);
+  if (resolved == nullptr) return;
+  if (target.method == nullptr) {
+    if (base == kOp_invokespecial) quicken(method, pc, kOp_initobject_quick);
+    return;
+  }
+  switch (base) {
+    case kOp_invokestatic:
+      if ((resolved->owner->vmFlags & kClassInitialised) != 0) quicken(method, pc, kOp_invokestatic_quick);
+      break;
+    case kOp_invokespecial:
+      quicken(method, pc, kOp_invokespecial_quick);
+      break;
+    default:
+      if (!isInterface(resolved->owner) && (resolved->vmFlags & kMethodInitializer) == 0) {
+        quicken(method, pc, kOp_invokevirtual_quick);
+      }
+      break;
+  }
 }
 
 // ---- Objects and arrays ----
@@ -979,6 +1088,9 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 #define IXO_OPCODE_LABEL(name, number, length) labels[number] = &&op_##name;
     IXO_OPCODES(IXO_OPCODE_LABEL)
 #undef IXO_OPCODE_LABEL
+#define IXO_QUICK_OPCODE_LABEL(name, number, length, base) labels[number] = &&op_##name;
+    IXO_QUICK_OPCODES(IXO_QUICK_OPCODE_LABEL)
+#undef IXO_QUICK_OPCODE_LABEL
     labelsReady = true;
   }
   InterpreterState& state = interpreterState();
@@ -1198,24 +1310,40 @@ op_sipush:
   NEXT(3);
 op_ldc:
 op_ldc_w: {
-  uint32_t index = *pc == kOp_ldc ? pc[1] : bigEndian16(pc + 1);
+  bool narrow = baseOpcode(*pc) == kOp_ldc;
+  uint32_t index = narrow ? pc[1] : bigEndian16(pc + 1);
   SPILL();
-  uint32_t value = constantTag(method->owner, index) == kTagClass ? classConstantObject(method->owner, index)
-                                                                   : constantValue(method->owner, index);
+  bool isClass = constantTag(method->owner, index) == kTagClass;
+  uint32_t value = isClass ? classConstantObject(method->owner, index) : constantValue(method->owner, index);
   RELOAD();
   CHECK_PENDING();
+  if (!isClass) quickenConstant(method, pc, index, value);
   *sp++ = value;
-  NEXT(*pc == kOp_ldc ? 2 : 3);
+  NEXT(narrow ? 2 : 3);
 }
 op_ldc2_w: {
-  const uint8_t* payload = wideConstantPayload(method->owner, bigEndian16(pc + 1));
+  uint32_t index = bigEndian16(pc + 1);
+  const uint8_t* payload = wideConstantPayload(method->owner, index);
   if (payload == nullptr) RAISE(kIncompatibleClassChangeError, kNoMessage);
   WordPair pair = readConstantPair(payload);
   uint32_t words[2] = {pair.low, pair.high};
+  quickenConstant(method, pc, index, uint64_t{pair.low} | uint64_t{pair.high} << 32);
   copyWords2(sp, words);
   sp += 2;
   NEXT(3);
 }
+// The constant slots of a class whose ldc forms were quickened hold their
+// values.
+op_ldc_quick:
+  *sp++ = static_cast<uint32_t>(method->owner->constantSlots[pc[1]]);
+  NEXT(2);
+op_ldc_w_quick:
+  *sp++ = static_cast<uint32_t>(method->owner->constantSlots[bigEndian16(pc + 1)]);
+  NEXT(3);
+op_ldc2_w_quick:
+  std::memcpy(sp, &method->owner->constantSlots[bigEndian16(pc + 1)], 8);
+  sp += 2;
+  NEXT(3);
 
 op_iload:
 op_fload:
@@ -1646,13 +1774,15 @@ op_getstatic:
 op_putstatic:
 op_getfield:
 op_putfield: {
-  bool isStatic = *pc == kOp_getstatic || *pc == kOp_putstatic;
+  uint8_t opcode = baseOpcode(*pc);
+  bool isStatic = opcode == kOp_getstatic || opcode == kOp_putstatic;
   SPILL();
   const FieldRecord* field = fieldOf(method->owner, bigEndian16(pc + 1), isStatic);
   RELOAD();
   if (field == nullptr) goto exception;
+  quickenField(method, pc, field);
   uint32_t words = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
-  bool put = *pc == kOp_putstatic || *pc == kOp_putfield;
+  bool put = opcode == kOp_putstatic || opcode == kOp_putfield;
   // putfield finds its object below the value, getfield on top.
   int32_t objectAt = put ? -1 - static_cast<int32_t>(words) : -1;
   uint32_t* target = isStatic ? staticSlot(field) : instanceSlot(sp[objectAt], field);
@@ -1677,6 +1807,68 @@ op_putfield: {
   NEXT(3);
 }
 
+// The quick field forms: the resolved field, of the kind and size the form
+// was made for, and for an instance field a receiver of the field's class;
+// anything else runs the base instruction.
+#define QUICK_FIELD(flags, base)                                                                           \
+  const auto* field = resolvedAs<const FieldRecord>(method->owner, bigEndian16(pc + 1), ResolvedKind::kField); \
+  if (field == nullptr || (field->accessFlags & (kAccStatic | kFieldTwoSlots)) != (flags)) goto op_##base
+#define QUICK_RECEIVER(at, base)                                                \
+  uint32_t* body = checkedObjectBody(sp[at]);                                   \
+  if (body == nullptr || !isSubclassOf(bodyClass(body), field->owner)) goto op_##base; \
+  uint32_t* slot = body + 1 + field->slot
+op_getfield_quick: {
+  QUICK_FIELD(0, getfield);
+  QUICK_RECEIVER(-1, getfield);
+  sp[-1] = *slot;
+  NEXT(3);
+}
+op_getfield2_quick: {
+  QUICK_FIELD(kFieldTwoSlots, getfield);
+  QUICK_RECEIVER(-1, getfield);
+  copyWords2(sp - 1, slot);
+  ++sp;
+  NEXT(3);
+}
+op_putfield_quick: {
+  QUICK_FIELD(0, putfield);
+  QUICK_RECEIVER(-2, putfield);
+  *slot = sp[-1];
+  sp -= 2;
+  NEXT(3);
+}
+op_putfield2_quick: {
+  QUICK_FIELD(kFieldTwoSlots, putfield);
+  QUICK_RECEIVER(-3, putfield);
+  copyWords2(slot, sp - 2);
+  sp -= 3;
+  NEXT(3);
+}
+op_getstatic_quick: {
+  QUICK_FIELD(kAccStatic, getstatic);
+  *sp++ = *staticSlot(field);
+  NEXT(3);
+}
+op_getstatic2_quick: {
+  QUICK_FIELD(kAccStatic | kFieldTwoSlots, getstatic);
+  copyWords2(sp, staticSlot(field));
+  sp += 2;
+  NEXT(3);
+}
+op_putstatic_quick: {
+  QUICK_FIELD(kAccStatic, putstatic);
+  *staticSlot(field) = *--sp;
+  NEXT(3);
+}
+op_putstatic2_quick: {
+  QUICK_FIELD(kAccStatic | kFieldTwoSlots, putstatic);
+  sp -= 2;
+  copyWords2(staticSlot(field), sp);
+  NEXT(3);
+}
+#undef QUICK_FIELD
+#undef QUICK_RECEIVER
+
 op_invokevirtual:
 op_invokespecial:
 op_invokestatic:
@@ -1686,11 +1878,77 @@ op_invokeinterface: {
   RELOAD();
   if (target.method == nullptr) {
     CHECK_PENDING();
+    quickenCall(method, pc, sp, target);
     sp -= target.words;
     NEXT(invokeLength(pc));
   }
+  quickenCall(method, pc, sp, target);
   callee = target.method;
   calleeWords = target.words;
+  goto invoke_target;
+}
+
+// The quick invokes: the resolved method (a virtual call's through the
+// receiver's dispatch array, an interface call's from its site's cache for
+// the receiver's class) on a receiver that fits it; anything else runs the
+// base instruction, which raises or selects as it always does.
+#define QUICK_METHOD(base)                                                                                   \
+  const auto* resolved = resolvedAs<const MethodRecord>(method->owner, bigEndian16(pc + 1), ResolvedKind::kMethod); \
+  if (resolved == nullptr) goto op_##base
+op_invokestatic_quick: {
+  QUICK_METHOD(invokestatic);
+  if ((resolved->accessFlags & kAccAbstract) != 0) goto op_invokestatic;
+  callee = const_cast<MethodRecord*>(resolved);
+  calleeWords = resolved->argumentWords();
+  goto invoke_target;
+}
+op_invokespecial_quick: {
+  QUICK_METHOD(invokespecial);
+  uint32_t words = resolved->argumentWords() + 1;
+  const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
+  if (body == nullptr || (resolved->accessFlags & kAccAbstract) != 0 || !receiverFits(body, resolved->owner)) {
+    goto op_invokespecial;
+  }
+  callee = const_cast<MethodRecord*>(resolved);
+  calleeWords = words;
+  goto invoke_target;
+}
+op_invokevirtual_quick: {
+  QUICK_METHOD(invokevirtual);
+  uint32_t words = resolved->argumentWords() + 1;
+  const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
+  if (body == nullptr || isArrayBody(body)) goto op_invokevirtual;
+  const ClassRecord* receiver = bodyClass(body);
+  if (!isSubclassOf(receiver, resolved->owner)) goto op_invokevirtual;
+  const MethodRecord* selected = resolved;
+  if (resolved->virtualIndex != MethodRecord::kNotVirtual) {
+    if (resolved->virtualIndex >= receiver->dispatchCount()) goto op_invokevirtual;
+    selected = dispatchMethod(receiver, resolved);
+  }
+  if ((selected->accessFlags & kAccAbstract) != 0) goto op_invokevirtual;
+  callee = const_cast<MethodRecord*>(selected);
+  calleeWords = words;
+  goto invoke_target;
+}
+#undef QUICK_METHOD
+op_invokeinterface_quick: {
+  uint32_t words = pc[3];
+  const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
+  if (body == nullptr || isArrayBody(body)) goto op_invokeinterface;
+  const InterfaceCache& cache = method->interfaceCaches[pc[4]];
+  if (cache.receiver != bodyClass(body)) goto op_invokeinterface;
+  callee = const_cast<MethodRecord*>(cache.method);
+  calleeWords = words;
+  goto invoke_target;
+}
+op_initobject_quick:
+  if (!isLiveHandle(sp[-1])) goto op_invokespecial;
+  --sp;
+  NEXT(3);
+
+invoke_target: {
+  // callee is the method the invoke at pc runs, with calleeWords argument
+  // words on top of the operand stack.
   monitorHeld = false;
   if ((callee->accessFlags & kAccNative) == 0) {
     if (callee->hasCode()) goto invoke_bytecode;
@@ -1814,24 +2072,38 @@ invoke_native: {
 
 invoke_bytecode: {
   STEP();
-  SPILL();
   uint32_t length = invokeLength(pc);
-  uint32_t argsIndex = operandIndex - calleeWords;
-  FrameLink link = invokeLink(pc, code, length, localsIndex, argsIndex);
-  uint32_t calleeLocals = pushBytecodeFrame(stack, callee, link, nullptr, argsIndex, calleeWords);
-  RELOAD();
-  if (calleeLocals == 0) goto exception;
+  auto argsIndex = static_cast<uint32_t>(sp - base) - calleeWords;
+  FrameLink link = invokeLink(pc, code, length, static_cast<uint32_t>(lv - base), argsIndex);
+  uint32_t calleeLocals = stack.depth + kLinkWords;
+  if (callee->codeCheck == CodeCheck::kPassed && stack.depth + bytecodeFrameWords(callee) < stack.capacity &&
+      heap().exceptionInHand == 0) {
+    // The common case, pushFrame's work inline: checked code, room on the
+    // stack, no operand words to clear; the arguments lie below the new
+    // frame.
+    *linkAt(stack, stack.depth) = link;
+    std::memcpy(base + calleeLocals, base + argsIndex, size_t{std::min<uint32_t>(calleeWords, callee->maxLocals)} * 4);
+    writeFrameTrailer(base + calleeLocals + callee->maxLocals + callee->maxStack, callee);
+    stack.depth += bytecodeFrameWords(callee);
+  } else {
+    SPILL();
+    calleeLocals = pushBytecodeFrame(stack, callee, link, nullptr, argsIndex, calleeWords);
+    RELOAD();
+    if (calleeLocals == 0) goto exception;
+  }
   method = callee;
   lv = base + calleeLocals;
   sp = lv + method->maxLocals;
   code = method->code;
   pc = code;
-  SPILL();
-  MonitorEntry entry = enterMethodMonitor(method, lv, thread);
-  RELOAD();
-  if (entry == MonitorEntry::kCannotWait) goto exception;
-  // Queued: the thread starts the method once it owns the monitor.
-  if (entry == MonitorEntry::kQueued) goto yield_thread;
+  if ((method->accessFlags & kAccSynchronized) != 0) {
+    SPILL();
+    MonitorEntry entry = enterMethodMonitor(method, lv, thread);
+    RELOAD();
+    if (entry == MonitorEntry::kCannotWait) goto exception;
+    // Queued: the thread starts the method once it owns the monitor.
+    if (entry == MonitorEntry::kQueued) goto yield_thread;
+  }
   DISPATCH();
 }
 
@@ -1872,7 +2144,7 @@ return_frame: {
   // hands the result words to its caller, which goes on after its invoke.
   // That is a green thread's yield point; direct calls never yield.
   heap().exceptionInHand = 0;
-  exitMethodMonitor(method, lv, thread);
+  if ((method->accessFlags & kAccSynchronized) != 0) exitMethodMonitor(method, lv, thread);
   uint32_t linkIndex = static_cast<uint32_t>(lv - base) - kLinkWords;
   if (linkIndex != entryDepth && isMarkerLink(*linkAt(stack, linkIndex))) {
     // The end of a reflected call: the marker native returns its result.

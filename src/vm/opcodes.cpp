@@ -19,6 +19,9 @@ constexpr std::array<OpcodeInfo, 256> makeTable() {
 #define IXO_OPCODE_INFO(name, number, length) table[number] = {#name, length};
   IXO_OPCODES(IXO_OPCODE_INFO)
 #undef IXO_OPCODE_INFO
+#define IXO_QUICK_OPCODE_INFO(name, number, length, base) table[number] = {#name, length};
+  IXO_QUICK_OPCODES(IXO_QUICK_OPCODE_INFO)
+#undef IXO_QUICK_OPCODE_INFO
   return table;
 }
 

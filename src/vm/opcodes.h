@@ -63,13 +63,51 @@
   X(ifnull, 0xC6, 3) X(ifnonnull, 0xC7, 3) X(goto_w, 0xC8, 5) X(jsr_w, 0xC9, 5)                         \
   X(packarguments, 0xFE, 5) X(unboxreturn, 0xFF, 1)
 
+// The quick forms the interpreter rewrites instructions into, in its own
+// writable copy of a method's code (vm/quick_code.h), never found in a class:
+// the code check refuses them like any undefined number. Each keeps the
+// length and operands of the instruction it stands for (its base), so
+// offsets, branches and exception ranges stay as they were, and a quick form
+// whose fast path does not apply runs its base's handler instead.
+//   get/put field and static: the constant's field read from the class's
+//     resolved entry (the 2 forms move a long or double);
+//   ldc forms: the constant from the class's constant slots;
+//   invokes: the resolved method (virtual ones through the receiver's
+//     dispatch array, interface ones through the site's cache, whose number
+//     is the instruction's last byte); initobject: java/lang/Object's
+//     initialiser, which only needs a receiver.
+#define IXO_QUICK_OPCODES(X)                                                                              \
+  X(getfield_quick, 0xCB, 3, getfield) X(getfield2_quick, 0xCC, 3, getfield)                              \
+  X(putfield_quick, 0xCD, 3, putfield) X(putfield2_quick, 0xCE, 3, putfield)                              \
+  X(getstatic_quick, 0xCF, 3, getstatic) X(getstatic2_quick, 0xD0, 3, getstatic)                          \
+  X(putstatic_quick, 0xD1, 3, putstatic) X(putstatic2_quick, 0xD2, 3, putstatic)                          \
+  X(ldc_quick, 0xD3, 2, ldc) X(ldc_w_quick, 0xD4, 3, ldc_w) X(ldc2_w_quick, 0xD5, 3, ldc2_w)              \
+  X(invokevirtual_quick, 0xD6, 3, invokevirtual) X(invokespecial_quick, 0xD7, 3, invokespecial)           \
+  X(invokestatic_quick, 0xD8, 3, invokestatic) X(invokeinterface_quick, 0xD9, 5, invokeinterface)         \
+  X(initobject_quick, 0xDA, 3, invokespecial)
+
 namespace ixo {
 
 enum Opcode : uint8_t {
 #define IXO_OPCODE_ENUM(name, number, length) kOp_##name = number,
   IXO_OPCODES(IXO_OPCODE_ENUM)
 #undef IXO_OPCODE_ENUM
+#define IXO_QUICK_OPCODE_ENUM(name, number, length, base) kOp_##name = number,
+  IXO_QUICK_OPCODES(IXO_QUICK_OPCODE_ENUM)
+#undef IXO_QUICK_OPCODE_ENUM
 };
+
+// The instruction a quick form stands for; any other opcode itself.
+constexpr uint8_t baseOpcode(uint8_t opcode) {
+  switch (opcode) {
+#define IXO_QUICK_OPCODE_BASE(name, number, length, base) \
+  case number:                                           \
+    return kOp_##base;
+    IXO_QUICK_OPCODES(IXO_QUICK_OPCODE_BASE)
+#undef IXO_QUICK_OPCODE_BASE
+    default: return opcode;
+  }
+}
 
 // The table's length of an opcode (0 for the switches, wide and undefined
 // numbers), for the other tables of the instruction set to agree with.
@@ -85,7 +123,8 @@ constexpr uint8_t opcodeLength(uint8_t opcode) {
 }
 
 // The table's name of an opcode (goto_, new_ and return_ carry an underscore
-// that keeps them apart from C++ keywords); null for an undefined opcode.
+// that keeps them apart from C++ keywords), quick forms included; null for
+// an undefined opcode.
 const char* opcodeName(uint8_t opcode);
 // The length of the instruction at pc of code that starts at `code`, its
 // operands included; 0 for an undefined opcode or an instruction that does

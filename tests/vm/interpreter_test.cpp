@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -82,7 +83,7 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  public int area() { return super.area() + 1; }\n"
      "}\n"
      "class Oops extends RuntimeException {}\n"
-     "class Gone extends RuntimeException {}\n"
+     "class Gone extends RuntimeException { static int hits; static int make() { return 1; } }\n"
      "class Objects {\n"
      "  static int counter; static long total;\n"
      "  static int bump(int by) { counter += by; total += by * 1000000000L; return counter; }\n"
@@ -148,6 +149,9 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "    try { try { throw new Oops(); } catch (Gone e) { return 1; } } catch (Oops e) { return 2; }\n"
      "  }\n"
      "  static int arrayHash() { return new int[2].hashCode(); }\n"
+     "  static int touchGone(boolean call) {\n"
+     "    try { return call ? Gone.make() : Gone.hits; } catch (NoClassDefFoundError e) { return -1; }\n"
+     "  }\n"
      "  static int divide(int a, int b) { return a / b; }\n"
      "  static int recurse(int n) { return recurse(n + 1) + 1; }\n"
      "  static int overflow() { try { return recurse(0); } catch (StackOverflowError e) { return -7; } }\n"
@@ -386,6 +390,39 @@ TEST_F(InterpreterTest, ObjectsFieldsAndEveryKindOfCall) {
   EXPECT_FALSE(exceptionPending());
 }
 
+// The second run of each method runs the quick forms the first one left in
+// its code; a reference that fails to resolve stays as it is and fails again.
+TEST_F(InterpreterTest, QuickenedInstructionsRunAndFailedResolutionsFailEachTime) {
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(call("Objects", "shapes", "()I"), 201020u) << run;
+    EXPECT_EQ(call("Objects", "bump", "(I)I", I(3)), 3u + 7 * run) << run;
+    EXPECT_EQ(call("Objects", "bump", "(I)I", I(4)), 7u + 7 * run) << run;
+    EXPECT_EQ(call("Objects", "total", "()J"), 7000000000u * (run + 1)) << run;
+    EXPECT_EQ(call("Ops", "fib", "(I)I", I(15)), 610u) << run;
+  }
+  auto code = [&](const char* className, const char* name, const char* descriptor) {
+    MethodRecord* compiled = method(className, name, descriptor);
+    return compiled == nullptr ? std::string() : disassemble(compiled->code, compiled->codeLength);
+  };
+  const std::vector<std::tuple<const char*, const char*, const char*, const char*>> quickened = {
+      {"Objects", "shapes", "()I", "invokeinterface_quick"}, {"Objects", "shapes", "()I", "invokevirtual_quick"},
+      {"Objects", "shapes", "()I", "invokespecial_quick"},   {"Rect", "<init>", "(II)V", "initobject_quick"},
+      {"Rect", "<init>", "(II)V", "putfield_quick"},         {"Rect", "area", "()I", "getfield_quick"},
+      {"Objects", "bump", "(I)I", "putstatic2_quick"},       {"Objects", "bump", "(I)I", "getstatic_quick"},
+      {"Objects", "bump", "(I)I", "ldc2_w_quick"},           {"Ops", "fib", "(I)I", "invokestatic_quick"},
+  };
+  for (const auto& [className, name, descriptor, form] : quickened) {
+    EXPECT_NE(code(className, name, descriptor).find(form), std::string::npos) << className << "." << name << " " << form;
+  }
+  for (uint32_t callsMethod : {0u, 1u, 0u, 1u}) {
+    EXPECT_EQ(call("Objects", "touchGone", "(Z)I", I(callsMethod)), resultOf(I(-1))) << callsMethod;
+    EXPECT_FALSE(exceptionPending());
+  }
+  std::string gone = code("Objects", "touchGone", "(Z)I");
+  EXPECT_NE(gone.find("getstatic "), std::string::npos) << gone;
+  EXPECT_NE(gone.find("invokestatic "), std::string::npos) << gone;
+}
+
 TEST_F(InterpreterTest, ArraysOfEveryElementType) {
   // 0..9: ints 45, longs 3000000 * 45, bytes 0,100,-56,44,-112,-12,88,-68,32,-124 (sum -108),
   // chars 65535 * 10 - 45, doubles 0,0,1,1,2,2,3,3,4,4 (20), shorts -45, booleans 5, floats 20.
@@ -514,7 +551,7 @@ TEST_F(InterpreterTest, SubroutinesReturnAndUndefinedOpcodesAbandonTheInvocation
   writer.addMethod(0x0009, "sub", "(I)I",
                    {writer.attribute("Code", writer.codeBody(std::string("\xA8\x00\x05\x1A\xAC\x4C\x84\x00\x0A\xA9\x01",
                                                                          11)))});
-  writer.addMethod(0x0009, "bad", "()I", {writer.attribute("Code", writer.codeBody("\x04\xCB\xAC"))});
+  writer.addMethod(0x0009, "bad", "()I", {writer.attribute("Code", writer.codeBody("\x04\xBA\xAC"))});
   ASSERT_NE(define("Hand", writer.bytes()), nullptr);
   EXPECT_EQ(call("Hand", "sub", "(I)I", I(5)), 15u);
   MethodRecord* bad = method("Hand", "bad", "()I");

@@ -1,0 +1,71 @@
+#include "vm/quick_code.h"
+
+#include <cstring>
+
+#include "vm/opcodes.h"
+
+namespace ixo {
+
+namespace {
+
+constexpr uint32_t kCacheAlignment = alignof(InterfaceCache);
+
+uint32_t cacheOffset(uint32_t codeLength) { return (codeLength + kCacheAlignment - 1) & ~(kCacheAlignment - 1); }
+
+// The invokeinterface sites of checked code, in order of their offsets.
+uint32_t countInterfaceSites(const uint8_t* code, uint32_t length) {
+  uint32_t sites = 0;
+  for (uint32_t pc = 0; pc < length;) {
+    uint32_t size = instructionLength(code, length, pc);
+    if (size == 0) break;
+    if (code[pc] == kOp_invokeinterface) ++sites;
+    pc += size;
+  }
+  return sites;
+}
+
+// Writes each site's cache number into the last byte of its instruction.
+void numberInterfaceSites(uint8_t* code, uint32_t length) {
+  uint32_t site = 0;
+  for (uint32_t pc = 0; pc < length;) {
+    uint32_t size = instructionLength(code, length, pc);
+    if (size == 0) break;
+    if (code[pc] == kOp_invokeinterface) {
+      code[pc + 4] = site < kNoInterfaceCache ? static_cast<uint8_t>(site) : kNoInterfaceCache;
+      ++site;
+    }
+    pc += size;
+  }
+}
+
+}  // namespace
+
+void makeQuickCode(MethodRecord* method) {
+  if (!method->hasCode() || method->quickCode != nullptr) return;
+  uint32_t length = method->codeLength;
+  uint32_t sites = countInterfaceSites(method->code, length);
+  uint32_t caches = sites < kNoInterfaceCache ? sites : kNoInterfaceCache;
+  uint64_t bytes = uint64_t{cacheOffset(length)} + uint64_t{caches} * sizeof(InterfaceCache);
+  if (bytes > UINT32_MAX) return;
+  auto* copy = static_cast<uint8_t*>(allocateClassMemory(method->owner->loader, static_cast<uint32_t>(bytes)));
+  if (copy == nullptr) return;
+  std::memcpy(copy, method->code, length);
+  auto* cacheArray = reinterpret_cast<InterfaceCache*>(copy + cacheOffset(length));
+  for (uint32_t i = 0; i < caches; ++i) cacheArray[i] = InterfaceCache{};
+  numberInterfaceSites(copy, length);
+  method->quickCode = copy;
+  method->interfaceCaches = caches > 0 ? cacheArray : nullptr;
+  method->interfaceCacheCount = caches;
+  method->code = copy;
+}
+
+uint64_t* constantSlotsOf(ClassRecord* record) {
+  if (record->constantSlots == nullptr && record->constantPoolCount > 0) {
+    uint64_t bytes = uint64_t{record->constantPoolCount} * sizeof(uint64_t);
+    record->constantSlots = static_cast<uint64_t*>(allocateClassMemory(record->loader, static_cast<uint32_t>(bytes)));
+    if (record->constantSlots != nullptr) std::memset(record->constantSlots, 0, bytes);
+  }
+  return record->constantSlots;
+}
+
+}  // namespace ixo
