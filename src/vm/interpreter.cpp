@@ -1386,6 +1386,53 @@ op_dload_3:
 
 op_iaload:
   ARRAY_LOAD(int32_t, kTypeInt, kTypeInt);
+
+// Superinstructions: the local of the first load is in the opcode, the
+// second load is the next byte (one of the one-byte one-word loads).
+op_load0_load:
+op_load1_load:
+op_load2_load:
+op_load3_load:
+  sp[0] = lv[*pc - kOp_load0_load];
+  sp[1] = lv[(pc[1] - kOp_iload_0) & 3];
+  sp += 2;
+  NEXT(2);
+op_load0_load_iaload:
+op_load1_load_iaload:
+op_load2_load_iaload:
+op_load3_load_iaload: {
+  int32_t* element = arrayElement<int32_t>(lv[*pc - kOp_load0_load_iaload], lv[(pc[1] - kOp_iload_0) & 3], kTypeInt,
+                                           kTypeInt);
+  if (element == nullptr) {
+    // The iaload raised, with both loads done.
+    sp[0] = lv[*pc - kOp_load0_load_iaload];
+    sp[1] = lv[(pc[1] - kOp_iload_0) & 3];
+    sp += 2;
+    pc += 2;
+    goto exception;
+  }
+  *sp++ = static_cast<uint32_t>(*element);
+  NEXT(3);
+}
+op_aload0_getfield: {
+  // The getfield's fast path; until it is quickened, and whenever that does
+  // not apply, aload_0 alone.
+  if (pc[1] == kOp_getfield_quick) {
+    const auto* field = resolvedAs<const FieldRecord>(method->owner, bigEndian16(pc + 2), ResolvedKind::kField);
+    uint32_t* body = checkedObjectBody(lv[0]);
+    if (field != nullptr && (field->accessFlags & (kAccStatic | kFieldTwoSlots)) == 0 && body != nullptr &&
+        isSubclassOf(bodyClass(body), field->owner)) {
+      *sp++ = body[1 + field->slot];
+      NEXT(4);
+    }
+  }
+  *sp++ = lv[0];
+  NEXT(1);
+}
+op_iinc_goto:
+  lv[pc[1]] += static_cast<uint32_t>(static_cast<int8_t>(pc[2]));
+  pc += 3;
+  JUMP(signed16(pc + 1));
 op_faload:
   ARRAY_LOAD(uint32_t, kTypeFloat, kTypeFloat);
 op_aaload:

@@ -76,6 +76,14 @@
 //     dispatch array, interface ones through the site's cache, whose number
 //     is the instruction's last byte); initobject: java/lang/Object's
 //     initialiser, which only needs a receiver.
+// And the superinstructions that makeQuickCode puts over the first
+// instruction of the commonest pairs, which runs both (the second stays in
+// place, so a branch to it runs it alone):
+//   loadK_load: a one-word load of local K (iload_K, fload_K, aload_K) and
+//     another one-byte one-word load; loadK_load_iaload also the iaload
+//     after them;
+//   aload0_getfield: aload_0 and a getfield once that is quickened;
+//   iinc_goto: iinc and the goto after it.
 #define IXO_QUICK_OPCODES(X)                                                                              \
   X(getfield_quick, 0xCB, 3, getfield) X(getfield2_quick, 0xCC, 3, getfield)                              \
   X(putfield_quick, 0xCD, 3, putfield) X(putfield2_quick, 0xCE, 3, putfield)                              \
@@ -84,7 +92,12 @@
   X(ldc_quick, 0xD3, 2, ldc) X(ldc_w_quick, 0xD4, 3, ldc_w) X(ldc2_w_quick, 0xD5, 3, ldc2_w)              \
   X(invokevirtual_quick, 0xD6, 3, invokevirtual) X(invokespecial_quick, 0xD7, 3, invokespecial)           \
   X(invokestatic_quick, 0xD8, 3, invokestatic) X(invokeinterface_quick, 0xD9, 5, invokeinterface)         \
-  X(initobject_quick, 0xDA, 3, invokespecial)
+  X(initobject_quick, 0xDA, 3, invokespecial)                                                              \
+  X(load0_load, 0xDB, 1, iload_0) X(load1_load, 0xDC, 1, iload_1)                                         \
+  X(load2_load, 0xDD, 1, iload_2) X(load3_load, 0xDE, 1, iload_3)                                         \
+  X(load0_load_iaload, 0xDF, 1, iload_0) X(load1_load_iaload, 0xE0, 1, iload_1)                           \
+  X(load2_load_iaload, 0xE1, 1, iload_2) X(load3_load_iaload, 0xE2, 1, iload_3)                           \
+  X(aload0_getfield, 0xE3, 1, aload_0) X(iinc_goto, 0xE4, 3, iinc)
 
 namespace ixo {
 

@@ -38,6 +38,46 @@ void numberInterfaceSites(uint8_t* code, uint32_t length) {
   }
 }
 
+// A load of one word whose local is in its opcode (iload_K, fload_K,
+// aload_K): K, or -1 for any other instruction.
+int32_t oneWordLocal(uint8_t opcode) {
+  bool load = (opcode >= kOp_iload_0 && opcode <= kOp_iload_3) || (opcode >= kOp_fload_0 && opcode <= kOp_fload_3) ||
+              (opcode >= kOp_aload_0 && opcode <= kOp_aload_3);
+  return load ? (opcode - kOp_iload_0) & 3 : -1;
+}
+
+// The superinstruction over the pair at pc, whose second instruction
+// starts at next; 0 when it is no pair of those.
+uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint32_t next) {
+  if (next >= length) return 0;
+  int32_t local = oneWordLocal(code[pc]);
+  if (local >= 0 && oneWordLocal(code[next]) >= 0) {
+    bool arrayLoad = next + 1 < length && code[next + 1] == kOp_iaload;
+    return static_cast<uint8_t>((arrayLoad ? kOp_load0_load_iaload : kOp_load0_load) + local);
+  }
+  if (code[pc] == kOp_aload_0 && code[next] == kOp_getfield) return kOp_aload0_getfield;
+  if (code[pc] == kOp_iinc && code[next] == kOp_goto_) return kOp_iinc_goto;
+  return 0;
+}
+
+// Puts a superinstruction over the first instruction of every pair; the
+// second of a pair is never the first of another, so every superinstruction
+// finds the instructions after it as the class had them.
+void makeSuperinstructions(uint8_t* code, uint32_t length) {
+  for (uint32_t pc = 0; pc < length;) {
+    uint32_t size = instructionLength(code, length, pc);
+    if (size == 0) break;
+    uint8_t pair = superinstruction(code, length, pc, pc + size);
+    if (pair != 0) {
+      code[pc] = pair;
+      pc += size;
+      size = instructionLength(code, length, pc);
+      if (size == 0) break;
+    }
+    pc += size;
+  }
+}
+
 }  // namespace
 
 void makeQuickCode(MethodRecord* method) {
@@ -53,6 +93,7 @@ void makeQuickCode(MethodRecord* method) {
   auto* cacheArray = reinterpret_cast<InterfaceCache*>(copy + cacheOffset(length));
   for (uint32_t i = 0; i < caches; ++i) cacheArray[i] = InterfaceCache{};
   numberInterfaceSites(copy, length);
+  makeSuperinstructions(copy, length);
   method->quickCode = copy;
   method->interfaceCaches = caches > 0 ? cacheArray : nullptr;
   method->interfaceCacheCount = caches;

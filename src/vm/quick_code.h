@@ -9,7 +9,13 @@
 // - invokes take the resolved method, a virtual call indexes the
 //   receiver's dispatch array, an interface call goes through its site's
 //   cache (receiver class and method), and java/lang/Object's initialiser
-//   becomes a test for a receiver.
+//   becomes a test for a receiver;
+// - the first instruction of the commonest pairs becomes a superinstruction
+//   that runs both, made when the copy is made (vm/opcodes.h): two loads
+//   (with the iaload after them), aload_0 and getfield, iinc and goto. The
+//   instructions after it stay as they are, so a branch into the middle of
+//   a superinstruction runs them alone, and none of them is ever the first
+//   of another pair.
 //
 // A quick form keeps its instruction's length and operands, and whatever
 // its fast path cannot settle (an entry forgotten for a class being
@@ -34,9 +40,9 @@ namespace ixo {
 // copy when the site has no cache (there are more than 255 in the method).
 constexpr uint8_t kNoInterfaceCache = 0xFF;
 
-// Makes the method's writable copy of its code and its interface caches
-// (numbering every invokeinterface site in its last byte) and points
-// method->code at it. Called once, when the code passed its check; without
+// Makes the method's writable copy of its code with its superinstructions
+// and its interface caches (numbering every invokeinterface site in its
+// last byte) and points method->code at it. Called once, when the code passed its check; without
 // memory for the copy the method runs its code as it is, never quickened.
 void makeQuickCode(MethodRecord* method);
 

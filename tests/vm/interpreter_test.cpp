@@ -410,6 +410,7 @@ TEST_F(InterpreterTest, QuickenedInstructionsRunAndFailedResolutionsFailEachTime
       {"Rect", "<init>", "(II)V", "putfield_quick"},         {"Rect", "area", "()I", "getfield_quick"},
       {"Objects", "bump", "(I)I", "putstatic2_quick"},       {"Objects", "bump", "(I)I", "getstatic_quick"},
       {"Objects", "bump", "(I)I", "ldc2_w_quick"},           {"Ops", "fib", "(I)I", "invokestatic_quick"},
+      {"Rect", "area", "()I", "aload0_getfield"},
   };
   for (const auto& [className, name, descriptor, form] : quickened) {
     EXPECT_NE(code(className, name, descriptor).find(form), std::string::npos) << className << "." << name << " " << form;
@@ -561,6 +562,34 @@ TEST_F(InterpreterTest, SubroutinesReturnAndUndefinedOpcodesAbandonTheInvocation
   EXPECT_EQ(result, 99u);
   EXPECT_FALSE(exceptionPending());
   EXPECT_EQ(interpreterState().stack.depth, 0u);
+}
+
+// Superinstructions run both of their instructions; a branch to the second
+// runs it alone, and a fault of the second is raised at its own offset.
+TEST_F(InterpreterTest, SuperinstructionsRunTheirPairsAndBranchesIntoThemRunTheRest) {
+  ClassWriter writer("Hand", "java/lang/Object");
+  // n = 0; push a; L3: push b; add; if (n >= 3) return; n++; goto L3
+  const std::string loop("\x03\x3D\x1A\x1B\x60\x1C\x06\xA2\x00\x09\x84\x02\x01\xA7\xFF\xF6\xAC", 17);
+  writer.addMethod(0x0009, "loop", "(II)I", {writer.attribute("Code", writer.codeBody(loop, {}, {}, 3, 3))});
+  // aload_0; iload_1; iaload; ireturn; a handler of the iaload alone: pop; iconst_m1; ireturn
+  const std::string at("\x2A\x1B\x2E\xAC\x57\x02\xAC", 7);
+  writer.addMethod(0x0009, "at", "([II)I", {writer.attribute("Code", writer.codeBody(at, {{2, 3, 4, 0}}))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  EXPECT_EQ(call("Hand", "loop", "(II)I", I(5) + I(7)), 5u + 4 * 7);
+  std::string text = disassemble(method("Hand", "loop", "(II)I")->code, 17);
+  EXPECT_NE(text.find("2 load0_load\n3 iload_1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("10 iinc_goto 2 1\n13 goto"), std::string::npos) << text;
+  int32_t array = static_cast<int32_t>(newArray(kTypeInt, 2));
+  arrayElements<int32_t>(objectBody(static_cast<uint32_t>(array)))[1] = 42;
+  const std::vector<Case> cases = {
+      {"at", "([II)I", I(array) + I(1), I(42)}, {"at", "([II)I", I(array) + I(2), I(-1)},
+      {"at", "([II)I", I(0) + I(0), I(-1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("Hand", c.name, c.descriptor, c.args), resultOf(c.expected)) << c.args[1];
+    EXPECT_FALSE(exceptionPending()) << pendingFailure().className;
+  }
+  EXPECT_NE(disassemble(method("Hand", "at", "([II)I")->code, 7).find("0 load0_load_iaload"), std::string::npos);
 }
 
 // multianewarray and anewarray of an array type whose descriptor names no
