@@ -653,6 +653,33 @@ void quickenConstant(MethodRecord* method, const uint8_t* pc, uint32_t index, ui
   quicken(method, pc, base == kOp_ldc ? kOp_ldc_quick : base == kOp_ldc_w ? kOp_ldc_w_quick : kOp_ldc2_w_quick);
 }
 
+// The natives of java/lang/Math from one or two doubles to a double are
+// functions of their arguments alone: they touch nothing else and raise
+// nothing, so they may run in place on the operand stack.
+bool isPlainMathNative(const MethodRecord* method) {
+  constexpr uint16_t kKind = kAccNative | kAccStatic | kAccSynchronized;
+  if ((method->accessFlags & kKind) != (kAccNative | kAccStatic) || method->native == nullptr ||
+      (method->vmFlags & kMethodLibraryNative) != 0 || method->owner->loader != 0 ||
+      !sameText(method->owner->name(), classlib::name("java/lang/Math"))) {
+    return false;
+  }
+  ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
+  return sameText(descriptor, classlib::name("(D)D")) || sameText(descriptor, classlib::name("(DD)D"));
+}
+
+// The quick form of invokestatic: Math.sqrt inline, the plain math natives
+// in place, any other method by its resolved record.
+uint8_t staticCallForm(const MethodRecord* method) {
+  if (!isPlainMathNative(method)) return kOp_invokestatic_quick;
+  return sameText(methodName(method), classlib::name("sqrt")) ? kOp_sqrt_quick : kOp_invokemath_quick;
+}
+
+// Calls a plain math native on its argument words where they lie.
+double callPlainMath(const MethodRecord* method, uint32_t* args) {
+  uint32_t words[2] = {method->native(args), NativeResult::words[1]};
+  return readDouble(words);
+}
+
 // An invoke whose target was selected (a null method: java/lang/Object's
 // initialiser, skipped): its quick form. An interface call fills its site's
 // cache with the receiver's class and the method; a call of a method owned
@@ -676,7 +703,7 @@ void quickenCall(MethodRecord* method, const uint8_t* pc, const uint32_t* sp, co
   }
   switch (base) {
     case kOp_invokestatic:
-      if ((resolved->owner->vmFlags & kClassInitialised) != 0) quicken(method, pc, kOp_invokestatic_quick);
+      if ((resolved->owner->vmFlags & kClassInitialised) != 0) quicken(method, pc, staticCallForm(resolved));
       break;
     case kOp_invokespecial:
       quicken(method, pc, kOp_invokespecial_quick);
@@ -1949,6 +1976,31 @@ op_invokestatic_quick: {
   calleeWords = resolved->argumentWords();
   goto invoke_target;
 }
+// A plain math native (isPlainMathNative) without its frame, but only when
+// the frame would fit, so the stack's limit is met where it always was; the
+// call is a yield point as any native's.
+#define QUICK_MATH(result)                                                                                  \
+  do {                                                                                                     \
+    QUICK_METHOD(invokestatic);                                                                            \
+    uint32_t words = resolved->argumentWords();                                                            \
+    if (stack.depth + kLinkWords + words + kNativeCountWords + kFrameTrailerWords >= stack.capacity) {     \
+      goto op_invokestatic;                                                                                \
+    }                                                                                                      \
+    state.currentMethod = resolved;                                                                        \
+    state.currentClass = resolved->owner;                                                                  \
+    double value = (result);                                                                               \
+    sp -= words;                                                                                           \
+    writeDouble(sp, value);                                                                                \
+    sp += 2;                                                                                               \
+    pc += 3;                                                                                               \
+    YIELD_POINT(pc - 3, const_cast<MethodRecord*>(resolved));                                              \
+    DISPATCH();                                                                                            \
+  } while (0)
+op_sqrt_quick:
+  QUICK_MATH(std::sqrt(readDouble(sp - 2)));
+op_invokemath_quick:
+  QUICK_MATH(callPlainMath(resolved, sp - words));
+#undef QUICK_MATH
 op_invokespecial_quick: {
   QUICK_METHOD(invokespecial);
   uint32_t words = resolved->argumentWords() + 1;

@@ -75,7 +75,9 @@
 //   invokes: the resolved method (virtual ones through the receiver's
 //     dispatch array, interface ones through the site's cache, whose number
 //     is the instruction's last byte); initobject: java/lang/Object's
-//     initialiser, which only needs a receiver.
+//     initialiser, which only needs a receiver; invokemath: a native of
+//     java/lang/Math from doubles to a double, called in place on the
+//     operand stack, and sqrt: Math.sqrt computed inline.
 // And the superinstructions that makeQuickCode puts over the first
 // instruction of the commonest pairs, which runs both (the second stays in
 // place, so a branch to it runs it alone):
@@ -97,7 +99,8 @@
   X(load2_load, 0xDD, 1, iload_2) X(load3_load, 0xDE, 1, iload_3)                                         \
   X(load0_load_iaload, 0xDF, 1, iload_0) X(load1_load_iaload, 0xE0, 1, iload_1)                           \
   X(load2_load_iaload, 0xE1, 1, iload_2) X(load3_load_iaload, 0xE2, 1, iload_3)                           \
-  X(aload0_getfield, 0xE3, 1, aload_0) X(iinc_goto, 0xE4, 3, iinc)
+  X(aload0_getfield, 0xE3, 1, aload_0) X(iinc_goto, 0xE4, 3, iinc)                                       \
+  X(invokemath_quick, 0xE5, 3, invokestatic) X(sqrt_quick, 0xE6, 3, invokestatic)
 
 namespace ixo {
 

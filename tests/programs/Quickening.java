@@ -3,7 +3,8 @@
 // and two words, constants of each kind, static, special, virtual and
 // interface calls (the interface site meets one receiver class, then
 // several), constructors that end in java/lang/Object's, and calls whose
-// receiver is null or whose target changes with the receiver.
+// receiver is null or whose target changes with the receiver, and the
+// natives of java.lang.Math that run in place.
 public class Quickening {
   interface Valued {
     int value();
@@ -125,6 +126,14 @@ public class Quickening {
 
   static int square(int x) { return x * x; }
 
+  static double math(int n) {
+    double sum = 0;
+    for (int i = 1; i <= n; i++) {
+      sum += Math.sqrt(i) + Math.floor(i / 3.0) + Math.ceil(-i / 7.0) + Math.pow(2.0, i % 10);
+    }
+    return sum;
+  }
+
   public static void main(String[] args) {
     System.out.println("fields " + fields(1000));
     System.out.println("constants " + constants(1000));
@@ -142,5 +151,8 @@ public class Quickening {
     System.out.println("null receivers " + nullReceivers(holes) + " " + nullReceivers(holes));
     Point[] points = {new Point(1), null, new Point(2)};
     System.out.println("null fields " + nullFields(points) + " " + nullFields(points));
+    double root = Math.sqrt(2.0);
+    System.out.println("math " + (long) (math(1000) * 1e6) + " " + Double.isNaN(Math.sqrt(-1.0)) + " "
+        + (root * root == 2.0000000000000004));
   }
 }
