@@ -1,8 +1,10 @@
 #include "win32/desktop.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "win32/errors.h"
+#include "win32/global_memory.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
@@ -43,15 +45,73 @@ UINT copyCut(std::basic_string_view<Char> text, Char* buffer, UINT size) {
   return static_cast<UINT>(units);
 }
 
+// The names of a DROPFILES list, which starts at `at` and must end before
+// `end`: each name up to its 0 (a last one without a 0 up to the end), an
+// empty name ending the list.
+template <typename Unit>
+void readDropNames(const uint8_t* at, const uint8_t* end, std::vector<std::u16string>& files) {
+  size_t units = static_cast<size_t>(end - at) / sizeof(Unit);
+  std::vector<Unit> copy(units);
+  if (units != 0) std::memcpy(copy.data(), at, units * sizeof(Unit));
+  size_t start = 0;
+  while (start < units && copy[start] != 0) {
+    size_t stop = start;
+    while (stop < units && copy[stop] != 0) ++stop;
+    std::basic_string_view<Unit> name(copy.data() + start, stop - start);
+    if constexpr (sizeof(Unit) == 1) {
+      files.push_back(win32::toUtf16(std::string_view(name.data(), name.size())));
+    } else {
+      files.emplace_back(name);
+    }
+    start = stop + 1;
+  }
+}
+
+// A drop handed over in a global memory block: its point and names, read
+// only within the block. False with ERROR_INVALID_HANDLE when the handle
+// names no block, or no DROPFILES list fits in it.
+bool readDropBlock(HDROP drop, win32::TestDrop& out) {
+  SIZE_T size = GlobalSize(drop);
+  auto* bytes = static_cast<const uint8_t*>(size < sizeof(DROPFILES) ? nullptr : GlobalLock(drop));
+  if (bytes == nullptr) return SetLastError(ERROR_INVALID_HANDLE), false;
+  DROPFILES head;
+  std::memcpy(&head, bytes, sizeof head);
+  bool fits = head.pFiles >= sizeof(DROPFILES) && head.pFiles <= size;
+  if (fits) {
+    out.point = head.pt;
+    if (head.fWide != 0) {
+      readDropNames<char16_t>(bytes + head.pFiles, bytes + size, out.files);
+    } else {
+      readDropNames<char>(bytes + head.pFiles, bytes + size, out.files);
+    }
+  }
+  GlobalUnlock(drop);
+  if (!fits) SetLastError(ERROR_INVALID_HANDLE);
+  return fits;
+}
+
+// The drop behind a handle: a fake of the seams, else the DROPFILES list
+// of a global memory block. False with ERROR_INVALID_HANDLE for neither.
+bool findDrop(HDROP drop, win32::TestDrop& out) {
+  {
+    std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+    auto& drops = win32::desktopSeams().drops;
+    auto found = drops.find(keyOf(drop));
+    if (found != drops.end()) {
+      out = found->second;
+      return true;
+    }
+  }
+  return readDropBlock(drop, out);
+}
+
 // The body of DragQueryFileW and DragQueryFileA over the file's name in the
 // caller's width.
 template <typename Char, typename Convert>
 UINT queryDroppedFile(HDROP drop, UINT index, Char* buffer, UINT size, Convert convert) {
-  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
-  auto& drops = win32::desktopSeams().drops;
-  auto found = drops.find(keyOf(drop));
-  if (found == drops.end()) return SetLastError(ERROR_INVALID_HANDLE), 0;
-  const std::vector<std::u16string>& files = found->second.files;
+  win32::TestDrop found;
+  if (!findDrop(drop, found)) return 0;
+  const std::vector<std::u16string>& files = found.files;
   if (index == 0xFFFFFFFFu) return static_cast<UINT>(files.size());
   if (index >= files.size()) return 0;
   std::basic_string<Char> name = convert(files[index]);
@@ -119,18 +179,19 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
 }
 
 BOOL DragQueryPoint(HDROP drop, POINT* point) {
-  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
-  auto& drops = win32::desktopSeams().drops;
-  auto found = drops.find(keyOf(drop));
-  if (found == drops.end()) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+  win32::TestDrop found;
+  if (!findDrop(drop, found)) return FALSE;
   if (point == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  *point = found->second.point;
+  *point = found.point;
   return TRUE;
 }
 
 void DragFinish(HDROP drop) {
-  std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
-  win32::desktopSeams().drops.erase(keyOf(drop));
+  {
+    std::lock_guard<std::mutex> guard(win32::desktopSeams().lock);
+    if (win32::desktopSeams().drops.erase(keyOf(drop)) != 0) return;
+  }
+  GlobalFree(drop);
 }
 
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {

@@ -4,8 +4,10 @@
 // Windows are those of the window system (gui/windows.h), and besides them
 // the fake windows that tests make through the seams below; any other
 // window handle is "no such window" (ERROR_INVALID_WINDOW_HANDLE). Drops
-// exist only as fakes: every other drop handle is invalid
-// (ERROR_INVALID_HANDLE). The work area is the window system's back-end's.
+// are the fakes of the seams and global memory blocks holding a DROPFILES
+// list (as the clipboard's CF_HDROP); every other drop handle is invalid
+// (ERROR_INVALID_HANDLE). A block's list is outside input: it is read only
+// within the block, a list without its end ends at the block's end. The work area is the window system's back-end's.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -29,6 +31,18 @@ struct RECT {
 
 using HDROP = void*;
 
+// The head of a file list in a global memory block (a drop handed over by
+// the clipboard): the names start pFiles bytes into the block, each ends
+// with a 0, and an empty name ends the list; fWide says they are UTF-16
+// rather than narrow (UTF-8) text.
+struct DROPFILES {
+  DWORD pFiles;
+  POINT pt;
+  BOOL fNC;
+  BOOL fWide;
+};
+static_assert(sizeof(DROPFILES) == 20);
+
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 
 // The first window whose class and title match, both without regard to the
@@ -46,7 +60,8 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 
 // Where the files were dropped, in the window's client coordinates.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
-// Frees the drop; its handle is stale afterwards.
+// Frees the drop (a fake, or a global memory block); its handle is stale
+// afterwards.
 void DragFinish(HDROP drop);
 // Index 0xFFFFFFFF: the number of files. Otherwise, without a buffer, the
 // length of that file's name in units (no NUL); with one, copies at most

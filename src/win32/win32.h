@@ -4,6 +4,7 @@
 #pragma once
 #include "win32/accounts.h"
 #include "win32/cancel_io.h"
+#include "win32/clipboard.h"
 #include "win32/clock.h"
 #include "win32/comm.h"
 #include "win32/console.h"
@@ -15,6 +16,7 @@
 #include "win32/file_system.h"
 #include "win32/files.h"
 #include "win32/find_files.h"
+#include "win32/global_memory.h"
 #include "win32/gui/gui.h"
 #include "win32/handle_table.h"
 #include "win32/libraries.h"

@@ -1,0 +1,59 @@
+// The clipboard of the stand-in: one store per process of formats, each a
+// global memory block (a bitmap handle for CF_BITMAP). A thread opens the
+// clipboard (for a window, or none), and only while that thread holds it
+// open may it empty it, put data on it, read data and list the formats;
+// another thread's open fails with ERROR_ACCESS_DENIED until it is closed.
+// The store owns what is put on it: emptying frees the blocks and deletes
+// the bitmap, and a handle read from it stays the store's.
+//
+// Formats missing from the store are made from others on their first read
+// and kept like put ones until the store changes: CF_TEXT from
+// CF_UNICODETEXT and back (narrow text is UTF-8 here), and CF_DIB from
+// CF_DIBV5. What they are made from is outside input: text ends at its
+// first 0 or at the block's end, and a DIBV5 is used only when its header
+// fits in the block.
+#pragma once
+#include "win32/global_memory.h"
+#include "win32/types.h"
+
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr UINT CF_HDROP = 15;
+constexpr UINT CF_DIBV5 = 17;
+
+constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
+
+// Opens the clipboard for the calling thread (and the window, which may be
+// null); TRUE also when this thread holds it open already. FALSE with
+// ERROR_ACCESS_DENIED while another thread holds it, with
+// ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
+BOOL OpenClipboard(HWND owner);
+// FALSE with ERROR_CLIPBOARD_NOT_OPEN unless this thread holds it open.
+BOOL CloseClipboard();
+// Frees every format; the opening window becomes the owner.
+BOOL EmptyClipboard();
+// Puts the block (a bitmap for CF_BITMAP) on the clipboard in place of any
+// data of the format; the clipboard owns it from then on. Answers the
+// handle; null with ERROR_INVALID_PARAMETER for a null one (no data is
+// promised for later) or with ERROR_INVALID_HANDLE for a handle of the
+// wrong kind.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+// The data of the format (made from another format where that is possible),
+// owned by the clipboard; null when there is none.
+HANDLE GetClipboardData(UINT format);
+// The format after the given one (0: the first): those put on the clipboard
+// in the order they were put, then those that can be made from them. 0
+// with ERROR_SUCCESS after the last.
+UINT EnumClipboardFormats(UINT format);
+// Whether the format's data is there or can be made; the clipboard need not
+// be open.
+BOOL IsClipboardFormatAvailable(UINT format);
+// The window the clipboard was last emptied for.
+HWND GetClipboardOwner();
+
+namespace win32 {
+// Frees every format and closes the clipboard (tests start from nothing).
+void resetClipboard();
+}  // namespace win32
