@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh SECONDS [TARGET...]
 #
 # Targets: class_file container packed_pool launcher resource zip number_text
-# big_integer method_body png bmp jpeg (default: all). Each works in build-fuzz/fuzz/<target>/: corpus/ grows from run to
+# big_integer method_body png bmp jpeg clipboard_image (default: all). Each works in build-fuzz/fuzz/<target>/: corpus/ grows from run to
 # run and is seeded from the committed seeds and those the build makes
 # (fuzz-seeds/<target>.seeds); findings/ collects the crash-*, leak-*,
 # timeout-* and oom-* inputs (a run reports its own); log is libFuzzer's
@@ -17,7 +17,7 @@
 # finding). Exits with 1 when the run found something.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(class_file container packed_pool launcher resource zip number_text big_integer method_body png bmp jpeg)
+all_targets=(class_file container packed_pool launcher resource zip number_text big_integer method_body png bmp jpeg clipboard_image)
 
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gui/bit_mask_natives.h"
+#include "gui/clipboard_natives.h"
 #include "gui/decode_natives.h"
 #include "gui/font_natives.h"
 #include "gui/geometry_natives.h"
@@ -21,7 +22,7 @@ ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
-                                  ixo::bitMaskNatives(), ixo::decodeNatives(),
+                                  ixo::bitMaskNatives(), ixo::decodeNatives(), ixo::clipboardNatives(),
                                   ixo::fontNatives(), ixo::geometryNatives(), ixo::textLayoutNatives(),
                                   IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
       all.insert(all.end(), group.begin(), group.end());

@@ -1,5 +1,6 @@
 #include "gui/gui_host.h"
 
+#include "gui/clipboard.h"
 #include "gui/event_queue.h"
 #include "gui/window_procedure.h"
 #include "gui/window_task.h"
@@ -88,6 +89,12 @@ bool GuiSystemHost::anyWindowEventDue() {
     if (peer->hasPendingEvent()) return true;
   }
   return false;
+}
+
+Clipboard* GuiSystemHost::openClipboard(bool& unsupported) {
+  unsupported = false;
+  if (framePeer == nullptr || framePeer->window == nullptr) return nullptr;
+  return Clipboard::open(framePeer->window->getHwnd());
 }
 
 void GuiSystemHost::closeAllWindows() {

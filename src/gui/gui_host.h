@@ -40,6 +40,9 @@ class GuiSystemHost : public SystemHost {
   // Sets the wake byte and posts the wake message to the GUI thread.
   void wake() override;
   bool anyWindowEventDue() override;
+  // Opens the clipboard on the application frame; null without a frame or
+  // while another thread holds the clipboard.
+  Clipboard* openClipboard(bool& unsupported) override;
   // Destroys every window left in the window table (on the GUI thread).
   void closeAllWindows() override;
   // Makes the application frame and records the calling thread as the GUI

@@ -1,8 +1,8 @@
 #include "natives/vm_natives.h"
 
 #include <array>
-#include <cassert>
 
+#include "gui/clipboard.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/locale_info.h"
@@ -60,8 +60,12 @@ constexpr int32_t kSystemBarParameterB = 3;
 constexpr uint32_t kVmFlagsMobileProfile = 0x10000;
 constexpr uint32_t kVmFlagsSplashOnWindow = 0x100000;
 
-// The clipboard-control flag that opens the clipboard.
+// The clipboard-control flags: open (through the host), close (which also
+// lets the peer go), empty, and the kinds available of the low byte's mask.
 constexpr uint32_t kClipboardOpen = 1u << 30;
+constexpr uint32_t kClipboardClose = 1u << 29;
+constexpr uint32_t kClipboardEmpty = 1u << 31;
+constexpr uint32_t kClipboardFormats = 1u << 28;
 
 // The event-check codes that concern the running green thread.
 constexpr int32_t kEventFlagClear = 1;
@@ -416,16 +420,29 @@ uint32_t nativeDismissSplash(uint32_t*) {
 }
 
 uint32_t nativeClipboardControl(uint32_t* args) {
-  if ((args[1] & kClipboardOpen) == 0) return 0;
-  bool unsupported = systemHost == nullptr;
-  [[maybe_unused]] Clipboard* clipboard = systemHost != nullptr ? systemHost->openClipboard(unsupported) : nullptr;
-  if (unsupported) return raiseWithoutMessage(kUnsupportedOperationException);
-  // Seam: an open clipboard reaches the language side as a peer, and the
-  // close (bit 29), empty (bit 31) and format (bit 28) requests work on it,
-  // once the clipboard arrives with the window system. Until then no host
-  // opens one and no id names one, so every request answers 0 as for a
-  // clipboard that could not be opened.
-  assert(clipboard == nullptr);
+  const uint32_t flags = args[1];
+  if ((flags & kClipboardOpen) != 0) {
+    bool unsupported = systemHost == nullptr;
+    Clipboard* clipboard = systemHost != nullptr ? systemHost->openClipboard(unsupported) : nullptr;
+    if (unsupported) return raiseWithoutMessage(kUnsupportedOperationException);
+    if (clipboard == nullptr) return 0;
+    uint32_t id = peerTable().add(clipboard, PeerKind::kClipboard);
+    // A full table: the clipboard closes again as its reference goes.
+    if (id == 0) clipboard->dropRef();
+    return id;
+  }
+  auto* clipboard = peerTable().findAs<Clipboard>(args[0], PeerKind::kClipboard);
+  if (clipboard == nullptr) return 0;
+  if ((flags & kClipboardClose) != 0) {
+    clipboard->close();
+    peerTable().release(args[0], PeerKind::kClipboard);
+    return 1;
+  }
+  if ((flags & kClipboardEmpty) != 0) {
+    clipboard->empty();
+    return 1;
+  }
+  if ((flags & kClipboardFormats) != 0) return clipboard->availableFormats(flags & 0xFF);
   return 0;
 }
 

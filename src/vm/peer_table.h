@@ -71,6 +71,8 @@ enum class PeerKind : uint8_t {
   kDatagramSocket,
   // The handle of a text-input box over a window.
   kTextInput,
+  // One opening of the clipboard.
+  kClipboard,
 };
 
 class PeerTable {

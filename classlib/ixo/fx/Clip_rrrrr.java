@@ -1,0 +1,7 @@
+package ixo.fx;
+
+/** The clipboard natives (see Clipboard). */
+public final class Clip_rrrrr {
+    private Clip_rrrrr() {
+    }
+}
