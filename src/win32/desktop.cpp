@@ -6,6 +6,7 @@
 #include "win32/errors.h"
 #include "win32/global_memory.h"
 #include "win32/gui/backend.h"
+#include "win32/gui/desktop_folder.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/text_answers.h"
@@ -141,7 +142,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     if (windowName != nullptr && !sameIgnoringCase(window.title, windowName)) continue;
     return reinterpret_cast<HWND>(handle);
   }
-  return nullptr;
+  return win32::gui::findRemoteWindow(className, windowName);
 }
 
 int GetWindowTextLengthW(HWND window) {

@@ -46,7 +46,9 @@ static_assert(sizeof(DROPFILES) == 20);
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 
 // The first window whose class and title match, both without regard to the
-// case of ASCII letters; a null class or title matches any. Null when none
+// case of ASCII letters; a null class or title matches any: this process's
+// windows first, then the fake ones, then those that other processes
+// publish in the desktop folder (gui/desktop_folder.h). Null when none
 // matches (the last error is left alone).
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // The length of the window's text in units; 0 with

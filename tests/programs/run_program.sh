@@ -16,7 +16,8 @@
 # value taken as it stands, no quotes or expansions), in which @WORK@
 # stands for the program's directory, @BIN@ for the machine's directory and
 # @SOURCE@ for EXPECTEDDIR. Every program gets a registry of its own,
-# IXO_REGISTRY=@WORK@/registry.db, which its .env may replace.
+# IXO_REGISTRY=@WORK@/registry.db, and a desktop folder of its own,
+# IXO_DESKTOP=@WORK@/desktop, which its .env may replace.
 # CONTAINER, when given, is the core container the machine runs with
 # instead of the ixo.ixo beside it (such as the class library packed with
 # ixo_pack -p).
@@ -54,9 +55,11 @@ if [ -f "$expected/$name.natives" ]; then
   done <"$expected/$name.natives"
 fi
 
-# The environment: a registry of the program's own, then its settings.
+# The environment: a registry and desktop folder of the program's own, then
+# its settings.
 IXO_REGISTRY=$work/registry.db
-export IXO_REGISTRY
+IXO_DESKTOP=$work/desktop
+export IXO_REGISTRY IXO_DESKTOP
 if [ -f "$expected/$name.env" ]; then
   source_dir=$(cd "$expected" && pwd)
   bin_dir=$(dirname "$ixo")

@@ -5,6 +5,7 @@
 
 #include "win32/clock.h"
 #include "win32/errors.h"
+#include "win32/gui/desktop_folder.h"
 #include "win32/gui/window_system.h"
 #include "win32/threads.h"
 
@@ -226,6 +227,10 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     queue = currentQueue(held);
   } else {
     Window* record = findWindow(window);
+    if (record == nullptr && findObject(window, HandleKind::remoteWindow) != nullptr) {
+      held.unlock();
+      return postToRemoteWindow(window, message, wParam, lParam);
+    }
     if (record == nullptr) return FALSE;
     queue = record->queue;
   }

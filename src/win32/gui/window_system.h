@@ -23,8 +23,16 @@ namespace win32::gui {
 
 // A handle is kind << 28 | generation << 16 | slot: bit 31 is clear, so a
 // handle is a positive 32-bit value, and a kind of 0 (any small integer, the
-// desktop's test windows) is never one of ours.
-enum class HandleKind : uint32_t { window = 1, cursor = 2, icon = 3, deviceContext = 4, drawingObject = 5 };
+// desktop's test windows) is never one of ours. A remoteWindow names another
+// process's window (desktop_folder.h).
+enum class HandleKind : uint32_t {
+  window = 1,
+  cursor = 2,
+  icon = 3,
+  deviceContext = 4,
+  drawingObject = 5,
+  remoteWindow = 6
+};
 
 class GuiObject {
  public:
