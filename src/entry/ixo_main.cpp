@@ -2,6 +2,7 @@
 #include "entry/exports.h"
 #include "entry/native_table.h"
 #include "gui/gui_host.h"
+#include "gui/splash_screen.h"
 #include "platform/host.h"
 #include "platform/statics.h"
 #include "platform/string.h"
@@ -26,6 +27,8 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   // Null counts as the empty command line. The host keeps its own copy.
   auto* line = new ixo::String(commandLine, -1, true);
   host->init(instance, previous, line->wideView(), showCommand, resourceModule, mainModule, 0);
+  // The splash screen shows before anything else starts.
+  if (!IXO_CONSOLE) ixo::splashScreenStart(mainModule, instance);
   ixo::defaultThreadAttributes.priority = 0;
   ixo::defaultThreadAttributes.stackSize = 20;
   // The display's colour test arrives with the windowing work.

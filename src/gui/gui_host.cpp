@@ -2,8 +2,11 @@
 
 #include "gui/clipboard.h"
 #include "gui/event_queue.h"
+#include "gui/resident_window.h"
+#include "gui/splash_screen.h"
 #include "gui/window_procedure.h"
 #include "gui/window_task.h"
+#include "win32/gui/desktop_folder.h"
 #include "win32/gui/gui.h"
 
 namespace ixo {
@@ -107,9 +110,16 @@ void GuiSystemHost::closeAllWindows() {
 
 void GuiSystemHost::showStartupFrame() {
   showApplicationFrame(nullptr, nullptr);
+  win32::gui::publishDesktopWindows();
   mainThreadHandle = GetCurrentThread();
   mainThreadId = GetCurrentThreadId();
 }
+
+bool GuiSystemHost::runResident(bool create, bool* existed) { return runResidentWindow(*this, create, existed); }
+
+bool GuiSystemHost::quitResident(bool post) { return quitResidentWindow(*this, post); }
+
+bool GuiSystemHost::closeSplash() { return closeSplashScreen(); }
 
 Monitor& GuiSystemHost::showApplicationFrame(WindowPeer* peer, WindowSettings* settings) {
   frameReady.setFlag(1);

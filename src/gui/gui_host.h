@@ -46,8 +46,14 @@ class GuiSystemHost : public SystemHost {
   // Destroys every window left in the window table (on the GUI thread).
   void closeAllWindows() override;
   // Makes the application frame and records the calling thread as the GUI
-  // thread, before the machine's threads start.
+  // thread, before the machine's threads start; from then on other
+  // processes find the program's windows in the desktop folder.
   void showStartupFrame() override;
+  // The resident window (gui/resident_window.h).
+  bool runResident(bool create, bool* existed) override;
+  bool quitResident(bool post) override;
+  // Closes the splash screen (gui/splash_screen.h).
+  bool closeSplash() override;
 
   // Makes the application frame once per process, with the peer (a new
   // one when null) and the settings (a hidden "GUI Application" window

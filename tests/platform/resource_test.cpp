@@ -31,21 +31,6 @@ std::string wide(const TextBuffer& text) {
 
 // Appended blocks
 
-std::string bigEndian(uint32_t value) {
-  std::string word(4, '\0');
-  putBigEndian(word, 0, value);
-  return word;
-}
-
-// A block that will start at file offset `start`: its length word, the
-// padding that puts the payload on a multiple of 4, the payload and the
-// length word again.
-std::string appendedBlock(const std::string& payload, size_t start) {
-  size_t padding = (4 - (start + 4) % 4) % 4;
-  uint32_t length = static_cast<uint32_t>(4 + padding + payload.size() + 4);
-  return bigEndian(length) + std::string(padding, '\0') + payload + bigEndian(length);
-}
-
 // A file's contents assembled from a prefix and blocks, each block framed
 // at the offset where it lands.
 class AppendedFile {

@@ -31,3 +31,18 @@ inline std::string directoryImage(const DirectoryEntries& entries) {
   putBigEndian(image, offsetSlot(entries.size()), static_cast<uint32_t>(image.size()));
   return image;
 }
+
+inline std::string bigEndian(uint32_t value) {
+  std::string word(4, '\0');
+  putBigEndian(word, 0, value);
+  return word;
+}
+
+// A block of data appended to an executable that will start at file offset
+// `start`: its length word, the padding that puts the payload on a multiple
+// of 4, the payload and the length word again.
+inline std::string appendedBlock(const std::string& payload, size_t start) {
+  size_t padding = (4 - (start + 4) % 4) % 4;
+  auto length = static_cast<uint32_t>(4 + padding + payload.size() + 4);
+  return bigEndian(length) + std::string(padding, '\0') + payload + bigEndian(length);
+}
