@@ -35,8 +35,9 @@ fi
 # workers and calls into the machine from other threads; the stand-in's threads, events and processes, and
 # its window system's queues and drawing into windows; the window layer's event queues, window tasks and GUI host;
 # the font cache and graphics contexts on windows; the EDIT control, the
-# window procedure with its text-input box and cursor areas; and the readers
-# that several threads share.
+# window procedure with its text-input box and cursor areas; the desktop
+# folder's listener, the resident window and the splash screen's thread;
+# and the readers that several threads share.
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
@@ -48,6 +49,7 @@ suites=(
   ChildProcessTest ShellOpen Win32ShellExecute Win32Com LocaleThreads
   GuiMessages GuiSendMessage GuiWindows WindowDrawing
   EventQueue WindowTaskTest GuiHostTest FontCache WindowGraphics GuiEdit WindowProcedureTest CursorAreaList
+  DesktopFolderTest ResidentWindowTest SplashWindowTest SplashDeliverable
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"
