@@ -8,6 +8,7 @@
 #include "gui/font_natives.h"
 #include "gui/geometry_natives.h"
 #include "gui/graphics_natives.h"
+#include "gui/icon_natives.h"
 #include "gui/image_natives.h"
 #include "gui/pixel_natives.h"
 #include "gui/text_layout_natives.h"
@@ -24,7 +25,8 @@ ixo::NativeRows guiRows() {
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
                                   ixo::bitMaskNatives(), ixo::decodeNatives(), ixo::clipboardNatives(),
                                   ixo::fontNatives(), ixo::geometryNatives(), ixo::textLayoutNatives(),
-                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives()}) {
+                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives(),
+                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::iconNatives()}) {
       all.insert(all.end(), group.begin(), group.end());
     }
     return all;

@@ -4,6 +4,7 @@
 
 #include "gui/cursor_areas.h"
 #include "gui/event_queue.h"
+#include "gui/icons.h"
 #include "gui/rotation.h"
 #include "gui/window_task.h"
 #include "vm/launcher.h"
@@ -21,6 +22,10 @@ int32_t configuredOr(int32_t configured, int32_t screen) { return configured != 
 
 }  // namespace
 
+NativeWindow::~NativeWindow() {
+  if (icons_ != nullptr) icons_->dropRef();
+}
+
 bool NativeWindow::getDpi(double&, double&) { return false; }
 void NativeWindow::show(bool) {}
 void NativeWindow::destroy() {}
@@ -34,6 +39,16 @@ int32_t NativeWindow::startDrag(int32_t) { return 0; }
 void NativeWindow::acceptFiles(bool) {}
 bool NativeWindow::transfer(NativeImage*, const WindowRect&, const WindowRect&, int32_t) { return false; }
 TextInputHandle* NativeWindow::textInput(TextInputRequest&) { return nullptr; }
+bool NativeWindow::setClassIcon(IconPair*) { return false; }
+bool NativeWindow::setTrayIcon(TrayAction, uint32_t, IconPair*, WideView, uint32_t) { return false; }
+
+void NativeWindow::setIcon(IconPair* icons, int32_t kind) {
+  if (kind != 1) return;
+  if (icons != nullptr) icons->addRef();
+  if (icons_ != nullptr) icons_->dropRef();
+  icons_ = icons;
+  setClassIcon(icons);
+}
 
 uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, uint32_t& style) {
   // Maximized and minimized exclude each other.

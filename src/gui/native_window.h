@@ -27,6 +27,7 @@ namespace ixo {
 
 class CursorAreaList;
 class EventQueue;
+class IconPair;
 class NativeImage;
 class TextInputRequest;
 class TextInputHandle;
@@ -56,6 +57,9 @@ enum WindowFlag : uint32_t {
 };
 // System menu, visible, caption, both boxes, resizable frame and 0x200.
 constexpr uint32_t kDefaultWindowFlags = 0x27B;
+// What setTrayIcon does with the window's tray icon.
+enum TrayAction : int32_t { kTrayDelete = 1, kTrayAdd = 2, kTrayModify = 3 };
+
 // A coordinate or size that is not set.
 constexpr int32_t kUnset = INT32_MIN;
 
@@ -86,7 +90,8 @@ class WindowSettings : public RefObject {
 class NativeWindow {
  public:
   explicit NativeWindow(WindowPeer* owner) : peer(owner) {}
-  virtual ~NativeWindow() = default;
+  // Lets the icons kept by setIcon go.
+  virtual ~NativeWindow();
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
@@ -124,6 +129,14 @@ class NativeWindow {
   // answers its handle (counted for the caller); null without the
   // operation.
   virtual TextInputHandle* textInput(TextInputRequest& request);
+  // Sets the window class's large and small icons from the pair; false
+  // without the operation.
+  virtual bool setClassIcon(IconPair* icons);
+  // Adds, changes or removes the window's tray icon of the id: the small
+  // icon of the pair, the tip cut to 63 characters; flags bit 0x1 sets the
+  // icon, 0x2 the tip. False without the operation, without a window, or
+  // for another action.
+  virtual bool setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, WideView tip, uint32_t flags);
   // Creates the window at the place worked out by placeWindow; 1 when a
   // window exists afterwards.
   virtual uint8_t create(WindowRect rect, const WindowRect& screen, uint32_t flags, WindowSettings& settings) = 0;
@@ -132,6 +145,10 @@ class NativeWindow {
   // The client area: its offset inside the window and its size.
   virtual bool clientArea(WindowRect& out) = 0;
 
+  // Icons of kind 1 (the window's own): keeps the pair, counted, in place
+  // of the previous one, and sets them as the class icons. Other kinds
+  // change nothing.
+  void setIcon(IconPair* icons, int32_t kind);
   // Works out the requested size and position (unset sizes take the
   // screen's) and the style, then places and creates the window. True.
   bool applySettings(WindowSettings& settings);
@@ -145,6 +162,10 @@ class NativeWindow {
   WindowPeer* peer;
   // From the settings.
   int32_t screen = 0;
+
+ private:
+  // The icons set last by setIcon, counted; the class's icons are theirs.
+  IconPair* icons_ = nullptr;
 };
 
 // The native side of a language window. Counted: the peer table holds the

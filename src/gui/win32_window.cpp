@@ -1,10 +1,13 @@
 #include "gui/win32_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gui/edit_box.h"
 #include "gui/gui_host.h"
+#include "gui/icons.h"
 #include "gui/key_codes.h"
+#include "gui/window_procedure.h"
 #include "gui/window_task.h"
 #include "gui/window_transfer.h"
 #include "platform/host.h"
@@ -18,6 +21,8 @@ namespace {
 
 // Profile bits that make every window full-screen without a style.
 constexpr uint32_t kProfileFullScreen = 0x0C;
+// The longest tray tip, without its NUL.
+constexpr int32_t kMaxTrayTip = 63;
 
 RECT toRect(const WindowRect& rect) { return RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
 
@@ -231,6 +236,37 @@ TextInputHandle* Win32Window::textInput(TextInputRequest& request) {
   // The caller gets a handle also when no box could be opened.
   if (hwnd != nullptr) editBox::open(request, hwnd);
   return new TextInputHandle;
+}
+
+bool Win32Window::setClassIcon(IconPair* icons) {
+  if (icons == nullptr) return true;
+  SetClassLongPtrW(hwnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icons->large));
+  SetClassLongPtrW(hwnd, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icons->small));
+  return true;
+}
+
+bool Win32Window::setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, WideView tip, uint32_t flags) {
+  DWORD message;
+  switch (action) {
+    case kTrayDelete: message = NIM_DELETE; break;
+    case kTrayAdd: message = NIM_ADD; break;
+    case kTrayModify: message = NIM_MODIFY; break;
+    default: return false;
+  }
+  if (hwnd == nullptr) return false;
+  if (action == kTrayAdd && systemHost != nullptr) systemHost->closeSplash();
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = hwnd;
+  data.uID = id;
+  data.uCallbackMessage = kTrayIconMessage;
+  data.hIcon = icons != nullptr ? icons->small : nullptr;
+  if (tip.text != nullptr) std::copy_n(tip.text, std::clamp(tip.length, 0, kMaxTrayTip), data.szTip);
+  data.uFlags = NIF_MESSAGE | ((flags & 0x1) ? NIF_ICON : 0) | ((flags & 0x2) ? NIF_TIP : 0);
+  // A failure (an icon already shown, none to change) changes nothing the
+  // caller could act on.
+  Shell_NotifyIconW(message, &data);
+  return true;
 }
 
 }  // namespace ixo

@@ -36,6 +36,8 @@ class Win32Window : public NativeWindow {
   void acceptFiles(bool accept) override;
   bool transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination, int32_t type) override;
   TextInputHandle* textInput(TextInputRequest& request) override;
+  bool setClassIcon(IconPair* icons) override;
+  bool setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, WideView tip, uint32_t flags) override;
 
   // Applies the topmost words held while there was no window, and forgets
   // them (at creation and at the first activation).

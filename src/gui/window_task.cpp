@@ -71,6 +71,12 @@ void WindowTask::run() {
     case kTransfer:
       result = window->transfer(image, rect, destination, number);
       break;
+    case kSetClassIcon:
+      window->setIcon(icons, number);
+      break;
+    case kSetTrayIcon:
+      result = window->setTrayIcon(static_cast<TrayAction>(number), trayId, icons, text, flagsToSet);
+      break;
   }
 }
 
@@ -129,6 +135,7 @@ WindowCall::~WindowCall() {
   task_->request = nullptr;
   task_->input = nullptr;
   task_->image = nullptr;
+  task_->icons = nullptr;
   WindowTasks& tasks = windowTasks();
   bool withdrawn;
   {
@@ -232,6 +239,23 @@ bool WindowCall::transfer(NativeImage* image, const WindowRect& source, const Wi
   task_->destination = destination;
   task_->number = type;
   return task_->postAndWait(WindowTask::kTransfer) && task_->result;
+}
+
+void WindowCall::setIcon(IconPair* icons, int32_t kind) {
+  if (task_ == nullptr) return peer_->window->setIcon(icons, kind);
+  task_->icons = icons;
+  task_->number = kind;
+  task_->postAndWait(WindowTask::kSetClassIcon);
+}
+
+bool WindowCall::setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, WideView tip, uint32_t flags) {
+  if (task_ == nullptr) return peer_->window->setTrayIcon(action, id, icons, tip, flags);
+  task_->number = action;
+  task_->trayId = id;
+  task_->icons = icons;
+  task_->text = tip;
+  task_->flagsToSet = flags;
+  return task_->postAndWait(WindowTask::kSetTrayIcon) && task_->result;
 }
 
 }  // namespace ixo

@@ -27,6 +27,7 @@ class WindowTask : public Task {
     kApplySettings = 0,
     kShow = 1,
     kDestroy = 2,
+    kSetClassIcon = 3,
     kSetCursor = 4,
     kSetShowState = 5,
     kSetBounds = 6,
@@ -34,6 +35,7 @@ class WindowTask : public Task {
     kSetText = 8,
     kGetText = 9,
     kTextInput = 10,
+    kSetTrayIcon = 11,
     kTransfer = 12,
     kStartDrag = 13,
     kAcceptFiles = 14,
@@ -66,6 +68,8 @@ class WindowTask : public Task {
   TextInputHandle* input = nullptr;
   NativeImage* image = nullptr;
   WindowRect destination;
+  IconPair* icons = nullptr;
+  uint32_t trayId = 0;
   bool result = false;
   // Set under the task's monitor by a caller that gave up before the task
   // started: run then does nothing.
@@ -97,6 +101,8 @@ class WindowCall {
   // The handle of the opened box, counted for the caller, or null.
   TextInputHandle* textInput(TextInputRequest& request);
   bool transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination, int32_t type);
+  void setIcon(IconPair* icons, int32_t kind);
+  bool setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, WideView tip, uint32_t flags);
 
   // Whether the calling thread must post window operations.
   static bool mustPost();

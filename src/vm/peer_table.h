@@ -73,6 +73,10 @@ enum class PeerKind : uint8_t {
   kTextInput,
   // One opening of the clipboard.
   kClipboard,
+  // A window's large and small icons (an IconPair), and a window's tray
+  // icon (a TrayIconHandle).
+  kIcons,
+  kTrayIcon,
 };
 
 class PeerTable {

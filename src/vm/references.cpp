@@ -136,6 +136,8 @@ constexpr HookEntry kFreeHooks[] = {
     {classlib::name("ixo/fx/Graphics"), dropNativePeer},
     {classlib::name("ixo/fx/FontMetrics"), dropNativePeer},
     {classlib::name("ixo/fx/gui/NativeWindow_ddddee"), dropNativePeer},
+    {classlib::name("ixo/fx/gui/Icons"), dropNativePeer},
+    {classlib::name("ixo/fx/gui/TrayIcon"), dropNativePeer},
 };
 
 uint32_t referenceOp(uint32_t object, uint32_t code) {

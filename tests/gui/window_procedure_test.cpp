@@ -12,8 +12,10 @@
 #include "gui/event_queue.h"
 #include "gui/gui_host.h"
 #include "gui/handle_values.h"
+#include "gui/icons.h"
 #include "gui/key_codes.h"
 #include "gui/native_window.h"
+#include "gui/tray_icon.h"
 #include "gui/win32_window.h"
 #include "natives/vm_natives.h"
 #include "platform/string.h"
@@ -28,7 +30,7 @@ namespace {
 // with the text of a text event after it.
 std::string describe(const EventRecord& record) {
   std::string out = std::to_string(record.type) + " " + std::to_string(record.value) + " ";
-  if (record.type == kKeyEvent) {
+  if (record.type == kKeyEvent || record.type == kTrayEvent) {
     out += std::to_string(record.keyCode);
   } else if (record.type == kMouseEvent) {
     out += std::to_string(record.x) + "," + std::to_string(record.y);
@@ -212,6 +214,41 @@ TEST_F(WindowProcedureTest, CloseRequestsAndDroppedFilesAreEvents) {
   DragAcceptFiles(hwndOf(*peer), TRUE);
   ASSERT_TRUE(win32::gui::dropFiles(hwndOf(*peer), POINT{3, 4}, {u"/a.txt", u"/b"}));
   EXPECT_EQ(events(*peer), (Strings{"5 56 0x0 m0 '/a.txt|/b'"}));
+}
+
+TEST_F(WindowProcedureTest, ATrayIconShowsItsSmallIconAndTipAndReportsClicks) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  auto* icons = new IconPair;
+  icons->small = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+  auto* tray = new TrayIconHandle(peer);
+  tray->id = 77;
+  std::u16string longTip(100, u'a');
+  // Without an icon shown yet, an icon adds it.
+  ASSERT_TRUE(tray->update(icons, WideView(longTip.c_str()), kTrayImage | kTrayTip));
+  auto shown = win32::gui::trayIcons();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].window, hwndOf(*peer));
+  EXPECT_EQ(shown[0].id, 77u);
+  EXPECT_EQ(shown[0].tip, std::u16string(63, u'a'));
+
+  ASSERT_TRUE(tray->update(nullptr, WideView(u"tip"), kTrayTip));
+  EXPECT_EQ(win32::gui::trayIcons()[0].tip, u"tip");
+  ASSERT_TRUE(win32::gui::clickTrayIcon(hwndOf(*peer), 77, WM_LBUTTONUP));
+  ASSERT_TRUE(win32::gui::clickTrayIcon(hwndOf(*peer), 77, WM_LBUTTONDOWN));
+  EXPECT_EQ(events(*peer), (Strings{"10 1 77 m0"}));
+
+  // No icon where one was shown removes it.
+  ASSERT_TRUE(tray->update(nullptr, WideView(u""), kTrayImage | kTrayTip));
+  EXPECT_TRUE(win32::gui::trayIcons().empty());
+  tray->dropRef();
+  icons->dropRef();
+
+  // A peer whose window was never made has nowhere to show it.
+  auto* unmade = new WindowPeer;
+  auto* orphan = new TrayIconHandle(unmade);
+  EXPECT_FALSE(orphan->update(nullptr, WideView(u""), kTrayTip));
+  orphan->dropRef();
+  unmade->dropRef();
 }
 
 // Opens a text-input box over the peer's window with the flags; the

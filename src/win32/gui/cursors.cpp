@@ -81,9 +81,3 @@ BOOL SetCursorPos(int x, int y) {
   guiState().pointer = POINT{std::clamp(x, 0, screen.cx - 1), std::clamp(y, 0, screen.cy - 1)};
   return TRUE;
 }
-
-BOOL DestroyIcon(HICON icon) {
-  Guard held(guiState().lock);
-  if (findObject(icon, HandleKind::icon) == nullptr) return SetLastError(ERROR_INVALID_ICON_HANDLE), FALSE;
-  return TRUE;
-}

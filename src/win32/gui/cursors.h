@@ -1,4 +1,4 @@
-// Cursors and icons. The system cursors and icons are
+// Cursors and system icons. The system cursors and icons are
 // handles of their kinds that name an identifier; a back-end that shows a
 // pointer draws the cursor it names. SetCursor records the current cursor of
 // the process.
@@ -18,5 +18,3 @@ HCURSOR GetCursor();
 // The pointer's position in screen coordinates.
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
-// System icons are never destroyed; FALSE for a stale handle.
-BOOL DestroyIcon(HICON icon);

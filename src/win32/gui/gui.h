@@ -6,10 +6,12 @@
 #include "win32/gui/cursors.h"
 #include "win32/gui/edit_control.h"
 #include "win32/gui/gui_types.h"
+#include "win32/gui/icons.h"
 #include "win32/gui/input.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/metrics.h"
 #include "win32/gui/paint.h"
+#include "win32/gui/tray.h"
 #include "win32/gui/window_classes.h"
 #include "win32/gui/windows.h"
 // Drawing into windows and bitmaps.

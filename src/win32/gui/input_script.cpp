@@ -17,6 +17,7 @@
 #include "win32/gui/gui_seams.h"
 #include "win32/gui/input.h"
 #include "win32/gui/message_queue.h"
+#include "win32/gui/tray.h"
 #include "win32/gui/window_system.h"
 #include "win32/gui/windows.h"
 #include "win32/unicode.h"
@@ -113,6 +114,19 @@ void typeText(const std::string& text) {
   }
 }
 
+// The first icon of the tray, waiting up to 5 s for one to appear.
+bool firstTrayIcon(TrayIconView& out) {
+  for (int tries = 0; tries < 500; ++tries) {
+    std::vector<TrayIconView> icons = trayIcons();
+    if (!icons.empty()) {
+      out = std::move(icons.front());
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // Plays one step; false (after saying why) when it cannot be read.
 bool play(const std::string& line, uint64_t& paintsSeen) {
   std::istringstream words(line);
@@ -165,6 +179,12 @@ bool play(const std::string& line, uint64_t& paintsSeen) {
     dropFiles(target, point, files);
   } else if (step == "close") {
     PostMessageW(target, WM_CLOSE, 0, 0);
+  } else if (step == "tray") {
+    TrayIconView icon;
+    if (!firstTrayIcon(icon)) return false;
+    clickTrayIcon(icon.window, icon.id, WM_LBUTTONDOWN);
+    clickTrayIcon(icon.window, icon.id, WM_LBUTTONUP);
+    target = icon.window;
   } else {
     return false;
   }

@@ -20,6 +20,8 @@
 //   size W H          a size-move that leaves the client area W by H
 //   drop X Y FILE...  drops the files at the client point
 //   close             asks the foreground window to close (WM_CLOSE)
+//   tray              clicks the first icon of the tray (waiting up to 5 s
+//                     for one to be shown)
 // After each step the script waits (at most 5 s) until the target window's
 // thread has taken its messages and painted its windows. A step it cannot read ends the script with a
 // message on the standard error.

@@ -130,6 +130,17 @@ struct SystemObject : GuiObject {
   uintptr_t id = 0;
 };
 
+// An icon made from bitmaps (CreateIconIndirect): its pixels as
+// 0xAARRGGBB words with straight alpha, rows top to bottom. Never changes
+// once made.
+struct IconRecord : GuiObject {
+  int width = 0;
+  int height = 0;
+  POINT hotSpot{0, 0};
+  bool isIcon = true;
+  std::vector<uint32_t> pixels;
+};
+
 struct GuiState {
   std::mutex lock;
   struct Slot {

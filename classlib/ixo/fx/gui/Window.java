@@ -183,4 +183,22 @@ public class Window {
     public int setCursorArea(int id, int x, int y, int width, int height, int cursor) {
         return nativeWindow.cursorArea_UU(id, x, y, width, height, cursor);
     }
+
+    /** Makes the icons the window's (and its class's) large and small icons. */
+    public void setIcons(Icons icons) {
+        nativeWindow.icon_nooo(icons, 1);
+    }
+
+    /**
+     * A cursor made from the image data object, with its hot spot at (x, y);
+     * for setCursor and setCursorArea. 0 when none could be made.
+     */
+    public int cursorFromImage(Object image, int x, int y) {
+        return nativeWindow.windowIconImagey(image, x, y);
+    }
+
+    /** A new tray icon of the window, not shown yet. */
+    public TrayIcon trayIcon() {
+        return new TrayIcon(nativeWindow);
+    }
 }
