@@ -149,7 +149,11 @@ TEST_F(TrayTest, BadCallsFailAndAWindowsIconsGoWithIt) {
   data.hIcon = reinterpret_cast<HICON>(uintptr_t{0x12345});
   EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &data));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_ICON_HANDLE);
-  NOTIFYICONDATAW noWindow = trayData(reinterpret_cast<HWND>(uintptr_t{0x10000001}), 1, 0);
+  // A destroyed window's handle is stale: a forged constant could name the
+  // first window of the process.
+  HWND gone = popup(0, 0, 10, 10);
+  DestroyWindow(gone);
+  NOTIFYICONDATAW noWindow = trayData(gone, 1, 0);
   EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &noWindow));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 
