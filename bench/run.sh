@@ -179,6 +179,7 @@ else
   echo "  (valgrind not installed: no instruction count of Hello)"
 fi
 echo
-echo "goals: geomean ixo/Xint <= 0.8, ixo/zero <= 1.0; Hello on ixo under 10 ms and 5 MB (5120 KB),"
-echo "       at most 3 million instructions"
+echo "goals: geomean ixo/Xint <= 0.35 and no program above 0.6 (Allocation and Garbage <= 0.5 and"
+echo "       under 16 MB), ixo/zero <= 1.0; Hello on ixo under 10 ms and 5 MB (5120 KB), at most 3 million"
+echo "       instructions"
 exit "$status"

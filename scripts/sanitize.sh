@@ -10,6 +10,8 @@
 # library container (ixo.ixo) of another build instead of making it: the
 # library does not depend on the compiler's flags.
 set -euo pipefail
+# Parallel jobs of the build and the tests (default: the processor count).
+jobs=${IXO_JOBS:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-asan"
 hostile=0
@@ -32,13 +34,13 @@ export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "$hostile" = 1 ]; then
   if [ -n "$classlib" ]; then
-    ninja -C "$dir" ixo hostile
+    ninja -C "$dir" -j "$jobs" ixo hostile
     cp "$classlib" "$dir/ixo.ixo"
   else
-    ninja -C "$dir" ixo classlib hostile
+    ninja -C "$dir" -j "$jobs" ixo classlib hostile
   fi
-  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -L '^hostile$'
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L '^hostile$'
   exit
 fi
-ninja -C "$dir"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+ninja -C "$dir" -j "$jobs"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"

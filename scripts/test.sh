@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs every test (the unit tests also
-# in one process); then the hostile
+# in one process, the X11 tests also under Xvfb); then the hostile
 # programs on the AddressSanitizer build (scripts/sanitize.sh --hostile)
 # and the ThreadSanitizer build with its tests (scripts/tsan.sh).
 set -euo pipefail
@@ -13,7 +13,11 @@ unset IXO_LOCALE
 flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 bash "$top/scripts/setup.sh"
 bash "$top/scripts/build.sh" "$top/build" "${flags[@]}"
-ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)" -LE '^x11$'
+# The X11 back-end's tests (label x11) on a virtual display of their own,
+# whatever DISPLAY says, one at a time, as they share its pointer and focus:
+# a few seconds.
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$top/build" --output-on-failure -L '^x11$'
 # The unit tests once more in one process: what the machine keeps between a
 # release of its memory and a restart in the same process must not leak
 # from one test into the next (ctest runs each test in a process of its own).

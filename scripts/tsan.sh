@@ -10,6 +10,8 @@
 # the tool without showing anything; --all runs every test but the fuzz
 # replays.
 set -euo pipefail
+# Parallel jobs of the build and the tests (default: the processor count).
+jobs=${IXO_JOBS:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-tsan"
 all=0
@@ -20,12 +22,12 @@ fi
 bash "$top/scripts/setup.sh"
 cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON "$@" >/dev/null
 # Only what the tests run is built: the fuzz targets and their seeds are not.
-ninja -C "$dir" unit_tests programs
+ninja -C "$dir" -j "$jobs" unit_tests programs
 # The tests and programs run in one fixed locale, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
-run() { ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"; }
+run() { ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"; }
 if [ "$all" = 1 ]; then
   run -E '^fuzz_replay\.'
   exit

@@ -10,12 +10,19 @@
 #include "vm/program_entry.h"
 #include "vm/program_run.h"
 #include "win32/win32.h"
+#if !IXO_CONSOLE
+#include "win32/gui/x11_backend.h"
+#endif
 
 int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
             HMODULE resourceModule, HMODULE mainModule) {
   // The process-wide objects are built before main; this call also links
   // their table into the deliverable (running it again changes nothing).
   ixo::buildStatics();
+#if !IXO_CONSOLE
+  // Windows go to the X server when DISPLAY names one.
+  win32::gui::registerDisplayBackend(win32::gui::makeX11Backend);
+#endif
   // The windowed build's host runs the window system's message loop. The
   // host lives as long as the process and is never freed.
   ixo::SystemHost* host = IXO_CONSOLE ? new ixo::SystemHost : new ixo::GuiSystemHost;

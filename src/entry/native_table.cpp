@@ -11,19 +11,21 @@
 #include "gui/icon_natives.h"
 #include "gui/image_natives.h"
 #include "gui/pixel_natives.h"
+#include "gui/print_natives.h"
 #include "gui/text_layout_natives.h"
 #include "gui/window_natives.h"
 #include "natives/machine_natives.h"
 
 namespace {
 
-// The rows of windowing and graphics: images, drawing, fonts and geometry
-// in both builds; only the windowed build opens windows.
+// The rows of windowing and graphics: images, drawing, fonts, geometry and
+// printing in both builds; only the windowed build opens windows.
 ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
     for (ixo::NativeRows group : {ixo::graphicsNatives(), ixo::imageNatives(), ixo::pixelNatives(),
                                   ixo::bitMaskNatives(), ixo::decodeNatives(), ixo::clipboardNatives(),
+                                  ixo::printNatives(),
                                   ixo::fontNatives(), ixo::geometryNatives(), ixo::textLayoutNatives(),
                                   IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives(),
                                   IXO_CONSOLE ? ixo::NativeRows() : ixo::iconNatives()}) {

@@ -3,6 +3,7 @@
 #include "gui/native_window.h"
 #include "natives/array_natives.h"
 #include "platform/string.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/object_monitor.h"
@@ -15,7 +16,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalStateException = classlib::name("java/lang/IllegalStateException");
 constexpr ByteView kNoEventQueueMessage = classlib::name("No event queue");
 constexpr ByteView kNotAnEventMessage = classlib::name("Not an event object");
 constexpr ByteView kRawEventType = classlib::name("rawEventType");

@@ -2,6 +2,7 @@
 
 #include "gui/graphics_context.h"
 #include "gui/language_objects.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -13,7 +14,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgument = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kBadTabWidthMessage = classlib::name("Bad tab width");
 constexpr ByteView kStringDescriptor = classlib::name("Ljava/lang/String;");
 constexpr int32_t kWindowTarget = 1;
@@ -110,7 +110,7 @@ uint32_t nativeCharWidth(uint32_t* args) {
 void writePositions(FontMetricsRecord& record, const WCHAR* text, int32_t count, uint32_t positions, int32_t tab) {
   if (positions == 0) return;
   if (tab <= 0) {
-    raisePending(kIllegalArgument, kBadTabWidthMessage);
+    raisePending(kIllegalArgumentException, kBadTabWidthMessage);
     return;
   }
   ArrayRange out(positions, 0, count);

@@ -22,10 +22,6 @@ constexpr uint32_t kPlainLines = 0x10;
 constexpr uint32_t kNoEdge = 0x20;
 constexpr uint32_t kDottedFrame = 0x40;
 
-// Coordinates from the language side wrap rather than overflow; the
-// window system clips whatever comes of it.
-int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
 COLORREF colorOf(int32_t red, int32_t green, int32_t blue) {
   return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
@@ -124,7 +120,7 @@ void GraphicsState::release() {
     } else {
       SelectObject(dc, GetStockObject(NULL_PEN));
       SelectObject(dc, GetStockObject(NULL_BRUSH));
-      DeleteDC(dc);
+      if (!borrowedDc) DeleteDC(dc);
     }
     dc = nullptr;
   }
@@ -167,6 +163,18 @@ GraphicsContext* GraphicsContext::forImage(ImagePeer* peer) {
   target->state.imageBitmap = image.bitmap;
   peer->addRef();
   target->owner = peer;
+  auto* context = new GraphicsContext(target);
+  context->reset();
+  return context;
+}
+
+GraphicsContext* GraphicsContext::forPrinterPage(HDC dc, RefObject* owner) {
+  auto* target = new GraphicsTarget;
+  target->state.dc = dc;
+  target->state.borrowedDc = true;
+  target->flags |= kReservedTargetFlag;
+  owner->addRef();
+  target->owner = owner;
   auto* context = new GraphicsContext(target);
   context->reset();
   return context;
@@ -263,16 +271,16 @@ void GraphicsContext::setRasterMode(int32_t mode) {
 }
 
 void GraphicsContext::translate(int32_t dx, int32_t dy) {
-  translateX = add(translateX, dx);
-  translateY = add(translateY, dy);
+  translateX = wrapAdd(translateX, dx);
+  translateY = wrapAdd(translateY, dy);
 }
 
 void GraphicsContext::setClip(int32_t x, int32_t y, int32_t width, int32_t height) {
-  clip = PixelRect{0, add(x, translateX), add(y, translateY), width, height};
+  clip = PixelRect{0, wrapAdd(x, translateX), wrapAdd(y, translateY), width, height};
   clipCleared = false;
   GraphicsState& state = target->state;
   if (state.clip != nullptr) DeleteObject(state.clip);
-  state.clip = CreateRectRgn(clip.x, clip.y, add(clip.x, width), add(clip.y, height));
+  state.clip = CreateRectRgn(clip.x, clip.y, wrapAdd(clip.x, width), wrapAdd(clip.y, height));
 }
 
 void GraphicsContext::clearClip() {
@@ -284,7 +292,7 @@ void GraphicsContext::clearClip() {
 
 bool GraphicsContext::getClip(PixelRect& out) const {
   if (clipCleared) return false;
-  out = PixelRect{0, add(clip.x, -translateX), add(clip.y, -translateY), clip.width, clip.height};
+  out = PixelRect{0, wrapAdd(clip.x, -translateX), wrapAdd(clip.y, -translateY), clip.width, clip.height};
   return true;
 }
 
@@ -332,7 +340,7 @@ void GraphicsContext::withPoints(const int32_t* xs, const int32_t* ys, int32_t s
   size_t needed = static_cast<size_t>(count) + static_cast<size_t>(extra);
   if (buffer.points.size() < needed) buffer.points.resize(needed);
   for (int32_t i = 0; i < count; ++i) {
-    buffer.points[i] = POINT{add(xs[int64_t{i} * step], translateX), add(ys[int64_t{i} * step], translateY)};
+    buffer.points[i] = POINT{wrapAdd(xs[int64_t{i} * step], translateX), wrapAdd(ys[int64_t{i} * step], translateY)};
   }
   draw(buffer.points.data());
 }
@@ -351,11 +359,11 @@ void GraphicsContext::drawPolyline(const int32_t* xs, const int32_t* ys, int32_t
     if (!segments) {
       // The last point of a line is not drawn: one more point a pixel to
       // the right draws it.
-      points[count] = POINT{add(points[count - 1].x, 1), points[count - 1].y};
+      points[count] = POINT{wrapAdd(points[count - 1].x, 1), points[count - 1].y};
       Polyline(dc, points, count + 1);
     } else {
       for (int32_t i = 0; i + 1 < count; i += 2) {
-        POINT segment[3] = {points[i], points[i + 1], POINT{add(points[i + 1].x, 1), points[i + 1].y}};
+        POINT segment[3] = {points[i], points[i + 1], POINT{wrapAdd(points[i + 1].x, 1), points[i + 1].y}};
         Polyline(dc, segment, 3);
       }
     }
@@ -377,33 +385,33 @@ void GraphicsContext::drawRect(int32_t x, int32_t y, int32_t width, int32_t heig
   // Without a pen the window system leaves out the right and bottom edge:
   // one more pixel each way makes the filled area width x height.
   int32_t k = stroke ? 0 : 1;
-  x = add(x, translateX);
-  y = add(y, translateY);
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   if (!beginOperation(fill, stroke)) return;
-  Rectangle(target->state.dc, x, y, add(add(x, width), k), add(add(y, height), k));
+  Rectangle(target->state.dc, x, y, wrapAdd(wrapAdd(x, width), k), wrapAdd(wrapAdd(y, height), k));
   endOperation();
 }
 
 void GraphicsContext::drawEllipse(int32_t x, int32_t y, int32_t width, int32_t height, bool fill, bool stroke) {
-  x = add(x, translateX);
-  y = add(y, translateY);
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   if (!beginOperation(fill, stroke)) return;
-  Ellipse(target->state.dc, x, y, add(add(x, width), -1), add(add(y, height), -1));
+  Ellipse(target->state.dc, x, y, wrapAdd(wrapAdd(x, width), -1), wrapAdd(wrapAdd(y, height), -1));
   endOperation();
 }
 
 void GraphicsContext::drawEdge(PixelRect rect, uint32_t edge, bool flat, const EdgeColor& fill,
                                const EdgeColor& line) {
-  int32_t x = add(rect.x, translateX);
-  int32_t y = add(rect.y, translateY);
-  int32_t right = add(x, rect.width);
-  int32_t bottom = add(y, rect.height);
+  int32_t x = wrapAdd(rect.x, translateX);
+  int32_t y = wrapAdd(rect.y, translateY);
+  int32_t right = wrapAdd(x, rect.width);
+  int32_t bottom = wrapAdd(y, rect.height);
   if (!beginOperation(false, false)) return;
   HDC dc = target->state.dc;
   if (!fill.none) {
     HBRUSH fillBrush = CreateSolidBrush(colorOf(fill.red, fill.green, fill.blue));
     SelectObject(dc, fillBrush);
-    Rectangle(dc, x, y, add(right, 1), add(bottom, 1));
+    Rectangle(dc, x, y, wrapAdd(right, 1), wrapAdd(bottom, 1));
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     DeleteObject(fillBrush);
   }
@@ -437,9 +445,9 @@ void GraphicsContext::drawEdge(PixelRect rect, uint32_t edge, bool flat, const E
           Polyline(dc, points, 2);
         };
         side(kEdgeTop, {x, y}, {right, y});
-        side(kEdgeRight, {add(right, -1), y}, {add(right, -1), bottom});
-        side(kEdgeBottom, {add(right, -1), add(bottom, -1)}, {add(x, -1), add(bottom, -1)});
-        side(kEdgeLeft, {x, add(bottom, -1)}, {x, add(y, -1)});
+        side(kEdgeRight, {wrapAdd(right, -1), y}, {wrapAdd(right, -1), bottom});
+        side(kEdgeBottom, {wrapAdd(right, -1), wrapAdd(bottom, -1)}, {wrapAdd(x, -1), wrapAdd(bottom, -1)});
+        side(kEdgeLeft, {x, wrapAdd(bottom, -1)}, {x, wrapAdd(y, -1)});
       }
       SelectObject(dc, GetStockObject(NULL_PEN));
       if (linePen != nullptr) DeleteObject(linePen);
@@ -456,8 +464,8 @@ void GraphicsContext::drawText(const WCHAR* text, int32_t length, int32_t x, int
     mnemonic = text[length - 2];
     length -= 2;
   }
-  x = add(x, translateX);
-  y = add(y, translateY);
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   if (!beginOperation(false, false)) return;
   GraphicsState& state = target->state;
   HGDIOBJ old = SelectObject(state.dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
@@ -479,14 +487,15 @@ void GraphicsContext::underlineMnemonic(HDC dc, const WCHAR* text, int32_t lengt
   SIZE character{};
   GetTextExtentPoint32W(dc, text, at, &before);
   GetTextExtentPoint32W(dc, text + at, 1, &character);
-  int32_t left = add(x, before.cx);
-  int32_t right = add(left, character.cx);
-  int32_t bottom = add(y, character.cy);
+  int32_t left = wrapAdd(x, before.cx);
+  int32_t right = wrapAdd(left, character.cx);
+  int32_t bottom = wrapAdd(y, character.cy);
   int32_t width = (character.cy + 19) / 20;
   int32_t inset = (character.cy + 19) / 40;
   HPEN underline = solidPen(PS_SOLID | PS_ENDCAP_SQUARE, width, colorOf(pen.red, pen.green, pen.blue));
   HGDIOBJ old = SelectObject(dc, underline);
-  POINT points[2] = {{add(left, inset - 1), add(bottom, -width)}, {add(right, -inset), add(bottom, -width)}};
+  POINT points[2] = {{wrapAdd(left, inset - 1), wrapAdd(bottom, -width)},
+                     {wrapAdd(right, -inset), wrapAdd(bottom, -width)}};
   Polyline(dc, points, 2);
   SelectObject(dc, old);
   DeleteObject(underline);
@@ -495,8 +504,8 @@ void GraphicsContext::underlineMnemonic(HDC dc, const WCHAR* text, int32_t lengt
 void GraphicsContext::copyArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t toX, int32_t toY) {
   if (!beginOperation(false, false)) return;
   HDC dc = target->state.dc;
-  BitBlt(dc, add(toX, translateX), add(toY, translateY), width, height, dc, add(x, translateX), add(y, translateY),
-         SRCCOPY);
+  BitBlt(dc, wrapAdd(toX, translateX), wrapAdd(toY, translateY), width, height, dc, wrapAdd(x, translateX),
+         wrapAdd(y, translateY), SRCCOPY);
   endOperation();
 }
 
@@ -510,70 +519,68 @@ void GraphicsContext::copyFrom(GraphicsContext& source, int32_t x, int32_t y, in
   // one as much as the destination.
   if (!source.beginOperation(false, false)) return;
   if (beginOperation(false, false)) {
-    BitBlt(target->state.dc, add(toX, translateX), add(toY, translateY), width, height, source.target->state.dc,
-           add(x, source.translateX), add(y, source.translateY), SRCCOPY);
+    BitBlt(target->state.dc, wrapAdd(toX, translateX), wrapAdd(toY, translateY), width, height, source.target->state.dc,
+           wrapAdd(x, source.translateX), wrapAdd(y, source.translateY), SRCCOPY);
     endOperation();
   }
   source.endOperation();
 }
 
-void GraphicsContext::readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
-                                 int32_t stride) {
-  if (stride < 1) stride = width;
+template <typename Step>
+void GraphicsContext::forEachConversionChunk(int32_t x, int32_t y, int32_t width, int32_t height, Step step) {
   int32_t rows = chunkRows(width, height, 4);
   if (rows == 0) return;
-  x = add(x, translateX);
-  y = add(y, translateY);
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   EventLockGuard guard(conversionLock());
   DrawableImage& conversion = conversionImage();
   if (!conversion.ensureSize(width, rows, nullptr)) return;
   for (int32_t first = 0; first < height; first += rows) {
     int32_t count = std::min(rows, height - first);
     if (!beginOperation(false, false)) return;
-    conversion.grabFrom(target->state.dc, x, add(y, first), width, count);
+    step(conversion, target->state.dc, x, wrapAdd(y, first), first, count);
     endOperation();
-    conversion.readPixels(pixels + int64_t{first} * stride, PixelRect{0, 0, 0, width, count}, stride);
   }
+}
+
+void GraphicsContext::readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 int32_t stride) {
+  if (stride < 1) stride = width;
+  forEachConversionChunk(x, y, width, height, [&](DrawableImage& conversion, HDC dc, int32_t left, int32_t top,
+                                                  int32_t first, int32_t count) {
+    conversion.grabFrom(dc, left, top, width, count);
+    conversion.readPixels(pixels + int64_t{first} * stride, PixelRect{0, 0, 0, width, count}, stride);
+  });
 }
 
 void GraphicsContext::writePixels(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t stride, bool alpha) {
   if (stride < 1) stride = width;
-  int32_t rows = chunkRows(width, height, 4);
-  if (rows == 0) return;
   bool blend = false;
   for (int32_t i = 0; alpha && !blend && i < height; ++i) {
     const uint32_t* row = pixels + int64_t{i} * stride;
     blend = std::any_of(row, row + width, [](uint32_t pixel) { return pixel < 0xFF000000; });
   }
-  x = add(x, translateX);
-  y = add(y, translateY);
-  EventLockGuard guard(conversionLock());
-  DrawableImage& conversion = conversionImage();
-  if (!conversion.ensureSize(width, rows, nullptr)) return;
-  for (int32_t first = 0; first < height; first += rows) {
-    int32_t count = std::min(rows, height - first);
+  forEachConversionChunk(x, y, width, height, [&](DrawableImage& conversion, HDC dc, int32_t left, int32_t top,
+                                                  int32_t first, int32_t count) {
     const uint32_t* chunk = pixels + int64_t{first} * stride;
-    if (!beginOperation(false, false)) return;
-    HDC dc = target->state.dc;
     if (!blend) {
       conversion.writePixels(chunk, PixelRect{0, 0, 0, width, count}, stride);
-      BitBlt(dc, x, add(y, first), width, count, conversion.dc, 0, 0, SRCCOPY);
+      BitBlt(dc, left, top, width, count, conversion.dc, 0, 0, SRCCOPY);
     } else if (target->flags & (kTransformedTarget | kReservedTargetFlag)) {
       // What lies under a transformed drawing cannot be read back in
       // place: only the pixels that show are copied.
       conversion.writePixels(chunk, PixelRect{0, 0, 0, width, count}, stride);
-      conversion.blitVisibleRuns(dc, x, add(y, first), width, count);
+      conversion.blitVisibleRuns(dc, left, top, width, count);
     } else {
       std::vector<uint32_t> under(static_cast<size_t>(width) * static_cast<size_t>(count));
-      conversion.grabFrom(dc, x, add(y, first), width, count);
+      conversion.grabFrom(dc, left, top, width, count);
       conversion.readPixels(under.data(), PixelRect{0, 0, 0, width, count}, width);
       compositeRows(width, count, chunk, stride, under.data(), width);
       conversion.writePixels(under.data(), PixelRect{0, 0, 0, width, count}, width);
-      BitBlt(dc, x, add(y, first), width, count, conversion.dc, 0, 0, SRCCOPY);
+      BitBlt(dc, left, top, width, count, conversion.dc, 0, 0, SRCCOPY);
     }
-    endOperation();
-  }
+  });
 }
 
 void GraphicsContext::drawImage(NativeImage& image, int32_t x, int32_t y, NativeImage* mask) {
@@ -587,12 +594,12 @@ void GraphicsContext::drawImage(NativeImage& image, int32_t x, int32_t y, Native
     for (int32_t first = 0; first < height; first += rows) {
       int32_t count = std::min(rows, height - first);
       image.readPixels(chunk.data(), PixelRect{0, 0, first, width, count}, width);
-      writePixels(chunk.data(), x, add(y, first), width, count, width, true);
+      writePixels(chunk.data(), x, wrapAdd(y, first), width, count, width, true);
     }
     return;
   }
-  x = add(x, translateX);
-  y = add(y, translateY);
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   if (!beginOperation(false, false)) return;
   HDC dc = target->state.dc;
   if (mask != nullptr && mask->bitmap != nullptr) {

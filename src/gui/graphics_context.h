@@ -83,6 +83,9 @@ struct GraphicsState {
   int32_t rasterMode = kCopyMode;
   // Set once the context has been put in advanced mode with a transform.
   bool transformSet = false;
+  // The device context belongs to someone else (a printer's page): release
+  // only takes the objects out of it.
+  bool borrowedDc = false;
   XFORM xform{1, 0, 0, 1, 0, 0};
 
   // Gives the context back (or deletes a memory one) and deletes the pen,
@@ -114,6 +117,10 @@ class GraphicsContext : public RefObject {
   // the image of the peer (null when it has no bitmap); reset.
   static GraphicsContext* forWindow(WindowPeer* peer);
   static GraphicsContext* forImage(ImagePeer* peer);
+  // A context on a printer's page, whose device context the owner
+  // (counted) keeps; alpha drawing copies only the visible pixels, since
+  // a page cannot be read back.
+  static GraphicsContext* forPrinterPage(HDC dc, RefObject* owner);
   ~GraphicsContext() override;
 
   // Black pen of width 1, white brush, "helvetica" of size 12.
@@ -186,9 +193,14 @@ class GraphicsContext : public RefObject {
   // Draws the points of the shared point buffer.
   template <typename Draw>
   void withPoints(const int32_t* xs, const int32_t* ys, int32_t step, int32_t count, int32_t extra, Draw draw);
-  // The chunk of pixels in the conversion image goes to the target: copied,
-  // blended over it, or only its visible pixels.
-  void blitChunk(int32_t x, int32_t y, int32_t width, int32_t rows, bool blend);
+  // Walks the rectangle (translated) in chunks of whole rows that fit the
+  // conversion image, holding that image's lock throughout and the
+  // target's operation around each chunk: step(conversion, dc, left, top,
+  // first, count) for the rectangle's rows first .. first + count - 1,
+  // which lie at (left, top) on the target. Stops early when the image
+  // cannot be sized or an operation cannot begin.
+  template <typename Step>
+  void forEachConversionChunk(int32_t x, int32_t y, int32_t width, int32_t height, Step step);
   void underlineMnemonic(HDC dc, const WCHAR* text, int32_t length, WCHAR mnemonic, int32_t x, int32_t y);
 };
 

@@ -12,6 +12,7 @@
 #include "gui/language_objects.h"
 #include "gui/native_window.h"
 #include "gui/surface_views.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
@@ -21,7 +22,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgument = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kImageFreedMessage = classlib::name("Image was freed.");
 constexpr int32_t kWindowTarget = 1;
 constexpr int32_t kImageTarget = 2;
@@ -57,7 +57,7 @@ uint32_t nativeCreateGraphics(uint32_t* args) {
     ImagePeer* peer = imagePeerOf(target);
     if (peer != nullptr) context = GraphicsContext::forImage(peer);
     if (context == nullptr) {
-      raisePending(kIllegalArgument, kImageFreedMessage);
+      raisePending(kIllegalArgumentException, kImageFreedMessage);
       return 0;
     }
   } else {

@@ -190,6 +190,8 @@ void GuiSystemHost::registerWindowClass() {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = mainWindowProc;
   windowClass.hInstance = instance;
+  windowClass.hIcon = resourceModule != nullptr ? getModuleIcon(resourceModule) : nullptr;
+  if (windowClass.hIcon == nullptr) windowClass.hIcon = getModuleIcon(mainModule);
   windowClass.lpszClassName = kDefaultWindowClass;
   // Registered once per process; a class that exists already serves.
   RegisterClassW(&windowClass);

@@ -37,11 +37,15 @@ class ImageHolder : public SurfaceBase {
   std::unique_ptr<NativeImage> image_;
 };
 
-class ImagePeer : public SurfaceBase {
+// The peer of a language object over a counted holder (an ImageHolder or
+// one of its kinds): owns one reference of it and forwards the pixel
+// operations to it; each kind of peer draws in its own way.
+template <class Holder>
+class HolderPeer : public SurfaceBase {
  public:
   // Takes over the caller's reference of the holder.
-  explicit ImagePeer(ImageHolder* holder) : holder_(holder) {}
-  ~ImagePeer() override { holder_->dropRef(); }
+  explicit HolderPeer(Holder* holder) : holder_(holder) {}
+  ~HolderPeer() override { holder_->dropRef(); }
 
   bool getInfo(ImageInfo& info) override { return holder_->getInfo(info); }
   bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
@@ -50,18 +54,28 @@ class ImagePeer : public SurfaceBase {
   bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
     return holder_->writePixels(pixels, rect, stride);
   }
+
+ protected:
+  Holder& holder() { return *holder_; }
+
+ private:
+  Holder* holder_;
+};
+
+class ImagePeer : public HolderPeer<ImageHolder> {
+ public:
+  using HolderPeer::HolderPeer;
+
   // Draws the image, alpha plane included, through the context.
   void drawAt(GraphicsContext& context, int32_t x, int32_t y) override;
 
-  NativeImage& image() { return holder_->image(); }
-
- private:
-  ImageHolder* holder_;
+  NativeImage& image() { return holder().image(); }
 };
 
 // The ImagePeer of a language image object; null for no object, no peer,
 // or an image peer of another kind (every peer of PeerKind::kImage is a
-// SurfaceBase: an ImagePeer, a view, a picture).
+// SurfaceBase: an ImagePeer, a view, a picture). A PicturePeer shares
+// ImagePeer's base but is no ImagePeer: pictures are not drawn into.
 ImagePeer* imagePeerOf(uint32_t object);
 
 }  // namespace ixo

@@ -41,6 +41,12 @@ struct PixelRect {
   int32_t height = 0;
 };
 
+// Coordinates from the language side wrap rather than overflow; the window
+// system clips whatever comes of it.
+inline int32_t wrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // The common part of two rectangles; all fields 0 when they do not meet.
 PixelRect intersect(const PixelRect& a, const PixelRect& b);
 

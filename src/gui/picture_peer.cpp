@@ -215,7 +215,7 @@ void DecodedPicture::toDeviceBitmap() {
 }
 
 void PicturePeer::drawAt(GraphicsContext& context, int32_t x, int32_t y) {
-  context.drawImage(picture_->image(), x, y, picture_->mask());
+  context.drawImage(picture().image(), x, y, picture().mask());
 }
 
 }  // namespace ixo

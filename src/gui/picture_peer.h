@@ -56,27 +56,15 @@ class DecodedPicture : public ImageHolder {
   NativeImage* mask_ = nullptr;
 };
 
-class PicturePeer : public SurfaceBase {
+class PicturePeer : public HolderPeer<DecodedPicture> {
  public:
-  // Takes over the caller's reference of the picture.
-  explicit PicturePeer(DecodedPicture* picture) : picture_(picture) {}
-  ~PicturePeer() override { picture_->dropRef(); }
+  using HolderPeer::HolderPeer;
 
-  bool getInfo(ImageInfo& info) override { return picture_->getInfo(info); }
-  bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override {
-    return picture_->readPixels(pixels, rect, stride);
-  }
-  bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
-    return picture_->writePixels(pixels, rect, stride);
-  }
   // Draws the image with its mask (AND, then XOR), or blended by its alpha
   // plane.
   void drawAt(GraphicsContext& context, int32_t x, int32_t y) override;
 
-  DecodedPicture& picture() { return *picture_; }
-
- private:
-  DecodedPicture* picture_;
+  DecodedPicture& picture() { return holder(); }
 };
 
 }  // namespace ixo

@@ -22,7 +22,12 @@ ImageInfo rectangleInfo(const PixelRect& rect, int32_t imageType) {
   return info;
 }
 
-int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+// The rectangle moved by the origin's corner.
+PixelRect movedBy(PixelRect rect, const PixelRect& origin) {
+  rect.x = wrapAdd(rect.x, origin.x);
+  rect.y = wrapAdd(rect.y, origin.y);
+  return rect;
+}
 
 }  // namespace
 
@@ -43,13 +48,15 @@ bool ImageView::getInfo(ImageInfo& info) {
 
 bool ImageView::readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) {
   if (context_ == nullptr) return false;
-  context_->readPixels(pixels, add(rect.x, rect_.x), add(rect.y, rect_.y), rect.width, rect.height, stride);
+  PixelRect at = movedBy(rect, rect_);
+  context_->readPixels(pixels, at.x, at.y, at.width, at.height, stride);
   return true;
 }
 
 bool ImageView::writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) {
   if (context_ == nullptr) return false;
-  context_->writePixels(pixels, add(rect.x, rect_.x), add(rect.y, rect_.y), rect.width, rect.height, stride, alpha_);
+  PixelRect at = movedBy(rect, rect_);
+  context_->writePixels(pixels, at.x, at.y, at.width, at.height, stride, alpha_);
   return true;
 }
 
@@ -76,8 +83,7 @@ bool SurfaceRegion::getInfo(ImageInfo& info) {
 uint32_t* SurfaceRegion::place(uint32_t* pixels, PixelRect& rect, int32_t& stride) const {
   if (stride < 1) stride = rect.width;
   uint32_t* first = clipToImage(region_.width, region_.height, rect, pixels, stride);
-  rect.x = add(rect.x, region_.x);
-  rect.y = add(rect.y, region_.y);
+  rect = movedBy(rect, region_);
   return first;
 }
 

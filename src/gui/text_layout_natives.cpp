@@ -7,6 +7,7 @@
 
 #include "gui/font_natives.h"
 #include "gui/language_objects.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
@@ -15,7 +16,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kBadTabWidthMessage = classlib::name("Bad tab width");
 
 constexpr int32_t kCacheSize = 256;

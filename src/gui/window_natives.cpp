@@ -18,6 +18,7 @@
 #include "gui/window_transfer.h"
 #include "natives/array_natives.h"
 #include "platform/host.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/linker.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr ByteView kIntDescriptor = classlib::name("I");
 constexpr ByteView kStringDescriptor = classlib::name("Ljava/lang/String;");
-constexpr ByteView kRuntimeException = classlib::name("java/lang/RuntimeException");
 constexpr ByteView kNotARectangleMessage = classlib::name("Not a rectangle");
 constexpr WCHAR kUntitled[] = u"(untitled)";
 constexpr WCHAR kNoMessage[] = u"(no message)";
@@ -415,7 +415,7 @@ uint32_t nativeUpdateGlobalFlags(uint32_t* args) {
 }
 
 uint32_t nativeWindowUnsatisfiedLink(uint32_t*) {
-  raisePending(classlib::name("java/lang/UnsatisfiedLinkError"), ByteView());
+  raisePending(kUnsatisfiedLinkError, ByteView());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -16,8 +17,6 @@
 namespace ixo {
 
 namespace {
-
-constexpr ByteView kArrayStoreException = classlib::name("java/lang/ArrayStoreException");
 
 // Whether [position, position + count) lies inside an array of the length;
 // in 64 bits, so no sum wraps.

@@ -12,13 +12,12 @@
 
 #include "platform/string.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/native_binding.h"
 
 namespace ixo {
 
 NativeRows arrayNatives();
-
-inline constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 
 // Raises the exception without a message; answers 0, a native's answer
 // after a raise.

@@ -8,6 +8,7 @@
 
 #include "natives/big_arithmetic.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -18,8 +19,6 @@ namespace ixo {
 namespace {
 
 constexpr ByteView kNoMessage = classlib::name("");
-constexpr ByteView kArithmeticExceptionName = classlib::name("java/lang/ArithmeticException");
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 
 // The primes below 256: the trial divisors, and the Miller-Rabin bases in
 // the order the rounds take them.
@@ -50,7 +49,7 @@ enum Operation : uint32_t { kMultiply = 0, kDivide = 1, kModPow = 2 };
 // Raises java/lang/ArithmeticException with the arithmetic's failure text;
 // answers false.
 bool raiseArithmetic(const char* failure) {
-  raisePending(kArithmeticExceptionName, ByteView(failure));
+  raisePending(kArithmeticException, ByteView(failure));
   return false;
 }
 

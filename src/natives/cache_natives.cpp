@@ -5,6 +5,7 @@
 
 #include "vm/class_library.h"
 #include "vm/class_objects.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"
@@ -17,7 +18,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kArrayObjectMessage = classlib::name("Array Object");
 
 constexpr PeerKind kResourceCachePeer = PeerKind::kResourceCache;

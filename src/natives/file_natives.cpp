@@ -6,6 +6,7 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/native_file.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
@@ -20,8 +21,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kAbstractStringBuilder = classlib::name("java/lang/AbstractStringBuilder");
 constexpr ByteView kNotAStringBuilder = classlib::name("The names go into a string builder.");
 constexpr ByteView kTwoPathsExpected = classlib::name("The wrapper must hold an array of two path Strings.");

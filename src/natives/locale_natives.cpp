@@ -8,6 +8,7 @@
 #include "platform/error_text.h"
 #include "platform/locale_info.h"
 #include "platform/text_codec.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
@@ -21,9 +22,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
-constexpr ByteView kNumberFormatException = classlib::name("java/lang/NumberFormatException");
-constexpr ByteView kIOException = classlib::name("java/io/IOException");
 constexpr LCID kSystemDefaultLocale = 2048;
 constexpr LCID kUserDefaultLocale = 1024;
 constexpr uint32_t kNoRounding = 0x80000000u;
@@ -468,7 +466,7 @@ uint32_t nativeSetLocalTime(uint32_t* args) {
   SYSTEMTIME time;
   convertDate(record, time, DateDirection::fromRecord);
   if (SetLocalTime(&time)) return 1;
-  return raisePending(classlib::name("java/lang/IllegalAccessException"), classlib::name("Cannot set time")), 0;
+  return raisePending(kIllegalAccessException, classlib::name("Cannot set time")), 0;
 }
 
 uint32_t nativeTimeConvert(uint32_t* args) {

@@ -7,6 +7,7 @@
 
 #include "platform/sockets.h"
 #include "vm/class_record.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -18,7 +19,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kUnknownHostException = classlib::name("java/net/UnknownHostException");
 constexpr ByteView kInetAddress = classlib::name("java/net/InetAddress");
 constexpr ByteView kNetworkInterface = classlib::name("ixo/net/NetworkInterface");
 constexpr ByteView kSocketClosed = classlib::name("Socket closed.");

@@ -9,6 +9,7 @@
 
 #include "platform/buffer.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/pending_exception.h"
 #include "vm/program_entry.h"
@@ -321,8 +322,6 @@ bool useFixedForm(double x, int32_t digits, uint32_t flags) {
 
 // ---- The natives' text: char arrays ----
 
-constexpr ByteView kNumberFormatException = classlib::name("java/lang/NumberFormatException");
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr uint32_t kFormatFailed = static_cast<uint32_t>(-1);
 
 // The low bytes of the current char-array argument. Natives run on the

@@ -7,6 +7,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_stream.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
@@ -17,7 +18,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalThreadStateException = classlib::name("java/lang/IllegalThreadStateException");
 constexpr ByteView kStillRunning = classlib::name("Process still running.");
 constexpr ByteView kNoPeerId = classlib::name("No room for another process.");
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "vm/exception_names.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
 #include "vm/program_entry.h"
@@ -10,7 +11,6 @@ namespace ixo {
 
 namespace {
 
-constexpr const char* kRapiException = "ixo/net/rapi/RapiException";
 constexpr ByteView kNoLink = classlib::name("No RAPI support available.");
 // The operation code that stands for the request with data.
 constexpr int32_t kAuxWithData = 100;
@@ -25,7 +25,7 @@ class RapiHandler : public NativeCallHandler {
   RapiHandler() : NativeCallHandler(kPoolId) {}
 
   void work() override {
-    if (!emptyListing) setError(kRapiException, kNoLink);
+    if (!emptyListing) setError(kRapiException.text, kNoLink);
   }
   void storeResult(uint32_t* words) override { words[0] = words[1] = 0; }
   void recycle() override {

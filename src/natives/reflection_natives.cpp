@@ -9,6 +9,7 @@
 #include "vm/class_file.h"
 #include "vm/class_library.h"
 #include "vm/class_objects.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
@@ -21,7 +22,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kNotAnInstanceMessage = classlib::name("object is not an instance of declaring class");
 constexpr ByteView kTypeMismatchMessage = classlib::name("field type mismatch");
 

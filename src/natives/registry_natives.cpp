@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry_key.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
@@ -15,8 +16,6 @@
 namespace ixo {
 
 namespace {
-
-constexpr ByteView kIndexOutOfBoundsException = classlib::name("java/lang/IndexOutOfBoundsException");
 
 // The peer: a RegistryKey is a plain object, so the peer table holds it
 // through this counted owner.

@@ -12,6 +12,7 @@
 #include "vm/class_arena.h"
 #include "vm/class_objects.h"
 #include "vm/container.h"
+#include "vm/exception_names.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
@@ -26,9 +27,6 @@
 namespace ixo {
 
 namespace {
-
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
-constexpr ByteView kUnsupportedOperationException = classlib::name("java/lang/UnsupportedOperationException");
 
 // Trace-control codes.
 constexpr int32_t kTracePrint = 0;

@@ -5,6 +5,7 @@
 #include "platform/resource.h"
 #include "platform/native_file.h"
 #include "platform/system_services.h"
+#include "win32/gui/module_icons.h"
 #include "win32/win32.h"
 
 namespace ixo {
@@ -144,6 +145,7 @@ bool SystemHost::init(HINSTANCE instanceHandle, HINSTANCE previous, WideView com
   instance = instanceHandle;
   replaceString(workingDirectory, resourceModule != nullptr ? moduleDirectory(resourceModule) : currentDirectory());
   replaceString(programDirectory, moduleDirectory(mainModule));
+  installIconResourceReader();
   return true;
 }
 
@@ -351,6 +353,14 @@ void appendDirectoryOf(WideView path, TextBuffer& out) {
   } else {
     out.appendWide(path.text, cut);
   }
+}
+
+HICON getModuleIcon(HMODULE module) {
+  TextBuffer path;
+  if (module == nullptr || !getModulePathOrDirectory(module, path, false)) return nullptr;
+  HICON small = nullptr;
+  ExtractIconExW(path.text(), 0, nullptr, &small, 1);
+  return small;
 }
 
 }  // namespace ixo

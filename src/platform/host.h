@@ -12,8 +12,7 @@
 // Operations that need the window system, which arrives later, are seams
 // here: runResident and quitResident (the resident window; the console host
 // finds none and makes none), closeSplash, the cursor and splash handling of
-// showMessageBox, the module icon (getModuleIcon) and the resident window's
-// procedure.
+// showMessageBox and the resident window's procedure.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "platform/string.h"
 #include "platform/task.h"
 #include "platform/thread.h"
+#include "win32/gui/gui_types.h"
 #include "win32/types.h"
 
 namespace ixo {
@@ -177,5 +177,7 @@ bool getModulePathOrDirectory(HMODULE module, TextBuffer& out, bool directory);
 // else before the last '/'; "/" when there is neither or it is the first
 // character.
 void appendDirectoryOf(WideView path, TextBuffer& out);
+// The first small icon of the module's file; null when it has none.
+HICON getModuleIcon(HMODULE module);
 
 }  // namespace ixo

@@ -11,6 +11,7 @@
 #include "win32/libraries.h"
 #include "win32/process_env.h"
 #include "win32/resource_directory.h"
+#include "win32/gui/module_icons.h"
 
 namespace ixo {
 
@@ -291,6 +292,23 @@ ResourceData* findFirstResource(WideView name, WideView type, HMODULE module) {
   first->addRef();
   return first;
 }
+
+namespace {
+
+// Resource bytes stay valid for the life of the process, so the found
+// object can go at once.
+bool executableIconResource(LPCWSTR name, const uint8_t** data, uint32_t* size) {
+  ResourceData* found = findFirstResource(WideView(name), WideView(u"ICON"), nullptr);
+  if (found == nullptr) return false;
+  *data = found->data();
+  *size = static_cast<uint32_t>(found->size());
+  found->dropRef();
+  return *data != nullptr;
+}
+
+}  // namespace
+
+void installIconResourceReader() { win32::setIconResourceReader(executableIconResource); }
 
 // Libraries
 

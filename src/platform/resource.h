@@ -218,6 +218,9 @@ bool getModulePath(HMODULE module, TextBuffer& out);
 int32_t getResources(WideView name, WideView type, HMODULE module, RefVector& out);
 // The first resource that getResources finds, or null; the caller owns it.
 ResourceData* findFirstResource(WideView name, WideView type, HMODULE module);
+// Lets the stand-in's icon extraction find the executable's icons among
+// its appended resources too (getResources of type "ICON").
+void installIconResourceReader();
 
 // A loaded library. Its destruction does not unload it.
 class NativeLibrary : public RefObject {

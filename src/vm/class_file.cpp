@@ -685,8 +685,10 @@ bool setMethodWords(ClassRecord* record, MethodRecord& method) {
     raiseAboutClass(kLinkageError, record->lookupName, ByteView(fault));
     return false;
   }
+  ByteView name = record->utf8At(method.nameIndex);
   method.parameterMask = mask;
-  method.vmFlags = methodVmFlags(record->utf8At(method.nameIndex), descriptor, words);
+  method.vmFlags = methodVmFlags(name, descriptor, words);
+  method.memberHash = memberHash(name, descriptor);
   return true;
 }
 

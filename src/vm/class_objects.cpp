@@ -8,6 +8,7 @@
 #include "vm/bootstrap.h"
 #include "vm/class_file.h"
 #include "vm/collector.h"
+#include "vm/exception_names.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kCachedNameField = 4;
 // abstract.
 constexpr uint32_t kTypeModifiers = 0x0411;
 
-constexpr ByteView kStringIndexOutOfBoundsException = classlib::name("java/lang/StringIndexOutOfBoundsException");
 constexpr ByteView kInnerClassesAttribute = classlib::name("InnerClasses");
 
 // The Class objects of types by type name, and their names by handle.

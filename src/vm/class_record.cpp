@@ -127,8 +127,22 @@ void purgeRecordCaches(ClassRecord* record, const DyingClasses& dying) {
 
 uint32_t hashName(const char* text, int32_t length) {
   if (text == nullptr || length <= 0) return 0;
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFu;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
   uint32_t sum = 0;
-  for (int32_t i = 0; i < length; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[i])));
+  int32_t i = 0;
+  // Eight bytes at a time: their unsigned sum (pairs added into 16-bit
+  // lanes, the lanes by one multiply), less 256 for each byte that is
+  // negative as a signed value.
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    uint64_t pairs = (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    auto unsignedSum = static_cast<uint32_t>((pairs * 0x0001000100010001u) >> 48);
+    auto negatives = static_cast<uint32_t>((((word >> 7) & kOnes) * kOnes) >> 56);
+    sum += unsignedSum - 256 * negatives;
+  }
+  for (; i < length; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[i])));
   return static_cast<uint32_t>(length) + (sum << 6);
 }
 

@@ -33,6 +33,7 @@
 #include "vm/class_arena.h"
 #include "vm/class_library.h"
 #include "vm/container.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
 
@@ -45,14 +46,6 @@ struct ClassDefinition;
 inline bool sameText(ByteView a, ByteView b) {
   return a.length == b.length && (a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0);
 }
-
-// Exceptions that class loading raises.
-inline constexpr ByteView kNoClassDefFoundError = classlib::name("java/lang/NoClassDefFoundError");
-inline constexpr ByteView kLinkageError = classlib::name("java/lang/LinkageError");
-inline constexpr ByteView kClassNotFoundException = classlib::name("java/lang/ClassNotFoundException");
-inline constexpr ByteView kSecurityException = classlib::name("java/lang/SecurityException");
-inline constexpr ByteView kClassCircularityError = classlib::name("java/lang/ClassCircularityError");
-inline constexpr ByteView kIncompatibleClassChangeError = classlib::name("java/lang/IncompatibleClassChangeError");
 
 // Access flags as stored in the class bytes, and the machine's own bits.
 constexpr uint16_t kAccPublic = 0x0001;
@@ -125,6 +118,11 @@ inline uint32_t bigEndian32(const uint8_t* p) {
 // signed 8-bit values), modulo 2^32; an empty or null text gives 0. It
 // picks the buckets of both class tables and of the container class pool.
 uint32_t hashName(const char* text, int32_t length);
+
+// The hash of a method's name and descriptor (MethodRecord::memberHash).
+inline uint32_t memberHash(ByteView name, ByteView descriptor) {
+  return hashName(name.text, name.length) + hashName(descriptor.text, descriptor.length);
+}
 
 // One entry of a method's exception table, in host order.
 struct ExceptionEntry {
@@ -212,6 +210,10 @@ struct MethodRecord {
   uint8_t* quickCode;
   InterfaceCache* interfaceCaches;
   uint32_t interfaceCacheCount;
+  // hashName(name) + hashName(descriptor), set with the words
+  // (setMethodWords): lookups compare it before the texts, and it is the
+  // member part of a native's key.
+  uint32_t memberHash;
 
   uint32_t argumentWords() const { return (vmFlags >> kMethodArgumentWordsShift) & 0x0F; }
   uint32_t returnWords() const { return (vmFlags >> kMethodReturnWordsShift) & 0x03; }

@@ -104,10 +104,9 @@
 // Runs under the VmLock.
 #pragma once
 #include "vm/class_record.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
-
-inline constexpr ByteView kVerifyError = classlib::name("java/lang/VerifyError");
 
 // The longest code the check accepts; exception tables hold 16-bit pcs.
 constexpr uint32_t kMaxCodeLength = 65535;

@@ -20,13 +20,12 @@
 #include <string>
 
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/native_binding.h"
 
 namespace ixo {
 
 inline constexpr ByteView kIllegalSecurityCallMessage = classlib::name("Illegal Security method call.");
-// Uncaught exceptions of this class and its subclasses end without a word.
-inline constexpr ByteView kEventDirectionException = classlib::name("ixo/sys/EventDirectionException");
 // Reflected calls run through this system class; it never vouches for a
 // caller.
 inline constexpr ByteView kReflectedMethod = classlib::name("ixo/reflect/Method");

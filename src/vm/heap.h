@@ -58,6 +58,7 @@
 #include "platform/string.h"
 #include "vm/class_arena.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/linker.h"
 #include "vm/native_root_stack.h"
 #include "win32/types.h"
@@ -66,8 +67,6 @@ namespace ixo {
 
 struct ClassRecord;
 
-inline constexpr ByteView kOutOfMemoryError = classlib::kOutOfMemoryError;
-inline constexpr ByteView kNegativeArraySizeException = classlib::name("java/lang/NegativeArraySizeException");
 // The message of a negative array count, wherever an array is made.
 inline constexpr ByteView kBadArraySizeMessage = classlib::name("Bad new array size.");
 

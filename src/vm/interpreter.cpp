@@ -734,8 +734,9 @@ void quickenCall(MethodRecord* method, const uint8_t* pc, const uint32_t* sp, co
 }
 
 // The address of element `index` of an array whose type code is one of the
-// two given, or null with the fault raised. The checks of the common case
-// stay inline; raising is out of line.
+// two given, or null when the access fails its checks (the caller raises
+// the fault with raiseArrayFault once the instruction is recorded). The
+// checks of the common case stay inline; raising is out of line.
 template <typename T>
 [[gnu::always_inline]] inline T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode,
                                               uint32_t otherTypeCode) {
@@ -745,7 +746,6 @@ template <typename T>
     bool kind = header->typeCode == typeCode || header->typeCode == otherTypeCode;
     if (kind && index < static_cast<uint32_t>(header->length)) return arrayElements<T>(body) + index;
   }
-  raiseArrayFault(handle, typeCode, otherTypeCode);
   return nullptr;
 }
 
@@ -1173,6 +1173,13 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
     raisePending((exceptionClass), (message)); \
     goto exception;                            \
   } while (0)
+// An array access at pc that failed arrayElement's checks.
+#define ARRAY_FAULT(handle, typeCode, otherTypeCode)               \
+  do {                                                             \
+    state.currentPc = pc;                                          \
+    raiseArrayFault((handle), (typeCode), (otherTypeCode));        \
+    goto exception;                                                \
+  } while (0)
 #define CHECK_PENDING() \
   if (exceptionPending()) goto exception
 // A yield point: a green thread gives up the processor here when asked
@@ -1249,7 +1256,7 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 #define ARRAY_LOAD(T, code1, code2)                                                          \
   do {                                                                                       \
     T* element = arrayElement<T>(sp[-2], sp[-1], (code1), (code2));                          \
-    if (element == nullptr) goto exception;                                                  \
+    if (element == nullptr) ARRAY_FAULT(sp[-2], (code1), (code2));                           \
     sp[-2] = static_cast<uint32_t>(*element);                                                \
     --sp;                                                                                    \
     NEXT(1);                                                                                 \
@@ -1257,7 +1264,7 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 #define ARRAY_STORE(T, code1, code2)                                                         \
   do {                                                                                       \
     T* element = arrayElement<T>(sp[-3], sp[-2], (code1), (code2));                          \
-    if (element == nullptr) goto exception;                                                  \
+    if (element == nullptr) ARRAY_FAULT(sp[-3], (code1), (code2));                           \
     *element = static_cast<T>(sp[-1]);                                                       \
     sp -= 3;                                                                                 \
     NEXT(1);                                                                                 \
@@ -1265,18 +1272,95 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 #define ARRAY_LOAD2(T, code1)                                                                \
   do {                                                                                       \
     T* element = arrayElement<T>(sp[-2], sp[-1], (code1), (code1));                          \
-    if (element == nullptr) goto exception;                                                  \
+    if (element == nullptr) ARRAY_FAULT(sp[-2], (code1), (code1));                           \
     std::memcpy(sp - 2, element, 8);                                                         \
     NEXT(1);                                                                                 \
   } while (0)
 #define ARRAY_STORE2(T, code1)                                                               \
   do {                                                                                       \
     T* element = arrayElement<T>(sp[-4], sp[-3], (code1), (code1));                          \
-    if (element == nullptr) goto exception;                                                  \
+    if (element == nullptr) ARRAY_FAULT(sp[-4], (code1), (code1));                           \
     std::memcpy(element, sp - 2, 8);                                                         \
     sp -= 4;                                                                                 \
     NEXT(1);                                                                                 \
   } while (0)
+
+// GCC reaches each further label of a handler shared by several opcodes
+// through a jump of its own, so the short hot handlers are expanded once
+// per opcode. FOR_LOCALS expands one for each of the four _0 ... _3 forms
+// of a run: HANDLER(label, local, length).
+#define FOR_LOCALS(HANDLER, before, after) \
+  HANDLER(before##0##after, 0, 1)          \
+  HANDLER(before##1##after, 1, 1)          \
+  HANDLER(before##2##after, 2, 1)          \
+  HANDLER(before##3##after, 3, 1)
+#define PUSH_WORD(label, value) \
+  label:                        \
+  *sp++ = (value);              \
+  NEXT(1);
+#define PUSH_PAIR(label, write, value) \
+  label:                               \
+  write(sp, (value));                  \
+  sp += 2;                             \
+  NEXT(1);
+#define LOAD_WORD(label, local, length) \
+  label:                                \
+  *sp++ = lv[local];                    \
+  NEXT(length);
+#define LOAD_PAIR(label, local, length) \
+  label:                                \
+  copyWords2(sp, lv + (local));         \
+  sp += 2;                              \
+  NEXT(length);
+#define STORE_WORD(label, local, length) \
+  label:                                 \
+  lv[local] = *--sp;                     \
+  NEXT(length);
+#define STORE_PAIR(label, local, length) \
+  label:                                 \
+  sp -= 2;                               \
+  copyWords2(lv + (local), sp);          \
+  NEXT(length);
+// Superinstructions: the local of the first load is in the opcode, the
+// second load is the next byte (one of the one-byte one-word loads, which
+// come in runs of four from iload_0 on, one run per type: the local is the
+// opcode's place in its run).
+  static_assert(kOp_aload_3 - kOp_iload_0 == 19);
+#define LOAD_LOAD(label, local, length)   \
+  label:                                  \
+  sp[0] = lv[local];                      \
+  sp[1] = lv[(pc[1] - kOp_iload_0) & 3];  \
+  sp += 2;                                \
+  NEXT(2);
+#define LOAD_LOAD_IALOAD(label, local, length)                                                              \
+  label: {                                                                                                  \
+    int32_t* element = arrayElement<int32_t>(lv[local], lv[(pc[1] - kOp_iload_0) & 3], kTypeInt, kTypeInt); \
+    if (element == nullptr) {                                                                               \
+      /* The iaload raised, with both loads done. */                                                        \
+      sp[0] = lv[local];                                                                                    \
+      sp[1] = lv[(pc[1] - kOp_iload_0) & 3];                                                                \
+      sp += 2;                                                                                              \
+      pc += 2;                                                                                              \
+      ARRAY_FAULT(sp[-2], kTypeInt, kTypeInt);                                                              \
+    }                                                                                                       \
+    *sp++ = static_cast<uint32_t>(*element);                                                                \
+    NEXT(3);                                                                                                \
+  }
+// unordered: what a comparison with NaN pushes.
+#define COMPARE_FLOATS(label, unordered)                                                                   \
+  label:                                                                                                   \
+  sp[-2] = static_cast<uint32_t>(compareFloats(wordToFloat(sp[-2]), wordToFloat(sp[-1]), (unordered))); \
+  --sp;                                                                                                    \
+  NEXT(1);
+#define COMPARE_DOUBLES(label, unordered)                                                             \
+  label:                                                                                              \
+  sp[-4] = static_cast<uint32_t>(compareFloats(readDouble(sp - 4), readDouble(sp - 2), (unordered))); \
+  sp -= 3;                                                                                            \
+  NEXT(1);
+#define COMPARE_BRANCH(label, condition) \
+  label:                                 \
+  sp -= 2;                               \
+  BRANCH_IF(condition);
 
   switch (action) {
     case ResumeAction::kContinue:
@@ -1302,33 +1386,21 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 
 op_nop:
   NEXT(1);
-op_aconst_null:
-op_iconst_0:
-op_fconst_0:
-  *sp++ = 0;
-  NEXT(1);
-op_iconst_m1:
-op_iconst_1:
-op_iconst_2:
-op_iconst_3:
-op_iconst_4:
-op_iconst_5:
-  *sp++ = static_cast<uint32_t>(*pc - kOp_iconst_0);
-  NEXT(1);
-op_lconst_0:
-op_lconst_1:
-  writeLong(sp, *pc - kOp_lconst_0);
-  sp += 2;
-  NEXT(1);
-op_fconst_1:
-op_fconst_2:
-  *sp++ = floatToWord(static_cast<float>(*pc - kOp_fconst_0));
-  NEXT(1);
-op_dconst_0:
-op_dconst_1:
-  writeDouble(sp, *pc - kOp_dconst_0);
-  sp += 2;
-  NEXT(1);
+  PUSH_WORD(op_aconst_null, 0)
+  PUSH_WORD(op_iconst_m1, static_cast<uint32_t>(-1))
+  PUSH_WORD(op_iconst_0, 0)
+  PUSH_WORD(op_iconst_1, 1)
+  PUSH_WORD(op_iconst_2, 2)
+  PUSH_WORD(op_iconst_3, 3)
+  PUSH_WORD(op_iconst_4, 4)
+  PUSH_WORD(op_iconst_5, 5)
+  PUSH_WORD(op_fconst_0, floatToWord(0.0f))
+  PUSH_WORD(op_fconst_1, floatToWord(1.0f))
+  PUSH_WORD(op_fconst_2, floatToWord(2.0f))
+  PUSH_PAIR(op_lconst_0, writeLong, 0)
+  PUSH_PAIR(op_lconst_1, writeLong, 1)
+  PUSH_PAIR(op_dconst_0, writeDouble, 0.0)
+  PUSH_PAIR(op_dconst_1, writeDouble, 1.0)
 op_bipush:
   *sp++ = static_cast<uint32_t>(static_cast<int8_t>(pc[1]));
   NEXT(2);
@@ -1372,75 +1444,24 @@ op_ldc2_w_quick:
   sp += 2;
   NEXT(3);
 
-op_iload:
-op_fload:
-op_aload:
-  *sp++ = lv[pc[1]];
-  NEXT(2);
-op_lload:
-op_dload:
-  copyWords2(sp, lv + pc[1]);
-  sp += 2;
-  NEXT(2);
-// The _0 ... _3 forms come in runs of four from iload_0 (and istore_0)
-// on, one run per type: the local is the opcode's place in its run.
-static_assert(kOp_aload_3 - kOp_iload_0 == 19 && kOp_astore_3 - kOp_istore_0 == 19);
-op_iload_0:
-op_iload_1:
-op_iload_2:
-op_iload_3:
-op_fload_0:
-op_fload_1:
-op_fload_2:
-op_fload_3:
-op_aload_0:
-op_aload_1:
-op_aload_2:
-op_aload_3:
-  *sp++ = lv[(*pc - kOp_iload_0) & 3];
-  NEXT(1);
-op_lload_0:
-op_lload_1:
-op_lload_2:
-op_lload_3:
-op_dload_0:
-op_dload_1:
-op_dload_2:
-op_dload_3:
-  copyWords2(sp, lv + ((*pc - kOp_iload_0) & 3));
-  sp += 2;
-  NEXT(1);
+  LOAD_WORD(op_iload, pc[1], 2)
+  LOAD_WORD(op_fload, pc[1], 2)
+  LOAD_WORD(op_aload, pc[1], 2)
+  LOAD_PAIR(op_lload, pc[1], 2)
+  LOAD_PAIR(op_dload, pc[1], 2)
+  FOR_LOCALS(LOAD_WORD, op_iload_, )
+  FOR_LOCALS(LOAD_WORD, op_fload_, )
+  FOR_LOCALS(LOAD_WORD, op_aload_, )
+  FOR_LOCALS(LOAD_PAIR, op_lload_, )
+  FOR_LOCALS(LOAD_PAIR, op_dload_, )
 
 op_iaload:
   ARRAY_LOAD(int32_t, kTypeInt, kTypeInt);
 
 // Superinstructions: the local of the first load is in the opcode, the
 // second load is the next byte (one of the one-byte one-word loads).
-op_load0_load:
-op_load1_load:
-op_load2_load:
-op_load3_load:
-  sp[0] = lv[*pc - kOp_load0_load];
-  sp[1] = lv[(pc[1] - kOp_iload_0) & 3];
-  sp += 2;
-  NEXT(2);
-op_load0_load_iaload:
-op_load1_load_iaload:
-op_load2_load_iaload:
-op_load3_load_iaload: {
-  int32_t* element = arrayElement<int32_t>(lv[*pc - kOp_load0_load_iaload], lv[(pc[1] - kOp_iload_0) & 3], kTypeInt,
-                                           kTypeInt);
-  if (element == nullptr) {
-    // The iaload raised, with both loads done.
-    sp[0] = lv[*pc - kOp_load0_load_iaload];
-    sp[1] = lv[(pc[1] - kOp_iload_0) & 3];
-    sp += 2;
-    pc += 2;
-    goto exception;
-  }
-  *sp++ = static_cast<uint32_t>(*element);
-  NEXT(3);
-}
+  FOR_LOCALS(LOAD_LOAD, op_load, _load)
+  FOR_LOCALS(LOAD_LOAD_IALOAD, op_load, _load_iaload)
 op_aload0_getfield: {
   // The getfield's fast path; until it is quickened, and whenever that does
   // not apply, aload_0 alone.
@@ -1475,41 +1496,16 @@ op_laload:
 op_daload:
   ARRAY_LOAD2(double, kTypeDouble);
 
-op_istore:
-op_fstore:
-op_astore:
-  lv[pc[1]] = *--sp;
-  NEXT(2);
-op_lstore:
-op_dstore:
-  sp -= 2;
-  copyWords2(lv + pc[1], sp);
-  NEXT(2);
-op_istore_0:
-op_istore_1:
-op_istore_2:
-op_istore_3:
-op_fstore_0:
-op_fstore_1:
-op_fstore_2:
-op_fstore_3:
-op_astore_0:
-op_astore_1:
-op_astore_2:
-op_astore_3:
-  lv[(*pc - kOp_istore_0) & 3] = *--sp;
-  NEXT(1);
-op_lstore_0:
-op_lstore_1:
-op_lstore_2:
-op_lstore_3:
-op_dstore_0:
-op_dstore_1:
-op_dstore_2:
-op_dstore_3:
-  sp -= 2;
-  copyWords2(lv + ((*pc - kOp_istore_0) & 3), sp);
-  NEXT(1);
+  STORE_WORD(op_istore, pc[1], 2)
+  STORE_WORD(op_fstore, pc[1], 2)
+  STORE_WORD(op_astore, pc[1], 2)
+  STORE_PAIR(op_lstore, pc[1], 2)
+  STORE_PAIR(op_dstore, pc[1], 2)
+  FOR_LOCALS(STORE_WORD, op_istore_, )
+  FOR_LOCALS(STORE_WORD, op_fstore_, )
+  FOR_LOCALS(STORE_WORD, op_astore_, )
+  FOR_LOCALS(STORE_PAIR, op_lstore_, )
+  FOR_LOCALS(STORE_PAIR, op_dstore_, )
 
 op_iastore:
   ARRAY_STORE(uint32_t, kTypeInt, kTypeInt);
@@ -1527,7 +1523,7 @@ op_dastore:
   ARRAY_STORE2(double, kTypeDouble);
 op_aastore: {
   uint32_t* element = arrayElement<uint32_t>(sp[-3], sp[-2], kTypeObject, kTypeArray);
-  if (element == nullptr) goto exception;
+  if (element == nullptr) ARRAY_FAULT(sp[-3], kTypeObject, kTypeArray);
   uint32_t value = sp[-1];
   if (value != 0) {
     if (!isLiveHandle(value)) RAISE(kIncompatibleClassChangeError, kNoMessage);
@@ -1741,17 +1737,10 @@ op_lcmp: {
   sp[-1] = static_cast<uint32_t>(a > b ? 1 : a < b ? -1 : 0);
   NEXT(1);
 }
-op_fcmpl:
-op_fcmpg:
-  sp[-2] = static_cast<uint32_t>(
-      compareFloats(wordToFloat(sp[-2]), wordToFloat(sp[-1]), *pc == kOp_fcmpl ? -1 : 1));
-  --sp;
-  NEXT(1);
-op_dcmpl:
-op_dcmpg:
-  sp[-4] = static_cast<uint32_t>(compareFloats(readDouble(sp - 4), readDouble(sp - 2), *pc == kOp_dcmpl ? -1 : 1));
-  sp -= 3;
-  NEXT(1);
+  COMPARE_FLOATS(op_fcmpl, -1)
+  COMPARE_FLOATS(op_fcmpg, 1)
+  COMPARE_DOUBLES(op_dcmpl, -1)
+  COMPARE_DOUBLES(op_dcmpg, 1)
 
 op_ifeq:
   BRANCH_IF(*--sp == 0);
@@ -1765,26 +1754,14 @@ op_ifgt:
   BRANCH_IF(static_cast<int32_t>(*--sp) > 0);
 op_ifle:
   BRANCH_IF(static_cast<int32_t>(*--sp) <= 0);
-op_if_icmpeq:
-op_if_acmpeq:
-  sp -= 2;
-  BRANCH_IF(sp[0] == sp[1]);
-op_if_icmpne:
-op_if_acmpne:
-  sp -= 2;
-  BRANCH_IF(sp[0] != sp[1]);
-op_if_icmplt:
-  sp -= 2;
-  BRANCH_IF(static_cast<int32_t>(sp[0]) < static_cast<int32_t>(sp[1]));
-op_if_icmpge:
-  sp -= 2;
-  BRANCH_IF(static_cast<int32_t>(sp[0]) >= static_cast<int32_t>(sp[1]));
-op_if_icmpgt:
-  sp -= 2;
-  BRANCH_IF(static_cast<int32_t>(sp[0]) > static_cast<int32_t>(sp[1]));
-op_if_icmple:
-  sp -= 2;
-  BRANCH_IF(static_cast<int32_t>(sp[0]) <= static_cast<int32_t>(sp[1]));
+  COMPARE_BRANCH(op_if_icmpeq, sp[0] == sp[1])
+  COMPARE_BRANCH(op_if_acmpeq, sp[0] == sp[1])
+  COMPARE_BRANCH(op_if_icmpne, sp[0] != sp[1])
+  COMPARE_BRANCH(op_if_acmpne, sp[0] != sp[1])
+  COMPARE_BRANCH(op_if_icmplt, static_cast<int32_t>(sp[0]) < static_cast<int32_t>(sp[1]))
+  COMPARE_BRANCH(op_if_icmpge, static_cast<int32_t>(sp[0]) >= static_cast<int32_t>(sp[1]))
+  COMPARE_BRANCH(op_if_icmpgt, static_cast<int32_t>(sp[0]) > static_cast<int32_t>(sp[1]))
+  COMPARE_BRANCH(op_if_icmple, static_cast<int32_t>(sp[0]) <= static_cast<int32_t>(sp[1]))
 op_ifnull:
   BRANCH_IF(*--sp == 0);
 op_ifnonnull:
@@ -2062,7 +2039,7 @@ invoke_target: {
   if (isMarkerNative(callee)) goto invoke_marker;
   if (isInPlaceNative(callee, calleeWords)) {
     // One word in, one word out, no frame: the argument word becomes the
-    // result.
+    // result. The call is a yield point as any native's.
     SPILL();
     state.currentMethod = callee;
     state.currentClass = callee->owner;
@@ -2070,7 +2047,9 @@ invoke_target: {
     RELOAD();
     CHECK_PENDING();
     sp[-1] = value;
-    NEXT(3);
+    pc += 3;
+    YIELD_POINT(pc - 3, callee);
+    DISPATCH();
   }
   goto invoke_native;
 }
@@ -2434,6 +2413,7 @@ exception: {
 #undef DISPATCH
 #undef NEXT
 #undef RAISE
+#undef ARRAY_FAULT
 #undef CHECK_PENDING
 #undef YIELD_POINT
 #undef STEP

@@ -62,20 +62,14 @@
 
 #include "vm/class_library.h"
 #include "vm/class_record.h"
+#include "vm/exception_names.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {
 
 struct VmThread;
 
-inline constexpr ByteView kArithmeticException = classlib::name("java/lang/ArithmeticException");
 inline constexpr ByteView kDivisionByZeroMessage = classlib::name("/ by zero");
-inline constexpr ByteView kArrayStoreException = classlib::name("java/lang/ArrayStoreException");
-inline constexpr ByteView kClassCastException = classlib::name("java/lang/ClassCastException");
-inline constexpr ByteView kInstantiationError = classlib::name("java/lang/InstantiationError");
-inline constexpr ByteView kStackOverflowError = classlib::name("java/lang/StackOverflowError");
-inline constexpr ByteView kNoSuchMethodError = classlib::name("java/lang/NoSuchMethodError");
-inline constexpr ByteView kAbstractMethodError = classlib::name("java/lang/AbstractMethodError");
 inline constexpr ByteView kMonitorExitFaultMessage = classlib::name("Monitor Exit Fault");
 
 // The word stack's size limit and its steps of growth, in bytes, and the

@@ -1,6 +1,7 @@
 #include "vm/linker.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +180,7 @@ bool slotAt(ClassRecord* record, int32_t index, MethodSlot& slot) {
 // descriptor ending with ')' matches the candidate's up to its last ')'.
 bool methodMatches(const MethodSlot& slot, ByteView name, ByteView descriptor) {
   const MethodRecord& method = *slot.method();
+  assert(method.memberHash == memberHash(slot.owner->utf8At(method.nameIndex), slot.owner->utf8At(method.descriptorIndex)));
   if (!sameText(slot.owner->utf8At(method.nameIndex), name)) return false;
   ByteView candidate = slot.owner->utf8At(method.descriptorIndex);
   if (descriptor.length > 0 && descriptor.text[descriptor.length - 1] == ')') {
@@ -334,9 +336,7 @@ bool overrides(const ClassRecord* record, const MethodSlot& inherited, ByteView 
   return methodMatches(inherited, name, descriptor) && (!packagePrivate || samePackage(record, inherited.owner));
 }
 
-uint32_t overrideBucket(ByteView name, ByteView descriptor) {
-  return (hashName(name.text, name.length) + hashName(descriptor.text, descriptor.length)) % kOverrideBuckets;
-}
+uint32_t overrideBucket(const MethodRecord& method) { return method.memberHash % kOverrideBuckets; }
 
 // Finds the inherited entries quickly: each bucket keeps entry + 1 of the
 // last entry hashed to it.
@@ -347,21 +347,23 @@ struct OverrideIndex {
     for (uint32_t e = 0; e < record->inheritedVirtualCount; ++e) {
       MethodSlot slot;
       if (!slotAt(record, static_cast<int32_t>(e), slot)) continue;
-      const MethodRecord& method = *slot.method();
-      buckets[overrideBucket(slot.owner->utf8At(method.nameIndex), slot.owner->utf8At(method.descriptorIndex))] =
-          static_cast<uint16_t>(e + 1);
+      buckets[overrideBucket(*slot.method())] = static_cast<uint16_t>(e + 1);
     }
   }
 
-  // The inherited entry that a method of that name and descriptor
-  // overrides, or -1.
-  int32_t overridden(ClassRecord* record, ByteView name, ByteView descriptor) const {
-    uint16_t hint = buckets[overrideBucket(name, descriptor)];
+  // The inherited entry that the class's own method overrides, or -1.
+  int32_t overridden(ClassRecord* record, const MethodRecord& method) const {
+    uint16_t hint = buckets[overrideBucket(method)];
     if (hint == 0) return -1;
+    ByteView name = record->utf8At(method.nameIndex);
+    ByteView descriptor = record->utf8At(method.descriptorIndex);
     MethodSlot slot;
     if (slotAt(record, hint - 1, slot) && overrides(record, slot, name, descriptor)) return hint - 1;
     for (int32_t e = 0; e < record->inheritedVirtualCount; ++e) {
-      if (slotAt(record, e, slot) && overrides(record, slot, name, descriptor)) return e;
+      if (slotAt(record, e, slot) && slot.method()->memberHash == method.memberHash &&
+          overrides(record, slot, name, descriptor)) {
+        return e;
+      }
     }
     return -1;
   }
@@ -396,7 +398,7 @@ bool placeOverridingMethods(ClassRecord* record) {
   uint32_t end = record->ownVirtualCount;
   for (uint32_t i = 0; i < end;) {
     const MethodRecord& method = record->methods[i];
-    int32_t entry = index.overridden(record, record->utf8At(method.nameIndex), record->utf8At(method.descriptorIndex));
+    int32_t entry = index.overridden(record, method);
     if (entry < 0) {
       ++i;
       continue;
@@ -747,9 +749,16 @@ int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor,
   // by a method of the same name: the class's own (or a nearer class's)
   // comes first, the hidden one only when nothing else matches.
   int32_t hidden = -1;
+  // A whole descriptor has a hash to compare first; one cut after its ')'
+  // matches by text alone.
+  bool whole = descriptor.length == 0 || descriptor.text[descriptor.length - 1] != ')';
+  uint32_t hash = whole ? memberHash(name, descriptor) : 0;
   for (int32_t index = from; index < to; ++index) {
     MethodSlot slot;
-    if (!slotAt(record, index, slot) || !methodMatches(slot, name, descriptor)) continue;
+    if (!slotAt(record, index, slot) || (whole && slot.method()->memberHash != hash) ||
+        !methodMatches(slot, name, descriptor)) {
+      continue;
+    }
     if (index >= inherited || overrides(record, slot, name, descriptor)) return index;
     if (hidden < 0) hidden = index;
   }

@@ -48,10 +48,9 @@
 #include <cstdint>
 
 #include "vm/class_record.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
-
-inline constexpr ByteView kNoSuchFieldError = classlib::name("java/lang/NoSuchFieldError");
 
 // The method index of a virtual-table entry has 10 bits: a class's
 // inherited entries and own methods together may not exceed this.

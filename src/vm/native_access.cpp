@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_binding.h"
@@ -15,10 +16,6 @@
 namespace ixo {
 
 namespace {
-
-// Kept here, not in the header: the interpreter raises the same classes
-// under the same names.
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 
 // The body of a live array, else null.
 uint32_t* arrayBody(uint32_t handle) {

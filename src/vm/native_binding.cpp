@@ -135,8 +135,10 @@ void installNativeBinding(NativeMethodTable table) {
 
 NativeFunction findNativeByHash(const ClassRecord* record, const MethodRecord* method) {
   ByteView descriptor = record->utf8At(method->descriptorIndex);
-  const NativeMethodEntry* entry =
-      nativeBinding().table.find(nativeKey(record->name(), record->utf8At(method->nameIndex), descriptor));
+  ByteView className = record->name();
+  uint32_t key = (hashName(className.text, className.length) << 16) | (method->memberHash & 0xffff);
+  assert(key == nativeKey(className, record->utf8At(method->nameIndex), descriptor));
+  const NativeMethodEntry* entry = nativeBinding().table.find(key);
   bool isStatic = (method->accessFlags & kAccStatic) != 0;
   return entry != nullptr && entry->serves(descriptor, isStatic) ? entry->function : nullptr;
 }

@@ -45,10 +45,9 @@
 #include "platform/string.h"
 #include "vm/class_library.h"
 #include "vm/class_record.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
-
-inline constexpr ByteView kUnsatisfiedLinkError = classlib::name("java/lang/UnsatisfiedLinkError");
 
 // The key of a native method (the formula above). The build-time key tool
 // uses this same function.

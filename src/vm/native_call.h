@@ -40,11 +40,11 @@
 #include "platform/task.h"
 #include "platform/thread.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {
 
-inline constexpr ByteView kIOException = classlib::name("java/io/IOException");
 inline constexpr ByteView kNoReturnValueMessage = classlib::name("NativeCallThread::No return value set.");
 inline constexpr ByteView kUnimplementedExecuteMessage = classlib::name("Unimplemented NativeCallHandler::execute()");
 inline constexpr ByteView kExecuteMustCompleteMessage =

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vm/class_objects.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/method_caller.h"
@@ -19,8 +20,6 @@
 namespace ixo {
 
 namespace {
-
-inline constexpr ByteView kIncompatibleClassChangeError = classlib::name("java/lang/IncompatibleClassChangeError");
 
 // Free hold nodes; guarded by the scheduler lock.
 struct HoldNodes {

@@ -14,10 +14,9 @@
 
 #include "platform/string.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
-
-inline constexpr ByteView kVirtualMachineError = classlib::name("java/lang/VirtualMachineError");
 
 // A plain record (no destructor), so the heap state that holds it can be
 // saved and put back whole; release() frees its block.

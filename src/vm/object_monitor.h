@@ -20,13 +20,11 @@
 
 #include "platform/lock.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {
 
-inline constexpr ByteView kIllegalMonitorStateException = classlib::name("java/lang/IllegalMonitorStateException");
-inline constexpr ByteView kInterruptedException = classlib::name("java/lang/InterruptedException");
-inline constexpr ByteView kInvalidThreadException = classlib::name("ixo/sys/InvalidThreadException");
 inline constexpr ByteView kNoMonitorMessage = classlib::name("No monitor for object");
 
 struct ObjectMonitor {

@@ -77,6 +77,8 @@ enum class PeerKind : uint8_t {
   // icon (a TrayIconHandle).
   kIcons,
   kTrayIcon,
+  // A print job of the class library's print class.
+  kPrintJob,
 };
 
 class PeerTable {

@@ -15,6 +15,7 @@
 
 #include "platform/string.h"
 #include "vm/class_library.h"
+#include "vm/exception_names.h"
 
 namespace ixo {
 
@@ -38,10 +39,6 @@ bool carriesThrowableFields(const ClassRecord* record);
 // not a live instance of a class that carries the fields. Valid until the
 // next allocation.
 uint32_t* throwableField(uint32_t throwable, uint32_t field);
-
-// Exceptions that both the interpreter and the natives raise.
-inline constexpr ByteView kNullPointerException = classlib::name("java/lang/NullPointerException");
-inline constexpr ByteView kArrayIndexOutOfBoundsException = classlib::name("java/lang/ArrayIndexOutOfBoundsException");
 
 // Raises the exception class (an internal name) with the message, for the
 // system loader. The class is looked up first: when it cannot be found, its

@@ -138,6 +138,7 @@ constexpr HookEntry kFreeHooks[] = {
     {classlib::name("ixo/fx/gui/NativeWindow_ddddee"), dropNativePeer},
     {classlib::name("ixo/fx/gui/Icons"), dropNativePeer},
     {classlib::name("ixo/fx/gui/TrayIcon"), dropNativePeer},
+    {classlib::name("ixo/fx/print/PrintJob_h"), dropNativePeer},
 };
 
 uint32_t referenceOp(uint32_t object, uint32_t code) {

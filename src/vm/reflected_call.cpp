@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "vm/bootstrap.h"
+#include "vm/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"
@@ -16,7 +17,6 @@ namespace ixo {
 
 namespace {
 
-constexpr ByteView kIllegalArgumentException = classlib::name("java/lang/IllegalArgumentException");
 constexpr ByteView kWrongArgumentCountMessage = classlib::name("wrong number of arguments");
 
 // Fields of an ixo/sys/Wrapper (vm/native_access.h).

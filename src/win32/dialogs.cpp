@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "win32/gui/backend.h"
 #include "win32/service_seams.h"
 #include "win32/unicode.h"
 
@@ -42,7 +43,10 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 BOOL MessageBeep(UINT type) {
   win32::ServiceSeams& seams = win32::serviceSeams();
-  std::lock_guard<std::mutex> guard(seams.messageBoxLock);
-  if (seams.recordMessageBoxes) seams.beeps.push_back(type);
+  {
+    std::lock_guard<std::mutex> guard(seams.messageBoxLock);
+    if (seams.recordMessageBoxes) seams.beeps.push_back(type);
+  }
+  win32::gui::backend().bell();
   return TRUE;
 }

@@ -57,7 +57,7 @@ struct SystemLibrary {
   const char* name;
   const char* setting;
 };
-constexpr SystemLibrary systemLibraries[] = {{"MAPI32.DLL", "IXO_MAIL_OUTBOX"}};
+constexpr SystemLibrary systemLibraries[] = {{"MAPI32.DLL", "IXO_MAIL_OUTBOX"}, {"winspool.drv", "IXO_PRINTERS"}};
 
 const SystemLibrary* findSystemLibrary(const std::string& name) {
   for (const SystemLibrary& library : systemLibraries) {

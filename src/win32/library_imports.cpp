@@ -23,6 +23,7 @@
 #define IXO_LIB_CAIRO 2
 #define IXO_LIB_FREETYPE 3
 #define IXO_LIB_FONTCONFIG 4
+#define IXO_LIB_JPEG 5
 
 // Every late-bound function: X(library, function). A function the stand-in
 // starts to call in one of these libraries is added here; the link of the
@@ -81,6 +82,7 @@
   X(IXO_LIB_CAIRO, cairo_create) \
   X(IXO_LIB_CAIRO, cairo_destroy) \
   X(IXO_LIB_CAIRO, cairo_fill) \
+  X(IXO_LIB_CAIRO, cairo_get_source) \
   X(IXO_LIB_CAIRO, cairo_image_surface_create) \
   X(IXO_LIB_CAIRO, cairo_image_surface_get_data) \
   X(IXO_LIB_CAIRO, cairo_image_surface_get_stride) \
@@ -88,6 +90,9 @@
   X(IXO_LIB_CAIRO, cairo_matrix_init) \
   X(IXO_LIB_CAIRO, cairo_move_to) \
   X(IXO_LIB_CAIRO, cairo_new_sub_path) \
+  X(IXO_LIB_CAIRO, cairo_paint) \
+  X(IXO_LIB_CAIRO, cairo_pattern_set_filter) \
+  X(IXO_LIB_CAIRO, cairo_pdf_surface_create_for_stream) \
   X(IXO_LIB_CAIRO, cairo_rectangle) \
   X(IXO_LIB_CAIRO, cairo_restore) \
   X(IXO_LIB_CAIRO, cairo_save) \
@@ -99,9 +104,13 @@
   X(IXO_LIB_CAIRO, cairo_set_line_join) \
   X(IXO_LIB_CAIRO, cairo_set_line_width) \
   X(IXO_LIB_CAIRO, cairo_set_miter_limit) \
+  X(IXO_LIB_CAIRO, cairo_set_source_surface) \
+  X(IXO_LIB_CAIRO, cairo_show_page) \
   X(IXO_LIB_CAIRO, cairo_stroke) \
   X(IXO_LIB_CAIRO, cairo_surface_destroy) \
+  X(IXO_LIB_CAIRO, cairo_surface_finish) \
   X(IXO_LIB_CAIRO, cairo_surface_flush) \
+  X(IXO_LIB_CAIRO, cairo_surface_mark_dirty) \
   X(IXO_LIB_CAIRO, cairo_surface_status) \
   X(IXO_LIB_CAIRO, cairo_transform) \
   X(IXO_LIB_CAIRO, cairo_translate) \
@@ -125,7 +134,15 @@
   X(IXO_LIB_FONTCONFIG, FcPatternCreate) \
   X(IXO_LIB_FONTCONFIG, FcPatternDestroy) \
   X(IXO_LIB_FONTCONFIG, FcPatternGetInteger) \
-  X(IXO_LIB_FONTCONFIG, FcPatternGetString)
+  X(IXO_LIB_FONTCONFIG, FcPatternGetString) \
+  X(IXO_LIB_JPEG, jpeg_CreateDecompress) \
+  X(IXO_LIB_JPEG, jpeg_abort_decompress) \
+  X(IXO_LIB_JPEG, jpeg_destroy_decompress) \
+  X(IXO_LIB_JPEG, jpeg_read_header) \
+  X(IXO_LIB_JPEG, jpeg_read_scanlines) \
+  X(IXO_LIB_JPEG, jpeg_resync_to_restart) \
+  X(IXO_LIB_JPEG, jpeg_start_decompress) \
+  X(IXO_LIB_JPEG, jpeg_std_error)
 
 // The stub of one function (its record, its name, its code). The record is
 // { resolved address or 0, name, library }; the stub jumps through the
@@ -169,7 +186,7 @@ struct ImportRecord {
   uint64_t library;
 };
 
-constexpr std::array<const char*, 5> kLibraryFiles = {
+constexpr std::array<const char*, 6> kLibraryFiles = {
     "libsqlite3.so.0",
     // The i18n library depends on the common one, so a lookup through its
     // handle finds the functions of both.
@@ -177,6 +194,7 @@ constexpr std::array<const char*, 5> kLibraryFiles = {
     "libcairo.so.2",
     "libfreetype.so.6",
     "libfontconfig.so.1",
+    "libjpeg.so.62",
 };
 
 // The handles of the libraries opened so far.

@@ -1,6 +1,6 @@
 // The functions the stand-in calls in system libraries that most programs
 // never need (the registry's SQLite, the locale services' ICU, the drawing
-// code's cairo, FreeType and fontconfig). Those libraries are not linked:
+// code's cairo, FreeType and fontconfig, the JPEG decoder's libjpeg). Those libraries are not linked:
 // each function is a small stub of its own name that, on its first call,
 // opens the library (dlopen) and looks the function up (dlsym), and from
 // then on jumps straight to it. A program that never draws, reads the
@@ -18,7 +18,7 @@
 namespace win32 {
 
 // The late-loaded libraries; each is opened once, by its file name.
-enum class ImportLibrary : int { kSqlite = 0, kIcu = 1, kCairo = 2, kFreeType = 3, kFontconfig = 4 };
+enum class ImportLibrary : int { kSqlite = 0, kIcu = 1, kCairo = 2, kFreeType = 3, kFontconfig = 4, kJpeg = 5 };
 
 struct ImportedFunction {
   ImportLibrary library;

@@ -1,4 +1,4 @@
-// Test switches of the stand-in's memory and dialog services. All are off
+// Test switches of the stand-in's memory, dialog and printer services. All are off
 // unless a test turns them on; production code never sets them.
 #pragma once
 #include <atomic>
@@ -31,6 +31,10 @@ struct ServiceSeams {
   std::vector<RecordedMessageBox> messageBoxes;
   // The types of the beeps made while recording message boxes.
   std::vector<UINT> beeps;
+
+  // DocumentPropertiesW answers -1, as a printer driver that cannot
+  // describe its device does.
+  std::atomic<bool> printerDriverFails{false};
 };
 
 ServiceSeams& serviceSeams();

@@ -6,25 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/global_block.h"
 #include "win32/clipboard.h"
 #include "win32/gdi/gdi.h"
 
 namespace ixo {
 namespace {
-
-HGLOBAL blockWith(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
-
-std::vector<uint8_t> bytesOf(HANDLE block) {
-  std::vector<uint8_t> bytes(GlobalSize(block));
-  std::memcpy(bytes.data(), GlobalLock(block), bytes.size());
-  GlobalUnlock(block);
-  return bytes;
-}
 
 std::vector<uint32_t> pixelsOf(NativeImage* image) {
   if (image == nullptr) return {};
@@ -57,20 +44,6 @@ class ClipboardTest : public ::testing::Test {
     win32::resetClipboard();
   }
 
-  BITMAPV5HEADER argbHeader(int32_t width, int32_t height) {
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof header;
-    header.bV5Width = width;
-    header.bV5Height = height;
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0xFF0000;
-    header.bV5GreenMask = 0xFF00;
-    header.bV5BlueMask = 0xFF;
-    header.bV5AlphaMask = 0xFF000000;
-    return header;
-  }
   void putDibV5(const BITMAPV5HEADER& header, std::vector<uint32_t> pixels) {
     std::vector<uint8_t> block(sizeof header + 4 * pixels.size());
     std::memcpy(block.data(), &header, sizeof header);
@@ -135,10 +108,10 @@ TEST_F(ClipboardTest, SetImageRefusesSizesItsPixelsDoNotCover) {
 // A DIBV5 other than a top-down 32-bit ARGB one, or one whose pixels do not
 // fit its block, is read through its packed-DIB form and that form's checks.
 TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {
-  putDibV5(argbHeader(1, 2), {0x00000001, 0x00000002});  // bottom-up
+  putDibV5(argbDibV5Header(1, 2), {0x00000001, 0x00000002});  // bottom-up
   EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF000002, 0xFF000001}));
 
-  BITMAPV5HEADER swapped = argbHeader(1, -1);
+  BITMAPV5HEADER swapped = argbDibV5Header(1, -1);
   swapped.bV5RedMask = 0xFF;
   swapped.bV5BlueMask = 0xFF0000;
   clipboard->empty();
@@ -146,7 +119,7 @@ TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {
   EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF332211}));
 
   clipboard->empty();
-  putDibV5(argbHeader(2, -2), {1, 2, 3});  // a pixel short
+  putDibV5(argbDibV5Header(2, -2), {1, 2, 3});  // a pixel short
   EXPECT_EQ(clipboard->getImage(), nullptr);
 }
 

@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "pixel_test_surface.h"
+#include "tests/win32/gui/icon_view.h"
 #include "win32/gui/gui.h"
 
 namespace ixo {
 namespace {
 
 using pixeltest::WordSurface;
-
-win32::gui::IconView viewOf(HICON icon) {
-  win32::gui::IconView view;
-  EXPECT_TRUE(win32::gui::readIcon(icon, view));
-  return view;
-}
 
 TEST(Icons, AnImageBecomesAnIconWithItsPixelsAndHotSpot) {
   struct Case {

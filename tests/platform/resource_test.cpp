@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../win32/directory_image.h"
+#include "../win32/gui/icon_file.h"
 #include "../win32/scratch_directory.h"
 #include "win32/process_env.h"
 #include "win32/seams.h"
@@ -259,6 +260,13 @@ TEST_F(ResourceProbe, ModuleResourcesComeFirstThenAppendedBlocksFromTheEnd) {
             "TEXT/module-only: 1\nmodule from the module\n"
             "text/missing: 0\n");
   EXPECT_EQ(run(copyWith(""), "text both"), "text/both: 1\nmodule module\n");
+}
+
+TEST_F(ResourceProbe, TheModuleIconComesFromTheAppendedResources) {
+  size_t size = std::filesystem::file_size(std::string(IXO_BUILD_DIR) + "/resource_probe");
+  std::string icons = icon_file::iconFile({{32, 0xFF00FF00}, {16, 0xFF0000FF}});
+  EXPECT_EQ(run(copyWith(appendedBlock(directoryImage({{"ICON/1", icons}}), size)), "--icon"), "icon 16 ff0000ff\n");
+  EXPECT_EQ(run(copyWith(""), "--icon"), "no icon\n");
 }
 
 // Resource objects

@@ -32,6 +32,9 @@ TEST(HashNameTest, LengthPlus64TimesTheSignedByteSum) {
            {"ixo/sys/Vm", 0xF40A},
            // Bytes above 0x7f count as negative and lower the hash.
            {"\xC3\xA9", 0xFFFFDB02},
+           // Longer texts go eight bytes at a time, with a tail.
+           {"java/lang/StringBuilder", 0x23817},
+           {"(Ljava/lang/\xC3\xA9t\xC3\xA9;\xFF\x80)V", 0xE6D6},
        }) {
     EXPECT_EQ(hashName(c.name.data(), static_cast<int32_t>(c.name.size())), c.hash) << c.name;
   }

@@ -15,6 +15,7 @@
 #include "machine_fixture.h"
 #include "natives/thread_natives.h"
 #include "platform/thread.h"
+#include "vm/bootstrap.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_binding.h"
@@ -65,6 +66,9 @@ std::vector<std::pair<std::string, std::string>> javaSources() {
        "    for (;;) { tick(); try { sleep_aaaZg(0, 0, null); } catch (InterruptedException e) {} }\n"
        "  }\n"
        "}\n"},
+      // A Cache native stands in for one that gives up the processor; the
+      // looper calls it three times at most.
+      {"Cache.java", "package ixo.sys; public final class Cache { public static native int spin(int n); }"},
       {"Threads.java",
        "class Boom extends RuntimeException {}\n"
        // Sleeps `millis` (-1: until interrupted) at the end of every slice;
@@ -101,6 +105,10 @@ std::vector<std::pair<std::string, std::string>> javaSources() {
        "    catch (InterruptedException e) {}\n"
        "  }\n"
        "}\n"
+       "class CacheLooper extends Thread {\n"
+       "  int calls;\n"
+       "  public void run() { while (calls < 3) { calls++; ixo.sys.Cache.spin(0); } }\n"
+       "}\n"
        "class Thrower extends Thread { public void run() { throw new Boom(); } }\n"
        "class Waiter extends Thread {\n"
        "  Object lock; int woken;\n"
@@ -129,6 +137,13 @@ std::atomic<int> spinnerTicks{0};
 uint32_t nativeTick(uint32_t*) {
   ++spinnerTicks;
   return 0;
+}
+
+// Asks the running thread to give up the processor, as a native that
+// parks it would.
+uint32_t nativeCacheSpin(uint32_t* args) {
+  interpreterState().yieldRequested = true;
+  return args[0];
 }
 
 // Polls the condition for up to ten seconds.
@@ -171,6 +186,8 @@ class SchedulerTest : public MachineTest {
     extraClassPath_ = ";" + java->directory();
     std::vector<NativeMethodEntry> natives(threadNatives().begin(), threadNatives().end());
     natives.push_back({nativeKey(view("ixo/test/Spinner"), view("tick"), view("()V")), nativeTick, "()V", kStaticNative});
+    natives.push_back(
+        {nativeKey(view("ixo/sys/Cache"), view("spin"), view("(I)I")), nativeCacheSpin, "(I)I", kStaticNative});
     setUpMachine(NativeRows(natives));
     savedContexts_ = std::exchange(threadContexts(), ThreadContexts{});
     SchedulerState& scheduler = schedulerState();
@@ -400,6 +417,19 @@ TEST_F(SchedulerTest, AnUncaughtExceptionGoesToThreadUncaughtExceptionAndWhatTha
   EXPECT_EQ(pass(), 0);
   EXPECT_EQ(threadStatic("uncaughtThread"), second);
   EXPECT_EQ(field(sleeper, "slices"), 1u);
+}
+
+// The Cache natives of one word in and out run in place, without a frame,
+// yet their call is a yield point as any native's.
+TEST_F(SchedulerTest, AnInPlaceCacheNativeThatAsksToYieldEndsTheSlice) {
+  VmLockGuard vm;
+  ClassRecord* savedCache = std::exchange(coreClasses().cache, classNamed("ixo/sys/Cache"));
+  uint32_t looper = start("CacheLooper");
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(field(looper, "calls"), 1u) << "the slice ended after the first call";
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(field(looper, "calls"), 2u);
+  coreClasses().cache = savedCache;
 }
 
 // When uncaughtException runs, the Thread has already given up its

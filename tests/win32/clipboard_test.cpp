@@ -7,25 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/global_block.h"
 #include "win32/desktop.h"
 #include "win32/errors.h"
 #include "win32/gdi/gdi.h"
 
 namespace {
-
-HGLOBAL blockWith(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
-
-std::vector<uint8_t> bytesOf(HGLOBAL block) {
-  std::vector<uint8_t> bytes(GlobalSize(block));
-  std::memcpy(bytes.data(), GlobalLock(block), bytes.size());
-  GlobalUnlock(block);
-  return bytes;
-}
 
 // Each case starts with an empty clipboard opened by this thread.
 class Win32Clipboard : public ::testing::Test {
@@ -124,24 +111,9 @@ TEST_F(Win32Clipboard, TextIsMadeBothWaysAndEndsWithinTheBlock) {
   EXPECT_EQ(text, std::u16string(u"h\u00e9\0", 3));
 }
 
-BITMAPV5HEADER v5Header(LONG width, LONG height, DWORD size) {
-  BITMAPV5HEADER header{};
-  header.bV5Size = size;
-  header.bV5Width = width;
-  header.bV5Height = height;
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0xFF0000;
-  header.bV5GreenMask = 0xFF00;
-  header.bV5BlueMask = 0xFF;
-  header.bV5AlphaMask = 0xFF000000;
-  return header;
-}
-
 TEST_F(Win32Clipboard, DibIsMadeFromADibV5WhoseHeaderFits) {
   std::vector<uint8_t> v5(sizeof(BITMAPV5HEADER) + 8);
-  BITMAPV5HEADER header = v5Header(2, -1, sizeof(BITMAPV5HEADER));
+  BITMAPV5HEADER header = argbDibV5Header(2, -1);
   std::memcpy(v5.data(), &header, sizeof header);
   const uint32_t pixels[2] = {0x11223344, 0x55667788};
   std::memcpy(v5.data() + sizeof header, pixels, sizeof pixels);

@@ -6,6 +6,7 @@
 
 #include "win32/errors.h"
 #include "win32/gdi/gdi_state.h"
+#include "win32/gdi/printer_dc.h"
 #include "win32/gui/backend.h"
 
 namespace win32::gdi {
@@ -56,24 +57,38 @@ HDC CreateCompatibleDC(HDC dc) {
   return issueContext(std::move(context));
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
-  if (!sameText(driver, "DISPLAY")) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-  return issueContext(std::make_shared<DeviceContext>());
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* mode) {
+  if (sameText(driver, "DISPLAY")) return issueContext(std::make_shared<DeviceContext>());
+  if (driver == nullptr || sameText(driver, "WINSPOOL")) {
+    return createPrinterContext(device, static_cast<const DEVMODEW*>(mode));
+  }
+  return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
 }
 
 BOOL DeleteDC(HDC dc) {
-  win32::gui::Guard held(win32::gui::guiState().lock);
-  auto* context = static_cast<DeviceContext*>(win32::gui::findObject(dc, win32::gui::HandleKind::deviceContext));
-  if (context == nullptr) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
-  if (context->window != nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  releaseContextBitmap(*context);
-  win32::gui::freeHandle(dc);
+  std::shared_ptr<DeviceContext> printer;
+  {
+    win32::gui::Guard held(win32::gui::guiState().lock);
+    auto* context = static_cast<DeviceContext*>(win32::gui::findObject(dc, win32::gui::HandleKind::deviceContext));
+    if (context == nullptr) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (context->window != nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    if (context->printer != nullptr) {
+      printer = std::static_pointer_cast<DeviceContext>(
+          win32::gui::sharedObject(dc, win32::gui::HandleKind::deviceContext));
+    }
+    releaseContextBitmap(*context);
+    win32::gui::freeHandle(dc);
+  }
+  // A printer's open document is dropped outside the window system's lock:
+  // that ends a file.
+  if (printer != nullptr) closePrinterContext(*printer);
   return TRUE;
 }
 
 int GetDeviceCaps(HDC dc, int index) {
   auto context = findContext(dc);
   if (context == nullptr) return 0;
+  if (context->printer != nullptr) return printerDeviceCaps(*context, index);
   SIZE screen = win32::gui::backend().screenSize();
   bool memory = context->memory && context->bitmap != nullptr;
   switch (index) {

@@ -159,6 +159,10 @@ bool Canvas::open(HDC handle) {
     if (bitmap_ == nullptr) return SetLastError(ERROR_INVALID_HANDLE), false;  // deleted meanwhile
     view = bitmap_->view();
     bounds = RECT{0, 0, view.width, view.height};
+  } else if (context_->page != nullptr) {
+    bitmap_ = context_->page;
+    view = bitmap_->view();
+    bounds = RECT{0, 0, view.width, view.height};
   } else if (context_->window != nullptr) {
     RECT area;
     {

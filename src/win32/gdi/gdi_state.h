@@ -23,6 +23,8 @@ struct FontFace;
 
 enum class ObjectKind { pen, brush, font, bitmap, region };
 
+struct PrintDocument;
+
 struct DrawingObject : gui::GuiObject {
   explicit DrawingObject(ObjectKind kind) : kind(kind) {}
   const ObjectKind kind;
@@ -89,11 +91,15 @@ struct Bitmap : DrawingObject {
 };
 
 // A context: a window's (client area or whole window), a memory context
-// (its bitmap), or the display (window null and not memory).
+// (its bitmap), a printer's (printer set), or the display (none of these).
 struct DeviceContext : gui::GuiObject {
   HWND window = nullptr;
   bool wholeWindow = false;
   bool memory = false;
+  // A printer context's printer and document (gdi/printer_dc.h), and the
+  // page raster drawn on between StartPage and EndPage (null otherwise).
+  std::shared_ptr<PrintDocument> printer;
+  std::shared_ptr<Bitmap> page;
 
   std::shared_ptr<Pen> pen;
   std::shared_ptr<Brush> brush;

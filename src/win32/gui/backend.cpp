@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ class HeadlessBackend : public Backend {
   RECT workArea() const override { return RECT{0, 0, 1024, 768}; }
   void windowChanged(HWND) override {}
   void windowDestroyed(HWND) override {}
+  void bell() override {}
   void windowPainted(HWND window) override {
     notePaintForScript(window);
     const char* file = std::getenv("IXO_SCREENSHOT");
@@ -75,21 +77,36 @@ class HeadlessBackend : public Backend {
   }
 };
 
+// The display back-end the program registered (registerDisplayBackend).
+struct BackendChoice {
+  std::atomic<DisplayBackendMaker> displayMaker{nullptr};
+};
+
+BackendChoice& backendChoice() {
+  static BackendChoice choice;
+  return choice;
+}
+
 }  // namespace
+
+void registerDisplayBackend(DisplayBackendMaker maker) { backendChoice().displayMaker.store(maker); }
 
 BackendKind chooseBackendKind() {
   const char* headless = std::getenv("IXO_HEADLESS");
   if (headless != nullptr && std::strcmp(headless, "1") == 0) return BackendKind::headless;
-  // A display back-end, when there is one, is chosen here when DISPLAY is
-  // set; until then every run is headless.
-  return BackendKind::headless;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0 || backendChoice().displayMaker.load() == nullptr) {
+    return BackendKind::headless;
+  }
+  return BackendKind::display;
 }
 
 Backend& backend() {
   static Backend* chosen = [] {
-    chooseBackendKind();
+    Backend* made = nullptr;
+    if (chooseBackendKind() == BackendKind::display) made = backendChoice().displayMaker.load()();
     startInputScript();
-    return static_cast<Backend*>(new HeadlessBackend);
+    return made != nullptr ? made : new HeadlessBackend;
   }();
   return *chosen;
 }

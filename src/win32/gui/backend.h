@@ -1,12 +1,14 @@
 // Back-ends show windows and supply input; the window system itself, and the
 // pixels of every window, are the same whichever is chosen. The headless
 // back-end has a logical 1024 x 768 screen whose work area is the whole
-// screen, shows nothing, and receives input only through the test seams. An
-// X11 back-end will take the same place.
+// screen, shows nothing, and receives input only through the test seams.
+// The X11 back-end (win32/gui/x11_backend.h), linked into the windowed build
+// only, shows the same windows on an X server.
 //
 // The choice is made once, at the first window call: IXO_HEADLESS=1 forces
 // the headless back-end; without DISPLAY it is the default; with DISPLAY set
-// (no display back-end exists yet) it is also headless.
+// it is the display back-end the program registered, when one was and its
+// display opens, and headless otherwise.
 //
 // IXO_SCREENSHOT=<file> (headless): when the first window ends its first
 // paint, its client area is written to the file as a binary PPM (P6) and
@@ -20,7 +22,7 @@
 
 namespace win32::gui {
 
-enum class BackendKind { headless };
+enum class BackendKind { headless, display };
 
 class Backend {
  public:
@@ -34,7 +36,14 @@ class Backend {
   // Told when a window's paint ended (EndPaint), without the lock held.
   virtual void windowPainted(HWND window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
+  // Sounds the display's bell (MessageBeep); from any thread.
+  virtual void bell() = 0;
 };
+
+// Makes a display back-end, or answers null when its display cannot be
+// used. A program that has one registers it before its first window call.
+using DisplayBackendMaker = Backend* (*)();
+void registerDisplayBackend(DisplayBackendMaker maker);
 
 // Which back-end the environment asks for (the rule above).
 BackendKind chooseBackendKind();

@@ -10,6 +10,7 @@
 #include "win32/gui/input.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/metrics.h"
+#include "win32/gui/module_icons.h"
 #include "win32/gui/paint.h"
 #include "win32/gui/tray.h"
 #include "win32/gui/window_classes.h"

@@ -91,7 +91,7 @@ bool applyRect(HWND handle, RECT rect, bool redraw, bool forceSize) {
     LPARAM size = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(width(client), height(client));
     SendMessageW(handle, WM_SIZE, kind, size);
   }
-  if (moved || sized) backend().windowChanged(handle);
+  if (moved || sized || forceSize) backend().windowChanged(handle);
   return true;
 }
 
@@ -496,6 +496,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, U
       placeInZOrder(handle, insertAfter);
     }
   }
+  if (!(flags & SWP_NOZORDER) || (flags & SWP_FRAMECHANGED)) backend().windowChanged(handle);
   if (!(flags & SWP_NOMOVE)) {
     rect = RECT{clampCoordinate(x), clampCoordinate(y), clampCoordinate(x) + width(rect),
                 clampCoordinate(y) + height(rect)};
@@ -631,11 +632,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(handle) && GetForegroundWindow() == handle) SetFocus(handle);
       return 0;
     case WM_SETTEXT: {
-      Guard held(guiState().lock);
-      Window* window = findWindow(handle);
-      if (window == nullptr) return FALSE;
-      auto* text = reinterpret_cast<LPCWSTR>(lParam);
-      window->text = text == nullptr ? u"" : text;
+      {
+        Guard held(guiState().lock);
+        Window* window = findWindow(handle);
+        if (window == nullptr) return FALSE;
+        auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        window->text = text == nullptr ? u"" : text;
+      }
+      backend().windowChanged(handle);
       return TRUE;
     }
     case WM_GETTEXT: {

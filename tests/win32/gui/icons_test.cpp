@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "icon_view.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ TEST_F(IconTest, TransparencyComesFromTheAlphaOrElseTheMask) {
     SCOPED_TRACE(c.what);
     HICON icon = iconOf(c.left, c.right, c.mask, {1, 0});
     ASSERT_NE(icon, nullptr);
-    win32::gui::IconView view;
-    ASSERT_TRUE(win32::gui::readIcon(icon, view));
+    win32::gui::IconView view = viewOf(icon);
     EXPECT_EQ(view.width, 2);
     EXPECT_EQ(view.height, 1);
     EXPECT_EQ(view.hotSpot.x, 1);

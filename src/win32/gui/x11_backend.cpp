@@ -1,0 +1,601 @@
+#include "win32/gui/x11_backend.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32/gui/activation.h"
+#include "win32/gui/input.h"
+#include "win32/gui/input_script.h"
+#include "win32/gui/message_queue.h"
+#include "win32/gui/window_system.h"
+#include "win32/gui/windows.h"
+#include "win32/gui/x11_keys.h"
+#include "win32/unicode.h"
+// Xlib last: its macros (None, Bool, Status...) must not meet the headers
+// above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace win32::gui {
+
+namespace {
+
+// Titles longer than this are cut, so one property stays a small request.
+constexpr size_t maxTitleUnits = 4096;
+
+bool sameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+struct Atoms {
+  Atom protocols;
+  Atom deleteWindow;
+  Atom netWmName;
+  Atom utf8String;
+  Atom motifHints;
+  Atom netWmState;
+  Atom stateAbove;
+  Atom stateMaximizedVert;
+  Atom stateMaximizedHorz;
+};
+
+// _NET_WM_STATE flags the back-end keeps.
+constexpr unsigned stateTopmost = 1;
+constexpr unsigned stateMaximized = 2;
+
+// A window's state as the X thread copies it under the window system's lock.
+struct WindowState {
+  bool visible = false;
+  bool minimized = false;
+  bool decorated = true;
+  unsigned stateFlags = 0;
+  RECT client{};  // on the screen
+  std::u16string title;
+};
+
+// What the X thread last told the server of a window it shows.
+struct Shown {
+  ::Window id = 0;
+  bool mapped = false;
+  bool iconic = false;
+  bool decorated = true;
+  unsigned stateFlags = 0;
+  RECT client{};  // on the screen, as last asked for or as the server reported
+  std::u16string title;
+  // A ConfigureNotify older than this request answers an earlier request of
+  // ours, whose geometry is stale: it is dropped.
+  unsigned long configureSerial = 0;
+};
+
+// One window's pixels in the picture of a top-level window: its store's
+// source rectangle drawn at `at` in the picture, within `clip`.
+struct Layer {
+  std::shared_ptr<Window> window;
+  RECT source{};
+  POINT at{};
+  RECT clip{};
+};
+
+enum class RequestKind { sync, destroy, bell };
+struct Request {
+  RequestKind kind;
+  HWND window;
+  bool operator==(const Request&) const = default;
+};
+
+// How an 8-bit channel goes into a pixel of the visual.
+struct Channel {
+  int shift = 0;
+  int bits = 8;
+  explicit Channel(unsigned long mask)
+      : shift(std::countr_zero(mask)), bits(std::popcount(mask)) {}
+  unsigned long place(uint32_t value) const {
+    unsigned long scaled = bits <= 8 ? value >> (8 - bits) : static_cast<unsigned long>(value) << (bits - 8);
+    return scaled << shift;
+  }
+};
+
+int ignoreErrors(Display*, XErrorEvent*) {
+  // Requests on windows another client destroyed, and the like, fail
+  // harmlessly; Xlib's own handler would end the process.
+  return 0;
+}
+
+class X11Backend : public Backend {
+ public:
+  X11Backend(Display* display, int wake);
+
+  BackendKind kind() const override { return BackendKind::display; }
+  SIZE screenSize() const override { return screen_; }
+  RECT workArea() const override { return RECT{0, 0, screen_.cx, screen_.cy}; }
+  void windowChanged(HWND window) override { queue({RequestKind::sync, window}); }
+  void windowPainted(HWND window) override { notePaintForScript(window); }
+  void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
+  void bell() override { queue({RequestKind::bell, nullptr}); }
+
+ private:
+  void queue(Request request);
+  // ---- The X thread ----
+  void run();
+  void runRequests();
+  void sync(HWND window);
+  void destroy(HWND window);
+  void apply(Shown& shown, const WindowState& state);
+  Shown create(HWND window, const WindowState& state);
+  void setTitle(const Shown& shown, const std::u16string& title);
+  void setDecorations(const Shown& shown, bool decorated);
+  void setState(const Shown& shown, unsigned flags);
+  void setMapped(Shown& shown, const WindowState& state);
+  void push(HWND window, const Shown& shown);
+  void putPicture(const Shown& shown, const std::vector<uint32_t>& picture, int width, int height);
+  void handle(XEvent& event);
+  void configured(HWND window, Shown& shown, const XConfigureEvent& event);
+  void key(XKeyEvent& event, bool down);
+  void button(const XButtonEvent& event, bool down);
+  void focus(HWND window, const XFocusChangeEvent& event, bool in);
+
+  Display* const display_;
+  const int wake_;
+  const int screenNumber_;
+  const ::Window root_;
+  Visual* const visual_;
+  const int depth_;
+  const SIZE screen_;
+  Atoms atoms_{};
+  GC gc_;
+  const Channel red_;
+  const Channel green_;
+  const Channel blue_;
+
+  std::mutex requestLock_;
+  std::vector<Request> requests_;  // guarded by requestLock_
+
+  // The X thread's alone.
+  std::map<HWND, Shown> shown_;
+  std::map<::Window, HWND> windows_;
+};
+
+X11Backend::X11Backend(Display* display, int wake)
+    : display_(display),
+      wake_(wake),
+      screenNumber_(DefaultScreen(display)),
+      root_(RootWindow(display, screenNumber_)),
+      visual_(DefaultVisual(display, screenNumber_)),
+      depth_(DefaultDepth(display, screenNumber_)),
+      screen_{DisplayWidth(display, screenNumber_), DisplayHeight(display, screenNumber_)},
+      gc_(XCreateGC(display, root_, 0, nullptr)),
+      red_(visual_->red_mask),
+      green_(visual_->green_mask),
+      blue_(visual_->blue_mask) {
+  const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
+                         "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ"};
+  Atom found[std::size(names)];
+  XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
+  atoms_ = Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+  // The connection passes to the thread here; this thread calls Xlib no more.
+  std::thread([this] { run(); }).detach();
+}
+
+void X11Backend::queue(Request request) {
+  {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    if (std::find(requests_.begin(), requests_.end(), request) != requests_.end()) return;
+    requests_.push_back(request);
+  }
+  uint64_t one = 1;
+  // The counter only wakes the poll; when it is full the thread is awake.
+  [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+}
+
+void X11Backend::run() {
+  pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+  for (;;) {
+    runRequests();
+    // XPending flushes what the requests and events wrote.
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      handle(event);
+    }
+    if (poll(waits, 2, -1) < 0 && errno != EINTR) return;
+    if (waits[1].revents & POLLIN) {
+      uint64_t count;
+      [[maybe_unused]] ssize_t taken = read(wake_, &count, sizeof count);
+    }
+  }
+}
+
+void X11Backend::runRequests() {
+  std::vector<Request> batch;
+  {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    batch.swap(requests_);
+  }
+  for (const Request& request : batch) {
+    switch (request.kind) {
+      case RequestKind::sync: sync(request.window); break;
+      case RequestKind::destroy: destroy(request.window); break;
+      case RequestKind::bell: XBell(display_, 0); break;
+    }
+  }
+}
+
+// Copies the state of the top-level window of `handle` (the lock held);
+// false when the window is gone.
+bool copyState(HWND handle, HWND& top, WindowState& out) {
+  Guard held(guiState().lock);
+  if (findWindow(handle) == nullptr) return false;
+  top = topLevelOf(handle);
+  Window* window = findWindow(top);
+  if (window == nullptr) return false;
+  out.visible = (window->style & WS_VISIBLE) != 0;
+  out.minimized = (window->style & WS_MINIMIZE) != 0;
+  out.decorated = !(window->style & WS_POPUP) || (window->style & WS_CAPTION) == WS_CAPTION;
+  out.stateFlags = ((window->exStyle & WS_EX_TOPMOST) ? stateTopmost : 0) |
+                   ((window->style & WS_MAXIMIZE) ? stateMaximized : 0);
+  out.client = clientRectInParent(*window);
+  out.title = window->text.substr(0, maxTitleUnits);
+  return true;
+}
+
+void X11Backend::sync(HWND handle) {
+  HWND top = nullptr;
+  WindowState state;
+  if (!copyState(handle, top, state)) return;
+  auto found = shown_.find(top);
+  if (found == shown_.end()) {
+    // X windows are made at the first showing.
+    if (!state.visible) return;
+    found = shown_.emplace(top, create(top, state)).first;
+  }
+  apply(found->second, state);
+  if (found->second.mapped) push(top, found->second);
+}
+
+void X11Backend::destroy(HWND handle) {
+  auto found = shown_.find(handle);
+  if (found == shown_.end()) return;
+  XDestroyWindow(display_, found->second.id);
+  windows_.erase(found->second.id);
+  shown_.erase(found);
+}
+
+Shown X11Backend::create(HWND handle, const WindowState& state) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display_, screenNumber_);
+  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+  Shown shown;
+  shown.client = state.client;
+  shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
+                           static_cast<unsigned>(std::max<LONG>(1, width(state.client))),
+                           static_cast<unsigned>(std::max<LONG>(1, height(state.client))), 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  XSetWMProtocols(display_, shown.id, &atoms_.deleteWindow, 1);
+  // The program placed the window: the window manager keeps its place.
+  XSizeHints size{};
+  size.flags = USPosition | USSize;
+  size.x = state.client.left;
+  size.y = state.client.top;
+  size.width = width(state.client);
+  size.height = height(state.client);
+  XSetWMNormalHints(display_, shown.id, &size);
+  windows_[shown.id] = handle;
+  return shown;
+}
+
+void X11Backend::apply(Shown& shown, const WindowState& state) {
+  if (state.title != shown.title) setTitle(shown, state.title);
+  if (state.decorated != shown.decorated) setDecorations(shown, state.decorated);
+  if (state.stateFlags != shown.stateFlags) setState(shown, state.stateFlags);
+  shown.title = state.title;
+  shown.decorated = state.decorated;
+  shown.stateFlags = state.stateFlags;
+  if (!sameRect(state.client, shown.client) && !state.minimized) {
+    shown.configureSerial = NextRequest(display_);
+    XMoveResizeWindow(display_, shown.id, state.client.left, state.client.top,
+                      static_cast<unsigned>(std::max<LONG>(1, width(state.client))),
+                      static_cast<unsigned>(std::max<LONG>(1, height(state.client))));
+    shown.client = state.client;
+  }
+  setMapped(shown, state);
+}
+
+void X11Backend::setTitle(const Shown& shown, const std::u16string& title) {
+  std::string utf8 = win32::toUtf8(title);
+  XChangeProperty(display_, shown.id, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  std::string latin1;
+  for (char16_t unit : title) latin1.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
+  XChangeProperty(display_, shown.id, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+}
+
+void X11Backend::setDecorations(const Shown& shown, bool decorated) {
+  // flags (decorations given), functions, decorations, input mode, status.
+  long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+  XChangeProperty(display_, shown.id, atoms_.motifHints, atoms_.motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+void X11Backend::setState(const Shown& shown, unsigned flags) {
+  struct Flag {
+    unsigned bit;
+    Atom first;
+    Atom second;
+  };
+  const Flag table[] = {{stateTopmost, atoms_.stateAbove, 0},
+                        {stateMaximized, atoms_.stateMaximizedVert, atoms_.stateMaximizedHorz}};
+  if (!shown.mapped) {
+    // Before mapping the window manager reads the property itself.
+    std::vector<long> atoms;
+    for (const Flag& flag : table) {
+      if (!(flags & flag.bit)) continue;
+      atoms.push_back(static_cast<long>(flag.first));
+      if (flag.second != 0) atoms.push_back(static_cast<long>(flag.second));
+    }
+    XChangeProperty(display_, shown.id, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    return;
+  }
+  // A mapped window's state is the window manager's: ask it by message.
+  for (const Flag& flag : table) {
+    if ((flags & flag.bit) == (shown.stateFlags & flag.bit)) continue;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = shown.id;
+    message.xclient.message_type = atoms_.netWmState;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = (flags & flag.bit) ? 1 : 0;  // add or remove
+    message.xclient.data.l[1] = static_cast<long>(flag.first);
+    message.xclient.data.l[2] = static_cast<long>(flag.second);
+    message.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  }
+}
+
+void X11Backend::setMapped(Shown& shown, const WindowState& state) {
+  if (!state.visible) {
+    if (shown.mapped) XWithdrawWindow(display_, shown.id, screenNumber_);
+    shown.mapped = false;
+    return;
+  }
+  if (!shown.mapped) {
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = state.minimized ? IconicState : NormalState;
+    XSetWMHints(display_, shown.id, &hints);
+    XMapWindow(display_, shown.id);
+  } else if (state.minimized && !shown.iconic) {
+    XIconifyWindow(display_, shown.id, screenNumber_);
+  } else if (!state.minimized && shown.iconic) {
+    XMapWindow(display_, shown.id);
+  }
+  shown.mapped = true;
+  shown.iconic = state.minimized;
+}
+
+// The layers of a window's visible children and theirs, bottom to top,
+// within clip (the lock held).
+void collectLayers(const Window& window, POINT clientAt, RECT clip, std::vector<Layer>& out) {
+  for (HWND handle : window.children) {
+    Window* child = findWindow(handle);
+    if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
+    auto record = std::static_pointer_cast<Window>(sharedObject(handle, HandleKind::window));
+    POINT at{clientAt.x + child->rect.left, clientAt.y + child->rect.top};
+    RECT area{at.x, at.y, at.x + width(child->rect), at.y + height(child->rect)};
+    RECT childClip = intersect(clip, area);
+    if (isEmpty(childClip)) continue;
+    out.push_back(Layer{record, RECT{0, 0, width(child->rect), height(child->rect)}, at, childClip});
+    RECT client = clientRectInParent(*child);
+    POINT childClient{clientAt.x + client.left, clientAt.y + client.top};
+    RECT clientArea{childClient.x, childClient.y, childClient.x + width(client), childClient.y + height(client)};
+    collectLayers(*child, childClient, intersect(childClip, clientArea), out);
+  }
+}
+
+// The layers that make the client area of a top-level window, bottom to top;
+// the picture's size in `size`.
+bool topLayers(HWND handle, std::vector<Layer>& out, SIZE& size) {
+  Guard held(guiState().lock);
+  Window* window = findWindow(handle);
+  if (window == nullptr) return false;
+  RECT client = clientRectInParent(*window);
+  size = SIZE{width(client), height(client)};
+  LONG dx = client.left - window->rect.left;
+  LONG dy = client.top - window->rect.top;
+  RECT all{0, 0, size.cx, size.cy};
+  auto record = std::static_pointer_cast<Window>(sharedObject(handle, HandleKind::window));
+  out.push_back(Layer{record, RECT{dx, dy, dx + size.cx, dy + size.cy}, POINT{0, 0}, all});
+  collectLayers(*window, POINT{0, 0}, all, out);
+  return true;
+}
+
+// Draws a layer into the picture (width x height), taking the window's
+// pixel lock alone.
+void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, LONG pictureWidth) {
+  BackingStore& store = layer.window->pixels;
+  std::lock_guard<std::mutex> pixels(store.lock());
+  RECT source = intersect(layer.source, RECT{0, 0, store.width(), store.height()});
+  LONG dx = layer.at.x - layer.source.left;
+  LONG dy = layer.at.y - layer.source.top;
+  RECT target = intersect(layer.clip, RECT{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy});
+  for (LONG y = target.top; y < target.bottom; y++) {
+    const uint32_t* row = store.row(y - dy);
+    std::copy(row + (target.left - dx), row + (target.right - dx),
+              picture.begin() + static_cast<size_t>(y) * pictureWidth + target.left);
+  }
+}
+
+void X11Backend::push(HWND handle, const Shown& shown) {
+  std::vector<Layer> layers;
+  SIZE size{};
+  if (!topLayers(handle, layers, size) || size.cx <= 0 || size.cy <= 0) return;
+  std::vector<uint32_t> picture(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), 0);
+  for (const Layer& layer : layers) drawLayer(layer, picture, size.cx);
+  putPicture(shown, picture, size.cx, size.cy);
+}
+
+void X11Backend::putPicture(const Shown& shown, const std::vector<uint32_t>& picture, int pictureWidth,
+                            int pictureHeight) {
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(pictureWidth), static_cast<unsigned>(pictureHeight), 32, 0);
+  if (image == nullptr) return;
+  // XDestroyImage frees the data with free().
+  image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), pictureHeight));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return;
+  }
+  bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual_->red_mask == 0xFF0000 &&
+                visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+  for (int y = 0; y < pictureHeight; y++) {
+    const uint32_t* row = picture.data() + static_cast<size_t>(y) * pictureWidth;
+    if (direct) {
+      std::copy(row, row + pictureWidth,
+                reinterpret_cast<uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line));
+      continue;
+    }
+    for (int x = 0; x < pictureWidth; x++) {
+      uint32_t rgb = row[x];
+      XPutPixel(image, x, y, red_.place((rgb >> 16) & 0xFF) | green_.place((rgb >> 8) & 0xFF) | blue_.place(rgb & 0xFF));
+    }
+  }
+  XPutImage(display_, shown.id, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(pictureWidth),
+            static_cast<unsigned>(pictureHeight));
+  XDestroyImage(image);
+}
+
+void X11Backend::handle(XEvent& event) {
+  auto found = windows_.find(event.xany.window);
+  if (found == windows_.end()) return;
+  HWND window = found->second;
+  Shown& shown = shown_[window];
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) push(window, shown);
+      break;
+    case ConfigureNotify: configured(window, shown, event.xconfigure); break;
+    case ClientMessage:
+      if (event.xclient.message_type == atoms_.protocols && event.xclient.format == 32 &&
+          static_cast<Atom>(event.xclient.data.l[0]) == atoms_.deleteWindow) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      }
+      break;
+    case FocusIn: focus(window, event.xfocus, true); break;
+    case FocusOut: focus(window, event.xfocus, false); break;
+    case KeyPress: key(event.xkey, true); break;
+    case KeyRelease: key(event.xkey, false); break;
+    case ButtonPress: button(event.xbutton, true); break;
+    case ButtonRelease: button(event.xbutton, false); break;
+    case MotionNotify:
+      deliverMouse(WM_MOUSEMOVE,
+                   POINT{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)});
+      break;
+    default: break;
+  }
+}
+
+void X11Backend::configured(HWND window, Shown& shown, const XConfigureEvent& event) {
+  if (event.serial < shown.configureSerial || event.width <= 0 || event.height <= 0) return;
+  int x = event.x;
+  int y = event.y;
+  // A real event gives the place in the parent, which a window manager's
+  // frame may be; a synthetic one (from the window manager) gives it on
+  // the root.
+  if (!event.send_event) {
+    ::Window child;
+    if (!XTranslateCoordinates(display_, shown.id, root_, 0, 0, &x, &y, &child)) return;
+  }
+  RECT client{clampCoordinate(x), clampCoordinate(y), clampCoordinate(x) + clampExtent(event.width),
+              clampCoordinate(y) + clampExtent(event.height)};
+  if (sameRect(client, shown.client)) return;
+  shown.client = client;
+  RECT outer;
+  {
+    Guard held(guiState().lock);
+    Window* record = findWindow(window);
+    if (record == nullptr || (record->style & WS_MINIMIZE)) return;
+    RECT insets = frameInsets(record->style, record->exStyle);
+    outer = RECT{client.left - insets.left, client.top - insets.top, client.right + insets.right,
+                 client.bottom + insets.bottom};
+  }
+  SetWindowPos(window, nullptr, outer.left, outer.top, width(outer), height(outer), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Backend::focus(HWND window, const XFocusChangeEvent& event, bool in) {
+  // Focus moving within the window, or following the pointer, is no
+  // activation.
+  if (event.detail == NotifyInferior || event.detail == NotifyPointer || event.mode == NotifyGrab ||
+      event.mode == NotifyUngrab) {
+    return;
+  }
+  HWND foreground = GetForegroundWindow();
+  if (in && foreground != window) changeActivation(window);
+  if (!in && foreground == window) changeActivation(nullptr);
+}
+
+void X11Backend::key(XKeyEvent& event, bool down) {
+  // A held key repeats as a release and a press at the same time: only the
+  // press is kept, as Win32 repeats key-downs.
+  if (!down && XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent next;
+    XPeekEvent(display_, &next);
+    if (next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time) return;
+  }
+  KeySym chosen = NoSymbol;
+  char text[16];
+  XLookupString(&event, text, sizeof text, &chosen, nullptr);
+  VirtualKeys keys = virtualKeysFor(XLookupKeysym(&event, 0), chosen);
+  for (int i = 0; i < keys.count; i++) deliverKey(keys.keys[down ? i : keys.count - 1 - i], down);
+}
+
+void X11Backend::button(const XButtonEvent& event, bool down) {
+  POINT point{clampCoordinate(event.x_root), clampCoordinate(event.y_root)};
+  switch (event.button) {
+    case Button1: deliverMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, point); break;
+    case Button2: deliverMouse(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, point); break;
+    case Button3: deliverMouse(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, point); break;
+    // Wheel buttons press and release at once: the press is the turn.
+    case Button4:
+      if (down) deliverMouse(WM_MOUSEWHEEL, point, WHEEL_DELTA);
+      break;
+    case Button5:
+      if (down) deliverMouse(WM_MOUSEWHEEL, point, -WHEEL_DELTA);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+Backend* makeX11Backend() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  int wake = -1;
+  if (visual->c_class != TrueColor || (wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  XSetErrorHandler(ignoreErrors);
+  return new X11Backend(display, wake);
+}
+
+}  // namespace win32::gui

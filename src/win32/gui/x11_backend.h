@@ -1,0 +1,32 @@
+// The X11 back-end: the window system's top-level windows shown as windows
+// of an X server. Each visible top-level window is one X window the size of
+// its client area (the window manager draws the frame), filled from the
+// backing stores of the window and its visible children; the title goes to
+// _NET_WM_NAME (UTF-8) and WM_NAME (Latin-1), pop-ups without a caption ask
+// for no decorations (_MOTIF_WM_HINTS), topmost and maximized windows say so
+// in _NET_WM_STATE, and minimized ones are iconified. Back from the server
+// come input (keys through x11_keys.h, buttons, moves and wheel turns),
+// WM_DELETE_WINDOW as WM_CLOSE, focus as activation, the server's moves and
+// sizes as the window's own, and exposures, which are repainted from the
+// backing store without a WM_PAINT.
+//
+// One thread owns the connection and alone calls Xlib. Other threads hand it
+// work through a request list under a mutex, and an eventfd wakes its poll
+// loop; no thread ever waits for it. It reads the window system's state
+// under the window system's lock and calls into the window system (input,
+// activation, SetWindowPos, PostMessageW) holding nothing of its own, as any
+// thread may.
+//
+// Every event and property from the server is outside input: client
+// messages are checked for their format and atom, sizes for being positive,
+// coordinates clamped as the window system keeps them.
+#pragma once
+#include "win32/gui/backend.h"
+
+namespace win32::gui {
+
+// Opens the display DISPLAY names and starts the thread that owns it; null
+// when it cannot be opened or its default visual is not true colour.
+Backend* makeX11Backend();
+
+}  // namespace win32::gui

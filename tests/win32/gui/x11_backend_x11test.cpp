@@ -1,0 +1,325 @@
+// The X11 back-end against a real X server (Xvfb in CI): each case looks at
+// the server through a second connection of its own, as another client
+// would, and drives it with XTest as a user would. Without DISPLAY the
+// cases skip.
+#include "win32/gui/x11_backend.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "gui_test_support.h"
+#include "win32/gdi/gdi.h"
+// Xlib last: its macros must not meet the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace win32::gui;
+
+// The colours the test windows paint: the background, and a square in the
+// middle that the cases change.
+COLORREF squareColour = RGB(0, 0, 255);
+
+std::optional<LRESULT> paintPicture(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message != WM_PAINT) return std::nullopt;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH background = CreateSolidBrush(RGB(200, 40, 10));
+  FillRect(dc, &client, background);
+  DeleteObject(background);
+  RECT square{client.right / 4, client.bottom / 4, client.right * 3 / 4, client.bottom * 3 / 4};
+  HBRUSH brush = CreateSolidBrush(squareColour);
+  FillRect(dc, &square, brush);
+  DeleteObject(brush);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+class X11Display : public GuiTest {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
+    registerDisplayBackend(makeX11Backend);
+    ASSERT_EQ(backend().kind(), BackendKind::display);
+    GuiTest::SetUp();
+    MessageLog::instance().setHook(paintPicture);
+    peer_ = XOpenDisplay(nullptr);
+    ASSERT_NE(peer_, nullptr);
+  }
+  void TearDown() override {
+    if (peer_ == nullptr) return;
+    GuiTest::TearDown();
+    XCloseDisplay(peer_);
+  }
+
+  // Dispatches the thread's messages (translating keys) until the check
+  // holds or five seconds pass; answers the check.
+  template <typename Check>
+  bool pumpUntil(Check check) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      if (check()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  HWND showWindow(const char16_t* title, DWORD style, DWORD exStyle = 0) {
+    HWND window = CreateWindowExW(exStyle, testClass, title, style, 60, 40, 200, 150, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    return window;
+  }
+
+  // A property of the window as bytes, or nothing when its type or format
+  // differs.
+  std::optional<std::string> property(::Window id, const char* name, Atom type, int format) {
+    Atom actualType;
+    int actualFormat;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(peer_, id, XInternAtom(peer_, name, False), 0, 1 << 16, False, AnyPropertyType,
+                           &actualType, &actualFormat, &count, &after, &data) != Success) {
+      return std::nullopt;
+    }
+    std::optional<std::string> out;
+    if (data != nullptr && actualType == type && actualFormat == format) {
+      size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+      out = std::string(reinterpret_cast<char*>(data), count * unit);
+    }
+    if (data != nullptr) XFree(data);
+    return out;
+  }
+
+  // The top-level X window whose _NET_WM_NAME is the title, or 0.
+  ::Window findWindow(const std::string& title) {
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (!XQueryTree(peer_, DefaultRootWindow(peer_), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; i++) {
+      if (property(children[i], "_NET_WM_NAME", XInternAtom(peer_, "UTF8_STRING", False), 8) == title) {
+        found = children[i];
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  ::Window waitForWindow(const std::string& title) {
+    ::Window id = 0;
+    pumpUntil([&] { return (id = findWindow(title)) != 0; });
+    return id;
+  }
+
+  // Whether the X window shows the window's client area as its backing
+  // store holds it.
+  bool showsBackingStore(HWND window, ::Window id) {
+    Pixels store;
+    if (!readPixels(window, store) || store.width == 0) return false;
+    XImage* image = XGetImage(peer_, id, 0, 0, store.width, store.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool same = true;
+    for (int y = 0; y < store.height && same; y++) {
+      for (int x = 0; x < store.width && same; x++) {
+        same = (XGetPixel(image, x, y) & 0xFFFFFF) == store.at(x, y);
+      }
+    }
+    XDestroyImage(image);
+    return same;
+  }
+
+  size_t count(UINT message) { return MessageLog::instance().messages({message}).size(); }
+
+  Display* peer_ = nullptr;
+};
+
+TEST_F(X11Display, TheWindowShowsItsBackingStoreAfterDrawingAndExposure) {
+  HWND window = showWindow(u"Pixels \u00e9\u20ac", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Pixels \xc3\xa9\xe2\x82\xac");
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(property(id, "WM_NAME", XA_STRING, 8), "Pixels \xe9?");
+  EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+
+  squareColour = RGB(10, 220, 30);
+  InvalidateRect(window, nullptr, TRUE);
+  EXPECT_TRUE(pumpUntil([&] {
+    Pixels store;
+    return readPixels(window, store) && store.at(store.width / 2, store.height / 2) == 0x0ADC1E &&
+           showsBackingStore(window, id);
+  }));
+  squareColour = RGB(0, 0, 255);
+
+  // An exposure is repainted from the backing store, not by the program.
+  size_t paints = count(WM_PAINT);
+  XClearArea(peer_, id, 0, 0, 0, 0, True);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  EXPECT_EQ(count(WM_PAINT), paints);
+}
+
+TEST_F(X11Display, PopUpsAreUndecoratedAndTopmostWindowsSayAbove) {
+  showWindow(u"Popup", WS_POPUP, WS_EX_TOPMOST);
+  ::Window id = waitForWindow("Popup");
+  ASSERT_NE(id, 0u);
+  Atom motif = XInternAtom(peer_, "_MOTIF_WM_HINTS", False);
+  std::optional<std::string> hints = property(id, "_MOTIF_WM_HINTS", motif, 32);
+  ASSERT_TRUE(hints.has_value());
+  ASSERT_EQ(hints->size(), 5 * sizeof(long));
+  const long* words = reinterpret_cast<const long*>(hints->data());
+  EXPECT_EQ(words[0], 2);  // decorations given
+  EXPECT_EQ(words[2], 0);  // none
+  std::optional<std::string> state = property(id, "_NET_WM_STATE", XA_ATOM, 32);
+  ASSERT_TRUE(state.has_value());
+  ASSERT_EQ(state->size(), sizeof(long));
+  EXPECT_EQ(static_cast<Atom>(*reinterpret_cast<const long*>(state->data())),
+            XInternAtom(peer_, "_NET_WM_STATE_ABOVE", False));
+}
+
+TEST_F(X11Display, KeysAndButtonsArriveAsTheMachinesInput) {
+  HWND window = showWindow(u"Input", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Input");
+  ASSERT_NE(id, 0u);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  // The server shows the client area where the machine has it.
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  XSetInputFocus(peer_, id, RevertToParent, CurrentTime);
+  XTestFakeMotionEvent(peer_, -1, origin.x + 20, origin.y + 30, CurrentTime);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] { return count(WM_MOUSEMOVE) > 0; }));
+
+  struct KeyCase {
+    const char* name;
+    bool numLock;
+    std::vector<KeySym> held;  // pressed in order, released in reverse
+    std::vector<WPARAM> downs;
+    std::u16string characters;
+  };
+  const KeyCase keyCases[] = {
+      {"F1", false, {XK_F1}, {VK_F1}, u""},
+      {"arrow", false, {XK_Left}, {VK_LEFT}, u""},
+      {"keypad plus", false, {XK_KP_Add}, {VK_ADD}, u""},
+      {"keypad digit", true, {XK_KP_7}, {VK_NUMPAD0 + 7}, u""},
+      {"shifted letter", false, {XK_Shift_L, XK_a}, {VK_SHIFT, 'A'}, u"A"},
+      {"AltGr", false, {XK_ISO_Level3_Shift}, {VK_CONTROL, VK_MENU}, u""},
+  };
+  auto tap = [&](KeySym keysym, bool down) {
+    XTestFakeKeyEvent(peer_, XKeysymToKeycode(peer_, keysym), down, CurrentTime);
+  };
+  for (const KeyCase& c : keyCases) {
+    SCOPED_TRACE(c.name);
+    bool mapped = true;
+    for (KeySym keysym : c.held) mapped = mapped && XKeysymToKeycode(peer_, keysym) != 0;
+    if (!mapped) continue;  // the server's keymap lacks the key
+    if (c.numLock) {
+      tap(XK_Num_Lock, true);
+      tap(XK_Num_Lock, false);
+    }
+    MessageLog::instance().clear();
+    for (KeySym keysym : c.held) tap(keysym, true);
+    for (auto keysym = c.held.rbegin(); keysym != c.held.rend(); ++keysym) tap(*keysym, false);
+    if (c.numLock) {
+      tap(XK_Num_Lock, true);
+      tap(XK_Num_Lock, false);
+    }
+    XSync(peer_, False);
+    std::vector<WPARAM> downs;
+    std::u16string characters;
+    pumpUntil([&] { return count(WM_KEYUP) + count(WM_SYSKEYUP) >= c.held.size() + (c.numLock ? 1 : 0); });
+    for (const SeenMessage& m : MessageLog::instance().seen()) {
+      if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam != VK_NUMLOCK) downs.push_back(m.wParam);
+      if (m.message == WM_CHAR) characters.push_back(static_cast<char16_t>(m.wParam));
+    }
+    EXPECT_EQ(downs, c.downs);
+    EXPECT_EQ(characters, c.characters);
+  }
+
+  MessageLog::instance().clear();
+  XTestFakeButtonEvent(peer_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(peer_, 3, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, 3, False, CurrentTime);
+  XTestFakeButtonEvent(peer_, 4, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, 4, False, CurrentTime);
+  XTestFakeButtonEvent(peer_, 5, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, 5, False, CurrentTime);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] { return count(WM_MOUSEWHEEL) == 2; }));
+  std::vector<SeenMessage> seen;
+  for (const SeenMessage& m : MessageLog::instance().seen()) {
+    if (m.message >= WM_LBUTTONDOWN && m.message <= WM_MOUSEWHEEL) seen.push_back(m);
+  }
+  ASSERT_EQ(seen.size(), 6u);
+  const UINT order[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_MOUSEWHEEL};
+  for (size_t i = 0; i < seen.size(); i++) EXPECT_EQ(seen[i].message, order[i]) << i;
+  EXPECT_EQ(seen[0].lParam, MAKELPARAM(20, 30));
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(seen[4].wParam), WHEEL_DELTA);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(seen[5].wParam), -WHEEL_DELTA);
+}
+
+TEST_F(X11Display, TheCloseButtonClosesAndOnlyAWellFormedRequestDoes) {
+  HWND window = showWindow(u"Close", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Close");
+  ASSERT_NE(id, 0u);
+  auto request = [&](int format, Atom what) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(peer_, "WM_PROTOCOLS", False);
+    event.xclient.format = format;
+    event.xclient.data.l[0] = static_cast<long>(what);
+    XSendEvent(peer_, id, False, NoEventMask, &event);
+  };
+  Atom deleteWindow = XInternAtom(peer_, "WM_DELETE_WINDOW", False);
+  request(8, deleteWindow);
+  request(32, XInternAtom(peer_, "WM_TAKE_FOCUS", False));
+  request(32, deleteWindow);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_EQ(count(WM_CLOSE), 1u);
+}
+
+TEST_F(X11Display, AResizeByTheServerMovesAndSizesTheWindow) {
+  HWND window = showWindow(u"Resize", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Resize");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  XMoveResizeWindow(peer_, id, 120, 90, 300, 200);
+  XSync(peer_, False);
+  // The rectangle changes before the owner thread runs WM_SIZE: wait for
+  // both.
+  auto sized = [&] {
+    for (const SeenMessage& m : MessageLog::instance().seen()) {
+      if (m.message == WM_SIZE && m.lParam == MAKELPARAM(300, 200)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    RECT client;
+    POINT origin{0, 0};
+    GetClientRect(window, &client);
+    ClientToScreen(window, &origin);
+    return sized() && client.right == 300 && client.bottom == 200 && origin.x == 120 && origin.y == 90;
+  }));
+  // The window repaints at its new size and the server shows it.
+  EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+}
+
+}  // namespace
