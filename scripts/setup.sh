@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev libicu-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   default-jdk-headless
-  libx11-dev libxtst-dev xvfb xauth
+  libx11-dev libxtst-dev libxrender-dev libxfixes-dev xvfb xauth
   "$@"
 )
 

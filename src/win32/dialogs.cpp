@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win32/gui/backend.h"
+#include "win32/gui/message_box.h"
 #include "win32/service_seams.h"
 #include "win32/unicode.h"
 
@@ -23,7 +24,7 @@ void writeToStandardError(const std::string& text) {
 
 }  // namespace
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::u16string title = caption == nullptr ? u"Error" : caption;
   std::u16string body = text == nullptr ? u"" : text;
   win32::ServiceSeams& seams = win32::serviceSeams();
@@ -36,6 +37,9 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
       seams.scriptedAnswers.erase(seams.scriptedAnswers.begin());
       return answer;
     }
+  }
+  if (win32::gui::backend().kind() == win32::gui::BackendKind::display) {
+    return win32::gui::runMessageBox(owner, body, title, type);
   }
   writeToStandardError(win32::toUtf8(title) + ": " + win32::toUtf8(body) + "\n");
   return IDOK;

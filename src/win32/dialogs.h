@@ -1,7 +1,8 @@
-// Dialogs of the stand-in. Message boxes and beeps are headless: a box
-// writes its caption and text to standard error and answers IDOK, a beep
-// does nothing. Tests record boxes and beeps and script answers through
-// serviceSeams().
+// Dialogs of the stand-in. With a back-end that shows windows a message box
+// is a modal window (win32/gui/message_box.h) and a beep rings the
+// display's bell; headless, a box writes its caption and text to standard
+// error and answers IDOK, and a beep does nothing. Tests record boxes and
+// beeps and script answers through serviceSeams(), whatever the back-end.
 #pragma once
 #include "win32/types.h"
 

@@ -69,6 +69,7 @@ class HeadlessBackend : public Backend {
   RECT workArea() const override { return RECT{0, 0, 1024, 768}; }
   void windowChanged(HWND) override {}
   void windowDestroyed(HWND) override {}
+  void cursorChanged() override {}
   void bell() override {}
   void windowPainted(HWND window) override {
     notePaintForScript(window);

@@ -30,12 +30,15 @@ class Backend {
   virtual BackendKind kind() const = 0;
   virtual SIZE screenSize() const = 0;
   virtual RECT workArea() const = 0;
-  // Told after a window's visibility, rectangle or pixels changed, so a
+  // Told after a window's visibility, rectangle, pixels or class icons changed, so a
   // display can show it; called without the window system's lock held.
   virtual void windowChanged(HWND window) = 0;
   // Told when a window's paint ended (EndPaint), without the lock held.
   virtual void windowPainted(HWND window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
+  // Told after the current cursor (SetCursor) changed, without the lock
+  // held.
+  virtual void cursorChanged() = 0;
   // Sounds the display's bell (MessageBeep); from any thread.
   virtual void bell() = 0;
 };

@@ -53,13 +53,17 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name) { return loadSystemImage(name, HandleKi
 
 HCURSOR SetCursor(HCURSOR cursor) {
   GuiState& state = guiState();
-  Guard held(state.lock);
-  if (cursor != nullptr && findObject(cursor, HandleKind::cursor) == nullptr &&
-      findObject(cursor, HandleKind::icon) == nullptr) {
-    return SetLastError(ERROR_INVALID_CURSOR_HANDLE), nullptr;
+  HCURSOR previous;
+  {
+    Guard held(state.lock);
+    if (cursor != nullptr && findObject(cursor, HandleKind::cursor) == nullptr &&
+        findObject(cursor, HandleKind::icon) == nullptr) {
+      return SetLastError(ERROR_INVALID_CURSOR_HANDLE), nullptr;
+    }
+    previous = state.cursor;
+    state.cursor = cursor;
   }
-  HCURSOR previous = state.cursor;
-  state.cursor = cursor;
+  if (previous != cursor) backend().cursorChanged();
   return previous;
 }
 

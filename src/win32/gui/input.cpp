@@ -26,6 +26,16 @@ void noteKey(KeyState& keys, int virtualKey, bool down) {
   if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) noteKey(keys, VK_MENU, down);
 }
 
+// A disabled window, or one inside a disabled window, takes no input (a
+// message box disables the other windows of its thread).
+bool isDisabled(HWND handle) {
+  for (Window* window = findWindow(handle); window != nullptr;
+       window = window->parent == nullptr ? nullptr : findWindow(window->parent)) {
+    if (window->style & WS_DISABLED) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void noteInput(KeyState& keys, UINT message, WPARAM wParam) {
@@ -126,6 +136,7 @@ bool deliverKey(int virtualKey, bool down) {
   Window* foreground = state.foreground == nullptr ? nullptr : findWindow(state.foreground);
   if (foreground == nullptr) return false;
   HWND target = foreground->queue->focus != nullptr ? foreground->queue->focus : state.foreground;
+  if (isDisabled(target)) return false;
   bool alt = isDown(VK_MENU) || virtualKey == VK_MENU;
   bool system = alt && !isDown(VK_CONTROL);
   UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
@@ -146,7 +157,7 @@ bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
   POINT client{screen.x - origin.x, screen.y - origin.y};
   RECT area = clientRectInParent(*window);
   bool inside = client.x >= 0 && client.y >= 0 && client.x < width(area) && client.y < height(area);
-  if (state.capture == nullptr && !inside) return false;
+  if ((state.capture == nullptr && !inside) || isDisabled(target)) return false;
   if (message == WM_MOUSEWHEEL) {
     return queueInput(target, message, MAKEWPARAM(static_cast<int>(mouseKeys()), wheelDelta),
                       MAKELPARAM(screen.x, screen.y));

@@ -8,7 +8,8 @@
 // Keyboard input goes to the focus window of the foreground window's thread
 // (to the foreground window when that thread has no focus), mouse input to
 // the capturing window, else to the window under the pointer when the point
-// lies in its client area, in client coordinates. Input joins the owner
+// lies in its client area, in client coordinates. Input for a window that
+// is disabled (WS_DISABLED on it or on a parent) is dropped. Input joins the owner
 // thread's input messages (message_queue.h), where mouse moves coalesce.
 #pragma once
 #include "win32/gui/gui_types.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "win32/errors.h"
+#include "win32/gui/backend.h"
 #include "win32/gui/edit_control.h"
+#include "win32/gui/message_box.h"
 #include "win32/gui/window_system.h"
 #include "win32/text_answers.h"
 
@@ -94,6 +96,23 @@ ULONG_PTR accessClassLong(HWND handle, int index, const LONG_PTR* value, size_t 
   return previous;
 }
 
+// A display shows the class icons of top-level windows: each window of the
+// class hears of a change to them.
+void tellIconChange(HWND handle, int index) {
+  if (index != GCLP_HICON && index != GCLP_HICONSM) return;
+  std::vector<HWND> told;
+  {
+    Guard held(guiState().lock);
+    Window* window = findWindow(handle);
+    if (window == nullptr) return;
+    for (HWND top : guiState().topLevel) {
+      Window* other = findWindow(top);
+      if (other != nullptr && other->windowClass == window->windowClass) told.push_back(top);
+    }
+  }
+  for (HWND top : told) backend().windowChanged(top);
+}
+
 }  // namespace
 
 bool sameClassName(std::u16string_view a, std::u16string_view b) {
@@ -109,11 +128,21 @@ std::shared_ptr<WindowClass> findClass(LPCWSTR name) {
       return windowClass;
     }
   }
-  if (IS_INTRESOURCE(name) || !sameClassName(name, u"EDIT") || guiState().nextAtom == 0xFFFF) return nullptr;
-  std::shared_ptr<WindowClass> edit = editControlClass();
-  edit->atom = guiState().nextAtom++;
-  guiState().classes.push_back(edit);
-  return edit;
+  struct SystemClass {
+    const char16_t* name;
+    std::shared_ptr<WindowClass> (*make)();
+  };
+  static constexpr SystemClass systemClasses[] = {{u"EDIT", editControlClass},
+                                                  {messageBoxClassName, messageBoxClass}};
+  if (IS_INTRESOURCE(name) || guiState().nextAtom == 0xFFFF) return nullptr;
+  for (const SystemClass& system : systemClasses) {
+    if (!sameClassName(name, system.name)) continue;
+    std::shared_ptr<WindowClass> made = system.make();
+    made->atom = guiState().nextAtom++;
+    guiState().classes.push_back(made);
+    return made;
+  }
+  return nullptr;
 }
 
 }  // namespace win32::gui
@@ -161,7 +190,9 @@ ULONG_PTR GetClassLongPtrW(HWND window, int index) {
 }
 
 ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
-  return accessClassLong(window, index, &value, sizeof(ULONG_PTR));
+  ULONG_PTR previous = accessClassLong(window, index, &value, sizeof(ULONG_PTR));
+  tellIconChange(window, index);
+  return previous;
 }
 
 // Pointers do not fit the 32-bit calls: they are refused there (as on
@@ -180,7 +211,10 @@ DWORD SetClassLongW(HWND window, int index, LONG value) {
   // Every handle of the window system is a positive 32-bit value, so a
   // handle stored through the 32-bit call keeps its value.
   LONG_PTR wide = static_cast<LONG_PTR>(static_cast<DWORD>(value));
-  return static_cast<DWORD>(accessClassLong(window, index, &wide, index >= 0 ? sizeof(DWORD) : sizeof(ULONG_PTR)));
+  auto previous =
+      static_cast<DWORD>(accessClassLong(window, index, &wide, index >= 0 ? sizeof(DWORD) : sizeof(ULONG_PTR)));
+  tellIconChange(window, index);
+  return previous;
 }
 
 int GetClassNameW(HWND window, LPWSTR buffer, int size) {

@@ -71,6 +71,7 @@ struct Window : GuiObject {
   RECT normalRect{};  // the rectangle to restore from minimized or maximized
   std::u16string text;
   HWND parent = nullptr;
+  HWND owner = nullptr;  // of a top-level window made with a parent; may go stale
   std::vector<HWND> children;  // bottom to top
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
@@ -199,7 +200,8 @@ void releaseWindow(Window& window);
 // Class names compare without regard to the case of ASCII letters.
 bool sameClassName(std::u16string_view a, std::u16string_view b);
 // A class by name or by atom (a name that is an integer resource). The
-// system's classes ("EDIT") join the list when first asked for by name.
+// system's classes ("EDIT", the dialog class of message boxes) join the
+// list when first asked for by name.
 std::shared_ptr<WindowClass> findClass(LPCWSTR name);
 
 // ---- Procedures and messages ----

@@ -294,6 +294,7 @@ CreatedWindow makeWindow(DWORD exStyle, LPCWSTR className, DWORD style, RECT rec
   window->rect = rect;
   window->normalRect = window->rect;
   window->parent = parentRecord == nullptr ? nullptr : parent;
+  window->owner = parentRecord == nullptr ? parent : nullptr;
   window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
   window->instance = instance;
   window->extra.assign(static_cast<size_t>(windowClass->windowExtra), 0);

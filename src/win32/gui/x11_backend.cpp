@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "win32/gui/activation.h"
+#include "win32/gui/cursors.h"
 #include "win32/gui/input.h"
 #include "win32/gui/input_script.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/gui/windows.h"
+#include "win32/gui/x11_cursors.h"
+#include "win32/gui/x11_icons.h"
 #include "win32/gui/x11_keys.h"
 #include "win32/unicode.h"
 // Xlib last: its macros (None, Bool, Status...) must not meet the headers
@@ -51,6 +54,9 @@ struct Atoms {
   Atom stateAbove;
   Atom stateMaximizedVert;
   Atom stateMaximizedHorz;
+  Atom netWmIcon;
+  Atom windowType;
+  Atom windowTypeDialog;
 };
 
 // _NET_WM_STATE flags the back-end keeps.
@@ -65,6 +71,12 @@ struct WindowState {
   unsigned stateFlags = 0;
   RECT client{};  // on the screen
   std::u16string title;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
+  // Set when the X window is made: the top-level window of the owner, and
+  // whether the window is a dialog (WS_EX_DLGMODALFRAME).
+  HWND owner = nullptr;
+  bool dialog = false;
 };
 
 // What the X thread last told the server of a window it shows.
@@ -76,6 +88,8 @@ struct Shown {
   unsigned stateFlags = 0;
   RECT client{};  // on the screen, as last asked for or as the server reported
   std::u16string title;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
   // A ConfigureNotify older than this request answers an earlier request of
   // ours, whose geometry is stale: it is dropped.
   unsigned long configureSerial = 0;
@@ -90,7 +104,7 @@ struct Layer {
   RECT clip{};
 };
 
-enum class RequestKind { sync, destroy, bell };
+enum class RequestKind { sync, destroy, bell, cursor };
 struct Request {
   RequestKind kind;
   HWND window;
@@ -126,6 +140,7 @@ class X11Backend : public Backend {
   void windowPainted(HWND window) override { notePaintForScript(window); }
   void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
   void bell() override { queue({RequestKind::bell, nullptr}); }
+  void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
 
  private:
   void queue(Request request);
@@ -139,6 +154,8 @@ class X11Backend : public Backend {
   void setTitle(const Shown& shown, const std::u16string& title);
   void setDecorations(const Shown& shown, bool decorated);
   void setState(const Shown& shown, unsigned flags);
+  void setIcons(const Shown& shown, HICON icon, HICON smallIcon);
+  void showCursor();
   void setMapped(Shown& shown, const WindowState& state);
   void push(HWND window, const Shown& shown);
   void putPicture(const Shown& shown, const std::vector<uint32_t>& picture, int width, int height);
@@ -160,6 +177,7 @@ class X11Backend : public Backend {
   const Channel red_;
   const Channel green_;
   const Channel blue_;
+  X11Cursors cursors_;
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
@@ -167,6 +185,7 @@ class X11Backend : public Backend {
   // The X thread's alone.
   std::map<HWND, Shown> shown_;
   std::map<::Window, HWND> windows_;
+  XCursorId cursor_ = 0;  // the X cursor every shown window has
 };
 
 X11Backend::X11Backend(Display* display, int wake)
@@ -180,13 +199,16 @@ X11Backend::X11Backend(Display* display, int wake)
       gc_(XCreateGC(display, root_, 0, nullptr)),
       red_(visual_->red_mask),
       green_(visual_->green_mask),
-      blue_(visual_->blue_mask) {
+      blue_(visual_->blue_mask),
+      cursors_(display) {
   const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
                          "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                         "_NET_WM_STATE_MAXIMIZED_HORZ"};
+                         "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_ICON", "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_DIALOG"};
   Atom found[std::size(names)];
   XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
-  atoms_ = Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+  atoms_ = Atoms{found[0], found[1], found[2], found[3], found[4],  found[5],
+                 found[6], found[7], found[8], found[9], found[10], found[11]};
   // The connection passes to the thread here; this thread calls Xlib no more.
   std::thread([this] { run(); }).detach();
 }
@@ -231,6 +253,7 @@ void X11Backend::runRequests() {
       case RequestKind::sync: sync(request.window); break;
       case RequestKind::destroy: destroy(request.window); break;
       case RequestKind::bell: XBell(display_, 0); break;
+      case RequestKind::cursor: showCursor(); break;
     }
   }
 }
@@ -250,6 +273,10 @@ bool copyState(HWND handle, HWND& top, WindowState& out) {
                    ((window->style & WS_MAXIMIZE) ? stateMaximized : 0);
   out.client = clientRectInParent(*window);
   out.title = window->text.substr(0, maxTitleUnits);
+  out.icon = window->windowClass->icon;
+  out.smallIcon = window->windowClass->smallIcon;
+  out.owner = window->owner != nullptr && findWindow(window->owner) != nullptr ? topLevelOf(window->owner) : nullptr;
+  out.dialog = (window->exStyle & WS_EX_DLGMODALFRAME) != 0;
   return true;
 }
 
@@ -278,6 +305,7 @@ void X11Backend::destroy(HWND handle) {
 Shown X11Backend::create(HWND handle, const WindowState& state) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display_, screenNumber_);
+  attributes.cursor = cursor_;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                           ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
   Shown shown;
@@ -285,8 +313,14 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
   shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
                            static_cast<unsigned>(std::max<LONG>(1, width(state.client))),
                            static_cast<unsigned>(std::max<LONG>(1, height(state.client))), 0, CopyFromParent,
-                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWCursor, &attributes);
   XSetWMProtocols(display_, shown.id, &atoms_.deleteWindow, 1);
+  if (state.dialog) {
+    XChangeProperty(display_, shown.id, atoms_.windowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&atoms_.windowTypeDialog), 1);
+  }
+  auto owner = shown_.find(state.owner);
+  if (owner != shown_.end()) XSetTransientForHint(display_, shown.id, owner->second.id);
   // The program placed the window: the window manager keeps its place.
   XSizeHints size{};
   size.flags = USPosition | USSize;
@@ -303,9 +337,12 @@ void X11Backend::apply(Shown& shown, const WindowState& state) {
   if (state.title != shown.title) setTitle(shown, state.title);
   if (state.decorated != shown.decorated) setDecorations(shown, state.decorated);
   if (state.stateFlags != shown.stateFlags) setState(shown, state.stateFlags);
+  if (state.icon != shown.icon || state.smallIcon != shown.smallIcon) setIcons(shown, state.icon, state.smallIcon);
   shown.title = state.title;
   shown.decorated = state.decorated;
   shown.stateFlags = state.stateFlags;
+  shown.icon = state.icon;
+  shown.smallIcon = state.smallIcon;
   if (!sameRect(state.client, shown.client) && !state.minimized) {
     shown.configureSerial = NextRequest(display_);
     XMoveResizeWindow(display_, shown.id, state.client.left, state.client.top,
@@ -331,6 +368,25 @@ void X11Backend::setDecorations(const Shown& shown, bool decorated) {
   long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
   XChangeProperty(display_, shown.id, atoms_.motifHints, atoms_.motifHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+void X11Backend::setIcons(const Shown& shown, HICON icon, HICON smallIcon) {
+  std::vector<long> items = netWmIcon(icon, smallIcon);
+  if (items.empty()) {
+    XDeleteProperty(display_, shown.id, atoms_.netWmIcon);
+    return;
+  }
+  XChangeProperty(display_, shown.id, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+}
+
+// Every shown window gets the current cursor: the pointer shows it over
+// whichever of them it is in, as the machine has one cursor for all.
+void X11Backend::showCursor() {
+  XCursorId cursor = cursors_.cursorFor(GetCursor());
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  for (const auto& [handle, shown] : shown_) XDefineCursor(display_, shown.id, cursor);
 }
 
 void X11Backend::setState(const Shown& shown, unsigned flags) {
@@ -482,6 +538,14 @@ void X11Backend::putPicture(const Shown& shown, const std::vector<uint32_t>& pic
   XDestroyImage(image);
 }
 
+// A disabled window (one a message box waits over) ignores its close
+// button.
+bool isDisabled(HWND handle) {
+  Guard held(guiState().lock);
+  Window* window = findWindow(handle);
+  return window != nullptr && (window->style & WS_DISABLED);
+}
+
 void X11Backend::handle(XEvent& event) {
   auto found = windows_.find(event.xany.window);
   if (found == windows_.end()) return;
@@ -494,7 +558,7 @@ void X11Backend::handle(XEvent& event) {
     case ConfigureNotify: configured(window, shown, event.xconfigure); break;
     case ClientMessage:
       if (event.xclient.message_type == atoms_.protocols && event.xclient.format == 32 &&
-          static_cast<Atom>(event.xclient.data.l[0]) == atoms_.deleteWindow) {
+          static_cast<Atom>(event.xclient.data.l[0]) == atoms_.deleteWindow && !isDisabled(window)) {
         PostMessageW(window, WM_CLOSE, 0, 0);
       }
       break;
@@ -504,10 +568,12 @@ void X11Backend::handle(XEvent& event) {
     case KeyRelease: key(event.xkey, false); break;
     case ButtonPress: button(event.xbutton, true); break;
     case ButtonRelease: button(event.xbutton, false); break;
-    case MotionNotify:
-      deliverMouse(WM_MOUSEMOVE,
-                   POINT{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)});
+    case MotionNotify: {
+      POINT point{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)};
+      deliverMouse(WM_MOUSEMOVE, point);
+      takeClassCursorAt(point);
       break;
+    }
     default: break;
   }
 }

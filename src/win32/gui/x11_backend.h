@@ -8,7 +8,11 @@
 // come input (keys through x11_keys.h, buttons, moves and wheel turns),
 // WM_DELETE_WINDOW as WM_CLOSE, focus as activation, the server's moves and
 // sizes as the window's own, and exposures, which are repainted from the
-// backing store without a WM_PAINT.
+// backing store without a WM_PAINT. Every shown window has the current
+// cursor (x11_cursors.h), its class icons as _NET_WM_ICON (x11_icons.h),
+// and, when it has an owner or is a dialog (WS_EX_DLGMODALFRAME), says so
+// with WM_TRANSIENT_FOR and _NET_WM_WINDOW_TYPE_DIALOG; a disabled window's
+// close button does nothing.
 //
 // One thread owns the connection and alone calls Xlib. Other threads hand it
 // work through a request list under a mutex, and an eventfd wakes its poll

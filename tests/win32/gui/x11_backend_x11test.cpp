@@ -10,12 +10,18 @@
 #include <thread>
 
 #include "gui_test_support.h"
+#include "icon_view.h"
+#include "win32/desktop.h"
+#include "win32/dialogs.h"
 #include "win32/gdi/gdi.h"
+#include "win32/gui/message_box.h"
 // Xlib last: its macros must not meet the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -320,6 +326,245 @@ TEST_F(X11Display, AResizeByTheServerMovesAndSizesTheWindow) {
   }));
   // The window repaints at its new size and the server shows it.
   EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+}
+
+// An icon of the size whose pixels are 0xAARRGGBB words made by `pixel`
+// (given some alpha, so the alpha is kept), with its hot spot.
+template <typename Pixel>
+HICON makeIcon(int width, int height, POINT hotSpot, Pixel pixel) {
+  std::vector<uint32_t> colourBits;
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) colourBits.push_back(pixel(x, y));
+  }
+  std::vector<uint8_t> maskBits(static_cast<size_t>((width + 15) / 16 * 2 * height), 0);
+  HBITMAP colour = CreateBitmap(width, height, 1, 32, colourBits.data());
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, maskBits.data());
+  ICONINFO info{FALSE, static_cast<DWORD>(hotSpot.x), static_cast<DWORD>(hotSpot.y), mask, colour};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return icon;
+}
+
+// The pointer's picture as the server shows it (premultiplied ARGB).
+struct CursorPicture {
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const CursorPicture&) const = default;
+};
+
+class X11Cursor : public X11Display {
+ protected:
+  CursorPicture pointerPicture() {
+    CursorPicture out;
+    XFixesCursorImage* image = XFixesGetCursorImage(peer_);
+    if (image == nullptr) return out;
+    out = CursorPicture{image->width, image->height, image->xhot, image->yhot, {}};
+    for (int i = 0; i < image->width * image->height; i++) {
+      out.pixels.push_back(static_cast<uint32_t>(image->pixels[i]));
+    }
+    XFree(image);
+    return out;
+  }
+  void movePointer(int x, int y) {
+    XTestFakeMotionEvent(peer_, -1, x, y, CurrentTime);
+    XSync(peer_, False);
+  }
+  // The picture of an X font cursor, shown over a window of the peer's own.
+  CursorPicture fontPicture(unsigned shape) {
+    ::Window probe = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 700, 600, 40, 40, 0, 0, 0);
+    Cursor cursor = XCreateFontCursor(peer_, shape);
+    XDefineCursor(peer_, probe, cursor);
+    XMapRaised(peer_, probe);
+    XSync(peer_, False);
+    movePointer(720, 620);
+    CursorPicture out = pointerPicture();
+    XDestroyWindow(peer_, probe);
+    XFreeCursor(peer_, cursor);
+    XSync(peer_, False);
+    return out;
+  }
+};
+
+TEST_F(X11Cursor, ThePointerShowsTheCurrentCursorOverTheWindows) {
+  int event, error;
+  int major = 4;
+  int minor = 0;
+  // The server answers XFIXES requests only after the version is agreed.
+  if (!XFixesQueryExtension(peer_, &event, &error) || !XFixesQueryVersion(peer_, &major, &minor)) {
+    GTEST_SKIP() << "no XFIXES";
+  }
+  HICON arrowIcon = makeIcon(3, 2, POINT{2, 1}, [](int x, int y) {
+    return x == 0 ? 0x80402010u : y == 0 ? 0xFF00FF00u : 0x00000000u;
+  });
+  ASSERT_NE(arrowIcon, nullptr);
+  CursorPicture iconPicture{3, 2, 2, 1, {0x80201008, 0xFF00FF00, 0xFF00FF00, 0x80201008, 0, 0}};
+  CursorPicture beam = fontPicture(XC_xterm);
+  CursorPicture cross = fontPicture(XC_crosshair);
+  ASSERT_NE(beam, cross);
+
+  HWND window = showWindow(u"Cursor", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Cursor");
+  ASSERT_NE(id, 0u);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  movePointer(origin.x + 20, origin.y + 30);
+
+  struct Case {
+    const char* what;
+    HCURSOR cursor;
+    std::function<bool(const CursorPicture&)> shows;
+  };
+  const Case cases[] = {
+      {"a system cursor is its font cursor", LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM)),
+       [&](const CursorPicture& p) { return p == beam; }},
+      {"an icon is its pixels, premultiplied, with its hot spot", arrowIcon,
+       [&](const CursorPicture& p) { return p == iconPicture; }},
+      {"no cursor shows nothing", nullptr,
+       [](const CursorPicture& p) {
+         return std::all_of(p.pixels.begin(), p.pixels.end(), [](uint32_t pixel) { return pixel >> 24 == 0; });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCursor(c.cursor);
+    EXPECT_TRUE(pumpUntil([&] { return c.shows(pointerPicture()); }));
+  }
+
+  // Over a window whose class has a cursor, that cursor becomes the current one.
+  HCURSOR crossCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_CROSS));
+  SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(crossCursor));
+  movePointer(origin.x + 40, origin.y + 50);
+  EXPECT_TRUE(pumpUntil([&] { return GetCursor() == crossCursor && pointerPicture() == cross; }));
+  SetClassLongPtrW(window, GCLP_HCURSOR, 0);
+  DestroyIcon(arrowIcon);
+}
+
+TEST_F(X11Display, TheClassIconsAreTheWindowsNetWmIcon) {
+  HWND window = showWindow(u"Icons", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Icons");
+  ASSERT_NE(id, 0u);
+  HICON large =
+      makeIcon(4, 3, POINT{0, 0}, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x << 16 | y); });
+  HICON small =
+      makeIcon(2, 2, POINT{0, 0}, [](int x, int y) { return 0x40000000u | static_cast<uint32_t>(x + 2 * y); });
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(small, nullptr);
+  auto items = [](std::initializer_list<HICON> icons) {
+    std::vector<uint32_t> out;
+    for (HICON icon : icons) {
+      win32::gui::IconView view = viewOf(icon);
+      out.push_back(static_cast<uint32_t>(view.width));
+      out.push_back(static_cast<uint32_t>(view.height));
+      out.insert(out.end(), view.pixels.begin(), view.pixels.end());
+    }
+    return std::optional<std::vector<uint32_t>>(out);
+  };
+  // Each item of the property is a 32-bit CARDINAL that Xlib hands over in
+  // a long, sign-extended: the low 32 bits are the item.
+  auto shown = [&]() -> std::optional<std::vector<uint32_t>> {
+    std::optional<std::string> bytes = property(id, "_NET_WM_ICON", XA_CARDINAL, 32);
+    if (!bytes) return std::nullopt;
+    std::vector<uint32_t> out;
+    const long* words = reinterpret_cast<const long*>(bytes->data());
+    for (size_t i = 0; i < bytes->size() / sizeof(long); i++) out.push_back(static_cast<uint32_t>(words[i]));
+    return out;
+  };
+  auto shows = [&](std::optional<std::vector<uint32_t>> want) { return pumpUntil([&] { return shown() == want; }); };
+  SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(large));
+  SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(small));
+  EXPECT_TRUE(shows(items({large, small})));
+  SetClassLongPtrW(window, GCLP_HICONSM, 0);
+  EXPECT_TRUE(shows(items({large})));
+  // A system icon has no pixels to show: no icon is left.
+  SetClassLongPtrW(window, GCLP_HICON,
+                   reinterpret_cast<LONG_PTR>(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))));
+  EXPECT_TRUE(shows(std::nullopt));
+  DestroyIcon(large);
+  DestroyIcon(small);
+}
+
+// A second thread plays the user against a message box through the X
+// server while the test's thread runs the box.
+class X11MessageBox : public X11Display {
+ protected:
+  struct Shown {
+    HWND box = nullptr;
+    ::Window id = 0;
+  };
+  // Waits (without pumping: the box's loop does) for the box of the
+  // caption to show on the server as its backing store holds it, then
+  // plays; a box still up five seconds later is closed, whose answer no
+  // case expects.
+  std::thread playAgainst(const char16_t* caption, const std::string& utf8, std::function<void(const Shown&)> play) {
+    return std::thread([=, this] {
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      Shown shown;
+      bool showing = false;
+      while (!showing && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shown.box = FindWindowW(messageBoxClassName, caption);
+        shown.id = findWindow(utf8);
+        showing = shown.box != nullptr && shown.id != 0 && showsBackingStore(shown.box, shown.id);
+      }
+      EXPECT_TRUE(showing);
+      if (showing) play(shown);
+      end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (IsWindow(shown.box) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (IsWindow(shown.box)) PostMessageW(shown.box, WM_CLOSE, 0, 0);
+    });
+  }
+};
+
+TEST_F(X11MessageBox, TheBoxShowsAsADialogAndAnswersEnterAndClicks) {
+  HWND owner = showWindow(u"Owner", WS_OVERLAPPEDWINDOW);
+  ::Window ownerId = waitForWindow("Owner");
+  ASSERT_NE(ownerId, 0u);
+  RECT ownerRect;
+  GetWindowRect(owner, &ownerRect);
+
+  // Enter answers the default button; the box is a dialog for its owner,
+  // centred on it.
+  ::Window transientFor = 0;
+  std::optional<std::string> type;
+  RECT boxRect{};
+  std::thread enter = playAgainst(u"Enter", "Enter", [&](const Shown& shown) {
+    XGetTransientForHint(peer_, shown.id, &transientFor);
+    type = property(shown.id, "_NET_WM_WINDOW_TYPE", XA_ATOM, 32);
+    GetWindowRect(shown.box, &boxRect);
+    XSetInputFocus(peer_, shown.id, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(peer_, XKeysymToKeycode(peer_, XK_Return), True, CurrentTime);
+    XTestFakeKeyEvent(peer_, XKeysymToKeycode(peer_, XK_Return), False, CurrentTime);
+    XSync(peer_, False);
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Save the changes?", u"Enter", MB_YESNO), IDYES);
+  enter.join();
+  EXPECT_EQ(transientFor, ownerId);
+  Atom dialog = XInternAtom(peer_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  EXPECT_EQ(type, std::string(reinterpret_cast<const char*>(&dialog), sizeof(long)));
+  EXPECT_NEAR((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
+  EXPECT_NEAR((boxRect.top + boxRect.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+
+  // A click answers the button it is on.
+  std::thread click = playAgainst(u"Click", "Click", [&](const Shown& shown) {
+    std::vector<MessageBoxButton> buttons;
+    ASSERT_TRUE(messageBoxButtons(shown.box, buttons));
+    ASSERT_EQ(buttons.size(), 3u);
+    POINT at{(buttons[1].rect.left + buttons[1].rect.right) / 2, (buttons[1].rect.top + buttons[1].rect.bottom) / 2};
+    ClientToScreen(shown.box, &at);
+    XTestFakeMotionEvent(peer_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(peer_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
+    XSync(peer_, False);
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Go on?", u"Click", MB_YESNOCANCEL), IDNO);
+  click.join();
 }
 
 }  // namespace
