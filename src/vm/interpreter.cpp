@@ -1481,6 +1481,51 @@ op_iinc_goto:
   lv[pc[1]] += static_cast<uint32_t>(static_cast<int8_t>(pc[2]));
   pc += 3;
   JUMP(signed16(pc + 1));
+// Superinstructions of an iload and the array load after it: the array is
+// on the stack, the index in the iload's local. A fault is raised at the
+// array load's own offset, with the index pushed as the iload left it.
+#define INDEX_FAULT(code1, code2)        \
+  do {                                   \
+    *sp++ = lv[pc[1]];                   \
+    pc += 2;                             \
+    ARRAY_FAULT(sp[-2], (code1), (code2)); \
+  } while (0)
+#define INDEX_LOAD(label, T, code1, code2)                                  \
+  label: {                                                                  \
+    T* element = arrayElement<T>(sp[-1], lv[pc[1]], (code1), (code2));      \
+    if (element == nullptr) INDEX_FAULT((code1), (code2));                  \
+    sp[-1] = static_cast<uint32_t>(*element);                               \
+    NEXT(3);                                                                \
+  }
+#define INDEX_LOAD2(label, T, code1)                                        \
+  label: {                                                                  \
+    T* element = arrayElement<T>(sp[-1], lv[pc[1]], (code1), (code1));      \
+    if (element == nullptr) INDEX_FAULT((code1), (code1));                  \
+    std::memcpy(sp - 1, element, 8);                                        \
+    ++sp;                                                                   \
+    NEXT(3);                                                                \
+  }
+  INDEX_LOAD(op_iload_iaload, int32_t, kTypeInt, kTypeInt)
+  INDEX_LOAD2(op_iload_laload, int64_t, kTypeLong)
+  INDEX_LOAD(op_iload_faload, uint32_t, kTypeFloat, kTypeFloat)
+  INDEX_LOAD2(op_iload_daload, double, kTypeDouble)
+  INDEX_LOAD(op_iload_aaload, uint32_t, kTypeObject, kTypeArray)
+  INDEX_LOAD(op_iload_baload, int8_t, kTypeByte, kTypeBoolean)
+  INDEX_LOAD(op_iload_caload, uint16_t, kTypeChar, kTypeChar)
+  INDEX_LOAD(op_iload_saload, int16_t, kTypeShort, kTypeShort)
+#undef INDEX_LOAD2
+#undef INDEX_LOAD
+#undef INDEX_FAULT
+// Superinstructions of a dload and the double arithmetic after it, whose
+// right operand is the local.
+#define LOCAL_DOUBLE_BINARY(label, op)                           \
+  label:                                                         \
+  writeDouble(sp - 2, readDouble(sp - 2) op readDouble(lv + pc[1])); \
+  NEXT(3);
+  LOCAL_DOUBLE_BINARY(op_dload_dadd, +)
+  LOCAL_DOUBLE_BINARY(op_dload_dsub, -)
+  LOCAL_DOUBLE_BINARY(op_dload_dmul, *)
+#undef LOCAL_DOUBLE_BINARY
 op_faload:
   ARRAY_LOAD(uint32_t, kTypeFloat, kTypeFloat);
 op_aaload:

@@ -85,7 +85,11 @@
 //     another one-byte one-word load; loadK_load_iaload also the iaload
 //     after them;
 //   aload0_getfield: aload_0 and a getfield once that is quickened;
-//   iinc_goto: iinc and the goto after it.
+//   iinc_goto: iinc and the goto after it;
+//   iload_Xaload: an iload with its local in the next byte and the array
+//     load after it, the array being on the stack already;
+//   dload_dadd, dload_dsub, dload_dmul: a dload with its local in the next
+//     byte and the arithmetic after it.
 #define IXO_QUICK_OPCODES(X)                                                                              \
   X(getfield_quick, 0xCB, 3, getfield) X(getfield2_quick, 0xCC, 3, getfield)                              \
   X(putfield_quick, 0xCD, 3, putfield) X(putfield2_quick, 0xCE, 3, putfield)                              \
@@ -100,7 +104,12 @@
   X(load0_load_iaload, 0xDF, 1, iload_0) X(load1_load_iaload, 0xE0, 1, iload_1)                           \
   X(load2_load_iaload, 0xE1, 1, iload_2) X(load3_load_iaload, 0xE2, 1, iload_3)                           \
   X(aload0_getfield, 0xE3, 1, aload_0) X(iinc_goto, 0xE4, 3, iinc)                                       \
-  X(invokemath_quick, 0xE5, 3, invokestatic) X(sqrt_quick, 0xE6, 3, invokestatic)
+  X(invokemath_quick, 0xE5, 3, invokestatic) X(sqrt_quick, 0xE6, 3, invokestatic)                        \
+  X(iload_iaload, 0xE7, 2, iload) X(iload_laload, 0xE8, 2, iload)                                         \
+  X(iload_faload, 0xE9, 2, iload) X(iload_daload, 0xEA, 2, iload)                                         \
+  X(iload_aaload, 0xEB, 2, iload) X(iload_baload, 0xEC, 2, iload)                                         \
+  X(iload_caload, 0xED, 2, iload) X(iload_saload, 0xEE, 2, iload)                                         \
+  X(dload_dadd, 0xEF, 2, dload) X(dload_dsub, 0xF0, 2, dload) X(dload_dmul, 0xF1, 2, dload)
 
 namespace ixo {
 

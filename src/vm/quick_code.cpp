@@ -46,6 +46,25 @@ int32_t oneWordLocal(uint8_t opcode) {
   return load ? (opcode - kOp_iload_0) & 3 : -1;
 }
 
+// The superinstruction over an instruction whose local is its operand byte
+// (iload, dload) and the one after it that consumes the local's value: an
+// array load indexed by the int, double arithmetic with the double as its
+// right operand; 0 for any other pair.
+uint8_t localOperandPair(uint8_t first, uint8_t second) {
+  static_assert(kOp_saload - kOp_iaload == 7 && kOp_iload_saload - kOp_iload_iaload == 7,
+                "the array loads and their superinstructions are in the same order");
+  if (first == kOp_iload && second >= kOp_iaload && second <= kOp_saload) {
+    return static_cast<uint8_t>(kOp_iload_iaload + (second - kOp_iaload));
+  }
+  if (first != kOp_dload) return 0;
+  switch (second) {
+    case kOp_dadd: return kOp_dload_dadd;
+    case kOp_dsub: return kOp_dload_dsub;
+    case kOp_dmul: return kOp_dload_dmul;
+    default: return 0;
+  }
+}
+
 // The superinstruction over the pair at pc, whose second instruction
 // starts at next; 0 when it is no pair of those.
 uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint32_t next) {
@@ -57,7 +76,7 @@ uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint
   }
   if (code[pc] == kOp_aload_0 && code[next] == kOp_getfield) return kOp_aload0_getfield;
   if (code[pc] == kOp_iinc && code[next] == kOp_goto_) return kOp_iinc_goto;
-  return 0;
+  return localOperandPair(code[pc], code[next]);
 }
 
 // Puts a superinstruction over the first instruction of every pair; the

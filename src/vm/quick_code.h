@@ -12,7 +12,9 @@
 //   becomes a test for a receiver;
 // - the first instruction of the commonest pairs becomes a superinstruction
 //   that runs both, made when the copy is made (vm/opcodes.h): two loads
-//   (with the iaload after them), aload_0 and getfield, iinc and goto. The
+//   (with the iaload after them), aload_0 and getfield, iinc and goto, an
+//   iload and the array load it indexes, a dload and the double addition,
+//   subtraction or multiplication it is the right operand of. The
 //   instructions after it stay as they are, so a branch into the middle of
 //   a superinstruction runs them alone, and none of them is ever the first
 //   of another pair.

@@ -592,6 +592,80 @@ TEST_F(InterpreterTest, SuperinstructionsRunTheirPairsAndBranchesIntoThemRunTheR
   EXPECT_NE(disassemble(method("Hand", "at", "([II)I")->code, 7).find("0 load0_load_iaload"), std::string::npos);
 }
 
+// The superinstructions over an iload with its local in its operand byte
+// and the array load after it: each kind's element comes out as the array
+// load alone reads it (sign- or zero-extended, both words of a long or
+// double), and a fault is raised at the array load, where a handler of it
+// alone catches it. A dload and the arithmetic after it keep the operand
+// order.
+TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
+  struct Kind {
+    const char* name;
+    const char* descriptor;
+    uint32_t typeCode;
+    char load;
+    char returns;
+    char handlerPush;  // what the handler of the array load returns
+    uint64_t element;
+    uint64_t read;
+    uint64_t handled;
+  };
+  const Kind kinds[] = {
+      {"ints", "([II)I", kTypeInt, '\x2E', '\xAC', '\x02', 0xFFFFFFF6u, 0xFFFFFFF6u, 0xFFFFFFFFu},
+      {"longs", "([JI)J", kTypeLong, '\x2F', '\xAD', '\x0A', 0x123456789Au, 0x123456789Au, 1},
+      {"floats", "([FI)F", kTypeFloat, '\x30', '\xAE', '\x0D', std::bit_cast<uint32_t>(1.5f),
+       std::bit_cast<uint32_t>(1.5f), std::bit_cast<uint32_t>(2.0f)},
+      {"doubles", "([DI)D", kTypeDouble, '\x31', '\xAF', '\x0F', std::bit_cast<uint64_t>(-2.25),
+       std::bit_cast<uint64_t>(-2.25), std::bit_cast<uint64_t>(1.0)},
+      {"objects", "([Ljava/lang/Object;I)Ljava/lang/Object;", kTypeObject, '\x32', '\xB0', '\x01', 0, 0, 0},
+      {"bytes", "([BI)I", kTypeByte, '\x33', '\xAC', '\x02', 0xFB, 0xFFFFFFFBu, 0xFFFFFFFFu},
+      {"booleans", "([ZI)I", kTypeBoolean, '\x33', '\xAC', '\x02', 1, 1, 0xFFFFFFFFu},
+      {"chars", "([CI)I", kTypeChar, '\x34', '\xAC', '\x02', 0xFFFE, 0xFFFE, 0xFFFFFFFFu},
+      {"shorts", "([SI)I", kTypeShort, '\x35', '\xAC', '\x02', 0xFFFD, 0xFFFFFFFDu, 0xFFFFFFFFu},
+  };
+  ClassWriter writer("Hand", "java/lang/Object");
+  for (const Kind& kind : kinds) {
+    // aload_0; iload 1; <load>; <return>; a handler of the load alone: pop; <push>; <return>
+    std::string code = std::string("\x2A\x15\x01", 3) + kind.load + kind.returns + '\x57' + kind.handlerPush +
+                       kind.returns;
+    writer.addMethod(0x0009, kind.name, kind.descriptor,
+                     {writer.attribute("Code", writer.codeBody(code, {{3, 4, 5, 0}}))});
+  }
+  // dload 0; dload 2; <op>; dreturn
+  const std::pair<const char*, char> arithmetic[] = {{"dadd", '\x63'}, {"dsub", '\x67'}, {"dmul", '\x6B'}};
+  for (const auto& [name, op] : arithmetic) {
+    writer.addMethod(0x0009, name, "(DD)D",
+                     {writer.attribute("Code", writer.codeBody(std::string("\x18\x00\x18\x02", 4) + op + '\xAF', {}, {}, 4, 4))});
+  }
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  ClassRecord* object = findClass(view("java/lang/Object"), 0);
+  ASSERT_NE(object, nullptr);
+  uint32_t other = newArray(kTypeInt, 1);
+  for (const Kind& kind : kinds) {
+    uint32_t array = kind.typeCode == kTypeObject ? newObjectArray(object, 2) : newArray(kind.typeCode, 2);
+    uint64_t element = kind.typeCode == kTypeObject ? other : kind.element;
+    uint64_t read = kind.typeCode == kTypeObject ? other : kind.read;
+    std::memcpy(arrayElements<uint8_t>(objectBody(array)) + arrayElementBytes(kind.typeCode), &element,
+                arrayElementBytes(kind.typeCode));
+    EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(static_cast<int32_t>(array)) + I(1)), read) << kind.name;
+    for (int32_t index : {2, -1}) {
+      EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(static_cast<int32_t>(array)) + I(index)), kind.handled)
+          << kind.name << " " << index;
+    }
+    EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(0) + I(0)), kind.handled) << kind.name;
+    EXPECT_FALSE(exceptionPending()) << pendingFailure().className;
+    std::string text = disassemble(method("Hand", kind.name, kind.descriptor)->code, 8);
+    EXPECT_NE(text.find("\n1 iload_"), std::string::npos) << text;
+  }
+  const double expected[] = {7.5 + -2.0, 7.5 - -2.0, 7.5 * -2.0};
+  for (size_t i = 0; i < std::size(arithmetic); ++i) {
+    const char* name = arithmetic[i].first;
+    EXPECT_EQ(call("Hand", name, "(DD)D", D(7.5) + D(-2.0)), resultOf(D(expected[i]))) << name;
+    std::string text = disassemble(method("Hand", name, "(DD)D")->code, 6);
+    EXPECT_NE(text.find("2 dload_" + std::string(name) + " 2\n4 " + name), std::string::npos) << text;
+  }
+}
+
 // multianewarray and anewarray of an array type whose descriptor names no
 // type: no array is made, whatever the code check let through.
 TEST_F(InterpreterTest, ArraysOfADescriptorThatNamesNoTypeAreNotMade) {
