@@ -1307,9 +1307,11 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
   label:                                \
   *sp++ = lv[local];                    \
   NEXT(length);
+// A long or double local was written whole, by its store or the frame's
+// set-up, so one 8-byte load reads it.
 #define LOAD_PAIR(label, local, length) \
   label:                                \
-  copyWords2(sp, lv + (local));         \
+  std::memcpy(sp, lv + (local), 8);     \
   sp += 2;                              \
   NEXT(length);
 #define STORE_WORD(label, local, length) \
@@ -1782,6 +1784,23 @@ op_lcmp: {
   sp[-1] = static_cast<uint32_t>(a > b ? 1 : a < b ? -1 : 0);
   NEXT(1);
 }
+// Superinstructions of lcmp and the branch after it, which jumps from its
+// own offset.
+#define LONG_COMPARE_BRANCH(label, condition) \
+  label: {                                    \
+    int64_t b = readLong(sp - 2);             \
+    int64_t a = readLong(sp - 4);             \
+    sp -= 4;                                  \
+    ++pc;                                     \
+    BRANCH_IF(condition);                     \
+  }
+  LONG_COMPARE_BRANCH(op_lcmp_ifeq, a == b)
+  LONG_COMPARE_BRANCH(op_lcmp_ifne, a != b)
+  LONG_COMPARE_BRANCH(op_lcmp_iflt, a < b)
+  LONG_COMPARE_BRANCH(op_lcmp_ifge, a >= b)
+  LONG_COMPARE_BRANCH(op_lcmp_ifgt, a > b)
+  LONG_COMPARE_BRANCH(op_lcmp_ifle, a <= b)
+#undef LONG_COMPARE_BRANCH
   COMPARE_FLOATS(op_fcmpl, -1)
   COMPARE_FLOATS(op_fcmpg, 1)
   COMPARE_DOUBLES(op_dcmpl, -1)

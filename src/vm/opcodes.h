@@ -89,7 +89,8 @@
 //   iload_Xaload: an iload with its local in the next byte and the array
 //     load after it, the array being on the stack already;
 //   dload_dadd, dload_dsub, dload_dmul: a dload with its local in the next
-//     byte and the arithmetic after it.
+//     byte and the arithmetic after it;
+//   lcmp_ifeq ... lcmp_ifle: lcmp and the branch on its result after it.
 #define IXO_QUICK_OPCODES(X)                                                                              \
   X(getfield_quick, 0xCB, 3, getfield) X(getfield2_quick, 0xCC, 3, getfield)                              \
   X(putfield_quick, 0xCD, 3, putfield) X(putfield2_quick, 0xCE, 3, putfield)                              \
@@ -109,7 +110,9 @@
   X(iload_faload, 0xE9, 2, iload) X(iload_daload, 0xEA, 2, iload)                                         \
   X(iload_aaload, 0xEB, 2, iload) X(iload_baload, 0xEC, 2, iload)                                         \
   X(iload_caload, 0xED, 2, iload) X(iload_saload, 0xEE, 2, iload)                                         \
-  X(dload_dadd, 0xEF, 2, dload) X(dload_dsub, 0xF0, 2, dload) X(dload_dmul, 0xF1, 2, dload)
+  X(dload_dadd, 0xEF, 2, dload) X(dload_dsub, 0xF0, 2, dload) X(dload_dmul, 0xF1, 2, dload)            \
+  X(lcmp_ifeq, 0xF2, 1, lcmp) X(lcmp_ifne, 0xF3, 1, lcmp) X(lcmp_iflt, 0xF4, 1, lcmp)                     \
+  X(lcmp_ifge, 0xF5, 1, lcmp) X(lcmp_ifgt, 0xF6, 1, lcmp) X(lcmp_ifle, 0xF7, 1, lcmp)
 
 namespace ixo {
 

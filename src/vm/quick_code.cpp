@@ -76,6 +76,11 @@ uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint
   }
   if (code[pc] == kOp_aload_0 && code[next] == kOp_getfield) return kOp_aload0_getfield;
   if (code[pc] == kOp_iinc && code[next] == kOp_goto_) return kOp_iinc_goto;
+  static_assert(kOp_ifle - kOp_ifeq == 5 && kOp_lcmp_ifle - kOp_lcmp_ifeq == 5,
+                "the branches on an int and their superinstructions are in the same order");
+  if (code[pc] == kOp_lcmp && code[next] >= kOp_ifeq && code[next] <= kOp_ifle) {
+    return static_cast<uint8_t>(kOp_lcmp_ifeq + (code[next] - kOp_ifeq));
+  }
   return localOperandPair(code[pc], code[next]);
 }
 

@@ -14,7 +14,8 @@
 //   that runs both, made when the copy is made (vm/opcodes.h): two loads
 //   (with the iaload after them), aload_0 and getfield, iinc and goto, an
 //   iload and the array load it indexes, a dload and the double addition,
-//   subtraction or multiplication it is the right operand of. The
+//   subtraction or multiplication it is the right operand of, lcmp and the
+//   branch on its result. The
 //   instructions after it stay as they are, so a branch into the middle of
 //   a superinstruction runs them alone, and none of them is ever the first
 //   of another pair.

@@ -666,6 +666,38 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
   }
 }
 
+// lcmp and the branch after it run as one, comparing all 64 bits; a branch
+// into the pair runs the branch alone on what the other path pushed.
+TEST_F(InterpreterTest, LongComparisonsAndTheirBranchesRunAsOne) {
+  const std::pair<const char*, char> branches[] = {{"ifeq", '\x99'}, {"ifne", '\x9A'}, {"iflt", '\x9B'},
+                                                   {"ifge", '\x9C'}, {"ifgt", '\x9D'}, {"ifle", '\x9E'}};
+  ClassWriter writer("Hand", "java/lang/Object");
+  for (const auto& [name, branch] : branches) {
+    // lload_0; lload_2; lcmp; <branch> +5; iconst_0; ireturn; iconst_1; ireturn
+    std::string code = std::string("\x1E\x20\x94", 3) + branch + std::string("\x00\x05\x03\xAC\x04\xAC", 6);
+    writer.addMethod(0x0009, name, "(JJ)I", {writer.attribute("Code", writer.codeBody(code, {}, {}, 4, 4))});
+  }
+  // iload 4; ifge L10; iload 4; goto L13; L10: lload_0; lload_2; lcmp; L13: ifge +5; iconst_0; ireturn;
+  // iconst_1; ireturn
+  const std::string into("\x15\x04\x9C\x00\x08\x15\x04\xA7\x00\x06\x1E\x20\x94\x9C\x00\x05\x03\xAC\x04\xAC", 20);
+  writer.addMethod(0x0009, "into", "(JJI)I", {writer.attribute("Code", writer.codeBody(into, {}, {}, 4, 5))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  // Pairs whose low words alone, or whose high words as unsigned, would order them otherwise.
+  const std::pair<int64_t, int64_t> operands[] = {
+      {1, 2}, {2, 2}, {int64_t{1} << 32, 1}, {-1, 1}, {std::numeric_limits<int64_t>::min(), 0}};
+  for (const auto& [a, b] : operands) {
+    const bool expected[] = {a == b, a != b, a < b, a >= b, a > b, a <= b};
+    for (size_t i = 0; i < std::size(branches); ++i) {
+      EXPECT_EQ(call("Hand", branches[i].first, "(JJ)I", L(a) + L(b)), expected[i] ? 1u : 0u)
+          << branches[i].first << " " << a << " " << b;
+    }
+    EXPECT_EQ(call("Hand", "into", "(JJI)I", L(a) + L(b) + I(0)), a >= b ? 1u : 0u) << a << " " << b;
+    EXPECT_EQ(call("Hand", "into", "(JJI)I", L(a) + L(b) + I(-1)), 0u) << a << " " << b;
+  }
+  std::string text = disassemble(method("Hand", "into", "(JJI)I")->code, 20);
+  EXPECT_NE(text.find("12 lcmp_ifge\n13 ifge 0 5\n"), std::string::npos) << text;
+}
+
 // multianewarray and anewarray of an array type whose descriptor names no
 // type: no array is made, whatever the code check let through.
 TEST_F(InterpreterTest, ArraysOfADescriptorThatNamesNoTypeAreNotMade) {
