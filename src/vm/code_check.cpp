@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "vm/class_file.h"
@@ -334,21 +333,150 @@ enum class Edge { kNext, kBranch, kJsr, kHandler };
 
 enum class Merge { kSame, kChanged, kFailed };
 
-// Finds names by their views without making a string for each lookup.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+// What the check knows of one code offset.
+struct Slot {
+  bool start = false;
+  // Begins a block: its state is kept. pc 0, branch, switch and jsr
+  // targets, handlers, jsr instructions and the instructions after them.
+  bool leader = false;
+  bool queued = false;
+  // Reached by jsr; a jsr target may be reached no other way.
+  bool subroutineEntry = false;
+  // A jsr that is in its subroutine's list of callers.
+  bool linked = false;
+  // Entry: its first caller; jsr: the next caller of its subroutine.
+  int32_t firstCaller = -1;
+  int32_t nextCaller = -1;
+  // Where the kept state before the instruction lies in states_, and at
+  // a subroutine entry the state its rets go on with; -1 for none.
+  int32_t state = -1;
+  int32_t returnState = -1;
 };
+
+// Reference class names of one check, numbered in the order they first
+// appear. A name is kept as a view: of text that outlives the check (class
+// bytes, class records, literals) or of a name the check built, which the
+// table keeps. An open-addressing index (id + 1 per bucket, 0 for none, a
+// power-of-two count of buckets at most half full) finds them.
+class NameTable {
+ public:
+  void clear() {
+    names_.clear();
+    built_.clear();
+    std::fill(index_.begin(), index_.end(), 0);
+  }
+  uint32_t size() const { return static_cast<uint32_t>(names_.size()); }
+  std::string_view operator[](uint32_t id) const { return names_[id]; }
+
+  // The id of the name, which must outlive the check; `added` tells
+  // whether it is new.
+  uint32_t find(std::string_view name, bool& added) {
+    if (2 * (names_.size() + 1) > index_.size()) grow();
+    size_t mask = index_.size() - 1;
+    size_t bucket = std::hash<std::string_view>{}(name) & mask;
+    for (; index_[bucket] != 0; bucket = (bucket + 1) & mask) {
+      if (names_[index_[bucket] - 1] == name) {
+        added = false;
+        return index_[bucket] - 1;
+      }
+    }
+    names_.push_back(name);
+    index_[bucket] = size();
+    added = true;
+    return size() - 1;
+  }
+
+  // The id of a name the check made; the table keeps its text when new.
+  uint32_t findBuilt(std::string name, bool& added) {
+    uint32_t id = find(name, added);
+    if (added) names_[id] = built_.emplace_back(std::move(name));
+    return id;
+  }
+
+ private:
+  void grow() {
+    index_.assign(std::max<size_t>(16, 2 * index_.size()), 0);
+    size_t mask = index_.size() - 1;
+    for (uint32_t id = 0; id < size(); ++id) {
+      size_t bucket = std::hash<std::string_view>{}(names_[id]) & mask;
+      while (index_[bucket] != 0) bucket = (bucket + 1) & mask;
+      index_[bucket] = id + 1;
+    }
+  }
+
+  std::vector<std::string_view> names_;
+  // Built names; a deque, so that views of its texts stay valid.
+  std::deque<std::string> built_;
+  std::vector<uint32_t> index_;
+};
+
+// The buffers of a check. Each thread keeps one between checks, so that
+// checking a class's methods allocates only when a method needs more room
+// than one before it; what a very large method made it take is given back.
+struct CheckSpace {
+  std::vector<Slot> slots;
+  // The kept states, one stride each.
+  std::vector<Type> states;
+  std::vector<uint32_t> work;
+  // The state of the instruction being stepped.
+  std::vector<Type> current;
+  // The state a handler or a return from a subroutine gets, and the
+  // state at pc 0.
+  std::vector<Type> scratch;
+  // The catch type of each exception-table entry.
+  std::vector<Type> catchTypes;
+  NameTable names;
+  // The class record each name names when it is loaded (looked up once).
+  std::vector<const ClassRecord*> records;
+  std::vector<bool> lookedUp;
+  // Set while a check uses the space: checks do not nest.
+  bool inUse = false;
+
+  void clear() {
+    slots.clear();
+    states.clear();
+    work.clear();
+    catchTypes.clear();
+    names.clear();
+    records.clear();
+    lookedUp.clear();
+  }
+
+  // Gives back the slots and states of a method that needed more than a
+  // few hundred kilobytes of them; the other buffers stay small (a frame's
+  // width, a method's handlers and names).
+  void trim() {
+    constexpr size_t kKeptSlots = size_t{1} << 13;
+    constexpr size_t kKeptStateWords = size_t{1} << 16;
+    if (slots.capacity() > kKeptSlots) std::vector<Slot>().swap(slots);
+    if (states.capacity() > kKeptStateWords) std::vector<Type>().swap(states);
+  }
+};
+
+CheckSpace& checkSpace() {
+  thread_local CheckSpace space;
+  return space;
+}
 
 class CodeChecker {
  public:
-  explicit CodeChecker(const MethodRecord& method)
+  // The space must be clear.
+  CodeChecker(const MethodRecord& method, CheckSpace& space)
       : method_(method),
         owner_(method.owner),
         code_(method.code),
         length_(method.codeLength),
         maxLocals_(method.maxLocals),
-        stride_(kHeaderWords + method.maxLocals + method.maxStack) {}
+        stride_(kHeaderWords + method.maxLocals + method.maxStack),
+        slots_(space.slots),
+        states_(space.states),
+        work_(space.work),
+        current_(space.current),
+        scratch_(space.scratch),
+        catchTypes_(space.catchTypes),
+        names_(space.names),
+        records_(space.records),
+        lookedUp_(space.lookedUp) {}
 
   // True when the code passes; otherwise what() and pc() say why.
   bool run();
@@ -356,24 +484,6 @@ class CodeChecker {
   uint32_t pc() const { return failurePc_; }
 
  private:
-  struct Slot {
-    bool start = false;
-    // Begins a block: its state is kept. pc 0, branch, switch and jsr
-    // targets, handlers, jsr instructions and the instructions after them.
-    bool leader = false;
-    bool queued = false;
-    // Reached by jsr; a jsr target may be reached no other way.
-    bool subroutineEntry = false;
-    // A jsr that is in its subroutine's list of callers.
-    bool linked = false;
-    // Entry: its first caller; jsr: the next caller of its subroutine.
-    int32_t firstCaller = -1;
-    int32_t nextCaller = -1;
-    // Where the kept state before the instruction lies in states_, and at
-    // a subroutine entry the state its rets go on with; -1 for none.
-    int32_t state = -1;
-    int32_t returnState = -1;
-  };
 
   bool fail(const char* what, uint32_t pc) {
     what_ = what;
@@ -406,7 +516,11 @@ class CodeChecker {
   bool checkHandlers();
 
   // Names of reference types.
+  // The id of a name whose text outlives the check, and of one the check
+  // made.
   uint32_t nameId(std::string_view name);
+  uint32_t builtNameId(std::string name);
+  void addedName(bool added);
   Type referenceTo(std::string_view name) { return makeType(kReference, nameId(name)); }
   const ClassRecord* loadedClass(uint32_t id);
   bool assignable(uint32_t from, uint32_t to);
@@ -485,23 +599,16 @@ class CodeChecker {
   char returnKind_ = 0;
   Type returnType_ = 0;
   bool hasJsr_ = false;
-  std::vector<Slot> slots_;
-  // The kept states, stride_ words each.
-  std::vector<Type> states_;
-  std::vector<uint32_t> work_;
-  // The state of the instruction being stepped.
-  std::vector<Type> current_;
-  // Scratch for the state a handler or a return from a subroutine gets.
-  std::vector<Type> scratch_;
-  // The catch type of each exception-table entry.
-  std::vector<Type> catchTypes_;
-  // Reference class names: their texts, an index of them and the class
-  // record each names when it is loaded (looked up once).
-  // A deque, so that views of its texts stay valid while names are added.
-  std::deque<std::string> names_;
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds_;
-  std::vector<const ClassRecord*> records_;
-  std::vector<bool> lookedUp_;
+  // The buffers, in the thread's check space.
+  std::vector<Slot>& slots_;
+  std::vector<Type>& states_;
+  std::vector<uint32_t>& work_;
+  std::vector<Type>& current_;
+  std::vector<Type>& scratch_;
+  std::vector<Type>& catchTypes_;
+  NameTable& names_;
+  std::vector<const ClassRecord*>& records_;
+  std::vector<bool>& lookedUp_;
   uint64_t workDone_ = 0;
   const char* what_ = nullptr;
   uint32_t failurePc_ = 0;
@@ -659,21 +766,30 @@ bool CodeChecker::checkHandlers() {
 // ---- Reference types ----
 
 uint32_t CodeChecker::nameId(std::string_view name) {
-  auto found = nameIds_.find(name);
-  if (found != nameIds_.end()) return found->second;
-  auto id = static_cast<uint32_t>(names_.size());
-  names_.emplace_back(name);
+  bool added = false;
+  uint32_t id = names_.find(name, added);
+  addedName(added);
+  return id;
+}
+
+uint32_t CodeChecker::builtNameId(std::string name) {
+  bool added = false;
+  uint32_t id = names_.findBuilt(std::move(name), added);
+  addedName(added);
+  return id;
+}
+
+void CodeChecker::addedName(bool added) {
+  if (!added) return;
   records_.push_back(nullptr);
   lookedUp_.push_back(false);
-  nameIds_.emplace(names_.back(), id);
-  return id;
 }
 
 // The class of that name when it is in the class tables; nothing is loaded.
 const ClassRecord* CodeChecker::loadedClass(uint32_t id) {
   if (!lookedUp_[id]) {
     lookedUp_[id] = true;
-    const std::string& name = names_[id];
+    std::string_view name = names_[id];
     if (!name.empty() && name[0] != '[') {
       records_[id] = findLoadedClass(ByteView(name.data(), static_cast<int32_t>(name.size()), false));
     }
@@ -730,8 +846,8 @@ uint32_t CodeChecker::join(uint32_t a, uint32_t b) {
     if (primitiveElements(first) || primitiveElements(second)) return kObjectClass;
     uint32_t element = join(nameId(elementOf(first)), nameId(elementOf(second)));
     if (element == kSomeClass) return kSomeClass;
-    const std::string& name = names_[element];
-    return nameId(name[0] == '[' ? "[" + name : "[L" + name + ";");
+    std::string name(names_[element]);
+    return builtNameId(name[0] == '[' ? "[" + name : "[L" + name + ";");
   }
   if (first[0] == '[' || second[0] == '[') return kObjectClass;
   const ClassRecord* x = loadedClass(a);
@@ -788,9 +904,8 @@ void CodeChecker::initialState(std::vector<Type>& state) {
 // leader to the next leader or a jump) is stepped with the state kept at
 // its leader; only leaders keep states.
 bool CodeChecker::flow() {
-  std::vector<Type> start;
-  initialState(start);
-  if (!reach(0, 0, Edge::kNext, start.data())) return false;
+  initialState(scratch_);
+  if (!reach(0, 0, Edge::kNext, scratch_.data())) return false;
   while (!work_.empty()) {
     uint32_t pc = work_.back();
     work_.pop_back();
@@ -1446,8 +1561,10 @@ bool CodeChecker::classInstruction(const Instruction& instruction) {
       return push(made, pc);
     }
     case Form::kANewArray:
-      return popValue('I', pc) && push(referenceTo(name[0] == '[' ? "[" + std::string(name)
-                                                                    : "[L" + std::string(name) + ";"), pc);
+      return popValue('I', pc) &&
+             push(makeType(kReference, builtNameId(name[0] == '[' ? "[" + std::string(name)
+                                                                : "[L" + std::string(name) + ";")),
+                  pc);
     case Form::kCheckcast: return popReference(pc, object) && push(referenceTo(name), pc);
     default: return popReference(pc, object) && push(makeType(kInt), pc);
   }
@@ -1459,7 +1576,7 @@ bool CodeChecker::newArray(const Instruction& instruction) {
   constexpr std::string_view kLetters = "ZCFDBSIJ";
   uint32_t code = u8(pc + 1);
   if (code < 4 || code > 11) return fail("bad newarray type", pc);
-  return popValue('I', pc) && push(referenceTo(std::string("[") + kLetters[code - 4]), pc);
+  return popValue('I', pc) && push(makeType(kReference, builtNameId(std::string("[") + kLetters[code - 4])), pc);
 }
 
 bool CodeChecker::multiArray(const Instruction& instruction) {
@@ -1537,8 +1654,15 @@ bool CodeChecker::unboxReturn(const Instruction& instruction) {
 
 bool checkCode(MethodRecord* method) {
   if (!method->hasCode() || method->codeCheck == CodeCheck::kPassed) return true;
-  CodeChecker checker(*method);
-  if (checker.run()) {
+  CheckSpace& space = checkSpace();
+  assert(!space.inUse);
+  space.inUse = true;
+  CodeChecker checker(*method, space);
+  bool passed = checker.run();
+  space.clear();
+  space.trim();
+  space.inUse = false;
+  if (passed) {
     method->codeCheck = CodeCheck::kPassed;
     return true;
   }

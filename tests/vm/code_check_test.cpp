@@ -646,6 +646,18 @@ TEST_F(HandMadeCodeTest, TheMachinesOwnOpcodesPassOnlyWhereWellFormed) {
   });
 }
 
+// A check that fails midway (a branch target still queued, names taken)
+// leaves nothing that the next check of the thread sees.
+TEST_F(HandMadeCodeTest, EachCheckStartsAfreshAfterAFailure) {
+  expectOutcomes({
+      {"failsWithATargetQueued", bytes({0x03, 0x99, 0x00, 0x06, 0x57, 0x00, 0x00, 0xB1}), "stack underflow at 4"},
+      {"returnsAtOnce", bytes({0xB1}), ""},
+      {"failsWithANameTaken", bytes({0x2A, 0x57, 0x57, 0xB1}), "stack underflow at 2", {}, 1, 1,
+       "(Ljava/lang/Throwable;)V"},
+      {"returnsItsArgument", bytes({0x2A, 0xB0}), "", {}, 1, 1, "(LChecked;)Ljava/lang/Object;"},
+  });
+}
+
 TEST_F(HandMadeCodeTest, OutcomeIsKeptAndAFailureRepeats) {
   writer.addMethod(0x0401, "abstractMethod", "()V");
   expectOutcomes({{"good", bytes({0xB1}), ""}, {"bad", bytes({0x57, 0xB1}), "stack underflow at 0"}});
