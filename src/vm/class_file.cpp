@@ -571,12 +571,11 @@ PoolWalk walkConstantPool(const uint8_t* bytes, uint32_t length, uint16_t count,
   for (uint32_t i = 1; i < count; ++i) {
     if (position >= length) return PoolWalk{false, 0, static_cast<uint32_t>(position), 0};
     const uint8_t* entry = bytes + position;
-    if (entrySize(entry, length - position) > length - position) {
-      return PoolWalk{false, 0, static_cast<uint32_t>(position), 0};
-    }
+    uint64_t size = entrySize(entry, length - position);
+    if (size > length - position) return PoolWalk{false, 0, static_cast<uint32_t>(position), 0};
     if (isUnsupportedTag(entry[0])) return PoolWalk{false, 0, static_cast<uint32_t>(position), entry[0]};
     offsets[i - 1] = static_cast<uint32_t>(position);
-    position += entrySize(entry, length - position);
+    position += size;
     if (entry[0] == kTagLong || entry[0] == kTagDouble) ++i;
   }
   return PoolWalk{true, static_cast<uint32_t>(position), 0, 0};

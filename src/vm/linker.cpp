@@ -338,34 +338,41 @@ bool overrides(const ClassRecord* record, const MethodSlot& inherited, ByteView 
 
 uint32_t overrideBucket(const MethodRecord& method) { return method.memberHash % kOverrideBuckets; }
 
-// Finds the inherited entries quickly: each bucket keeps entry + 1 of the
-// last entry hashed to it.
+// Finds the inherited entries by hash: each bucket keeps entry + 1 of the
+// last entry hashed to it, and `earlier` links each entry to the one hashed
+// to its bucket before it (entry + 1, 0 at the end).
 struct OverrideIndex {
   uint16_t buckets[kOverrideBuckets] = {};
+  std::vector<uint16_t> earlier;
 
-  explicit OverrideIndex(ClassRecord* record) {
+  explicit OverrideIndex(ClassRecord* record) : earlier(record->inheritedVirtualCount) {
     for (uint32_t e = 0; e < record->inheritedVirtualCount; ++e) {
       MethodSlot slot;
       if (!slotAt(record, static_cast<int32_t>(e), slot)) continue;
-      buckets[overrideBucket(*slot.method())] = static_cast<uint16_t>(e + 1);
+      uint16_t& bucket = buckets[overrideBucket(*slot.method())];
+      earlier[e] = bucket;
+      bucket = static_cast<uint16_t>(e + 1);
     }
   }
 
-  // The inherited entry that the class's own method overrides, or -1.
+  // The inherited entry that the class's own method overrides, or -1: the
+  // last entry of its bucket when that one is overridden, else the first
+  // entry of the same hash that is.
   int32_t overridden(ClassRecord* record, const MethodRecord& method) const {
-    uint16_t hint = buckets[overrideBucket(method)];
-    if (hint == 0) return -1;
+    uint16_t last = buckets[overrideBucket(method)];
+    if (last == 0) return -1;
     ByteView name = record->utf8At(method.nameIndex);
     ByteView descriptor = record->utf8At(method.descriptorIndex);
     MethodSlot slot;
-    if (slotAt(record, hint - 1, slot) && overrides(record, slot, name, descriptor)) return hint - 1;
-    for (int32_t e = 0; e < record->inheritedVirtualCount; ++e) {
-      if (slotAt(record, e, slot) && slot.method()->memberHash == method.memberHash &&
+    if (slotAt(record, last - 1, slot) && overrides(record, slot, name, descriptor)) return last - 1;
+    int32_t first = -1;
+    for (uint16_t e = earlier[last - 1]; e != 0; e = earlier[e - 1]) {
+      if (slotAt(record, e - 1, slot) && slot.method()->memberHash == method.memberHash &&
           overrides(record, slot, name, descriptor)) {
-        return e;
+        first = e - 1;
       }
     }
-    return -1;
+    return first;
   }
 };
 
