@@ -123,39 +123,39 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
     }
 
     public void println(boolean b) {
-        writeText(String.valueOf(b) + LINE_SEPARATOR);
+        writeText(String.valueOf(b).concat(LINE_SEPARATOR));
     }
 
     public void println(char c) {
-        writeText(String.valueOf(c) + LINE_SEPARATOR);
+        writeText(String.valueOf(c).concat(LINE_SEPARATOR));
     }
 
     public void println(int i) {
-        writeText(String.valueOf(i) + LINE_SEPARATOR);
+        writeText(String.valueOf(i).concat(LINE_SEPARATOR));
     }
 
     public void println(long l) {
-        writeText(String.valueOf(l) + LINE_SEPARATOR);
+        writeText(String.valueOf(l).concat(LINE_SEPARATOR));
     }
 
     public void println(float f) {
-        writeText(String.valueOf(f) + LINE_SEPARATOR);
+        writeText(String.valueOf(f).concat(LINE_SEPARATOR));
     }
 
     public void println(double d) {
-        writeText(String.valueOf(d) + LINE_SEPARATOR);
+        writeText(String.valueOf(d).concat(LINE_SEPARATOR));
     }
 
     public void println(char[] chars) {
-        writeText(new String(chars) + LINE_SEPARATOR);
+        writeText(new String(chars).concat(LINE_SEPARATOR));
     }
 
     public void println(String text) {
-        writeText(String.valueOf(text) + LINE_SEPARATOR);
+        writeText(String.valueOf(text).concat(LINE_SEPARATOR));
     }
 
     public void println(Object object) {
-        writeText(String.valueOf(object) + LINE_SEPARATOR);
+        writeText(String.valueOf(object).concat(LINE_SEPARATOR));
     }
 
     public PrintStream append(CharSequence text) {

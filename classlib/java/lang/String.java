@@ -225,7 +225,7 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         if (c >= Character.MIN_SUPPLEMENTARY_CODE_POINT) {
             return indexOf(new String(Character.toChars(c), true), from);
         }
-        int start = Math.max(from, 0);
+        int start = from < 0 ? 0 : from;
         return c < 0 || start >= value.length ? -1 : Regions_T.ofCharz((char) c, value, 0, value.length, start, 0);
     }
 
@@ -608,7 +608,8 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         int n = 0;
         for (int i = 0; i < value.length; i++) {
             int c = value[i];
-            if (Character.isSurrogate(value[i])) {
+            // The range test keeps Character unloaded while no surrogate is met.
+            if (c >= Character.MIN_SURROGATE && c <= Character.MAX_SURROGATE) {
                 boolean paired = Character.isHighSurrogate(value[i]) && i + 1 < value.length
                         && Character.isLowSurrogate(value[i + 1]);
                 if (!paired) {
