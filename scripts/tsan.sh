@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds with ThreadSanitizer into build-tsan/ and runs there the unit tests
 # of the code that OS threads share and the test programs that start threads
-# (ctest label "threads"). Any report of the tool fails the run: the tool
+# (ctest label "threads"), and the X11 back-end's tests on a virtual display
+# (xvfb-run). Any report of the tool fails the run: the tool
 # stops the process at the first one, which then ends with status 66.
 #
 #   scripts/tsan.sh [--all] [CMake arguments...]
@@ -22,14 +23,15 @@ fi
 bash "$top/scripts/setup.sh"
 cmake -S "$top" -B "$dir" -G Ninja -DIXO_TSAN=ON "$@" >/dev/null
 # Only what the tests run is built: the fuzz targets and their seeds are not.
-ninja -C "$dir" -j "$jobs" unit_tests programs
+ninja -C "$dir" -j "$jobs" unit_tests x11_tests programs
 # The tests and programs run in one fixed locale, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
 run() { ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"; }
 if [ "$all" = 1 ]; then
-  run -E '^fuzz_replay\.'
+  run -E '^fuzz_replay\.' -LE '^x11$'
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$'
   exit
 fi
 # Suites whose tests start OS threads: the platform's locks, monitors,
@@ -56,3 +58,7 @@ suites=(
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"
 run -L '^threads$'
+# The X11 back-end's tests: its thread owns the display connection while the
+# tests' threads queue requests to it; on a virtual display of their own, one
+# at a time.
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$'
