@@ -1328,12 +1328,12 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 // come in runs of four from iload_0 on, one run per type: the local is the
 // opcode's place in its run).
   static_assert(kOp_aload_3 - kOp_iload_0 == 19);
-#define LOAD_LOAD(label, local, length)   \
-  label:                                  \
-  sp[0] = lv[local];                      \
-  sp[1] = lv[(pc[1] - kOp_iload_0) & 3];  \
-  sp += 2;                                \
-  NEXT(2);
+#define LOAD_LOAD(label, local, length)        \
+  label:                                       \
+  sp[0] = lv[local];                           \
+  sp[1] = lv[(pc[length] - kOp_iload_0) & 3];  \
+  sp += 2;                                     \
+  NEXT((length) + 1);
 #define LOAD_LOAD_IALOAD(label, local, length)                                                              \
   label: {                                                                                                  \
     int32_t* element = arrayElement<int32_t>(lv[local], lv[(pc[1] - kOp_iload_0) & 3], kTypeInt, kTypeInt); \
@@ -1463,6 +1463,7 @@ op_iaload:
 // Superinstructions: the local of the first load is in the opcode, the
 // second load is the next byte (one of the one-byte one-word loads).
   FOR_LOCALS(LOAD_LOAD, op_load, _load)
+  LOAD_LOAD(op_load_load, pc[1], 2)
   FOR_LOCALS(LOAD_LOAD_IALOAD, op_load, _load_iaload)
 op_aload0_getfield: {
   // The getfield's fast path; until it is quickened, and whenever that does

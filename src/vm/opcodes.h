@@ -83,7 +83,8 @@
 // place, so a branch to it runs it alone):
 //   loadK_load: a one-word load of local K (iload_K, fload_K, aload_K) and
 //     another one-byte one-word load; loadK_load_iaload also the iaload
-//     after them;
+//     after them; load_load: the same with a first load whose local is in
+//     its operand byte (iload, fload, aload);
 //   aload0_getfield: aload_0 and a getfield once that is quickened;
 //   iinc_goto: iinc and the goto after it;
 //   iload_Xaload: an iload with its local in the next byte and the array
@@ -112,7 +113,8 @@
   X(iload_caload, 0xED, 2, iload) X(iload_saload, 0xEE, 2, iload)                                         \
   X(dload_dadd, 0xEF, 2, dload) X(dload_dsub, 0xF0, 2, dload) X(dload_dmul, 0xF1, 2, dload)            \
   X(lcmp_ifeq, 0xF2, 1, lcmp) X(lcmp_ifne, 0xF3, 1, lcmp) X(lcmp_iflt, 0xF4, 1, lcmp)                     \
-  X(lcmp_ifge, 0xF5, 1, lcmp) X(lcmp_ifgt, 0xF6, 1, lcmp) X(lcmp_ifle, 0xF7, 1, lcmp)
+  X(lcmp_ifge, 0xF5, 1, lcmp) X(lcmp_ifgt, 0xF6, 1, lcmp) X(lcmp_ifle, 0xF7, 1, lcmp)                     \
+  X(load_load, 0xF8, 2, iload)
 
 namespace ixo {
 

@@ -74,6 +74,8 @@ uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint
     bool arrayLoad = next + 1 < length && code[next + 1] == kOp_iaload;
     return static_cast<uint8_t>((arrayLoad ? kOp_load0_load_iaload : kOp_load0_load) + local);
   }
+  bool operandLoad = code[pc] == kOp_iload || code[pc] == kOp_fload || code[pc] == kOp_aload;
+  if (operandLoad && oneWordLocal(code[next]) >= 0) return kOp_load_load;
   if (code[pc] == kOp_aload_0 && code[next] == kOp_getfield) return kOp_aload0_getfield;
   if (code[pc] == kOp_iinc && code[next] == kOp_goto_) return kOp_iinc_goto;
   static_assert(kOp_ifle - kOp_ifeq == 5 && kOp_lcmp_ifle - kOp_lcmp_ifeq == 5,

@@ -597,7 +597,7 @@ TEST_F(InterpreterTest, SuperinstructionsRunTheirPairsAndBranchesIntoThemRunTheR
 // load alone reads it (sign- or zero-extended, both words of a long or
 // double), and a fault is raised at the array load, where a handler of it
 // alone catches it. A dload and the arithmetic after it keep the operand
-// order.
+// order, and so does an iload followed by a one-byte load.
 TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
   struct Kind {
     const char* name;
@@ -637,6 +637,9 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
     writer.addMethod(0x0009, name, "(DD)D",
                      {writer.attribute("Code", writer.codeBody(std::string("\x18\x00\x18\x02", 4) + op + '\xAF', {}, {}, 4, 4))});
   }
+  // iload 1; iload_0; isub; ireturn
+  writer.addMethod(0x0009, "isub", "(II)I",
+                   {writer.attribute("Code", writer.codeBody(std::string("\x15\x01\x1A\x64\xAC", 5)))});
   ASSERT_NE(define("Hand", writer.bytes()), nullptr);
   ClassRecord* object = findClass(view("java/lang/Object"), 0);
   ASSERT_NE(object, nullptr);
@@ -657,6 +660,9 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
     std::string text = disassemble(method("Hand", kind.name, kind.descriptor)->code, 8);
     EXPECT_NE(text.find("\n1 iload_"), std::string::npos) << text;
   }
+  EXPECT_EQ(call("Hand", "isub", "(II)I", I(10) + I(3)), resultOf(I(-7)));
+  EXPECT_NE(disassemble(method("Hand", "isub", "(II)I")->code, 5).find("0 load_load 1\n2 iload_0\n"),
+            std::string::npos);
   const double expected[] = {7.5 + -2.0, 7.5 - -2.0, 7.5 * -2.0};
   for (size_t i = 0; i < std::size(arithmetic); ++i) {
     const char* name = arithmetic[i].first;
