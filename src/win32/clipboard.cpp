@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/desktop.h"
 #include "win32/errors.h"
 #include "win32/gdi/gdi.h"
 #include "win32/gui/windows.h"
@@ -14,10 +15,14 @@
 
 namespace {
 
+using win32::ClipboardShare;
+using win32::SharedClipboard;
+
 struct ClipboardEntry {
   UINT format;
   HANDLE data;
-  // Made from another format on a read; dropped whenever data is put.
+  // Made from another format, or fetched from the shared clipboard, on a
+  // read; dropped whenever data is put.
   bool made;
 };
 
@@ -28,6 +33,12 @@ struct ClipboardStore {
   HWND openWindow = nullptr;
   HWND owner = nullptr;
   std::vector<ClipboardEntry> entries;
+  ClipboardShare* share = nullptr;
+  // Whether data was emptied or put since the clipboard was opened.
+  bool changed = false;
+  // The formats another program offers through the share, listed at the
+  // open and fetched on their first read.
+  std::vector<UINT> offered;
 };
 
 ClipboardStore& store() {
@@ -71,10 +82,31 @@ UINT sourceFormatOf(UINT format) {
   }
 }
 
+bool isOffered(const std::vector<UINT>& offered, UINT format) {
+  return std::find(offered.begin(), offered.end(), format) != offered.end();
+}
+
+bool heldOrOffered(const ClipboardStore& s, UINT format) {
+  return format != 0 && (findEntry(s, format) != nullptr || isOffered(s.offered, format));
+}
+
 bool availableIn(const ClipboardStore& s, UINT format) {
-  if (findEntry(s, format) != nullptr) return true;
-  UINT source = sourceFormatOf(format);
-  return source != 0 && findEntry(s, source) != nullptr;
+  return heldOrOffered(s, format) || heldOrOffered(s, sourceFormatOf(format));
+}
+
+// The data of the format the store holds, else fetched from the shared
+// clipboard when it is offered there (a format that cannot be fetched is
+// offered no more); null when neither. The caller holds the store's lock.
+const ClipboardEntry* heldOrFetched(ClipboardStore& s, UINT format) {
+  if (const ClipboardEntry* entry = findEntry(s, format)) return entry;
+  if (s.share == nullptr || !isOffered(s.offered, format)) return nullptr;
+  HGLOBAL fetched = s.share->fetch(format);
+  if (fetched == nullptr) {
+    std::erase(s.offered, format);
+    return nullptr;
+  }
+  s.entries.push_back({format, fetched, true});
+  return &s.entries.back();
 }
 
 // A new block holding the bytes.
@@ -131,16 +163,25 @@ HGLOBAL dibFromDibV5(HGLOBAL v5) {
   return blockOf(dib.data(), dib.size());
 }
 
+// The data of the format, made or fetched when that is needed; the caller
+// holds the store's lock.
+HANDLE dataOf(ClipboardStore& s, UINT format);
+
 // Makes the format from its source and keeps it; null when neither is
 // there or the source cannot be read. The caller holds the store's lock.
 HANDLE makeFormat(ClipboardStore& s, UINT format) {
-  const ClipboardEntry* source = findEntry(s, sourceFormatOf(format));
+  const ClipboardEntry* source = heldOrFetched(s, sourceFormatOf(format));
   if (source == nullptr) return nullptr;
   HGLOBAL made = format == CF_TEXT      ? narrowFromWide(source->data)
                  : format == CF_DIB     ? dibFromDibV5(source->data)
                                         : wideFromNarrow(source->data);
   if (made != nullptr) s.entries.push_back({format, made, true});
   return made;
+}
+
+HANDLE dataOf(ClipboardStore& s, UINT format) {
+  if (const ClipboardEntry* entry = heldOrFetched(s, format)) return entry->data;
+  return makeFormat(s, format);
 }
 
 void dropEntries(ClipboardStore& s, bool madeOnly) {
@@ -161,6 +202,40 @@ bool fitsFormat(UINT format, HANDLE data) {
   return true;
 }
 
+// The names of a CF_HDROP block.
+std::vector<std::u16string> namesOfDrop(HANDLE drop) {
+  std::vector<std::u16string> names(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0));
+  for (UINT i = 0; i < names.size(); i++) {
+    names[i].resize(DragQueryFileW(drop, i, nullptr, 0) + 1);
+    names[i].resize(DragQueryFileW(drop, i, names[i].data(), static_cast<UINT>(names[i].size())));
+  }
+  return names;
+}
+
+// What the store holds, as the share publishes it. The caller holds the
+// store's lock.
+SharedClipboard sharedContents(ClipboardStore& s) {
+  SharedClipboard contents;
+  HANDLE text = dataOf(s, CF_UNICODETEXT);
+  if (text != nullptr) contents.text = textOfBlock<char16_t>(text);
+  if (HANDLE dib = dataOf(s, CF_DIB)) {
+    SIZE_T size = GlobalSize(dib);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(dib));
+    contents.dib = std::vector<uint8_t>(bytes, bytes + size);
+    GlobalUnlock(dib);
+  }
+  if (const ClipboardEntry* drop = findEntry(s, CF_HDROP)) contents.files = namesOfDrop(drop->data);
+  return contents;
+}
+
+// The store's data no longer is the shared clipboard: it gives way to the
+// formats the share offers. The caller holds the store's lock.
+void takeShared(ClipboardStore& s) {
+  dropEntries(s, false);
+  s.owner = nullptr;
+  s.offered = s.share->offered();
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND owner) {
@@ -169,6 +244,10 @@ BOOL OpenClipboard(HWND owner) {
   std::lock_guard<std::mutex> guard(s.lock);
   DWORD caller = GetCurrentThreadId();
   if (s.openThread != 0 && s.openThread != caller) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (s.openThread == 0) {
+    s.changed = false;
+    if (s.share != nullptr && !s.share->speaksForShared()) takeShared(s);
+  }
   s.openThread = caller;
   s.openWindow = owner;
   return TRUE;
@@ -178,6 +257,7 @@ BOOL CloseClipboard() {
   ClipboardStore& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!heldByCaller(s)) return FALSE;
+  if (s.changed && s.share != nullptr) s.share->publish(sharedContents(s));
   s.openThread = 0;
   s.openWindow = nullptr;
   return TRUE;
@@ -188,6 +268,8 @@ BOOL EmptyClipboard() {
   std::lock_guard<std::mutex> guard(s.lock);
   if (!heldByCaller(s)) return FALSE;
   dropEntries(s, false);
+  s.offered.clear();
+  s.changed = true;
   s.owner = s.openWindow;
   return TRUE;
 }
@@ -198,7 +280,10 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   if (!heldByCaller(s)) return nullptr;
   if (data == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   if (!fitsFormat(format, data)) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+  // Put data replaces what another program offered along with what was made.
   dropEntries(s, true);
+  s.offered.clear();
+  s.changed = true;
   auto same = std::find_if(s.entries.begin(), s.entries.end(),
                            [format](const ClipboardEntry& entry) { return entry.format == format; });
   if (same != s.entries.end()) {
@@ -214,8 +299,7 @@ HANDLE GetClipboardData(UINT format) {
   ClipboardStore& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!heldByCaller(s)) return nullptr;
-  if (const ClipboardEntry* entry = findEntry(s, format)) return entry->data;
-  return makeFormat(s, format);
+  return dataOf(s, format);
 }
 
 UINT EnumClipboardFormats(UINT format) {
@@ -226,10 +310,11 @@ UINT EnumClipboardFormats(UINT format) {
   for (const ClipboardEntry& entry : s.entries) {
     if (!entry.made) formats.push_back(entry.format);
   }
+  formats.insert(formats.end(), s.offered.begin(), s.offered.end());
   for (UINT candidate : {CF_TEXT, CF_DIB, CF_UNICODETEXT}) {
-    const ClipboardEntry* own = findEntry(s, candidate);
-    bool put = own != nullptr && !own->made;
-    if (!put && findEntry(s, sourceFormatOf(candidate)) != nullptr) formats.push_back(candidate);
+    if (!isOffered(formats, candidate) && heldOrOffered(s, sourceFormatOf(candidate))) {
+      formats.push_back(candidate);
+    }
   }
   auto at = format == 0 ? formats.begin() : std::find(formats.begin(), formats.end(), format);
   if (format != 0 && at != formats.end()) ++at;
@@ -240,6 +325,11 @@ UINT EnumClipboardFormats(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
   ClipboardStore& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
+  // Closed, the store asks the share afresh what another program offers.
+  if (s.openThread == 0 && s.share != nullptr && !s.share->speaksForShared()) {
+    std::vector<UINT> offered = s.share->offered();
+    return isOffered(offered, format) || isOffered(offered, sourceFormatOf(format)) ? TRUE : FALSE;
+  }
   return availableIn(s, format) ? TRUE : FALSE;
 }
 
@@ -253,7 +343,15 @@ void win32::resetClipboard() {
   ClipboardStore& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   dropEntries(s, false);
+  s.offered.clear();
+  s.changed = false;
   s.openThread = 0;
   s.openWindow = nullptr;
   s.owner = nullptr;
+}
+
+void win32::setClipboardShare(ClipboardShare* share) {
+  ClipboardStore& s = store();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.share = share;
 }

@@ -12,7 +12,19 @@
 // CF_DIBV5. What they are made from is outside input: text ends at its
 // first 0 or at the block's end, and a DIBV5 is used only when its header
 // fits in the block.
+//
+// A display back-end may share the store with other programs through a
+// ClipboardShare. When the store changed while open, closing it publishes
+// what it holds; while the share says the store no longer speaks for the
+// shared clipboard (another program put data since), an open drops the
+// store's data and lists what that program offers instead, and reading
+// such a format fetches it then. The share's waits are bounded, and the
+// share never takes the store's lock, so waiting under it cannot deadlock.
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "win32/global_memory.h"
 #include "win32/types.h"
 
@@ -54,6 +66,36 @@ BOOL IsClipboardFormatAvailable(UINT format);
 HWND GetClipboardOwner();
 
 namespace win32 {
+
+// What the store publishes: the text (CF_UNICODETEXT, else made from
+// CF_TEXT), the picture as a packed DIB (CF_DIB, else made from CF_DIBV5)
+// and the names of a CF_HDROP list, each when there is one.
+struct SharedClipboard {
+  std::optional<std::u16string> text;
+  std::optional<std::vector<uint8_t>> dib;
+  std::optional<std::vector<std::u16string>> files;
+};
+
+class ClipboardShare {
+ public:
+  virtual ~ClipboardShare() = default;
+  // The store changed: from now on the shared clipboard offers this.
+  virtual void publish(SharedClipboard contents) = 0;
+  // Whether what was last published is still the shared clipboard.
+  virtual bool speaksForShared() = 0;
+  // Which of CF_UNICODETEXT, CF_DIB and CF_HDROP the program that holds
+  // the shared clipboard offers; nothing when none does or it does not
+  // answer in time.
+  virtual std::vector<UINT> offered() = 0;
+  // That program's data of one of those formats as a new global memory
+  // block (a packed DIB for CF_DIB, a wide DROPFILES list for CF_HDROP),
+  // checked as outside input; null when it is not there, refused or late.
+  virtual HGLOBAL fetch(UINT format) = 0;
+};
+
+// Shares the store through the share from now on (null: no longer).
+void setClipboardShare(ClipboardShare* share);
+
 // Frees every format and closes the clipboard (tests start from nothing).
 void resetClipboard();
 }  // namespace win32

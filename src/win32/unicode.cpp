@@ -65,6 +65,9 @@ std::u16string toUtf16(std::string_view text) {
       if ((cont & 0xC0) != 0x80) valid = false;
       c = (c << 6) | (cont & 0x3F);
     }
+    // Overlong forms and encoded surrogates are not UTF-8 either.
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= least[extra] && !(c >= 0xD800 && c <= 0xDFFF);
     if (!valid) {
       out += u'\uFFFD';
       ++i;

@@ -11,6 +11,8 @@ namespace win32 {
 // surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
 std::string toUtf8(LPCWSTR text);
-// Invalid bytes become U+FFFD; four-byte forms become surrogate pairs.
+// Invalid bytes become U+FFFD, one for each byte that starts no valid
+// sequence (overlong forms and encoded surrogates are invalid); four-byte
+// forms become surrogate pairs.
 std::u16string toUtf16(std::string_view text);
 }  // namespace win32

@@ -159,6 +159,99 @@ std::vector<std::u16string> droppedNames(HDROP drop) {
   return names;
 }
 
+// The clipboard of another program as a share: it keeps what the store
+// publishes, and offers its formats with a text of its own (any other
+// format it offers it cannot hand over).
+class OtherProgram : public win32::ClipboardShare {
+ public:
+  void publish(win32::SharedClipboard contents) override { published.push_back(std::move(contents)); }
+  bool speaksForShared() override { return speaks; }
+  std::vector<UINT> offered() override {
+    asked++;
+    return formats;
+  }
+  HGLOBAL fetch(UINT format) override {
+    fetched.push_back(format);
+    return format == CF_UNICODETEXT ? blockWith(u"far", 8) : nullptr;
+  }
+
+  std::vector<win32::SharedClipboard> published;
+  bool speaks = true;
+  std::vector<UINT> formats;
+  int asked = 0;
+  std::vector<UINT> fetched;
+};
+
+class Win32SharedClipboard : public Win32Clipboard {
+ protected:
+  void SetUp() override {
+    Win32Clipboard::SetUp();
+    win32::setClipboardShare(&other_);
+  }
+  void TearDown() override {
+    win32::setClipboardShare(nullptr);
+    Win32Clipboard::TearDown();
+  }
+  OtherProgram other_;
+};
+
+TEST_F(Win32SharedClipboard, ClosingAChangedStorePublishesItsTextPictureAndFiles) {
+  SetClipboardData(CF_TEXT, blockWith("h\xC3\xA9", 4));
+  std::vector<uint8_t> v5(sizeof(BITMAPV5HEADER) + 4);
+  BITMAPV5HEADER header = argbDibV5Header(1, 1);
+  std::memcpy(v5.data(), &header, sizeof header);
+  SetClipboardData(CF_DIBV5, blockWith(v5.data(), v5.size()));
+  SetClipboardData(CF_HDROP, dropBlock<char16_t>(20, std::u16string(u"/a\0/b c\0\0", 9), TRUE));
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_EQ(other_.published.size(), 1u);
+  const win32::SharedClipboard& shared = other_.published[0];
+  EXPECT_EQ(shared.text, u"h\u00e9");
+  ASSERT_TRUE(shared.dib.has_value());
+  EXPECT_EQ(shared.dib->size(), 40u + 12u + 4u);  // made from the DIBV5
+  EXPECT_EQ(shared.files, (std::vector<std::u16string>{u"/a", u"/b c"}));
+
+  // An open that changes nothing publishes nothing; emptying publishes the
+  // empty clipboard.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  GetClipboardData(CF_UNICODETEXT);
+  ASSERT_TRUE(CloseClipboard());
+  EXPECT_EQ(other_.published.size(), 1u);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_EQ(other_.published.size(), 2u);
+  EXPECT_FALSE(other_.published[1].text || other_.published[1].dib || other_.published[1].files);
+  EXPECT_EQ(other_.asked, 0);  // the store spoke for the clipboard throughout
+}
+
+TEST_F(Win32SharedClipboard, AnotherProgramsFormatsAreListedAndFetchedOnTheirFirstRead) {
+  SetClipboardData(CF_TEXT, blockWith("mine", 5));
+  ASSERT_TRUE(CloseClipboard());
+  other_.speaks = false;
+  other_.formats = {CF_UNICODETEXT, CF_DIB};
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));  // closed: asked afresh
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP));
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_DIB, CF_TEXT}));
+  EXPECT_TRUE(other_.fetched.empty());
+  HANDLE narrow = GetClipboardData(CF_TEXT);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(bytesOf(narrow), (std::vector<uint8_t>{'f', 'a', 'r', 0}));
+  GetClipboardData(CF_UNICODETEXT);
+  EXPECT_EQ(other_.fetched, std::vector<UINT>{CF_UNICODETEXT});  // kept once fetched
+  // A format that cannot be fetched is offered no more.
+  EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+  EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_TEXT}));
+  ASSERT_TRUE(CloseClipboard());
+  EXPECT_TRUE(other_.published.empty());
+
+  // Put data replaces what the other program offered.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  SetClipboardData(CF_HDROP, dropBlock<char16_t>(20, std::u16string(u"/x\0\0", 4), TRUE));
+  EXPECT_EQ(formats(), std::vector<UINT>{CF_HDROP});
+}
+
 TEST(Win32DropBlocks, FileListsAreReadWithinTheBlock) {
   using Names = std::vector<std::u16string>;
   EXPECT_EQ(droppedNames(dropBlock<char16_t>(20, std::u16string(u"a\0bc\0\0", 6), TRUE)), (Names{u"a", u"bc"}));

@@ -26,6 +26,7 @@
 #include "win32/gui/x11_cursors.h"
 #include "win32/gui/x11_icons.h"
 #include "win32/gui/x11_keys.h"
+#include "win32/gui/x11_selection.h"
 #include "win32/unicode.h"
 // Xlib last: its macros (None, Bool, Status...) must not meet the headers
 // above.
@@ -178,6 +179,7 @@ class X11Backend : public Backend {
   const Channel green_;
   const Channel blue_;
   X11Cursors cursors_;
+  const std::unique_ptr<X11Selection> selection_;
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
@@ -200,7 +202,8 @@ X11Backend::X11Backend(Display* display, int wake)
       red_(visual_->red_mask),
       green_(visual_->green_mask),
       blue_(visual_->blue_mask),
-      cursors_(display) {
+      cursors_(display),
+      selection_(makeX11Selection(display, wake)) {
   const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
                          "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_ICON", "_NET_WM_WINDOW_TYPE",
@@ -209,6 +212,7 @@ X11Backend::X11Backend(Display* display, int wake)
   XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
   atoms_ = Atoms{found[0], found[1], found[2], found[3], found[4],  found[5],
                  found[6], found[7], found[8], found[9], found[10], found[11]};
+  win32::setClipboardShare(selection_.get());
   // The connection passes to the thread here; this thread calls Xlib no more.
   std::thread([this] { run(); }).detach();
 }
@@ -228,6 +232,7 @@ void X11Backend::run() {
   pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
   for (;;) {
     runRequests();
+    selection_->runPending();
     // XPending flushes what the requests and events wrote.
     while (XPending(display_) > 0) {
       XEvent event;
@@ -547,6 +552,7 @@ bool isDisabled(HWND handle) {
 }
 
 void X11Backend::handle(XEvent& event) {
+  if (selection_->handle(event)) return;
   auto found = windows_.find(event.xany.window);
   if (found == windows_.end()) return;
   HWND window = found->second;

@@ -12,7 +12,8 @@
 // cursor (x11_cursors.h), its class icons as _NET_WM_ICON (x11_icons.h),
 // and, when it has an owner or is a dialog (WS_EX_DLGMODALFRAME), says so
 // with WM_TRANSIENT_FOR and _NET_WM_WINDOW_TYPE_DIALOG; a disabled window's
-// close button does nothing.
+// close button does nothing. The CLIPBOARD selection is x11_selection.h's:
+// the thread hands it the selection's events first.
 //
 // One thread owns the connection and alone calls Xlib. Other threads hand it
 // work through a request list under a mutex, and an eventfd wakes its poll

@@ -1,0 +1,141 @@
+#include "win32/gui/x11_clipboard_data.h"
+
+#include <cstring>
+
+#include "gui/packed_dib.h"
+#include "win32/desktop.h"
+#include "win32/paths.h"
+#include "win32/unicode.h"
+
+namespace win32::gui {
+
+namespace {
+
+// 'B', 'M', the file's size, two reserved words, where the rows start.
+constexpr size_t fileHeaderSize = 14;
+
+void putWord(std::string& out, size_t at, uint32_t word) { std::memcpy(out.data() + at, &word, sizeof word); }
+
+uint32_t wordAt(std::string_view bytes, size_t at) {
+  uint32_t word;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return word;
+}
+
+bool unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The decoded path of a file URI, or nothing.
+std::optional<std::string> pathOfUri(std::string_view uri) {
+  constexpr std::string_view scheme = "file://";
+  if (uri.substr(0, scheme.size()) != scheme) return std::nullopt;
+  uri.remove_prefix(scheme.size());
+  size_t slash = uri.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view host = uri.substr(0, slash);
+  if (!host.empty() && host != "localhost") return std::nullopt;
+  std::string path;
+  for (size_t i = slash; i < uri.size(); i++) {
+    if (uri[i] != '%') {
+      path.push_back(uri[i]);
+      continue;
+    }
+    int high = i + 2 < uri.size() ? hexValue(uri[i + 1]) : -1;
+    int low = high >= 0 ? hexValue(uri[i + 2]) : -1;
+    if (low < 0) return std::nullopt;
+    path.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  // A NUL would end the name early; bytes that are not UTF-8 would name
+  // another file once turned into UTF-16.
+  if (path.find('\0') != std::string::npos || toUtf8(toUtf16(path)) != path) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib) {
+  ixo::PackedDibLayout layout;
+  if (!ixo::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
+  uint64_t size = fileHeaderSize + dib.size();
+  if (size > UINT32_MAX) return std::nullopt;
+  std::string bmp(fileHeaderSize, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  putWord(bmp, 2, static_cast<uint32_t>(size));
+  putWord(bmp, 10, static_cast<uint32_t>(fileHeaderSize + layout.bitsOffset));
+  bmp.append(reinterpret_cast<const char*>(dib.data()), dib.size());
+  return bmp;
+}
+
+std::optional<std::vector<uint8_t>> dibFromBmp(std::string_view bmp) {
+  if (bmp.size() < fileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') return std::nullopt;
+  std::string_view packed = bmp.substr(fileHeaderSize);
+  const auto* data = reinterpret_cast<const uint8_t*>(packed.data());
+  ixo::PackedDibLayout layout;
+  if (!ixo::readPackedDibLayout(data, packed.size(), layout)) return std::nullopt;
+  // The file header says where the rows start: at the end of the table or
+  // after a gap, never inside the table and never past the end.
+  uint64_t rowsAt = wordAt(bmp, 10);
+  if (rowsAt < fileHeaderSize + layout.bitsOffset || rowsAt > bmp.size()) return std::nullopt;
+  std::vector<uint8_t> dib(data, data + layout.bitsOffset);
+  dib.insert(dib.end(), bmp.begin() + static_cast<ptrdiff_t>(rowsAt), bmp.end());
+  // Without the gap the rows must still all be there.
+  if (!ixo::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
+  return dib;
+}
+
+std::string uriListFromNames(const std::vector<std::u16string>& names) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string list;
+  for (const std::u16string& name : names) {
+    list += "file://";
+    for (unsigned char c : fullPath(linuxPath(name.c_str()))) {
+      if (unreserved(c)) {
+        list.push_back(static_cast<char>(c));
+      } else {
+        list += {'%', digits[c >> 4], digits[c & 15]};
+      }
+    }
+    list += "\r\n";
+  }
+  return list;
+}
+
+std::vector<std::u16string> namesFromUriList(std::string_view list) {
+  std::vector<std::u16string> names;
+  while (!list.empty()) {
+    size_t end = list.find('\n');
+    std::string_view line = list.substr(0, end);
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    if (std::optional<std::string> path = pathOfUri(line)) names.push_back(toUtf16(*path));
+  }
+  return names;
+}
+
+std::vector<uint8_t> dropListOf(const std::vector<std::u16string>& names) {
+  std::u16string list;
+  for (const std::u16string& name : names) {
+    list += name;
+    list.push_back(0);
+  }
+  list.push_back(0);
+  DROPFILES head{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
+  std::vector<uint8_t> bytes(sizeof head + list.size() * sizeof(char16_t));
+  std::memcpy(bytes.data(), &head, sizeof head);
+  std::memcpy(bytes.data() + sizeof head, list.data(), list.size() * sizeof(char16_t));
+  return bytes;
+}
+
+}  // namespace win32::gui

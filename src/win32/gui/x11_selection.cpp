@@ -1,0 +1,454 @@
+#include "win32/gui/x11_selection.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32/gui/x11_clipboard_data.h"
+#include "win32/unicode.h"
+// Xlib last: its macros (None, Bool, Status...) must not meet the headers
+// above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace win32::gui {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one step of a conversion (an answer, an increment) may take,
+// and a whole incremental transfer.
+constexpr auto stepWait = std::chrono::seconds(1);
+constexpr auto transferWait = std::chrono::seconds(10);
+// The most a conversion brings in.
+constexpr size_t maxIncomingBytes = size_t{64} << 20;
+// How long an outgoing incremental send waits for its requestor, and how
+// many are kept at once.
+constexpr auto sendWait = std::chrono::seconds(10);
+constexpr size_t maxSends = 16;
+
+// The atoms both ways use; atoms are the server's, the same on every
+// connection.
+struct SelectionAtoms {
+  Atom clipboard;
+  Atom targets;
+  Atom incr;
+  Atom utf8String;
+  Atom text;
+  Atom plainUtf8;
+  Atom bmp;
+  Atom uriList;
+  Atom transfer;  // the property conversions arrive in
+};
+
+SelectionAtoms internAtoms(Display* display) {
+  const char* names[] = {"CLIPBOARD",  "TARGETS",       "INCR",          "UTF8_STRING",  "TEXT",
+                         "text/plain;charset=utf-8", "image/bmp", "text/uri-list", "IXO_SELECTION"};
+  Atom found[std::size(names)];
+  XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
+  return SelectionAtoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+}
+
+// ---- Outgoing ----
+
+// What the clipboard answers for a target: the property's type and bytes
+// (shared with the sends still under way when the offer changes).
+struct Answer {
+  Atom type;
+  std::shared_ptr<const std::string> data;
+};
+using Offer = std::map<Atom, Answer>;
+
+std::shared_ptr<const std::string> shareBytes(std::string bytes) {
+  return std::make_shared<const std::string>(std::move(bytes));
+}
+
+Offer offerOf(const SelectionAtoms& atoms, const SharedClipboard& contents) {
+  Offer offer;
+  if (contents.text) {
+    auto utf8 = shareBytes(toUtf8(*contents.text));
+    offer[atoms.utf8String] = {atoms.utf8String, utf8};
+    offer[atoms.text] = {atoms.utf8String, utf8};
+    offer[atoms.plainUtf8] = {atoms.plainUtf8, utf8};
+    std::string latin1;
+    for (char16_t unit : *contents.text) latin1.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
+    offer[XA_STRING] = {XA_STRING, shareBytes(std::move(latin1))};
+  }
+  if (contents.dib) {
+    if (std::optional<std::string> bmp = bmpFromDib(*contents.dib)) offer[atoms.bmp] = {atoms.bmp, shareBytes(*bmp)};
+  }
+  if (contents.files) offer[atoms.uriList] = {atoms.uriList, shareBytes(uriListFromNames(*contents.files))};
+  return offer;
+}
+
+// An incremental send under way: the next bytes go when the requestor
+// deleted the property.
+struct Send {
+  ::Window requestor;
+  Atom property;
+  Answer answer;
+  size_t sent = 0;
+  Clock::time_point lastStep;
+};
+
+// ---- Incoming ----
+
+// A property as read: its type, format and items (format-32 items are
+// longs, as Xlib hands them out).
+struct Reply {
+  Atom type = 0;
+  int format = 0;
+  std::string bytes;
+};
+
+size_t itemSize(int format) {
+  return format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+}
+
+// A connection of the calling thread's own with a window to receive
+// conversions; closed when it ends.
+class Conversion {
+ public:
+  Conversion(const std::string& displayName, const SelectionAtoms& atoms)
+      : display_(XOpenDisplay(displayName.c_str())), atoms_(atoms) {
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display_, window_, PropertyChangeMask);
+  }
+  ~Conversion() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  // Whether another client holds CLIPBOARD.
+  bool heldElsewhere() { return display_ != nullptr && XGetSelectionOwner(display_, atoms_.clipboard) != None; }
+
+  // The targets the holder lists; nothing when its answer is late or not
+  // atoms.
+  std::vector<Atom> targets() {
+    std::optional<Reply> reply = convert(atoms_.targets);
+    if (!reply || reply->format != 32 || (reply->type != XA_ATOM && reply->type != atoms_.targets)) return {};
+    std::vector<Atom> atoms(reply->bytes.size() / sizeof(long));
+    for (size_t i = 0; i < atoms.size(); i++) {
+      unsigned long item;
+      std::memcpy(&item, reply->bytes.data() + i * sizeof item, sizeof item);
+      atoms[i] = item;
+    }
+    return atoms;
+  }
+
+  // The holder's bytes for a target of format 8 and its own type; nothing
+  // when refused, late, too large or of another shape.
+  std::optional<std::string> bytesOf(Atom target) {
+    std::optional<Reply> reply = convert(target);
+    if (!reply || reply->format != 8 || reply->type != target) return std::nullopt;
+    return std::move(reply->bytes);
+  }
+
+ private:
+  std::optional<Reply> convert(Atom target) {
+    Clock::time_point end = Clock::now() + transferWait;
+    XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, window_, CurrentTime);
+    XEvent event;
+    bool answered = waitFor(event, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
+      return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+             e.xselection.selection == atoms_.clipboard;
+    });
+    if (!answered || event.xselection.property == None) return std::nullopt;
+    std::optional<Reply> reply = take();
+    if (!reply || reply->type != atoms_.incr) return reply;
+    return increments(*reply, end);
+  }
+
+  // The increments that follow an INCR reply (whose deletion asked for
+  // the first), until the empty one.
+  std::optional<Reply> increments(const Reply& announcement, Clock::time_point end) {
+    if (announcement.format != 32 || announcement.bytes.size() < sizeof(long)) return std::nullopt;
+    long announced;
+    std::memcpy(&announced, announcement.bytes.data(), sizeof announced);
+    // The announced size is a lower bound: too large already is refused.
+    if (announced < 0 || static_cast<unsigned long>(announced) > maxIncomingBytes) return std::nullopt;
+    Reply whole;
+    for (;;) {
+      XEvent event;
+      bool arrived = waitFor(event, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == atoms_.transfer &&
+               e.xproperty.state == PropertyNewValue;
+      });
+      std::optional<Reply> part = arrived ? take() : std::nullopt;
+      if (!part || part->format != 8 || (whole.format != 0 && part->type != whole.type)) return std::nullopt;
+      if (part->bytes.empty()) return whole;
+      if (part->bytes.size() > maxIncomingBytes - whole.bytes.size()) return std::nullopt;
+      whole.type = part->type;
+      whole.format = 8;
+      whole.bytes += part->bytes;
+    }
+  }
+
+  // Reads and deletes the transfer property; nothing when it is missing or
+  // larger than the cap.
+  std::optional<Reply> take() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(display_, window_, atoms_.transfer, 0, maxIncomingBytes / 4, True,
+                                    AnyPropertyType, &type, &format, &count, &after, &data);
+    std::optional<Reply> reply;
+    if (status == Success && type != None && after == 0 && (format == 8 || format == 16 || format == 32)) {
+      reply = Reply{type, format, std::string(reinterpret_cast<char*>(data), count * itemSize(format))};
+    }
+    if (data != nullptr) XFree(data);
+    // Left over when it was too large to take whole.
+    if (after != 0) XDeleteProperty(display_, window_, atoms_.transfer);
+    return reply;
+  }
+
+  // Takes events until one passes the check or the time is up.
+  template <typename Check>
+  bool waitFor(XEvent& event, Clock::time_point end, Check check) {
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XNextEvent(display_, &event);
+        if (check(event)) return true;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+      poll(&wait, 1, static_cast<int>(left) + 1);
+    }
+  }
+
+  Display* const display_;
+  const SelectionAtoms& atoms_;
+  ::Window window_ = 0;
+};
+
+HGLOBAL blockOf(const void* bytes, size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) return nullptr;
+  if (size != 0) std::memcpy(GlobalLock(block), bytes, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+HGLOBAL textBlock(std::u16string text) {
+  return blockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+bool has(const std::vector<Atom>& atoms, Atom atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+class Selection final : public X11Selection {
+ public:
+  Selection(Display* display, int wake)
+      : display_(display),
+        wake_(wake),
+        displayName_(DisplayString(display)),
+        atoms_(internAtoms(display)),
+        window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
+        // The core limit in bytes, less the request's own head.
+        sendLimit_(static_cast<size_t>(XMaxRequestSize(display)) * 4 - 64) {}
+
+  void publish(SharedClipboard contents) override {
+    Offer offer = offerOf(atoms_, contents);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      pending_ = std::move(offer);
+      speaks_ = true;
+    }
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+  }
+
+  bool speaksForShared() override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return speaks_;
+  }
+
+  std::vector<UINT> offered() override {
+    Conversion conversion(displayName_, atoms_);
+    if (!conversion.heldElsewhere()) return {};
+    std::vector<Atom> targets = conversion.targets();
+    std::vector<UINT> formats;
+    if (has(targets, atoms_.utf8String) || has(targets, atoms_.plainUtf8) || has(targets, XA_STRING)) {
+      formats.push_back(CF_UNICODETEXT);
+    }
+    if (has(targets, atoms_.bmp)) formats.push_back(CF_DIB);
+    if (has(targets, atoms_.uriList)) formats.push_back(CF_HDROP);
+    return formats;
+  }
+
+  HGLOBAL fetch(UINT format) override {
+    Conversion conversion(displayName_, atoms_);
+    if (!conversion.heldElsewhere()) return nullptr;
+    std::vector<Atom> targets = conversion.targets();
+    switch (format) {
+      case CF_UNICODETEXT: return fetchText(conversion, targets);
+      case CF_DIB: {
+        std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
+        std::optional<std::vector<uint8_t>> dib = bmp ? dibFromBmp(*bmp) : std::nullopt;
+        return dib ? blockOf(dib->data(), dib->size()) : nullptr;
+      }
+      case CF_HDROP: {
+        std::optional<std::string> list =
+            has(targets, atoms_.uriList) ? conversion.bytesOf(atoms_.uriList) : std::nullopt;
+        std::vector<std::u16string> names = list ? namesFromUriList(*list) : std::vector<std::u16string>{};
+        if (names.empty()) return nullptr;
+        std::vector<uint8_t> drop = dropListOf(names);
+        return blockOf(drop.data(), drop.size());
+      }
+      default: return nullptr;
+    }
+  }
+
+  void runPending() override {
+    std::optional<Offer> taken;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      taken.swap(pending_);
+    }
+    if (!taken) return;
+    offer_ = std::move(*taken);
+    XSetSelectionOwner(display_, atoms_.clipboard, window_, CurrentTime);
+    if (XGetSelectionOwner(display_, atoms_.clipboard) != window_) lost();
+  }
+
+  bool handle(XEvent& event) override {
+    switch (event.type) {
+      case SelectionRequest:
+        if (event.xselectionrequest.owner != window_) return false;
+        answer(event.xselectionrequest);
+        return true;
+      case SelectionClear:
+        if (event.xselectionclear.window != window_) return false;
+        // A loss from before we took it again is no loss.
+        if (XGetSelectionOwner(display_, atoms_.clipboard) != window_) lost();
+        return true;
+      case PropertyNotify: return event.xproperty.state == PropertyDelete && continueSend(event.xproperty);
+      default: return false;
+    }
+  }
+
+ private:
+  // The offer no longer is the clipboard, unless a newer one waits.
+  void lost() {
+    offer_.clear();
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!pending_) speaks_ = false;
+  }
+
+  // Text in the best form offered: UTF-8, else Latin-1.
+  HGLOBAL fetchText(Conversion& conversion, const std::vector<Atom>& targets) {
+    for (Atom target : {atoms_.utf8String, atoms_.plainUtf8}) {
+      if (!has(targets, target)) continue;
+      if (std::optional<std::string> utf8 = conversion.bytesOf(target)) return textBlock(toUtf16(*utf8));
+    }
+    std::optional<std::string> latin1 = has(targets, XA_STRING) ? conversion.bytesOf(XA_STRING) : std::nullopt;
+    if (!latin1) return nullptr;
+    std::u16string text;
+    for (char c : *latin1) text.push_back(static_cast<unsigned char>(c));
+    return textBlock(std::move(text));
+  }
+
+  void answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent notify{};
+    notify.type = SelectionNotify;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.time = request.time;
+    notify.property = None;
+    // Clients of old leave the property out: the target names it then.
+    Atom property = request.property != None ? request.property : request.target;
+    auto found = offer_.find(request.target);
+    if (request.selection != atoms_.clipboard) {
+      // Not ours to answer: refused.
+    } else if (request.target == atoms_.targets) {
+      std::vector<long> atoms{static_cast<long>(atoms_.targets)};
+      for (const auto& [target, answer] : offer_) atoms.push_back(static_cast<long>(target));
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      notify.property = property;
+    } else if (found != offer_.end()) {
+      startSend(request.requestor, property, found->second);
+      notify.property = property;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+  }
+
+  void startSend(::Window requestor, Atom property, const Answer& answer) {
+    const std::string& data = *answer.data;
+    if (data.size() <= sendLimit_) {
+      XChangeProperty(display_, requestor, property, answer.type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+      return;
+    }
+    Clock::time_point now = Clock::now();
+    std::erase_if(sends_, [now](const Send& send) { return now - send.lastStep > sendWait; });
+    if (sends_.size() >= maxSends) sends_.erase(sends_.begin());
+    // The requestor's deletions of the property ask for each increment.
+    XSelectInput(display_, requestor, PropertyChangeMask);
+    long size = static_cast<long>(data.size());
+    XChangeProperty(display_, requestor, property, atoms_.incr, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    sends_.push_back(Send{requestor, property, answer, 0, now});
+  }
+
+  bool continueSend(const XPropertyEvent& deleted) {
+    auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) {
+      return s.requestor == deleted.window && s.property == deleted.atom;
+    });
+    if (send == sends_.end()) return false;
+    const std::string& data = *send->answer.data;
+    size_t part = std::min(sendLimit_, data.size() - send->sent);
+    XChangeProperty(display_, send->requestor, send->property, send->answer.type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data() + send->sent), static_cast<int>(part));
+    send->sent += part;
+    send->lastStep = Clock::now();
+    // The empty increment ends it.
+    if (part == 0) {
+      ::Window requestor = send->requestor;
+      sends_.erase(send);
+      bool more = std::any_of(sends_.begin(), sends_.end(), [&](const Send& s) { return s.requestor == requestor; });
+      if (!more) XSelectInput(display_, requestor, NoEventMask);
+    }
+    return true;
+  }
+
+  Display* const display_;
+  const int wake_;
+  const std::string displayName_;
+  const SelectionAtoms atoms_;
+  const ::Window window_;
+  const size_t sendLimit_;
+
+  std::mutex lock_;
+  std::optional<Offer> pending_;  // guarded by lock_
+  bool speaks_ = false;           // guarded by lock_
+
+  // The X thread's alone.
+  Offer offer_;
+  std::vector<Send> sends_;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Selection> makeX11Selection(Display* display, int wake) {
+  return std::make_unique<Selection>(display, wake);
+}
+
+}  // namespace win32::gui

@@ -1,0 +1,52 @@
+// The CLIPBOARD selection of the X11 back-end: the stand-in's clipboard
+// (win32/clipboard.h) shared with the other clients of the X server, as the
+// store's ClipboardShare.
+//
+// Outgoing: each time the program closes a changed clipboard, its contents
+// become the offer and the X thread takes CLIPBOARD for a hidden window of
+// its own. It answers TARGETS, text as UTF8_STRING, TEXT (answered as
+// UTF8_STRING), text/plain;charset=utf-8 and STRING (Latin-1, '?' for what
+// Latin-1 lacks), image/bmp from the packed DIB and text/uri-list from the
+// file list; any other target is refused with the property None. Data
+// larger than the server's core request limit goes in increments (INCR),
+// each sent when the requestor deleted the last; a requestor that stops
+// reading is forgotten after ten seconds, and at most sixteen such sends
+// are kept. SelectionClear (another client took CLIPBOARD) ends the offer,
+// and from then on the store no longer speaks for the clipboard.
+//
+// Incoming: while another client holds CLIPBOARD, the store asks what it
+// offers and fetches one format at a time. The calling thread does this on
+// a short-lived connection of its own, not through the X thread: its waits
+// then hold up nobody else, need no reply slot shared with the X thread,
+// and a client that never answers costs the caller the bounded wait alone.
+// Every step waits at most a second, an incremental transfer at most ten
+// seconds and 64 MB in all. What arrives is outside input: the TARGETS
+// reply must be atoms of format 32, data must be of format 8 and of the
+// type asked for; UTF-8 is decoded with bad sequences replaced by U+FFFD,
+// images and file lists pass x11_clipboard_data.h's checks.
+#pragma once
+#include <memory>
+
+#include "win32/clipboard.h"
+
+// Xlib's own names for its connection and events, so its macros stay out.
+struct _XDisplay;
+union _XEvent;
+
+namespace win32::gui {
+
+class X11Selection : public win32::ClipboardShare {
+ public:
+  // The X thread: takes CLIPBOARD for the latest published contents.
+  virtual void runPending() = 0;
+  // The X thread: answers a request for the selection, its loss, or a
+  // requestor's deletion that asks for the next increment; false for any
+  // other event.
+  virtual bool handle(_XEvent& event) = 0;
+};
+
+// Made before the X thread starts, on the connection it will own; wake is
+// the eventfd that wakes that thread's loop.
+std::unique_ptr<X11Selection> makeX11Selection(_XDisplay* display, int wake);
+
+}  // namespace win32::gui

@@ -1,0 +1,480 @@
+// The CLIPBOARD selection against a real X server (Xvfb in CI): a second
+// client written here, on its own connection, takes what the program put
+// and puts what the program reads, as another program would. Without
+// DISPLAY the cases skip; the data conversions are checked without a
+// server.
+#include "win32/gui/x11_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../global_block.h"
+#include "win32/desktop.h"
+#include "win32/gui/backend.h"
+#include "win32/gui/x11_backend.h"
+#include "win32/gui/x11_clipboard_data.h"
+#include "win32/unicode.h"
+// Xlib last: its macros must not meet the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace win32::gui;
+using Clock = std::chrono::steady_clock;
+
+// A packed DIB: a 40-byte header of 24-bit rows (bottom-up) and its rows.
+std::vector<uint8_t> packedDib(LONG width, LONG height) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> dib(sizeof header + rowBytes * static_cast<size_t>(height));
+  std::memcpy(dib.data(), &header, sizeof header);
+  for (size_t i = sizeof header; i < dib.size(); i++) dib[i] = static_cast<uint8_t>(i * 7);
+  return dib;
+}
+
+std::string bmpOf(const std::vector<uint8_t>& dib) { return bmpFromDib(dib).value_or(""); }
+
+TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibs) {
+  std::vector<uint8_t> dib = packedDib(3, 2);
+  std::string bmp = bmpOf(dib);
+  ASSERT_EQ(bmp.size(), 14 + dib.size());
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  uint32_t rowsAt;
+  std::memcpy(&rowsAt, bmp.data() + 10, sizeof rowsAt);
+  EXPECT_EQ(rowsAt, 14u + 40u);
+  EXPECT_EQ(dibFromBmp(bmp), dib);
+
+  // A gap before the rows, as the file header announces it, is taken out.
+  std::string gapped = bmp.substr(0, 54) + "gap!" + bmp.substr(54);
+  uint32_t later = 58;
+  std::memcpy(gapped.data() + 10, &later, sizeof later);
+  EXPECT_EQ(dibFromBmp(gapped), dib);
+
+  auto lying = [&](size_t at, uint32_t value) {
+    std::string copy = bmp;
+    std::memcpy(copy.data() + at, &value, sizeof value);
+    return copy;
+  };
+  struct Refused {
+    const char* what;
+    std::string bmp;
+  };
+  const Refused refused[] = {
+      {"not a BMP", "BX" + bmp.substr(2)},
+      {"rows start inside the header", lying(10, 20)},
+      {"rows start past the end", lying(10, static_cast<uint32_t>(bmp.size() + 1))},
+      {"more rows than there are bytes", lying(14 + 8, 1000)},
+      {"a header larger than the file", lying(14, 4000)},
+      {"cut short", bmp.substr(0, 30)},
+  };
+  for (const Refused& c : refused) EXPECT_FALSE(dibFromBmp(c.bmp).has_value()) << c.what;
+  EXPECT_FALSE(bmpFromDib(std::vector<uint8_t>(dib.begin(), dib.end() - 1)).has_value());
+}
+
+TEST(X11ClipboardData, UriListsCarryOnlyWellFormedLocalFiles) {
+  EXPECT_EQ(uriListFromNames({u"/tmp/a b", u"/tmp/\u00e9%"}),
+            "file:///tmp/a%20b\r\nfile:///tmp/%C3%A9%25\r\n");
+  std::string list =
+      "# a comment\r\n"
+      "file:///tmp/a%20b\r\n"
+      "file://localhost/tmp/%C3%A9\n"
+      "http://example.com/x\r\n"
+      "file://elsewhere/tmp/x\r\n"
+      "file:///tmp/broken%2\r\n"
+      "file:///tmp/bad%zz\r\n"
+      "file:///tmp/nul%00\r\n"
+      "file:///tmp/notutf8%FF\r\n"
+      "\r\n"
+      "file:///last";
+  EXPECT_EQ(namesFromUriList(list), (std::vector<std::u16string>{u"/tmp/a b", u"/tmp/\u00e9", u"/last"}));
+  EXPECT_EQ(namesFromUriList(uriListFromNames({u"/x/\u20ac y"})), std::vector<std::u16string>{u"/x/\u20ac y"});
+}
+
+// ---- Against the server ----
+
+// Another client's view of a property or a conversion: its type's name,
+// format and items' bytes, and whether it came in increments.
+struct Received {
+  std::string type;
+  int format = 0;
+  std::string bytes;
+  bool incremental = false;
+};
+
+std::string atomName(Display* display, Atom atom) {
+  if (atom == None) return "";
+  char* name = XGetAtomName(display, atom);
+  std::string copy = name != nullptr ? name : "";
+  if (name != nullptr) XFree(name);
+  return copy;
+}
+
+// Waits up to five seconds for an event that passes the check.
+template <typename Check>
+bool waitForEvent(Display* display, XEvent& event, Check check) {
+  Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < end) {
+    while (XPending(display) > 0) {
+      XNextEvent(display, &event);
+      if (check(event)) return true;
+    }
+    pollfd wait{ConnectionNumber(display), POLLIN, 0};
+    poll(&wait, 1, 50);
+  }
+  return false;
+}
+
+// Reads and deletes the property.
+Received takeProperty(Display* display, ::Window window, Atom property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  Received out;
+  if (XGetWindowProperty(display, window, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success) {
+    size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+    out = Received{atomName(display, type), format, std::string(reinterpret_cast<char*>(data), count * unit)};
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+// Converts CLIPBOARD to the target as a client would, following
+// increments; nothing when refused or when no answer comes.
+std::optional<Received> convertClipboard(Display* display, const char* target) {
+  ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, window, PropertyChangeMask);
+  Atom property = XInternAtom(display, "PEER_TAKE", False);
+  XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, target, False),
+                    property, window, CurrentTime);
+  XEvent event;
+  std::optional<Received> out;
+  if (waitForEvent(display, event, [&](const XEvent& e) { return e.type == SelectionNotify; }) &&
+      event.xselection.property != None) {
+    out = takeProperty(display, window, property);
+    if (out->type == "INCR") {
+      out = Received{"", 8, "", true};
+      for (;;) {
+        bool arrived = waitForEvent(display, event, [&](const XEvent& e) {
+          return e.type == PropertyNotify && e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+        });
+        Received part = takeProperty(display, window, property);
+        if (!arrived || part.bytes.empty()) break;
+        out->type = part.type;
+        out->bytes += part.bytes;
+      }
+    }
+  }
+  XDestroyWindow(display, window);
+  return out;
+}
+
+// Another client holding CLIPBOARD on a connection and thread of its own.
+// It lists its targets for TARGETS and answers each with its property,
+// in increments of `step` bytes when larger; a silent one answers nothing.
+struct Offered {
+  const char* target;
+  const char* type;
+  int format;
+  std::string bytes;
+};
+
+class OtherOwner {
+ public:
+  explicit OtherOwner(std::vector<Offered> offered, bool silent = false, size_t step = 1 << 20)
+      : offered_(std::move(offered)), silent_(silent), step_(step), display_(XOpenDisplay(nullptr)) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
+    XSync(display_, False);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~OtherOwner() {
+    stop_ = true;
+    thread_.join();
+    XCloseDisplay(display_);
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == SelectionRequest && !silent_) answer(event.xselectionrequest);
+        if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) sendMore(event.xproperty);
+      }
+      pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+      poll(&wait, 1, 20);
+    }
+  }
+
+  void put(::Window window, Atom property, const Offered& offered, const char* bytes, size_t size) {
+    int unit = offered.format / 8;
+    XChangeProperty(display_, window, property, XInternAtom(display_, offered.type, False), offered.format,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(size / unit));
+  }
+
+  void answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent notify{};
+    notify.type = SelectionNotify;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = request.property;
+    if (request.target == XInternAtom(display_, "TARGETS", False)) {
+      std::vector<long> atoms;
+      for (const Offered& o : offered_) atoms.push_back(static_cast<long>(XInternAtom(display_, o.target, False)));
+      XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    } else {
+      notify.property = None;
+      for (const Offered& o : offered_) {
+        if (XInternAtom(display_, o.target, False) != request.target) continue;
+        notify.property = request.property;
+        if (o.bytes.size() <= step_) {
+          put(request.requestor, request.property, o, o.bytes.data(), o.bytes.size());
+        } else {
+          XSelectInput(display_, request.requestor, PropertyChangeMask);
+          long size = static_cast<long>(o.bytes.size());
+          XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, "INCR", False), 32,
+                          PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+          sending_ = &o;
+          sent_ = 0;
+          requestor_ = request.requestor;
+          property_ = request.property;
+        }
+      }
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+    XFlush(display_);
+  }
+
+  void sendMore(const XPropertyEvent& deleted) {
+    if (sending_ == nullptr || deleted.window != requestor_ || deleted.atom != property_) return;
+    size_t part = std::min(step_, sending_->bytes.size() - sent_);
+    put(requestor_, property_, *sending_, sending_->bytes.data() + sent_, part);
+    sent_ += part;
+    if (part == 0) sending_ = nullptr;
+    XFlush(display_);
+  }
+
+  const std::vector<Offered> offered_;
+  const bool silent_;
+  const size_t step_;
+  Display* const display_;
+  ::Window window_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  // The one incremental answer under way.
+  const Offered* sending_ = nullptr;
+  size_t sent_ = 0;
+  ::Window requestor_ = 0;
+  Atom property_ = 0;
+};
+
+class X11Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
+    registerDisplayBackend(makeX11Backend);
+    ASSERT_EQ(backend().kind(), BackendKind::display);
+    win32::resetClipboard();
+    peer_ = XOpenDisplay(nullptr);
+    ASSERT_NE(peer_, nullptr);
+  }
+  void TearDown() override {
+    if (peer_ == nullptr) return;
+    win32::resetClipboard();
+    XCloseDisplay(peer_);
+  }
+
+  static void put(UINT format, const void* bytes, size_t size) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(format, blockWith(bytes, size));
+    ASSERT_TRUE(CloseClipboard());
+  }
+  static void putText(const std::u16string& text) { put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * 2); }
+
+  // The clipboard's formats and text as the program sees them.
+  static std::vector<UINT> formats() {
+    std::vector<UINT> listed;
+    if (!OpenClipboard(nullptr)) return listed;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+      listed.push_back(format);
+    }
+    CloseClipboard();
+    return listed;
+  }
+  static std::optional<std::vector<uint8_t>> read(UINT format) {
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!OpenClipboard(nullptr)) return bytes;
+    if (HANDLE data = GetClipboardData(format)) bytes = bytesOf(data);
+    CloseClipboard();
+    return bytes;
+  }
+  static std::optional<std::u16string> readText() {
+    std::optional<std::vector<uint8_t>> bytes = read(CF_UNICODETEXT);
+    if (!bytes) return std::nullopt;
+    std::u16string text(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / 2);
+    return text.substr(0, text.find(u'\0'));
+  }
+
+  // Whether the check holds within five seconds: the X thread takes and
+  // loses CLIPBOARD a moment after the program's calls return.
+  template <typename Check>
+  static bool eventually(Check check) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (!check()) {
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  // The program's clipboard converted by the peer once the program offers
+  // the target.
+  std::optional<Received> convertOffered(const char* target) {
+    std::optional<Received> got;
+    eventually([&] { return (got = convertClipboard(peer_, target)).has_value(); });
+    return got;
+  }
+
+  Display* peer_ = nullptr;
+};
+
+TEST_F(X11Clipboard, AnotherClientTakesTheProgramsTextPictureAndFiles) {
+  putText(u"h\u00e9llo \u20ac");
+  ASSERT_TRUE(convertOffered("UTF8_STRING").has_value());
+  std::optional<Received> targets = convertClipboard(peer_, "TARGETS");
+  ASSERT_TRUE(targets.has_value());
+  EXPECT_EQ(targets->type, "ATOM");
+  std::vector<std::string> names;
+  for (size_t i = 0; i < targets->bytes.size() / sizeof(long); i++) {
+    long atom;
+    std::memcpy(&atom, targets->bytes.data() + i * sizeof atom, sizeof atom);
+    names.push_back(atomName(peer_, static_cast<Atom>(atom)));
+  }
+  for (const char* name : {"TARGETS", "UTF8_STRING", "STRING", "TEXT"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  struct Case {
+    const char* target;
+    std::optional<std::string> type;  // nothing: refused
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF8_STRING", "UTF8_STRING", "h\xc3\xa9llo \xe2\x82\xac"},
+      {"TEXT", "UTF8_STRING", "h\xc3\xa9llo \xe2\x82\xac"},
+      {"STRING", "STRING", "h\xe9llo ?"},
+      {"image/bmp", std::nullopt, ""},
+      {"application/x-unknown", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<Received> got = convertClipboard(peer_, c.target);
+    ASSERT_EQ(got.has_value(), c.type.has_value()) << c.target;
+    if (!got) continue;
+    EXPECT_EQ(got->type, *c.type) << c.target;
+    EXPECT_EQ(got->bytes, c.bytes) << c.target;
+  }
+
+  std::vector<uint8_t> dib = packedDib(5, 3);
+  put(CF_DIB, dib.data(), dib.size());
+  std::optional<Received> bmp = convertOffered("image/bmp");
+  ASSERT_TRUE(bmp.has_value());
+  EXPECT_EQ(dibFromBmp(bmp->bytes), dib);
+
+  std::vector<uint8_t> drop = dropListOf({u"/tmp/a b"});
+  put(CF_HDROP, drop.data(), drop.size());
+  std::optional<Received> uris = convertOffered("text/uri-list");
+  ASSERT_TRUE(uris.has_value());
+  EXPECT_EQ(uris->bytes, "file:///tmp/a%20b\r\n");
+  EXPECT_FALSE(convertClipboard(peer_, "UTF8_STRING").has_value());  // the text went with the emptying
+}
+
+TEST_F(X11Clipboard, TextLargerThanARequestGoesInIncrements) {
+  std::u16string large(1 << 20, u'x');
+  for (size_t i = 0; i < large.size(); i += 1000) large[i] = u'\u00e9';
+  putText(large);
+  std::optional<Received> got = convertOffered("UTF8_STRING");
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->incremental);
+  EXPECT_EQ(got->type, "UTF8_STRING");
+  EXPECT_EQ(got->bytes, win32::toUtf8(large));
+}
+
+TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookTheClipboard) {
+  putText(u"the program's");
+  std::vector<uint8_t> dib = packedDib(4, 4);
+  std::string large(300000, 'y');
+  large += "\xe2\x9c\x93";
+  OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, large},
+                    {"image/bmp", "image/bmp", 8, bmpOf(dib)},
+                    {"text/uri-list", "text/uri-list", 8, "file:///tmp/x%C3%A9\r\nhttp://a/b\r\n"}},
+                   false, 65536);
+  // The other client's data shows once the program lost CLIPBOARD to it.
+  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIB); }));
+  EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_DIB, CF_HDROP, CF_TEXT}));
+  EXPECT_EQ(readText(), win32::toUtf16(large));  // in increments of 64 KB
+  EXPECT_EQ(read(CF_DIB), dib);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE drop = GetClipboardData(CF_HDROP);
+  ASSERT_NE(drop, nullptr);
+  ASSERT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 1u);
+  char16_t name[32];
+  DragQueryFileW(drop, 0, reinterpret_cast<LPWSTR>(name), 32);
+  EXPECT_EQ(std::u16string(name), u"/tmp/x\u00e9");
+  CloseClipboard();
+}
+
+TEST_F(X11Clipboard, AClientThatNeverAnswersReadsAsEmpty) {
+  putText(u"the program's");
+  OtherOwner silent({{"UTF8_STRING", "UTF8_STRING", 8, "never"}}, true);
+  // Each look waits its bounded second for the answer that never comes.
+  ASSERT_TRUE(eventually([] { return !IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+  EXPECT_TRUE(formats().empty());
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_FALSE(readText().has_value());
+}
+
+TEST_F(X11Clipboard, MalformedDataOfAnotherClientIsRefusedOrCleaned) {
+  std::string lying = bmpOf(packedDib(4, 4));
+  int32_t rows = 5000;
+  std::memcpy(lying.data() + 14 + 8, &rows, sizeof rows);
+  OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, "a\xff\xc3(b\xc0\x80"},
+                    {"image/bmp", "image/bmp", 8, lying},
+                    {"text/uri-list", "text/uri-list", 8, "file:///a%zz\r\nfile://host/b\r\n"}});
+  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_HDROP); }));
+  EXPECT_EQ(readText(), u"a\uFFFD\uFFFD(b\uFFFD\uFFFD");
+  EXPECT_FALSE(read(CF_DIB).has_value());
+  EXPECT_FALSE(read(CF_HDROP).has_value());
+
+  // Text of format 16, or of a type other than the one asked for, is no
+  // text.
+  for (Offered wrong : {Offered{"UTF8_STRING", "UTF8_STRING", 16, "abcd"},
+                        Offered{"UTF8_STRING", "STRING", 8, "abcd"}}) {
+    SCOPED_TRACE(wrong.format);
+    OtherOwner shaped({wrong});
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(readText().has_value());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "win32/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Win32Unicode, BytesThatStartNoValidSequenceBecomeReplacementCharacters) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"valid forms", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", u"a\u00e9\u20ac\U0001F600"},
+      {"a stray byte", "a\xff" "b", u"a\uFFFDb"},
+      {"a lead without its continuation", "\xc3(", u"\uFFFD("},
+      {"cut at the end", "b\xe2\x82", u"b\uFFFD\uFFFD"},
+      {"an overlong NUL", "\xc0\x80", u"\uFFFD\uFFFD"},
+      {"an overlong slash", "\xe0\x80\xaf", u"\uFFFD\uFFFD\uFFFD"},
+      {"an encoded surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", u"\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win32::toUtf16(c.utf8), c.utf16) << c.what;
+}
+
+}  // namespace
