@@ -244,7 +244,7 @@ TEST_F(Win32SharedClipboard, AnotherProgramsFormatsAreListedAndFetchedOnTheirFir
   EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
   EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_TEXT}));
   ASSERT_TRUE(CloseClipboard());
-  EXPECT_TRUE(other_.published.empty());
+  EXPECT_EQ(other_.published.size(), 1u);  // "mine" alone: reading publishes nothing
 
   // Put data replaces what the other program offered.
   ASSERT_TRUE(OpenClipboard(nullptr));

@@ -349,12 +349,14 @@ class X11Clipboard : public ::testing::Test {
     }
     return true;
   }
-  // The program's clipboard converted by the peer once the program offers
-  // the target.
-  std::optional<Received> convertOffered(const char* target) {
-    std::optional<Received> got;
-    eventually([&] { return (got = convertClipboard(peer_, target)).has_value(); });
-    return got;
+  // Whether the peer converts the program's clipboard to the target and
+  // gets the bytes, once the X thread offers what the program put last.
+  bool peerGets(const char* target, const std::string& bytes, bool* incremental = nullptr) {
+    return eventually([&] {
+      std::optional<Received> got = convertClipboard(peer_, target);
+      if (got && incremental != nullptr) *incremental = got->incremental;
+      return got && got->bytes == bytes;
+    });
   }
 
   Display* peer_ = nullptr;
@@ -362,7 +364,7 @@ class X11Clipboard : public ::testing::Test {
 
 TEST_F(X11Clipboard, AnotherClientTakesTheProgramsTextPictureAndFiles) {
   putText(u"h\u00e9llo \u20ac");
-  ASSERT_TRUE(convertOffered("UTF8_STRING").has_value());
+  ASSERT_TRUE(peerGets("UTF8_STRING", "h\xc3\xa9llo \xe2\x82\xac"));
   std::optional<Received> targets = convertClipboard(peer_, "TARGETS");
   ASSERT_TRUE(targets.has_value());
   EXPECT_EQ(targets->type, "ATOM");
@@ -397,15 +399,11 @@ TEST_F(X11Clipboard, AnotherClientTakesTheProgramsTextPictureAndFiles) {
 
   std::vector<uint8_t> dib = packedDib(5, 3);
   put(CF_DIB, dib.data(), dib.size());
-  std::optional<Received> bmp = convertOffered("image/bmp");
-  ASSERT_TRUE(bmp.has_value());
-  EXPECT_EQ(dibFromBmp(bmp->bytes), dib);
+  EXPECT_TRUE(peerGets("image/bmp", bmpOf(dib)));
 
   std::vector<uint8_t> drop = dropListOf({u"/tmp/a b"});
   put(CF_HDROP, drop.data(), drop.size());
-  std::optional<Received> uris = convertOffered("text/uri-list");
-  ASSERT_TRUE(uris.has_value());
-  EXPECT_EQ(uris->bytes, "file:///tmp/a%20b\r\n");
+  EXPECT_TRUE(peerGets("text/uri-list", "file:///tmp/a%20b\r\n"));
   EXPECT_FALSE(convertClipboard(peer_, "UTF8_STRING").has_value());  // the text went with the emptying
 }
 
@@ -413,11 +411,9 @@ TEST_F(X11Clipboard, TextLargerThanARequestGoesInIncrements) {
   std::u16string large(1 << 20, u'x');
   for (size_t i = 0; i < large.size(); i += 1000) large[i] = u'\u00e9';
   putText(large);
-  std::optional<Received> got = convertOffered("UTF8_STRING");
-  ASSERT_TRUE(got.has_value());
-  EXPECT_TRUE(got->incremental);
-  EXPECT_EQ(got->type, "UTF8_STRING");
-  EXPECT_EQ(got->bytes, win32::toUtf8(large));
+  bool incremental = false;
+  EXPECT_TRUE(peerGets("UTF8_STRING", win32::toUtf8(large), &incremental));
+  EXPECT_TRUE(incremental);
 }
 
 TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookTheClipboard) {
