@@ -141,6 +141,7 @@ bool transfer(HDC destination, int x, int y, int width, int height, HDC source, 
   const Brush& brush = *canvas.context().brush;
   uint32_t pattern = brush.isNull() ? 0 : rawFromColour(canvas.view, brush.colour);
   Converter convert(pixels, canvas);
+  canvas.wrote(onSurface);
   LONG heldWidth = pixels.area.right - pixels.area.left;
   for (LONG surfaceY = onSurface.top; surfaceY < onSurface.bottom; surfaceY++) {
     int64_t row = surfaceY - canvas.origin.y - target.top;

@@ -151,6 +151,11 @@ POINT DeviceContext::toDevice(int x, int y) const {
   return POINT{whole(deviceX) + viewportOrigin.x, whole(deviceY) + viewportOrigin.y};
 }
 
+Canvas::~Canvas() {
+  // The pixel lock is still held: the members go after this body.
+  if (window_ != nullptr && held_.owns_lock()) window_->pixels.noteChanged(written_);
+}
+
 bool Canvas::open(HDC handle) {
   context_ = findContext(handle);
   if (context_ == nullptr) return false;

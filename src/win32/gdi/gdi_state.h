@@ -8,6 +8,7 @@
 // table and the context it is selected into (that under the window system's
 // lock). A context's state is changed only by the thread drawing with it.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -160,9 +161,24 @@ void releaseContextBitmap(DeviceContext& context);
 // may touch (the surface, a window context's area, the clip region).
 class Canvas {
  public:
+  Canvas() = default;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // A window's canvas notes what it wrote as the store's changed area.
+  ~Canvas();
   // False when the context is stale (ERROR_INVALID_HANDLE) or its window is
   // gone; a display context gives an empty canvas.
   bool open(HDC handle);
+  // Every write to the surface names its area (within bounds) here.
+  void wrote(const RECT& area) {
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    if (written_.left >= written_.right) {
+      written_ = area;
+      return;
+    }
+    written_ = RECT{std::min(written_.left, area.left), std::min(written_.top, area.top),
+                    std::max(written_.right, area.right), std::max(written_.bottom, area.bottom)};
+  }
   DeviceContext& context() { return *context_; }
   SurfaceView view;
   POINT origin{0, 0};
@@ -176,6 +192,7 @@ class Canvas {
   std::shared_ptr<gui::Window> window_;
   std::shared_ptr<Bitmap> bitmap_;
   std::unique_lock<std::mutex> held_;
+  RECT written_{0, 0, 0, 0};  // surface coordinates
 };
 
 // Rectangles.

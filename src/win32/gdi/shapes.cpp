@@ -388,6 +388,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   uint32_t raw = rawFromColour(canvas.view, colour);
   uint32_t old = readRaw(canvas.view, static_cast<int>(surfaceX), static_cast<int>(surfaceY));
   uint32_t mask = canvas.view.colourMask();
+  canvas.wrote(RECT{static_cast<LONG>(surfaceX), static_cast<LONG>(surfaceY), static_cast<LONG>(surfaceX) + 1,
+                    static_cast<LONG>(surfaceY) + 1});
   writeRaw(canvas.view, static_cast<int>(surfaceX), static_cast<int>(surfaceY), (old & ~mask) | (raw & mask));
   return colourFromRaw(canvas.view, raw);
 }

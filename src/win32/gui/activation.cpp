@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "win32/errors.h"
+#include "win32/gui/backend.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/threads.h"
@@ -69,6 +70,7 @@ BOOL SetForegroundWindow(HWND window) {
     if (record->parent != nullptr) window = topLevelOf(window);
   }
   changeActivation(window);
+  backend().windowActivated(window);
   return TRUE;
 }
 
@@ -116,6 +118,7 @@ HWND SetFocus(HWND window) {
     if (topLevel != nullptr && state.foreground != topLevel) {
       held.unlock();
       changeActivation(topLevel);
+      backend().windowActivated(topLevel);
       held.lock();
       if (findWindow(window) == nullptr) return nullptr;
       previous = queue->focus;

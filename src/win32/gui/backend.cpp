@@ -68,7 +68,9 @@ class HeadlessBackend : public Backend {
   SIZE screenSize() const override { return SIZE{1024, 768}; }
   RECT workArea() const override { return RECT{0, 0, 1024, 768}; }
   void windowChanged(HWND) override {}
+  void windowDrawn(HWND) override {}
   void windowDestroyed(HWND) override {}
+  void windowActivated(HWND) override {}
   void cursorChanged() override {}
   void bell() override {}
   void windowPainted(HWND window) override {

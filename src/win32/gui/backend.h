@@ -33,9 +33,17 @@ class Backend {
   // Told after a window's visibility, rectangle, pixels or class icons changed, so a
   // display can show it; called without the window system's lock held.
   virtual void windowChanged(HWND window) = 0;
+  // Told when drawing through a window's device context ended (ReleaseDC,
+  // EndPaint) or a destroyed child uncovered part of it, so a display can
+  // resend what its backing stores noted; without the lock held.
+  virtual void windowDrawn(HWND window) = 0;
   // Told when a window's paint ended (EndPaint), without the lock held.
   virtual void windowPainted(HWND window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
+  // Told when the program made a top-level window the active one
+  // (SetActiveWindow, SetForegroundWindow, SetFocus), so a display can give
+  // it the keyboard focus; without the lock held.
+  virtual void windowActivated(HWND window) = 0;
   // Told after the current cursor (SetCursor) changed, without the lock
   // held.
   virtual void cursorChanged() = 0;

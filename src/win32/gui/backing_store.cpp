@@ -1,6 +1,9 @@
 #include "win32/gui/backing_store.h"
 
 #include <algorithm>
+#include <cassert>
+
+#include "win32/gui/window_system.h"
 
 namespace win32::gui {
 
@@ -17,6 +20,20 @@ void BackingStore::resize(int width, int height) {
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
+  // What a display has not taken yet stays noted, within the new size.
+  changed_ = intersect(changed_, RECT{0, 0, width_, height_});
+}
+
+void BackingStore::noteChanged(const RECT& area) {
+  if (isEmpty(area)) return;
+  changed_ = unite(changed_, area);
+  assert(changed_.left >= 0 && changed_.top >= 0 && changed_.right <= width_ && changed_.bottom <= height_);
+}
+
+RECT BackingStore::takeChanged() {
+  RECT taken = changed_;
+  changed_ = RECT{};
+  return taken;
 }
 
 }  // namespace win32::gui

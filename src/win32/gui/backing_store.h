@@ -3,10 +3,16 @@
 // window has one, with or without a display; drawing writes it, a back-end
 // only shows it, and tests read it. New windows and the parts a window gains
 // when it grows are black (0).
+//
+// The store also keeps the bounding rectangle of what a display has to
+// resend since it last took it: the pixels drawing wrote, and the area a
+// destroyed child uncovered. A display resends only that.
 #pragma once
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "win32/gui/gui_types.h"
 
 namespace win32::gui {
 
@@ -22,6 +28,11 @@ class BackingStore {
   // Keeps the pixels the old and new sizes share; the caller holds lock().
   // Negative sizes are taken as 0.
   void resize(int width, int height);
+  // Adds an area (store coordinates, within the store) to the changed
+  // rectangle; the caller holds lock().
+  void noteChanged(const RECT& area);
+  // The changed rectangle, emptied; the caller holds lock().
+  RECT takeChanged();
   // Guards the pixels against drawing and resizing on other threads.
   std::mutex& lock() { return lock_; }
 
@@ -30,6 +41,7 @@ class BackingStore {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
+  RECT changed_{};  // empty (all zero) or within the store
 };
 
 }  // namespace win32::gui

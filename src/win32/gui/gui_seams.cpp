@@ -89,6 +89,7 @@ bool writePixels(HWND handle, int x, int y, const Pixels& source) {
       window->pixels.row(row)[column] = source.at(column - client.left - x, row - client.top - y);
     }
   }
+  window->pixels.noteChanged(target);
   return true;
 }
 

@@ -142,7 +142,6 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   ReleaseDC(window, paint->hdc);
-  backend().windowChanged(window);
   backend().windowPainted(window);
   return TRUE;
 }
@@ -152,10 +151,16 @@ HDC GetDC(HWND window) { return makeDeviceContext(window, false); }
 HDC GetWindowDC(HWND window) { return makeDeviceContext(window, true); }
 
 int ReleaseDC(HWND, HDC dc) {
-  Guard held(guiState().lock);
-  auto* context = static_cast<win32::gdi::DeviceContext*>(findObject(dc, HandleKind::deviceContext));
-  // Memory contexts go with DeleteDC.
-  if (context == nullptr || context->memory) return 0;
-  freeHandle(dc);
+  HWND drawnOn;
+  {
+    Guard held(guiState().lock);
+    auto* context = static_cast<win32::gdi::DeviceContext*>(findObject(dc, HandleKind::deviceContext));
+    // Memory contexts go with DeleteDC.
+    if (context == nullptr || context->memory) return 0;
+    drawnOn = context->window;
+    freeHandle(dc);
+  }
+  // What was drawn shows now, not at the window's next change.
+  if (drawnOn != nullptr) backend().windowDrawn(drawnOn);
   return 1;
 }

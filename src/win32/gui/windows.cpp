@@ -203,6 +203,16 @@ RECT screenRect(const Window& window) {
   return rect;
 }
 
+// Notes an area of a window's store (one a child left) for the display to
+// resend; false when the window is gone.
+bool noteUncovered(HWND handle, const RECT& area) {
+  std::shared_ptr<Window> window = windowRecord(handle);
+  if (window == nullptr) return false;
+  std::lock_guard<std::mutex> pixels(window->pixels.lock());
+  window->pixels.noteChanged(intersect(area, RECT{0, 0, window->pixels.width(), window->pixels.height()}));
+  return true;
+}
+
 bool contains(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
@@ -407,6 +417,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND handle) {
   bool deactivate;
+  HWND uncovered = nullptr;  // the top-level window a visible child leaves
+  RECT area{};               // and where it was, in that window's store
   {
     GuiState& state = guiState();
     Guard held(state.lock);
@@ -415,6 +427,13 @@ BOOL DestroyWindow(HWND handle) {
     if (window->queue->threadId != GetCurrentThreadId()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
     if (window->destroying) return TRUE;
     deactivate = state.foreground != nullptr && topLevelOf(state.foreground) == handle;
+    if (window->parent != nullptr && isVisibleOnScreen(*window)) {
+      uncovered = topLevelOf(handle);
+      RECT onScreen = screenRect(*window);
+      RECT top = findWindow(uncovered)->rect;
+      area = RECT{onScreen.left - top.left, onScreen.top - top.top, onScreen.right - top.left,
+                  onScreen.bottom - top.top};
+    }
   }
   if (deactivate) changeActivation(nullptr);
   sendDestroyMessages(handle);
@@ -423,6 +442,8 @@ BOOL DestroyWindow(HWND handle) {
     if (Window* window = findWindow(handle)) releaseWindow(*window);
   }
   backend().windowDestroyed(handle);
+  // The display shows again what the child covered.
+  if (uncovered != nullptr && noteUncovered(uncovered, area)) backend().windowDrawn(uncovered);
   return TRUE;
 }
 

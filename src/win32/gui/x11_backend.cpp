@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,10 +56,46 @@ struct Atoms {
   Atom stateAbove;
   Atom stateMaximizedVert;
   Atom stateMaximizedHorz;
+  Atom stateHidden;
   Atom netWmIcon;
   Atom windowType;
   Atom windowTypeDialog;
+  Atom wmState;
+  Atom netSupported;
+  Atom netActiveWindow;
+  Atom netWorkArea;
+  Atom netCurrentDesktop;
 };
+
+// The names of the atoms above, in their order.
+constexpr const char* atomNames[] = {"WM_PROTOCOLS",
+                                     "WM_DELETE_WINDOW",
+                                     "_NET_WM_NAME",
+                                     "UTF8_STRING",
+                                     "_MOTIF_WM_HINTS",
+                                     "_NET_WM_STATE",
+                                     "_NET_WM_STATE_ABOVE",
+                                     "_NET_WM_STATE_MAXIMIZED_VERT",
+                                     "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                     "_NET_WM_STATE_HIDDEN",
+                                     "_NET_WM_ICON",
+                                     "_NET_WM_WINDOW_TYPE",
+                                     "_NET_WM_WINDOW_TYPE_DIALOG",
+                                     "WM_STATE",
+                                     "_NET_SUPPORTED",
+                                     "_NET_ACTIVE_WINDOW",
+                                     "_NET_WORKAREA",
+                                     "_NET_CURRENT_DESKTOP"};
+static_assert(std::size(atomNames) * sizeof(Atom) == sizeof(Atoms));
+
+// Longest lists read from the server's properties (states, supported
+// atoms, work areas); what lies beyond is not read.
+constexpr long maxListItems = 4096;
+// Desktops beyond this number are taken as the first.
+constexpr long maxDesktops = 1024;
+
+// A forced area that covers any picture: the whole of it is sent.
+constexpr RECT wholePicture{0, 0, maxWindowExtent, maxWindowExtent};
 
 // _NET_WM_STATE flags the back-end keeps.
 constexpr unsigned stateTopmost = 1;
@@ -94,6 +131,16 @@ struct Shown {
   // A ConfigureNotify older than this request answers an earlier request of
   // ours, whose geometry is stale: it is dropped.
   unsigned long configureSerial = 0;
+  // An UnmapNotify older than our last map request is stale: dropped.
+  unsigned long mapSerial = 0;
+  // Whether the server last reported the window mapped.
+  bool onScreen = false;
+  // Whether the window left the screen (unmapped or hidden) while iconic:
+  // only then is its coming back a restore.
+  bool leftScreen = false;
+  // The area exposed since the last exposure was repainted (picture
+  // coordinates).
+  RECT exposed{};
 };
 
 // One window's pixels in the picture of a top-level window: its store's
@@ -105,7 +152,9 @@ struct Layer {
   RECT clip{};
 };
 
-enum class RequestKind { sync, destroy, bell, cursor };
+// sync shows a window's state, drawn the pixels the backing stores noted as
+// changed.
+enum class RequestKind { sync, drawn, destroy, activate, bell, cursor };
 struct Request {
   RequestKind kind;
   HWND window;
@@ -136,10 +185,15 @@ class X11Backend : public Backend {
 
   BackendKind kind() const override { return BackendKind::display; }
   SIZE screenSize() const override { return screen_; }
-  RECT workArea() const override { return RECT{0, 0, screen_.cx, screen_.cy}; }
+  RECT workArea() const override {
+    std::lock_guard<std::mutex> guard(workAreaLock_);
+    return workArea_;
+  }
   void windowChanged(HWND window) override { queue({RequestKind::sync, window}); }
+  void windowDrawn(HWND window) override { queue({RequestKind::drawn, window}); }
   void windowPainted(HWND window) override { notePaintForScript(window); }
   void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
+  void windowActivated(HWND window) override { queue({RequestKind::activate, window}); }
   void bell() override { queue({RequestKind::bell, nullptr}); }
   void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
 
@@ -148,8 +202,10 @@ class X11Backend : public Backend {
   // ---- The X thread ----
   void run();
   void runRequests();
-  void sync(HWND window);
+  void sync(HWND window, bool stateChanged);
   void destroy(HWND window);
+  void activate(HWND window);
+  bool windowManagerActivates();
   void apply(Shown& shown, const WindowState& state);
   Shown create(HWND window, const WindowState& state);
   void setTitle(const Shown& shown, const std::u16string& title);
@@ -158,9 +214,15 @@ class X11Backend : public Backend {
   void setIcons(const Shown& shown, HICON icon, HICON smallIcon);
   void showCursor();
   void setMapped(Shown& shown, const WindowState& state);
-  void push(HWND window, const Shown& shown);
-  void putPicture(const Shown& shown, const std::vector<uint32_t>& picture, int width, int height);
+  void push(HWND window, const Shown& shown, RECT forced);
+  void putPicture(const Shown& shown, const std::vector<uint32_t>& picture, const RECT& area);
+  std::vector<long> listProperty(::Window id, Atom property, Atom type, long maxItems);
+  RECT readWorkArea();
+  bool hiddenByServer(const Shown& shown);
   void handle(XEvent& event);
+  void rootPropertyChanged(Atom property);
+  void mapChanged(HWND window, Shown& shown, bool mapped, unsigned long serial);
+  void statePropertyChanged(HWND window, Shown& shown);
   void configured(HWND window, Shown& shown, const XConfigureEvent& event);
   void key(XKeyEvent& event, bool down);
   void button(const XButtonEvent& event, bool down);
@@ -183,6 +245,8 @@ class X11Backend : public Backend {
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
+  mutable std::mutex workAreaLock_;
+  RECT workArea_{};  // guarded by workAreaLock_; within the screen, not empty
 
   // The X thread's alone.
   std::map<HWND, Shown> shown_;
@@ -204,14 +268,12 @@ X11Backend::X11Backend(Display* display, int wake)
       blue_(visual_->blue_mask),
       cursors_(display),
       selection_(makeX11Selection(display, wake)) {
-  const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
-                         "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                         "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_ICON", "_NET_WM_WINDOW_TYPE",
-                         "_NET_WM_WINDOW_TYPE_DIALOG"};
-  Atom found[std::size(names)];
-  XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
-  atoms_ = Atoms{found[0], found[1], found[2], found[3], found[4],  found[5],
-                 found[6], found[7], found[8], found[9], found[10], found[11]};
+  Atom found[std::size(atomNames)];
+  XInternAtoms(display_, const_cast<char**>(atomNames), static_cast<int>(std::size(atomNames)), False, found);
+  std::memcpy(&atoms_, found, sizeof atoms_);
+  // The window manager's work area, followed as it changes.
+  XSelectInput(display_, root_, PropertyChangeMask);
+  workArea_ = readWorkArea();
   win32::setClipboardShare(selection_.get());
   // The connection passes to the thread here; this thread calls Xlib no more.
   std::thread([this] { run(); }).detach();
@@ -255,8 +317,10 @@ void X11Backend::runRequests() {
   }
   for (const Request& request : batch) {
     switch (request.kind) {
-      case RequestKind::sync: sync(request.window); break;
+      case RequestKind::sync: sync(request.window, true); break;
+      case RequestKind::drawn: sync(request.window, false); break;
       case RequestKind::destroy: destroy(request.window); break;
+      case RequestKind::activate: activate(request.window); break;
       case RequestKind::bell: XBell(display_, 0); break;
       case RequestKind::cursor: showCursor(); break;
     }
@@ -285,7 +349,7 @@ bool copyState(HWND handle, HWND& top, WindowState& out) {
   return true;
 }
 
-void X11Backend::sync(HWND handle) {
+void X11Backend::sync(HWND handle, bool stateChanged) {
   HWND top = nullptr;
   WindowState state;
   if (!copyState(handle, top, state)) return;
@@ -296,7 +360,77 @@ void X11Backend::sync(HWND handle) {
     found = shown_.emplace(top, create(top, state)).first;
   }
   apply(found->second, state);
-  if (found->second.mapped) push(top, found->second);
+  // A child shown, hidden, moved or sized changes the picture without
+  // drawing: all of it is sent. A top-level window's own picture reaches
+  // the server through exposures (mapping, sizing) and drawing.
+  bool childChanged = stateChanged && top != handle;
+  if (found->second.mapped) push(top, found->second, childChanged ? wholePicture : RECT{});
+}
+
+// The program activated a window: it asks for the keyboard focus, through
+// the window manager when one runs that takes such requests.
+void X11Backend::activate(HWND handle) {
+  auto found = shown_.find(handle);
+  if (found == shown_.end() || !found->second.mapped || found->second.iconic) return;
+  ::Window id = found->second.id;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, id, &attributes) || attributes.map_state != IsViewable) return;
+  if (!windowManagerActivates()) {
+    XSetInputFocus(display_, id, RevertToParent, CurrentTime);
+    return;
+  }
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = id;
+  message.xclient.message_type = atoms_.netActiveWindow;
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 1;  // from an application
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+bool X11Backend::windowManagerActivates() {
+  std::vector<long> supported = listProperty(root_, atoms_.netSupported, XA_ATOM, maxListItems);
+  return std::find(supported.begin(), supported.end(), static_cast<long>(atoms_.netActiveWindow)) != supported.end();
+}
+
+// A property of 32-bit items of the type, at most maxItems of them; empty
+// when it is missing or of another type or format.
+std::vector<long> X11Backend::listProperty(::Window id, Atom property, Atom type, long maxItems) {
+  Atom actualType = 0;
+  int actualFormat = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(display_, id, property, 0, maxItems, False, type, &actualType, &actualFormat, &count,
+                         &after, &data) != Success) {
+    return out;
+  }
+  // Xlib hands 32-bit items over as longs.
+  if (data != nullptr && actualType == type && actualFormat == 32) {
+    const long* items = reinterpret_cast<const long*>(data);
+    out.assign(items, items + std::min<unsigned long>(count, static_cast<unsigned long>(maxItems)));
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+// The current desktop's _NET_WORKAREA within the screen, or the screen when
+// it is missing, malformed or lies off the screen.
+RECT X11Backend::readWorkArea() {
+  RECT screen{0, 0, screen_.cx, screen_.cy};
+  std::vector<long> current = listProperty(root_, atoms_.netCurrentDesktop, XA_CARDINAL, 1);
+  long desktop = current.size() == 1 && current[0] >= 0 && current[0] < maxDesktops ? current[0] : 0;
+  std::vector<long> areas = listProperty(root_, atoms_.netWorkArea, XA_CARDINAL, 4 * (desktop + 1));
+  if (areas.size() < static_cast<size_t>(4 * (desktop + 1))) return screen;
+  // x, y, width, height: 32-bit values, so their sums fit.
+  const long* area = areas.data() + 4 * desktop;
+  if (area[2] <= 0 || area[3] <= 0) return screen;
+  RECT work = intersect(RECT{clampCoordinate(area[0]), clampCoordinate(area[1]), clampCoordinate(area[0] + area[2]),
+                             clampCoordinate(area[1] + area[3])},
+                        screen);
+  return isEmpty(work) ? screen : work;
 }
 
 void X11Backend::destroy(HWND handle) {
@@ -312,7 +446,7 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
   attributes.background_pixel = BlackPixel(display_, screenNumber_);
   attributes.cursor = cursor_;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
   Shown shown;
   shown.client = state.client;
   shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
@@ -442,10 +576,14 @@ void X11Backend::setMapped(Shown& shown, const WindowState& state) {
     hints.input = True;
     hints.initial_state = state.minimized ? IconicState : NormalState;
     XSetWMHints(display_, shown.id, &hints);
+    shown.mapSerial = NextRequest(display_);
     XMapWindow(display_, shown.id);
+    shown.leftScreen = false;
   } else if (state.minimized && !shown.iconic) {
     XIconifyWindow(display_, shown.id, screenNumber_);
+    shown.leftScreen = false;
   } else if (!state.minimized && shown.iconic) {
+    shown.mapSerial = NextRequest(display_);
     XMapWindow(display_, shown.id);
   }
   shown.mapped = true;
@@ -488,33 +626,58 @@ bool topLayers(HWND handle, std::vector<Layer>& out, SIZE& size) {
   return true;
 }
 
-// Draws a layer into the picture (width x height), taking the window's
-// pixel lock alone.
-void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, LONG pictureWidth) {
+// Takes what a layer's store noted as changed, as an area of the picture,
+// taking the window's pixel lock alone.
+RECT takeChanged(const Layer& layer) {
+  RECT changed;
+  {
+    std::lock_guard<std::mutex> pixels(layer.window->pixels.lock());
+    changed = layer.window->pixels.takeChanged();
+  }
+  LONG dx = layer.at.x - layer.source.left;
+  LONG dy = layer.at.y - layer.source.top;
+  return intersect(layer.clip, RECT{changed.left + dx, changed.top + dy, changed.right + dx, changed.bottom + dy});
+}
+
+// Draws the part of a layer within `area` into the picture of that area,
+// taking the window's pixel lock alone.
+void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, const RECT& area) {
   BackingStore& store = layer.window->pixels;
   std::lock_guard<std::mutex> pixels(store.lock());
   RECT source = intersect(layer.source, RECT{0, 0, store.width(), store.height()});
   LONG dx = layer.at.x - layer.source.left;
   LONG dy = layer.at.y - layer.source.top;
-  RECT target = intersect(layer.clip, RECT{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy});
+  RECT target = intersect(intersect(layer.clip, area),
+                          RECT{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy});
+  size_t pictureWidth = static_cast<size_t>(width(area));
   for (LONG y = target.top; y < target.bottom; y++) {
     const uint32_t* row = store.row(y - dy);
     std::copy(row + (target.left - dx), row + (target.right - dx),
-              picture.begin() + static_cast<size_t>(y) * pictureWidth + target.left);
+              picture.begin() + static_cast<size_t>(y - area.top) * pictureWidth + (target.left - area.left));
   }
 }
 
-void X11Backend::push(HWND handle, const Shown& shown) {
+// Sends the server the part of the picture that changed since the last
+// push (what the stores noted) together with `forced`, so a small drawing
+// costs a small request.
+void X11Backend::push(HWND handle, const Shown& shown, RECT forced) {
   std::vector<Layer> layers;
   SIZE size{};
   if (!topLayers(handle, layers, size) || size.cx <= 0 || size.cy <= 0) return;
-  std::vector<uint32_t> picture(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), 0);
-  for (const Layer& layer : layers) drawLayer(layer, picture, size.cx);
-  putPicture(shown, picture, size.cx, size.cy);
+  RECT area = forced;
+  for (const Layer& layer : layers) area = unite(area, takeChanged(layer));
+  area = intersect(area, RECT{0, 0, size.cx, size.cy});
+  if (isEmpty(area)) return;
+  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0);
+  for (const Layer& layer : layers) drawLayer(layer, picture, area);
+  putPicture(shown, picture, area);
 }
 
-void X11Backend::putPicture(const Shown& shown, const std::vector<uint32_t>& picture, int pictureWidth,
-                            int pictureHeight) {
+// Xlib splits an image larger than the server's largest request into as
+// many requests as it needs.
+void X11Backend::putPicture(const Shown& shown, const std::vector<uint32_t>& picture, const RECT& area) {
+  int pictureWidth = width(area);
+  int pictureHeight = height(area);
   XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(pictureWidth), static_cast<unsigned>(pictureHeight), 32, 0);
   if (image == nullptr) return;
@@ -538,7 +701,7 @@ void X11Backend::putPicture(const Shown& shown, const std::vector<uint32_t>& pic
       XPutPixel(image, x, y, red_.place((rgb >> 16) & 0xFF) | green_.place((rgb >> 8) & 0xFF) | blue_.place(rgb & 0xFF));
     }
   }
-  XPutImage(display_, shown.id, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(pictureWidth),
+  XPutImage(display_, shown.id, gc_, image, 0, 0, area.left, area.top, static_cast<unsigned>(pictureWidth),
             static_cast<unsigned>(pictureHeight));
   XDestroyImage(image);
 }
@@ -553,13 +716,31 @@ bool isDisabled(HWND handle) {
 
 void X11Backend::handle(XEvent& event) {
   if (selection_->handle(event)) return;
+  if (event.xany.window == root_) {
+    if (event.type == PropertyNotify) rootPropertyChanged(event.xproperty.atom);
+    return;
+  }
   auto found = windows_.find(event.xany.window);
   if (found == windows_.end()) return;
   HWND window = found->second;
   Shown& shown = shown_[window];
   switch (event.type) {
-    case Expose:
-      if (event.xexpose.count == 0) push(window, shown);
+    case Expose: {
+      const XExposeEvent& expose = event.xexpose;
+      RECT area{clampCoordinate(expose.x), clampCoordinate(expose.y),
+                clampCoordinate(int64_t{expose.x} + expose.width), clampCoordinate(int64_t{expose.y} + expose.height)};
+      shown.exposed = unite(shown.exposed, area);
+      if (expose.count > 0) break;
+      push(window, shown, shown.exposed);
+      shown.exposed = RECT{};
+      break;
+    }
+    case MapNotify: mapChanged(window, shown, true, event.xmap.serial); break;
+    case UnmapNotify: mapChanged(window, shown, false, event.xunmap.serial); break;
+    case PropertyNotify:
+      if (event.xproperty.atom == atoms_.wmState || event.xproperty.atom == atoms_.netWmState) {
+        statePropertyChanged(window, shown);
+      }
       break;
     case ConfigureNotify: configured(window, shown, event.xconfigure); break;
     case ClientMessage:
@@ -581,6 +762,58 @@ void X11Backend::handle(XEvent& event) {
       break;
     }
     default: break;
+  }
+}
+
+void X11Backend::rootPropertyChanged(Atom property) {
+  if (property != atoms_.netWorkArea && property != atoms_.netCurrentDesktop) return;
+  RECT area = readWorkArea();
+  std::lock_guard<std::mutex> guard(workAreaLock_);
+  workArea_ = area;
+}
+
+// Whether the window manager says the window is iconified (WM_STATE) or
+// hidden (_NET_WM_STATE).
+bool X11Backend::hiddenByServer(const Shown& shown) {
+  std::vector<long> wmState = listProperty(shown.id, atoms_.wmState, atoms_.wmState, 2);
+  if (!wmState.empty() && wmState[0] == IconicState) return true;
+  std::vector<long> states = listProperty(shown.id, atoms_.netWmState, XA_ATOM, maxListItems);
+  return std::find(states.begin(), states.end(), static_cast<long>(atoms_.stateHidden)) != states.end();
+}
+
+// The window leaves the screen or comes back by the server's doing: the
+// window manager iconified or restored it.
+void X11Backend::mapChanged(HWND window, Shown& shown, bool mapped, unsigned long serial) {
+  shown.onScreen = mapped;
+  if (!shown.mapped) return;
+  if (!mapped && serial >= shown.mapSerial) {
+    if (!shown.iconic) {
+      shown.iconic = true;
+      ShowWindow(window, SW_MINIMIZE);
+    }
+    shown.leftScreen = true;
+  } else if (mapped && shown.iconic && shown.leftScreen && !hiddenByServer(shown)) {
+    shown.iconic = false;
+    shown.leftScreen = false;
+    ShowWindow(window, SW_RESTORE);
+  }
+}
+
+// A window manager that keeps iconified windows mapped says so only in
+// their state properties.
+void X11Backend::statePropertyChanged(HWND window, Shown& shown) {
+  if (!shown.mapped) return;
+  bool hidden = hiddenByServer(shown);
+  if (hidden && !shown.iconic) {
+    shown.iconic = true;
+    shown.leftScreen = true;
+    ShowWindow(window, SW_MINIMIZE);
+  } else if (hidden) {
+    shown.leftScreen = true;
+  } else if (shown.iconic && shown.leftScreen && shown.onScreen) {
+    shown.iconic = false;
+    shown.leftScreen = false;
+    ShowWindow(window, SW_RESTORE);
   }
 }
 

@@ -4,11 +4,15 @@
 // backing stores of the window and its visible children; the title goes to
 // _NET_WM_NAME (UTF-8) and WM_NAME (Latin-1), pop-ups without a caption ask
 // for no decorations (_MOTIF_WM_HINTS), topmost and maximized windows say so
-// in _NET_WM_STATE, and minimized ones are iconified. Back from the server
-// come input (keys through x11_keys.h, buttons, moves and wheel turns),
+// in _NET_WM_STATE, and minimized ones are iconified. Drawing sends only
+// the rectangle the backing stores noted as changed. A window the program
+// activates asks for the keyboard focus. Back from the server come input
+// (keys through x11_keys.h, buttons, moves and wheel turns),
 // WM_DELETE_WINDOW as WM_CLOSE, focus as activation, the server's moves and
-// sizes as the window's own, and exposures, which are repainted from the
-// backing store without a WM_PAINT. Every shown window has the current
+// sizes as the window's own, the window manager's iconifying and restoring
+// as minimizing and restoring, its work area (_NET_WORKAREA), and
+// exposures, which are repainted from the backing store without a WM_PAINT.
+// Every shown window has the current
 // cursor (x11_cursors.h), its class icons as _NET_WM_ICON (x11_icons.h),
 // and, when it has an owner or is a dialog (WS_EX_DLGMODALFRAME), says so
 // with WM_TRANSIENT_FOR and _NET_WM_WINDOW_TYPE_DIALOG; a disabled window's
@@ -23,8 +27,9 @@
 // thread may.
 //
 // Every event and property from the server is outside input: client
-// messages are checked for their format and atom, sizes for being positive,
-// coordinates clamped as the window system keeps them.
+// messages and properties are checked for their type, format and atom,
+// sizes for being positive, coordinates clamped as the window system keeps
+// them and the work area cut to the screen.
 #pragma once
 #include "win32/gui/backend.h"
 

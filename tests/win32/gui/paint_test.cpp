@@ -1,6 +1,8 @@
 #include "win32/gui/paint.h"
 
 #include "gui_test_support.h"
+#include "win32/gdi/gdi.h"
+#include "win32/gui/window_system.h"
 
 namespace {
 
@@ -150,6 +152,58 @@ TEST_F(GuiPaint, HugeSizesAndPositionsAreClamped) {
   AdjustWindowRectEx(&edge, WS_OVERLAPPEDWINDOW, TRUE, 0);
   EXPECT_EQ(edge.left, INT32_MIN);
   EXPECT_EQ(edge.bottom, INT32_MAX);
+}
+
+// What a drawing call wrote is what the window's store notes as changed
+// (store coordinates, the client area inside the frame), so a display
+// resends no more and no less.
+TEST_F(GuiPaint, DrawingNotesTheRectangleItWrote) {
+  HWND window = popup(10, 10, 100, 50, WS_VISIBLE | WS_BORDER);
+  drain();
+  std::shared_ptr<win32::gui::Window> record = win32::gui::windowRecord(window);
+  ASSERT_NE(record, nullptr);
+  auto takeChanged = [&] {
+    std::lock_guard<std::mutex> pixels(record->pixels.lock());
+    return record->pixels.takeChanged();
+  };
+  takeChanged();
+  RECT outer;
+  GetWindowRect(window, &outer);
+  POINT inside{0, 0};  // the client area's place in the store
+  ClientToScreen(window, &inside);
+  inside = POINT{inside.x - outer.left, inside.y - outer.top};
+  struct Case {
+    const char* what;
+    std::function<void(HDC)> draw;
+    RECT changed;  // client coordinates
+  };
+  HBRUSH brush = CreateSolidBrush(RGB(9, 8, 7));
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 8, 8);
+  SelectObject(memory, bitmap);
+  const Case cases[] = {
+      {"a filled rectangle", [&](HDC dc) { RECT r{5, 6, 15, 9}; FillRect(dc, &r, brush); }, RECT{5, 6, 15, 9}},
+      {"two pixels", [&](HDC dc) { SetPixel(dc, 3, 4, 0); SetPixel(dc, 20, 30, 0); }, RECT{3, 4, 21, 31}},
+      {"a blit cut to the client area",
+       [&](HDC dc) { BitBlt(dc, 94, 44, 8, 8, memory, 0, 0, SRCCOPY); }, RECT{94, 44, 98, 48}},
+      {"nothing drawn", [](HDC) {}, RECT{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = GetDC(window);
+    c.draw(dc);
+    ReleaseDC(window, dc);
+    RECT changed = takeChanged();
+    RECT expected = win32::gui::isEmpty(c.changed)
+                        ? RECT{}
+                        : RECT{c.changed.left + inside.x, c.changed.top + inside.y, c.changed.right + inside.x,
+                               c.changed.bottom + inside.y};
+    EXPECT_TRUE(same(changed, expected)) << changed.left << "," << changed.top << "," << changed.right << ","
+                                         << changed.bottom;
+  }
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  DeleteObject(brush);
 }
 
 }  // namespace

@@ -153,6 +153,20 @@ class X11Display : public GuiTest {
 
   size_t count(UINT message) { return MessageLog::instance().messages({message}).size(); }
 
+  // Waits until the back-end handled every event the server sent it so far:
+  // the peer moves the window a pixel, and the move arrives after them.
+  bool settle(HWND window, ::Window id) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    XMoveWindow(peer_, id, origin.x + 1, origin.y);
+    XSync(peer_, False);
+    return pumpUntil([&] {
+      POINT now{0, 0};
+      ClientToScreen(window, &now);
+      return now.x == origin.x + 1;
+    });
+  }
+
   Display* peer_ = nullptr;
 };
 
@@ -326,6 +340,221 @@ TEST_F(X11Display, AResizeByTheServerMovesAndSizesTheWindow) {
   }));
   // The window repaints at its new size and the server shows it.
   EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+}
+
+// A colour the tests draw on the server through the peer, which the
+// back-end's pushes overwrite.
+constexpr unsigned long peerMark = 0x123456;
+
+TEST_F(X11Display, DrawingShowsOnlyWhatChangedAndAChildsAreaReturnsToTheParent) {
+  HWND window = showWindow(u"Damage", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Damage");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  ASSERT_TRUE(settle(window, id));
+  auto pixelAt = [&](int x, int y) {
+    XImage* image = XGetImage(peer_, id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  };
+  // The peer marks the whole window (no exposure), then the program draws
+  // a small square through GetDC outside any paint: the square shows at
+  // once, and the rest keeps the mark, as only the square was sent.
+  GC gc = XCreateGC(peer_, id, 0, nullptr);
+  XSetForeground(peer_, gc, peerMark);
+  XFillRectangle(peer_, id, gc, 0, 0, 200, 150);
+  XFreeGC(peer_, gc);
+  XSync(peer_, False);
+  HDC dc = GetDC(window);
+  RECT square{10, 12, 20, 22};
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  FillRect(dc, &square, brush);
+  DeleteObject(brush);
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(pumpUntil([&] { return pixelAt(10, 12) == 0x010203 && pixelAt(19, 21) == 0x010203; }));
+  EXPECT_EQ(pixelAt(9, 12), peerMark);
+  EXPECT_EQ(pixelAt(20, 21), peerMark);
+  EXPECT_EQ(pixelAt(100, 80), peerMark);
+  // An exposure sends back all it uncovers.
+  XClearArea(peer_, id, 0, 0, 0, 0, True);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+
+  // A visible child shows over its parent; destroyed, the parent's own
+  // pixels show again where it was.
+  HWND child = CreateWindowExW(0, testClass, u"child", WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, window, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  UpdateWindow(child);
+  EXPECT_TRUE(pumpUntil([&] { return !showsBackingStore(window, id); }));
+  DestroyWindow(child);
+  EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+}
+
+TEST_F(X11Display, ActivatingAWindowGivesItTheKeyboardFocus) {
+  HWND first = showWindow(u"First", WS_OVERLAPPEDWINDOW);
+  HWND second = showWindow(u"Second", WS_OVERLAPPEDWINDOW);
+  ::Window firstId = waitForWindow("First");
+  ::Window secondId = waitForWindow("Second");
+  ASSERT_NE(firstId, 0u);
+  ASSERT_NE(secondId, 0u);
+  auto viewable = [&](::Window id) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(peer_, id, &attributes) && attributes.map_state == IsViewable;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return viewable(firstId) && viewable(secondId); }));
+  auto focused = [&] {
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(peer_, &focus, &revert);
+    return focus;
+  };
+  struct Case {
+    const char* call;
+    std::function<void()> activate;
+    ::Window focus;
+  };
+  const Case cases[] = {
+      {"SetForegroundWindow", [&] { SetForegroundWindow(first); }, firstId},
+      {"SetActiveWindow", [&] { SetActiveWindow(second); }, secondId},
+      {"SetFocus", [&] { SetFocus(first); }, firstId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    c.activate();
+    EXPECT_TRUE(pumpUntil([&] { return focused() == c.focus; }));
+  }
+
+  // With a window manager that takes activation requests (the peer plays
+  // one), the window asks it instead.
+  ::Window root = DefaultRootWindow(peer_);
+  Atom activeWindow = XInternAtom(peer_, "_NET_ACTIVE_WINDOW", False);
+  XChangeProperty(peer_, root, XInternAtom(peer_, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&activeWindow), 1);
+  XSelectInput(peer_, root, SubstructureRedirectMask);
+  XSync(peer_, False);
+  SetForegroundWindow(second);
+  XEvent asked{};
+  EXPECT_TRUE(pumpUntil([&] {
+    while (XPending(peer_) > 0) {
+      XNextEvent(peer_, &asked);
+      if (asked.type == ClientMessage && asked.xclient.message_type == activeWindow) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(asked.xclient.window, secondId);
+  EXPECT_EQ(asked.xclient.data.l[0], 1);
+  EXPECT_EQ(focused(), firstId);
+  XSelectInput(peer_, root, NoEventMask);
+  XDeleteProperty(peer_, root, XInternAtom(peer_, "_NET_SUPPORTED", False));
+  XSync(peer_, False);
+}
+
+TEST_F(X11Display, TheWindowManagerIconifyingAndRestoringIsReported) {
+  HWND window = showWindow(u"Iconify", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Iconify");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  auto sizedAs = [&](WPARAM kind) {
+    for (const SeenMessage& m : MessageLog::instance().seen()) {
+      if (m.message == WM_SIZE && m.wParam == kind) return true;
+    }
+    return false;
+  };
+  auto reported = [&](bool minimized) {
+    return pumpUntil([&] {
+      return (IsIconic(window) != 0) == minimized && sizedAs(minimized ? SIZE_MINIMIZED : SIZE_RESTORED);
+    });
+  };
+  Atom netWmState = XInternAtom(peer_, "_NET_WM_STATE", False);
+  Atom hidden = XInternAtom(peer_, "_NET_WM_STATE_HIDDEN", False);
+  auto setState = [&](Atom type, std::vector<long> items) {
+    XChangeProperty(peer_, id, netWmState, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    XSync(peer_, False);
+  };
+
+  // Unmapped by another client (as a window manager iconifies), then mapped.
+  MessageLog::instance().clear();
+  XUnmapWindow(peer_, id);
+  XSync(peer_, False);
+  EXPECT_TRUE(reported(true));
+  MessageLog::instance().clear();
+  XMapWindow(peer_, id);
+  XSync(peer_, False);
+  EXPECT_TRUE(reported(false));
+
+  // A state that is not a list of atoms says nothing.
+  setState(XA_CARDINAL, {static_cast<long>(hidden)});
+  EXPECT_TRUE(settle(window, id));
+  EXPECT_FALSE(IsIconic(window));
+
+  // Hidden in _NET_WM_STATE while left mapped, then shown again.
+  MessageLog::instance().clear();
+  setState(XA_ATOM, {static_cast<long>(hidden)});
+  EXPECT_TRUE(reported(true));
+  MessageLog::instance().clear();
+  XDeleteProperty(peer_, id, netWmState);
+  XSync(peer_, False);
+  EXPECT_TRUE(reported(false));
+}
+
+TEST_F(X11Display, TheWorkAreaIsTheWindowManagersWithinTheScreen) {
+  ::Window root = DefaultRootWindow(peer_);
+  Atom workArea = XInternAtom(peer_, "_NET_WORKAREA", False);
+  Atom currentDesktop = XInternAtom(peer_, "_NET_CURRENT_DESKTOP", False);
+  LONG screenWidth = DisplayWidth(peer_, DefaultScreen(peer_));
+  LONG screenHeight = DisplayHeight(peer_, DefaultScreen(peer_));
+  RECT screen{0, 0, screenWidth, screenHeight};
+  auto setList = [&](Atom property, Atom type, std::vector<long> items) {
+    XChangeProperty(peer_, root, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"the current desktop's area", [&] { setList(workArea, XA_CARDINAL, {0, 24, screenWidth, screenHeight - 24}); },
+       RECT{0, 24, screenWidth, screenHeight}},
+      {"an area of another type is none", [&] { setList(workArea, XA_ATOM, {0, 24, 100, 100}); }, screen},
+      {"the second desktop's",
+       [&] {
+         setList(workArea, XA_CARDINAL, {0, 0, 10, 10, 40, 0, screenWidth - 40, screenHeight});
+         setList(currentDesktop, XA_CARDINAL, {1});
+       },
+       RECT{40, 0, screenWidth, screenHeight}},
+      {"a desktop without its area is none", [&] { setList(currentDesktop, XA_CARDINAL, {2}); }, screen},
+      {"an area beyond the screen is cut to it",
+       [&] { setList(workArea, XA_CARDINAL, {-50, 30, screenWidth * 2, screenHeight}); },
+       RECT{0, 30, screenWidth, screenHeight}},
+      {"an empty area is none", [&] { setList(workArea, XA_CARDINAL, {10, 10, 0, 100}); }, screen},
+      {"an area off the screen is none", [&] { setList(workArea, XA_CARDINAL, {screenWidth, 0, 100, 100}); },
+       screen},
+  };
+  auto workAreaIs = [](const RECT& expected) {
+    RECT area{};
+    return SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) && area.left == expected.left &&
+           area.top == expected.top && area.right == expected.right && area.bottom == expected.bottom;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from an area of its own, so a change shows.
+    XDeleteProperty(peer_, root, currentDesktop);
+    setList(workArea, XA_CARDINAL, {1, 2, 3, 4});
+    XSync(peer_, False);
+    ASSERT_TRUE(pumpUntil([&] { return workAreaIs(RECT{1, 2, 4, 6}); }));
+    c.set();
+    XSync(peer_, False);
+    EXPECT_TRUE(pumpUntil([&] { return workAreaIs(c.expected); }));
+  }
+  XDeleteProperty(peer_, root, workArea);
+  XDeleteProperty(peer_, root, currentDesktop);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return workAreaIs(screen); }));
 }
 
 // An icon of the size whose pixels are 0xAARRGGBB words made by `pixel`
