@@ -109,15 +109,6 @@ const ClipboardEntry* heldOrFetched(ClipboardStore& s, UINT format) {
   return &s.entries.back();
 }
 
-// A new block holding the bytes.
-HGLOBAL blockOf(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) return nullptr;
-  if (size != 0) std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
-
 // The units of a block up to the first 0 or the block's end.
 template <typename Unit>
 std::basic_string<Unit> textOfBlock(HGLOBAL block) {
@@ -131,12 +122,12 @@ std::basic_string<Unit> textOfBlock(HGLOBAL block) {
 
 HGLOBAL narrowFromWide(HGLOBAL wide) {
   std::string text = win32::toUtf8(textOfBlock<char16_t>(wide));
-  return blockOf(text.c_str(), text.size() + 1);
+  return win32::globalBlockOf(text.c_str(), text.size() + 1);
 }
 
 HGLOBAL wideFromNarrow(HGLOBAL narrow) {
   std::u16string text = win32::toUtf16(textOfBlock<char>(narrow));
-  return blockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return win32::globalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
 // A packed DIB from a DIBV5 one: the first 40 bytes of the header (with
@@ -160,7 +151,7 @@ HGLOBAL dibFromDibV5(HGLOBAL v5) {
     dib.insert(dib.end(), maskBytes, maskBytes + sizeof masks);
   }
   dib.insert(dib.end(), bytes.begin() + header.bV5Size, bytes.end());
-  return blockOf(dib.data(), dib.size());
+  return win32::globalBlockOf(dib.data(), dib.size());
 }
 
 // The data of the format, made or fetched when that is needed; the caller

@@ -1,5 +1,6 @@
 #include "win32/global_memory.h"
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -71,4 +72,12 @@ SIZE_T GlobalSize(HGLOBAL block) {
 HGLOBAL GlobalFree(HGLOBAL block) {
   if (win32::lookupHandleAs<GlobalBlock>(block) == nullptr || !win32::unregisterHandle(block)) return block;
   return nullptr;
+}
+
+HGLOBAL win32::globalBlockOf(const void* bytes, SIZE_T size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) return nullptr;
+  if (size != 0) std::memcpy(GlobalLock(block), bytes, size);
+  GlobalUnlock(block);
+  return block;
 }

@@ -35,3 +35,11 @@ SIZE_T GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
 
 constexpr DWORD ERROR_NOT_LOCKED = 158;
+
+namespace win32 {
+
+// A new block (GMEM_MOVEABLE) holding a copy of the bytes; null as
+// GlobalAlloc fails.
+HGLOBAL globalBlockOf(const void* bytes, SIZE_T size);
+
+}  // namespace win32

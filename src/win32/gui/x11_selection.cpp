@@ -236,16 +236,8 @@ class Conversion {
   ::Window window_ = 0;
 };
 
-HGLOBAL blockOf(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) return nullptr;
-  if (size != 0) std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
-
 HGLOBAL textBlock(std::u16string text) {
-  return blockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return globalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
 bool has(const std::vector<Atom>& atoms, Atom atom) {
@@ -301,7 +293,7 @@ class Selection final : public X11Selection {
       case CF_DIB: {
         std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
         std::optional<std::vector<uint8_t>> dib = bmp ? dibFromBmp(*bmp) : std::nullopt;
-        return dib ? blockOf(dib->data(), dib->size()) : nullptr;
+        return dib ? globalBlockOf(dib->data(), dib->size()) : nullptr;
       }
       case CF_HDROP: {
         std::optional<std::string> list =
@@ -309,7 +301,7 @@ class Selection final : public X11Selection {
         std::vector<std::u16string> names = list ? namesFromUriList(*list) : std::vector<std::u16string>{};
         if (names.empty()) return nullptr;
         std::vector<uint8_t> drop = dropListOf(names);
-        return blockOf(drop.data(), drop.size());
+        return globalBlockOf(drop.data(), drop.size());
       }
       default: return nullptr;
     }
