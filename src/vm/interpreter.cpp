@@ -1464,6 +1464,23 @@ op_iaload:
 // second load is the next byte (one of the one-byte one-word loads).
   FOR_LOCALS(LOAD_LOAD, op_load, _load)
   LOAD_LOAD(op_load_load, pc[1], 2)
+op_load_load_op:
+  sp[0] = lv[pc[1]];
+  sp[1] = lv[pc[3]];
+  sp += 2;
+  NEXT(4);
+// An iload and the int constant after it: iconst_m1 ... iconst_5 (the
+// value is the opcode's distance from iconst_0) or bipush.
+op_iload_const:
+  sp[0] = lv[pc[1]];
+  if (pc[2] == kOp_bipush) {
+    sp[1] = static_cast<uint32_t>(static_cast<int8_t>(pc[3]));
+    sp += 2;
+    NEXT(4);
+  }
+  sp[1] = static_cast<uint32_t>(int32_t{pc[2]} - kOp_iconst_0);
+  sp += 2;
+  NEXT(3);
   FOR_LOCALS(LOAD_LOAD_IALOAD, op_load, _load_iaload)
 op_aload0_getfield: {
   // The getfield's fast path; until it is quickened, and whenever that does
@@ -1519,6 +1536,43 @@ op_iinc_goto:
 #undef INDEX_LOAD2
 #undef INDEX_LOAD
 #undef INDEX_FAULT
+// Superinstructions of an aload, an iload and the array load after them:
+// the array and the index are both in the loads' locals, the array load at
+// pc + at. A fault is raised at the array load's own offset, with both loads
+// done.
+#define ARRAY_INDEX_LOAD(label, arrayLocal, indexLocal, at, T, typeCode, push, words)     \
+  label: {                                                                             \
+    T* element = arrayElement<T>(lv[arrayLocal], lv[indexLocal], (typeCode), (typeCode)); \
+    if (element == nullptr) {                                                          \
+      sp[0] = lv[arrayLocal];                                                          \
+      sp[1] = lv[indexLocal];                                                          \
+      sp += 2;                                                                         \
+      pc += (at);                                                                      \
+      ARRAY_FAULT(sp[-2], (typeCode), (typeCode));                                     \
+    }                                                                                  \
+    push;                                                                              \
+    sp += (words);                                                                     \
+    NEXT((at) + 1);                                                                    \
+  }
+  ARRAY_INDEX_LOAD(op_aload_iload_iaload, pc[1], pc[3], 4, int32_t, kTypeInt, *sp = static_cast<uint32_t>(*element), 1)
+  ARRAY_INDEX_LOAD(op_aload_iload_daload, pc[1], pc[3], 4, double, kTypeDouble, std::memcpy(sp, element, 8), 2)
+  ARRAY_INDEX_LOAD(op_aload0_iload_iaload, 0, pc[2], 3, int32_t, kTypeInt, *sp = static_cast<uint32_t>(*element), 1)
+#undef ARRAY_INDEX_LOAD
+// dup2 and a daload after it: the element is pushed over the array and the
+// index. A fault is raised at the daload's own offset, with the dup2 done.
+op_dup2_daload: {
+  double* element = arrayElement<double>(sp[-2], sp[-1], kTypeDouble, kTypeDouble);
+  if (element == nullptr) {
+    sp[0] = sp[-2];
+    sp[1] = sp[-1];
+    sp += 2;
+    pc += 1;
+    ARRAY_FAULT(sp[-2], kTypeDouble, kTypeDouble);
+  }
+  std::memcpy(sp, element, 8);
+  sp += 2;
+  NEXT(2);
+}
 // Superinstructions of a dload and the double arithmetic after it, whose
 // right operand is the local.
 #define LOCAL_DOUBLE_BINARY(label, op)                           \

@@ -84,7 +84,14 @@
 //   loadK_load: a one-word load of local K (iload_K, fload_K, aload_K) and
 //     another one-byte one-word load; loadK_load_iaload also the iaload
 //     after them; load_load: the same with a first load whose local is in
-//     its operand byte (iload, fload, aload);
+//     its operand byte (iload, fload, aload); load_load_op: two such loads;
+//   aload_iload_iaload, aload_iload_daload: an aload and an iload with their
+//     locals in their operand bytes and the array load after them;
+//     aload0_iload_iaload: the same with aload_0 first;
+//   iload_const: an iload with its local in its operand byte and an int
+//     constant after it (iconst_m1 ... iconst_5, bipush);
+//   dup2_daload: dup2 and a daload after it, reading an element while the
+//     array and index stay for the store that follows;
 //   aload0_getfield: aload_0 and a getfield once that is quickened;
 //   iinc_goto: iinc and the goto after it;
 //   iload_Xaload: an iload with its local in the next byte and the array
@@ -114,7 +121,9 @@
   X(dload_dadd, 0xEF, 2, dload) X(dload_dsub, 0xF0, 2, dload) X(dload_dmul, 0xF1, 2, dload)            \
   X(lcmp_ifeq, 0xF2, 1, lcmp) X(lcmp_ifne, 0xF3, 1, lcmp) X(lcmp_iflt, 0xF4, 1, lcmp)                     \
   X(lcmp_ifge, 0xF5, 1, lcmp) X(lcmp_ifgt, 0xF6, 1, lcmp) X(lcmp_ifle, 0xF7, 1, lcmp)                     \
-  X(load_load, 0xF8, 2, iload)
+  X(load_load, 0xF8, 2, iload) X(load_load_op, 0xF9, 2, iload)                                          \
+  X(aload_iload_iaload, 0xFA, 2, aload) X(aload_iload_daload, 0xFB, 2, aload)                             \
+  X(dup2_daload, 0xFC, 1, dup2) X(aload0_iload_iaload, 0xFD, 1, aload_0) X(iload_const, 0xCA, 2, iload)
 
 namespace ixo {
 

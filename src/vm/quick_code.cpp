@@ -65,8 +65,25 @@ uint8_t localOperandPair(uint8_t first, uint8_t second) {
   }
 }
 
+bool isOperandLoad(uint8_t opcode) { return opcode == kOp_iload || opcode == kOp_fload || opcode == kOp_aload; }
+
+// The superinstruction over an aload (with its local in its operand byte, or
+// aload_0) and an iload (local in its operand byte) and the array load after
+// them; 0 for any other instructions.
+uint8_t indexedArrayLoad(const uint8_t* code, uint32_t length, uint32_t pc, uint32_t next) {
+  if ((code[pc] != kOp_aload && code[pc] != kOp_aload_0) || code[next] != kOp_iload || next + 2 >= length) return 0;
+  switch (code[next + 2]) {
+    case kOp_iaload: return code[pc] == kOp_aload ? kOp_aload_iload_iaload : kOp_aload0_iload_iaload;
+    case kOp_daload: return code[pc] == kOp_aload ? kOp_aload_iload_daload : 0;
+    default: return 0;
+  }
+}
+
+bool isIntConstant(uint8_t opcode) { return (opcode >= kOp_iconst_m1 && opcode <= kOp_iconst_5) || opcode == kOp_bipush; }
+
 // The superinstruction over the pair at pc, whose second instruction
-// starts at next; 0 when it is no pair of those.
+// starts at next (over three instructions for the forms that coversThree
+// names); 0 when it is none of those.
 uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint32_t next) {
   if (next >= length) return 0;
   int32_t local = oneWordLocal(code[pc]);
@@ -74,8 +91,11 @@ uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint
     bool arrayLoad = next + 1 < length && code[next + 1] == kOp_iaload;
     return static_cast<uint8_t>((arrayLoad ? kOp_load0_load_iaload : kOp_load0_load) + local);
   }
-  bool operandLoad = code[pc] == kOp_iload || code[pc] == kOp_fload || code[pc] == kOp_aload;
-  if (operandLoad && oneWordLocal(code[next]) >= 0) return kOp_load_load;
+  if (uint8_t triple = indexedArrayLoad(code, length, pc, next); triple != 0) return triple;
+  if (isOperandLoad(code[pc]) && oneWordLocal(code[next]) >= 0) return kOp_load_load;
+  if (isOperandLoad(code[pc]) && isOperandLoad(code[next])) return kOp_load_load_op;
+  if (code[pc] == kOp_iload && isIntConstant(code[next])) return kOp_iload_const;
+  if (code[pc] == kOp_dup2 && code[next] == kOp_daload) return kOp_dup2_daload;
   if (code[pc] == kOp_aload_0 && code[next] == kOp_getfield) return kOp_aload0_getfield;
   if (code[pc] == kOp_iinc && code[next] == kOp_goto_) return kOp_iinc_goto;
   static_assert(kOp_ifle - kOp_ifeq == 5 && kOp_lcmp_ifle - kOp_lcmp_ifeq == 5,
@@ -86,18 +106,27 @@ uint8_t superinstruction(const uint8_t* code, uint32_t length, uint32_t pc, uint
   return localOperandPair(code[pc], code[next]);
 }
 
-// Puts a superinstruction over the first instruction of every pair; the
-// second of a pair is never the first of another, so every superinstruction
-// finds the instructions after it as the class had them.
+// The superinstructions that run three instructions.
+bool coversThree(uint8_t opcode) {
+  return (opcode >= kOp_load0_load_iaload && opcode <= kOp_load3_load_iaload) || opcode == kOp_aload_iload_iaload ||
+         opcode == kOp_aload_iload_daload || opcode == kOp_aload0_iload_iaload;
+}
+
+// Puts a superinstruction over the first instruction of every pair (or
+// three); the instructions after the first that it runs are never the first
+// of another, so every superinstruction finds the instructions after it as
+// the class had them.
 void makeSuperinstructions(uint8_t* code, uint32_t length) {
   for (uint32_t pc = 0; pc < length;) {
     uint32_t size = instructionLength(code, length, pc);
     if (size == 0) break;
-    uint8_t pair = superinstruction(code, length, pc, pc + size);
-    if (pair != 0) {
-      code[pc] = pair;
-      pc += size;
-      size = instructionLength(code, length, pc);
+    uint8_t super = superinstruction(code, length, pc, pc + size);
+    if (super != 0) {
+      code[pc] = super;
+      for (int covered = coversThree(super) ? 2 : 1; covered > 0 && size != 0; --covered) {
+        pc += size;
+        size = instructionLength(code, length, pc);
+      }
       if (size == 0) break;
     }
     pc += size;

@@ -611,22 +611,22 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
     uint64_t handled;
   };
   const Kind kinds[] = {
-      {"ints", "([II)I", kTypeInt, '\x2E', '\xAC', '\x02', 0xFFFFFFF6u, 0xFFFFFFF6u, 0xFFFFFFFFu},
-      {"longs", "([JI)J", kTypeLong, '\x2F', '\xAD', '\x0A', 0x123456789Au, 0x123456789Au, 1},
-      {"floats", "([FI)F", kTypeFloat, '\x30', '\xAE', '\x0D', std::bit_cast<uint32_t>(1.5f),
+      {"ints", "(I[I)I", kTypeInt, '\x2E', '\xAC', '\x02', 0xFFFFFFF6u, 0xFFFFFFF6u, 0xFFFFFFFFu},
+      {"longs", "(I[J)J", kTypeLong, '\x2F', '\xAD', '\x0A', 0x123456789Au, 0x123456789Au, 1},
+      {"floats", "(I[F)F", kTypeFloat, '\x30', '\xAE', '\x0D', std::bit_cast<uint32_t>(1.5f),
        std::bit_cast<uint32_t>(1.5f), std::bit_cast<uint32_t>(2.0f)},
-      {"doubles", "([DI)D", kTypeDouble, '\x31', '\xAF', '\x0F', std::bit_cast<uint64_t>(-2.25),
+      {"doubles", "(I[D)D", kTypeDouble, '\x31', '\xAF', '\x0F', std::bit_cast<uint64_t>(-2.25),
        std::bit_cast<uint64_t>(-2.25), std::bit_cast<uint64_t>(1.0)},
-      {"objects", "([Ljava/lang/Object;I)Ljava/lang/Object;", kTypeObject, '\x32', '\xB0', '\x01', 0, 0, 0},
-      {"bytes", "([BI)I", kTypeByte, '\x33', '\xAC', '\x02', 0xFB, 0xFFFFFFFBu, 0xFFFFFFFFu},
-      {"booleans", "([ZI)I", kTypeBoolean, '\x33', '\xAC', '\x02', 1, 1, 0xFFFFFFFFu},
-      {"chars", "([CI)I", kTypeChar, '\x34', '\xAC', '\x02', 0xFFFE, 0xFFFE, 0xFFFFFFFFu},
-      {"shorts", "([SI)I", kTypeShort, '\x35', '\xAC', '\x02', 0xFFFD, 0xFFFFFFFDu, 0xFFFFFFFFu},
+      {"objects", "(I[Ljava/lang/Object;)Ljava/lang/Object;", kTypeObject, '\x32', '\xB0', '\x01', 0, 0, 0},
+      {"bytes", "(I[B)I", kTypeByte, '\x33', '\xAC', '\x02', 0xFB, 0xFFFFFFFBu, 0xFFFFFFFFu},
+      {"booleans", "(I[Z)I", kTypeBoolean, '\x33', '\xAC', '\x02', 1, 1, 0xFFFFFFFFu},
+      {"chars", "(I[C)I", kTypeChar, '\x34', '\xAC', '\x02', 0xFFFE, 0xFFFE, 0xFFFFFFFFu},
+      {"shorts", "(I[S)I", kTypeShort, '\x35', '\xAC', '\x02', 0xFFFD, 0xFFFFFFFDu, 0xFFFFFFFFu},
   };
   ClassWriter writer("Hand", "java/lang/Object");
   for (const Kind& kind : kinds) {
-    // aload_0; iload 1; <load>; <return>; a handler of the load alone: pop; <push>; <return>
-    std::string code = std::string("\x2A\x15\x01", 3) + kind.load + kind.returns + '\x57' + kind.handlerPush +
+    // aload_1; iload 0; <load>; <return>; a handler of the load alone: pop; <push>; <return>
+    std::string code = std::string("\x2B\x15\x00", 3) + kind.load + kind.returns + '\x57' + kind.handlerPush +
                        kind.returns;
     writer.addMethod(0x0009, kind.name, kind.descriptor,
                      {writer.attribute("Code", writer.codeBody(code, {{3, 4, 5, 0}}))});
@@ -650,9 +650,9 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
     uint64_t read = kind.typeCode == kTypeObject ? other : kind.read;
     std::memcpy(arrayElements<uint8_t>(objectBody(array)) + arrayElementBytes(kind.typeCode), &element,
                 arrayElementBytes(kind.typeCode));
-    EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(static_cast<int32_t>(array)) + I(1)), read) << kind.name;
+    EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(1) + I(static_cast<int32_t>(array))), read) << kind.name;
     for (int32_t index : {2, -1}) {
-      EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(static_cast<int32_t>(array)) + I(index)), kind.handled)
+      EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(index) + I(static_cast<int32_t>(array))), kind.handled)
           << kind.name << " " << index;
     }
     EXPECT_EQ(call("Hand", kind.name, kind.descriptor, I(0) + I(0)), kind.handled) << kind.name;
@@ -670,6 +670,124 @@ TEST_F(InterpreterTest, SuperinstructionsOverALocalOperandRunAsTheirPair) {
     std::string text = disassemble(method("Hand", name, "(DD)D")->code, 6);
     EXPECT_NE(text.find("2 dload_" + std::string(name) + " 2\n4 " + name), std::string::npos) << text;
   }
+}
+
+// The superinstructions over an array load with both its operands from
+// locals (an aload, or aload_0, and an iload) and over dup2 and a daload:
+// each reads the element the loads alone would, raises a fault (null array,
+// index out of range) at the array load's own offset, where a handler of
+// that load alone catches it, and a branch to an instruction after the
+// first runs the rest alone on what the other path pushed.
+TEST_F(InterpreterTest, SuperinstructionsOverAnArrayLoadRunAsItsInstructions) {
+  struct Form {
+    const char* name;
+    const char* descriptor;
+    std::string code;
+    uint16_t load;  // the array load's offset; its handler returns handled
+    uint16_t handler;
+    uint16_t maxStack;
+    uint64_t read;
+    uint64_t handled;
+    const char* text;
+  };
+  const uint64_t minusTen = 0xFFFFFFF6u;
+  const uint64_t oneDouble = std::bit_cast<uint64_t>(1.0);
+  const Form forms[] = {
+      // aload 0; iload 1; iaload; ireturn; pop; iconst_m1; ireturn
+      {"ints", "([II)I", std::string("\x19\x00\x15\x01\x2E\xAC\x57\x02\xAC", 9), 4, 6, 2, minusTen, 0xFFFFFFFFu,
+       "0 aload_iload_iaload 0\n2 iload 1\n4 iaload\n"},
+      // aload 0; iload 1; daload; dreturn; pop; dconst_1; dreturn
+      {"doubles", "([DI)D", std::string("\x19\x00\x15\x01\x31\xAF\x57\x0F\xAF", 9), 4, 6, 2,
+       std::bit_cast<uint64_t>(-2.25), oneDouble, "0 aload_iload_daload 0\n2 iload 1\n4 daload\n"},
+      // aload_0; iload 1; iaload; ireturn; pop; iconst_m1; ireturn
+      {"ints0", "([II)I", std::string("\x2A\x15\x01\x2E\xAC\x57\x02\xAC", 8), 3, 5, 2, minusTen, 0xFFFFFFFFu,
+       "0 aload0_iload_iaload\n1 iload 1\n3 iaload\n"},
+      // aload_0; iload_1; dup2; daload; dconst_1; dadd; dastore; aload_0; iload_1; daload; dreturn;
+      // pop; dconst_1; dreturn
+      {"increment", "([DI)D", std::string("\x2A\x1B\x5C\x31\x0F\x63\x52\x2A\x1B\x31\xAF\x57\x0F\xAF", 14), 3, 11, 6,
+       std::bit_cast<uint64_t>(-1.25), oneDouble, "2 dup2_daload\n3 daload\n"},
+  };
+  ClassWriter writer("Hand", "java/lang/Object");
+  for (const Form& form : forms) {
+    writer.addMethod(0x0009, form.name, form.descriptor,
+                     {writer.attribute("Code", writer.codeBody(form.code, {{form.load, static_cast<uint16_t>(form.load + 1),
+                                                                            form.handler, 0}},
+                                                               {}, form.maxStack))});
+  }
+  // iload_2; ifeq L14; aload_0; iload_2; iconst_1; if_icmpeq L16; iconst_0; goto L18;
+  // L14: aload 0; L16: iload 1; L18: iaload; ireturn
+  const std::string into("\x1C\x99\x00\x0D\x2A\x1C\x04\x9F\x00\x09\x03\xA7\x00\x07\x19\x00\x15\x01\x2E\xAC", 20);
+  writer.addMethod(0x0009, "into", "([III)I", {writer.attribute("Code", writer.codeBody(into, {}, {}, 3, 3))});
+  // aload_0; iload_1; iload_2; ifne L9; dup2; L7: daload; dreturn; L9: aload_0; iconst_0; goto L7
+  const std::string intoDup2("\x2A\x1B\x1C\x9A\x00\x06\x5C\x31\xAF\x2A\x03\xA7\xFF\xFC", 14);
+  writer.addMethod(0x0009, "intoDup2", "([DII)D", {writer.attribute("Code", writer.codeBody(intoDup2, {}, {}, 6, 3))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  uint32_t ints = newArray(kTypeInt, 2);
+  arrayElements<int32_t>(objectBody(ints))[0] = 5;
+  arrayElements<int32_t>(objectBody(ints))[1] = -10;
+  for (const Form& form : forms) {
+    bool isInts = form.descriptor[2] == 'I';
+    uint32_t array = isInts ? ints : newArray(kTypeDouble, 2);
+    if (!isInts) {
+      double element = -2.25;
+      std::memcpy(arrayElements<uint8_t>(objectBody(array)) + 8, &element, 8);
+    }
+    auto args = [&](uint32_t a, int32_t index) { return I(static_cast<int32_t>(a)) + I(index); };
+    EXPECT_EQ(call("Hand", form.name, form.descriptor, args(array, 1)), form.read) << form.name;
+    for (int32_t index : {2, -1}) {
+      EXPECT_EQ(call("Hand", form.name, form.descriptor, args(array, index)), form.handled) << form.name << index;
+    }
+    EXPECT_EQ(call("Hand", form.name, form.descriptor, args(0, 0)), form.handled) << form.name;
+    EXPECT_FALSE(exceptionPending()) << pendingFailure().className;
+    std::string text = disassemble(method("Hand", form.name, form.descriptor)->code, 
+                                   static_cast<uint32_t>(form.code.size()));
+    EXPECT_NE(text.find(form.text), std::string::npos) << text;
+  }
+  // The increment stored what it read plus one.
+  uint32_t doubles = newArray(kTypeDouble, 2);
+  EXPECT_EQ(call("Hand", "increment", "([DI)D", I(static_cast<int32_t>(doubles)) + I(0)), oneDouble);
+  EXPECT_EQ(arrayElementAt<double>(objectBody(doubles), 0), 1.0);
+  for (int32_t mode : {0, 1, 2}) {
+    EXPECT_EQ(call("Hand", "into", "([III)I", I(static_cast<int32_t>(ints)) + I(1) + I(mode)),
+              mode == 2 ? 5u : minusTen) << mode;
+  }
+  std::string text = disassemble(method("Hand", "into", "([III)I")->code, 20);
+  EXPECT_NE(text.find("14 aload_iload_iaload 0\n16 iload 1\n18 iaload\n"), std::string::npos) << text;
+  uint32_t pair = newArray(kTypeDouble, 2);
+  std::memcpy(arrayElements<uint8_t>(objectBody(pair)), "\0\0\0\0\0\0\0\x40\0\0\0\0\0\0\x10\x40", 16);  // 2.0, 4.0
+  for (int32_t mode : {0, 1}) {
+    EXPECT_EQ(call("Hand", "intoDup2", "([DII)D", I(static_cast<int32_t>(pair)) + I(1) + I(mode)),
+              std::bit_cast<uint64_t>(mode == 0 ? 4.0 : 2.0)) << mode;
+  }
+  text = disassemble(method("Hand", "intoDup2", "([DII)D")->code, 14);
+  EXPECT_NE(text.find("6 dup2_daload\n7 daload\n"), std::string::npos) << text;
+}
+
+// An iload and the int constant after it push both (the constant as its
+// instruction alone would), and so do two loads with their locals in their
+// operand bytes, in order.
+TEST_F(InterpreterTest, SuperinstructionsOverAnIloadPushWhatTheirPairPushes) {
+  const std::pair<std::string, int32_t> constants[] = {
+      {"\x02", -1}, {"\x03", 0}, {"\x08", 5}, {std::string("\x10\x80", 2), -128}, {"\x10\x7F", 127}};
+  ClassWriter writer("Hand", "java/lang/Object");
+  for (size_t i = 0; i < std::size(constants); ++i) {
+    // iload 0; <constant>; isub; ireturn
+    writer.addMethod(0x0009, ("minus" + std::to_string(i)).c_str(), "(I)I",
+                     {writer.attribute("Code", writer.codeBody(std::string("\x15\x00", 2) + constants[i].first + "\x64\xAC"))});
+  }
+  // iload 1; iload 0; isub; ireturn
+  writer.addMethod(0x0009, "isub", "(II)I",
+                   {writer.attribute("Code", writer.codeBody(std::string("\x15\x01\x15\x00\x64\xAC", 6)))});
+  ASSERT_NE(define("Hand", writer.bytes()), nullptr);
+  for (size_t i = 0; i < std::size(constants); ++i) {
+    std::string name = "minus" + std::to_string(i);
+    EXPECT_EQ(call("Hand", name.c_str(), "(I)I", I(1000)), resultOf(I(1000 - constants[i].second))) << name;
+    std::string text = disassemble(method("Hand", name.c_str(), "(I)I")->code, 5);
+    EXPECT_EQ(text.rfind("0 iload_const 0\n2 ", 0), 0u) << text;
+  }
+  EXPECT_EQ(call("Hand", "isub", "(II)I", I(10) + I(3)), resultOf(I(-7)));
+  EXPECT_NE(disassemble(method("Hand", "isub", "(II)I")->code, 6).find("0 load_load_op 1\n2 iload 0\n"),
+            std::string::npos);
 }
 
 // lcmp and the branch after it run as one, comparing all 64 bits; a branch
