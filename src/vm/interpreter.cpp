@@ -1538,37 +1538,31 @@ op_iinc_goto:
 #undef INDEX_FAULT
 // Superinstructions of an aload, an iload and the array load after them:
 // the array and the index are both in the loads' locals, the array load at
-// pc + at. A fault is raised at the array load's own offset, with both loads
-// done.
-#define ARRAY_INDEX_LOAD(label, arrayLocal, indexLocal, at, T, typeCode, push, words)     \
-  label: {                                                                             \
-    T* element = arrayElement<T>(lv[arrayLocal], lv[indexLocal], (typeCode), (typeCode)); \
-    if (element == nullptr) {                                                          \
-      sp[0] = lv[arrayLocal];                                                          \
-      sp[1] = lv[indexLocal];                                                          \
-      sp += 2;                                                                         \
-      pc += (at);                                                                      \
-      ARRAY_FAULT(sp[-2], (typeCode), (typeCode));                                     \
-    }                                                                                  \
-    push;                                                                              \
-    sp += (words);                                                                     \
-    NEXT((at) + 1);                                                                    \
+// pc + at. When the access fails its checks the first load runs alone, and
+// the instructions after it, which are as the class had them, raise the
+// fault at the array load's own offset.
+#define ARRAY_INDEX_LOAD(label, first, arrayLocal, indexLocal, at, T, typeCode, push, words)   \
+  label: {                                                                                  \
+    T* element = arrayElement<T>(lv[arrayLocal], lv[indexLocal], (typeCode), (typeCode));   \
+    if (element == nullptr) goto first;                                                     \
+    push;                                                                                   \
+    sp += (words);                                                                          \
+    NEXT((at) + 1);                                                                         \
   }
-  ARRAY_INDEX_LOAD(op_aload_iload_iaload, pc[1], pc[3], 4, int32_t, kTypeInt, *sp = static_cast<uint32_t>(*element), 1)
-  ARRAY_INDEX_LOAD(op_aload_iload_daload, pc[1], pc[3], 4, double, kTypeDouble, std::memcpy(sp, element, 8), 2)
-  ARRAY_INDEX_LOAD(op_aload0_iload_iaload, 0, pc[2], 3, int32_t, kTypeInt, *sp = static_cast<uint32_t>(*element), 1)
+  ARRAY_INDEX_LOAD(op_aload_iload_iaload, op_aload, pc[1], pc[3], 4, int32_t, kTypeInt,
+                   *sp = static_cast<uint32_t>(*element), 1)
+  ARRAY_INDEX_LOAD(op_aload_iload_daload, op_aload, pc[1], pc[3], 4, double, kTypeDouble,
+                   std::memcpy(sp, element, 8), 2)
+  ARRAY_INDEX_LOAD(op_aload0_iload_iaload, op_aload_0, 0, pc[2], 3, int32_t, kTypeInt,
+                   *sp = static_cast<uint32_t>(*element), 1)
 #undef ARRAY_INDEX_LOAD
 // dup2 and a daload after it: the element is pushed over the array and the
-// index. A fault is raised at the daload's own offset, with the dup2 done.
+// index (read as two words: they were pushed one by one, and one 8-byte
+// load of them would wait for both stores to finish). When the access
+// fails its checks dup2 runs alone, and the daload raises the fault.
 op_dup2_daload: {
   double* element = arrayElement<double>(sp[-2], sp[-1], kTypeDouble, kTypeDouble);
-  if (element == nullptr) {
-    sp[0] = sp[-2];
-    sp[1] = sp[-1];
-    sp += 2;
-    pc += 1;
-    ARRAY_FAULT(sp[-2], kTypeDouble, kTypeDouble);
-  }
+  if (element == nullptr) goto op_dup2;
   std::memcpy(sp, element, 8);
   sp += 2;
   NEXT(2);
