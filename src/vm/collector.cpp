@@ -28,25 +28,25 @@ CollectorState& collectorState() {
 
 namespace {
 
-// The entry at position `index` of the table: the entry of handle
-// kFirstHandle + index, and the holder of element `index` of the order
-// column and of the mark stack.
-HandleEntry& entryAt(uint32_t index) { return heap().tableTop[-static_cast<int64_t>(index)]; }
+// The handle table seen from its top entry: entry k is the entry of handle
+// kFirstHandle + k and holds element k of the order column and of the mark
+// stack. Loops keep one in a local: their stores into entries and bodies
+// would otherwise make the compiler reload the table's address from the
+// Heap record at every step.
+struct Table {
+  HandleEntry* top;
+  HandleEntry& operator[](uint32_t index) const { return top[-static_cast<int64_t>(index)]; }
+};
+
+Table handleTable() { return Table{heap().tableTop}; }
+
+// How far ahead of their use the loops fetch scattered bodies and entries
+// into the cache: enough steps to cover a fetch from memory. A power of 2,
+// so the marking queue's modulo is a mask.
+constexpr uint32_t kFetchLead = 8;
+static_assert(std::has_single_bit(kFetchLead));
 
 // --- Marking ---
-
-// Marks a live, unmarked handle and pushes it on the mark stack. Every
-// handle is pushed at most once per collection, so the stack never holds
-// more entries than the table has.
-inline void markAndPush(uint32_t handle) {
-  if (!isLiveHandle(handle)) return;
-  HandleEntry& entry = handleEntry(handle);
-  if ((entry.order & kMarkBit) != 0) return;
-  entry.order |= kMarkBit;
-  CollectorState& state = collectorState();
-  assert(state.markDepth < heap().handleCount);
-  entryAt(state.markDepth++).dead = handle;
-}
 
 std::string text(ByteView view) { return std::string(view.text, static_cast<size_t>(view.length)); }
 
@@ -70,68 +70,151 @@ void reportInvalidField(const ClassRecord* record, uint32_t slot) {
   consoleWrite(WideView(wide.data(), static_cast<int32_t>(wide.size()), false));
 }
 
-// A reference's referent is weakly tracked, and kept only by a kind-0
-// reference outside a hard collection.
-void scanReferenceSlots(const uint32_t* body) {
-  uint32_t referent = body[2];
-  uint32_t* referentBody = checkedObjectBody(referent);
-  if (referentBody == nullptr) return;
-  referentBody[0] |= kBodyWeaklyTracked;
-  if (body[3] == 0 && !heap().hardCollection) markAndPush(referent);
-}
+// One marking run: pushes a handle and drains the mark stack. It keeps the
+// heap's layout and the stack depth in locals, since the loop stores into
+// entries and bodies, through which the compiler would otherwise have to
+// assume the Heap record changed and reload it for every object.
+class Marker {
+ public:
+  Marker()
+      : table_(handleTable()),
+        base_(heap().base),
+        count_(heap().handleCount),
+        hard_(heap().hardCollection),
+        depth_(collectorState().markDepth) {}
+  ~Marker() { collectorState().markDepth = depth_; }
+  Marker(const Marker&) = delete;
+  Marker& operator=(const Marker&) = delete;
 
-void scanInstance(const uint32_t* body) {
-  const ClassRecord* record = bodyClass(body);
-  uint32_t slots = record->instanceSlotCount;
-  // A Reference's referent is left to scanReferenceSlots; its queue and
-  // every other reference field keep their objects like any field.
-  uint32_t referentSlot = UINT32_MAX;
-  if ((record->referenceFlags & kReferenceClass) != 0 && slots >= kReferenceSlots) {
-    scanReferenceSlots(body);
-    referentSlot = kReferenceReferentWord - 1;
+  // Marks a live, unmarked handle and pushes it on the mark stack; answers
+  // whether the handle is live. Every handle is pushed at most once per
+  // collection, so the stack never holds more entries than the table has.
+  bool push(uint32_t handle) {
+    uint32_t index = handle - kFirstHandle;
+    if (index >= count_) return false;
+    HandleEntry& entry = table_[index];
+    if (entry.body == kNoBody) return false;
+    if ((entry.order & kMarkBit) != 0) return true;
+    entry.order |= kMarkBit;
+    assert(depth_ < count_);
+    table_[depth_++].dead = handle;
+    return true;
   }
-  const uint8_t* map = record->referenceMap;
-  // The map's set bits in slot order (bit 7 of byte 0 is slot 0), a byte
-  // of slots at a time, so slots that hold no reference cost nothing.
-  for (uint32_t first = 0; map != nullptr && first < slots; first += 8) {
-    for (uint8_t bits = map[first / 8]; bits != 0;) {
-      auto bit = static_cast<uint32_t>(std::countl_zero(bits));
-      bits = static_cast<uint8_t>(bits & ~(0x80u >> bit));
-      uint32_t slot = first + bit;
-      if (slot >= slots || slot == referentSlot) continue;
-      uint32_t word = body[1 + slot];
-      if (word == 0) continue;
-      if (isLiveHandle(word)) {
-        markAndPush(word);
+
+  // Pops and scans until the mark stack is empty. Bodies lie scattered
+  // over the heap, so a popped handle waits in a short queue while its
+  // body is fetched into the cache, and is scanned kFetchLead pops later.
+  void drain() {
+    HandleQueue fetching;
+    for (;;) {
+      if (depth_ > 0 && !fetching.full()) {
+        uint32_t handle = table_[--depth_].dead;
+        __builtin_prefetch(bodyOf(handle));
+        fetching.put(handle);
+      } else if (!fetching.empty()) {
+        scan(bodyOf(fetching.take()));
       } else {
-        reportInvalidField(record, slot);
+        return;
       }
     }
   }
-  // A live instance keeps its class, and so the class's loader, alive.
-  if (!record->isPacked() && record->loader != 0) markAndPush(record->loader);
-}
 
-void scanArray(const uint32_t* body) {
-  const ArrayHeader* header = reinterpret_cast<const ArrayHeader*>(body);
-  if (header->typeCode != kTypeObject && header->typeCode != kTypeArray) return;
-  const uint32_t* elements = body + 4;
-  for (int32_t i = 0; i < header->length; ++i) markAndPush(elements[i]);
-}
+ private:
+  class HandleQueue {
+   public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == kFetchLead; }
+    void put(uint32_t handle) { handles_[(first_ + count_++) % kFetchLead] = handle; }
+    uint32_t take() {
+      uint32_t handle = handles_[first_];
+      first_ = (first_ + 1) % kFetchLead;
+      --count_;
+      return handle;
+    }
 
-// Pops and scans until the mark stack is empty.
-void drainMarkStack() {
-  CollectorState& state = collectorState();
-  while (state.markDepth > 0) {
-    uint32_t handle = entryAt(--state.markDepth).dead;
-    const uint32_t* body = objectBody(handle);
+   private:
+    uint32_t handles_[kFetchLead];
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
+  };
+
+  const uint32_t* bodyOf(uint32_t handle) const {
+    return reinterpret_cast<const uint32_t*>(base_ + table_[handle - kFirstHandle].body);
+  }
+
+  static bool holdsReferences(const uint32_t* body) {
+    uint32_t typeCode = reinterpret_cast<const ArrayHeader*>(body)->typeCode;
+    return typeCode == kTypeObject || typeCode == kTypeArray;
+  }
+
+  void scan(const uint32_t* body) {
     if (isArrayBody(body)) {
       scanArray(body);
     } else {
       scanInstance(body);
     }
   }
-}
+
+  // A reference's referent is weakly tracked, and kept only by a kind-0
+  // reference outside a hard collection.
+  void scanReferenceSlots(const uint32_t* body) {
+    uint32_t referent = body[2];
+    uint32_t* referentBody = checkedObjectBody(referent);
+    if (referentBody == nullptr) return;
+    referentBody[0] |= kBodyWeaklyTracked;
+    if (body[3] == 0 && !hard_) push(referent);
+  }
+
+  // A Reference's referent is left to scanReferenceSlots; its queue and
+  // every other reference field keep their objects like any field.
+  void scanInstance(const uint32_t* body) {
+    const ClassRecord* record = bodyClass(body);
+    if ((record->referenceFlags & kReferenceClass) != 0 && record->instanceSlotCount >= kReferenceSlots) {
+      scanReferenceSlots(body);
+      scanFields<true>(body, record);
+    } else {
+      scanFields<false>(body, record);
+    }
+    // A live instance keeps its class, and so the class's loader, alive.
+    if (!record->isPacked() && record->loader != 0) push(record->loader);
+  }
+
+  // The map's set bits in slot order (bit 7 of byte 0 is slot 0), a byte
+  // of slots at a time, so slots that hold no reference cost nothing. A
+  // packed class's map may carry bits past its last slot, which the last
+  // byte's mask drops.
+  template <bool kSkipReferent>
+  void scanFields(const uint32_t* body, const ClassRecord* record) {
+    uint32_t slots = record->instanceSlotCount;
+    const uint8_t* map = record->referenceMap;
+    for (uint32_t first = 0; map != nullptr && first < slots; first += 8) {
+      uint32_t bits = map[first / 8];
+      if (slots - first < 8) bits &= 0xFF00u >> (slots - first);
+      static_assert(kReferenceReferentWord - 1 < 8, "the referent's slot lies in the map's first byte");
+      if (kSkipReferent && first == 0) bits &= ~(0x80u >> (kReferenceReferentWord - 1));
+      while (bits != 0) {
+        // Bits 0-7 hold the byte: 24 leading zeros come before bit 7.
+        auto bit = static_cast<uint32_t>(std::countl_zero(bits)) - 24;
+        bits &= ~(0x80u >> bit);
+        uint32_t word = body[1 + first + bit];
+        if (word != 0 && !push(word)) reportInvalidField(record, first + bit);
+      }
+    }
+  }
+
+  void scanArray(const uint32_t* body) {
+    if (!holdsReferences(body)) return;
+    int32_t length = reinterpret_cast<const ArrayHeader*>(body)->length;
+    const uint32_t* elements = body + 4;
+    for (int32_t i = 0; i < length; ++i) push(elements[i]);
+  }
+
+  Table table_;
+  const char* base_;
+  uint32_t count_;
+  bool hard_;
+  uint32_t depth_;
+};
 
 // --- Roots ---
 
@@ -205,12 +288,6 @@ void markSchedulerObjects() {
 
 // --- Sweep ---
 
-uint32_t bodyBytes(const uint32_t* body) {
-  if (!isArrayBody(body)) return instanceSize(bodyClass(body));
-  const ArrayHeader* header = reinterpret_cast<const ArrayHeader*>(body);
-  return static_cast<uint32_t>(arraySize(header->typeCode, header->length));
-}
-
 // An unreachable object the first time and on later collections: its
 // references are cleared (all but kind 2 the first time), an object with
 // finalize is queued for it and survives, and one that kind-2 references
@@ -233,8 +310,9 @@ bool settleUnreachable(uint32_t handle) {
 // Every surviving reference to a dying object is cleared and enqueued.
 void clearReferencesToTheDying() {
   Heap& heap = ixo::heap();
+  Table table = handleTable();
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    const HandleEntry& entry = entryAt(index);
+    const HandleEntry& entry = table[index];
     if (entry.body == kNoBody || (entry.order & kMarkBit) != 0) continue;
     if ((reinterpret_cast<uint32_t*>(heap.base + entry.body)[0] & kBodyWeaklyTracked) != 0) {
       clearReferencesTo(kFirstHandle + index, false);
@@ -247,49 +325,94 @@ void clearReferencesToTheDying() {
 // the order column, which compaction leaves alone.
 void markFreeHandlesDead(uint32_t oldLive) {
   Heap& heap = ixo::heap();
+  Table table = handleTable();
   for (uint32_t position = oldLive; position < heap.handleCount; ++position) {
-    entryAt(entryAt(position).order & kOrderMask).dead = 1;
+    table[table[position].order & kOrderMask].dead = 1;
   }
 }
+
+// Bodies that slide down together: a run of live bodies that lay back to
+// back, moved with one memmove when a dead body ends the run.
+class BodyMover {
+ public:
+  explicit BodyMover(char* base) : base_(base) {}
+  // The body at `from` goes to `to`; bodies reach it in address order.
+  void move(uint32_t from, uint32_t to, uint32_t bytes) {
+    if (bytes_ == 0) {
+      from_ = from;
+      to_ = to;
+    }
+    assert(from == from_ + bytes_ && to == to_ + bytes_);
+    bytes_ += bytes;
+  }
+  // Moves the run, before a free hook may read any body and at the end.
+  void flush() {
+    if (from_ != to_) std::memmove(base_ + to_, base_ + from_, bytes_);
+    bytes_ = 0;
+  }
+
+ private:
+  char* base_;
+  uint32_t from_ = 0;
+  uint32_t to_ = 0;
+  uint32_t bytes_ = 0;
+};
 
 // Slides the live (marked) bodies down in address order, running the free
 // hooks of dead instances, clears the mark bits, sets the dead column and
 // rebuilds the order column: the live handles by address, then the free
-// ones by index. Answers the new used size. Writing an element of the
-// order column keeps the mark bit that shares its word, since that bit
-// belongs to a handle that may not have been visited yet.
+// ones by index. Answers the new used size. Bodies lie back to back in
+// address order (each was made at the top, and compaction packs them), so
+// a body's size is the distance to the next one, and live bodies are moved
+// without reading them. Writing an element of the order column keeps the
+// mark bit that shares its word, since that bit belongs to a handle that
+// may not have been visited yet; the element of the next position is read
+// before the write, which never goes past the current position.
 uint32_t compact() {
   Heap& heap = ixo::heap();
+  Table table = handleTable();
   uint32_t oldLive = heap.handleCount - heap.freeCount;
   markFreeHandlesDead(oldLive);
   uint32_t used = 0;
   uint32_t live = 0;
+  BodyMover mover(heap.base);
   Lock& lock = monitorTableLock();
   lock.acquire();
+  uint32_t index = oldLive > 0 ? table[0].order & kOrderMask : 0;
   for (uint32_t position = 0; position < oldLive; ++position) {
-    uint32_t index = entryAt(position).order & kOrderMask;
-    HandleEntry& entry = entryAt(index);
-    uint32_t* body = reinterpret_cast<uint32_t*>(heap.base + entry.body);
+    // Handles in address order lie scattered over the table: the entry
+    // further on is fetched meanwhile.
+    if (position + kFetchLead < oldLive) __builtin_prefetch(&table[table[position + kFetchLead].order & kOrderMask]);
+    HandleEntry& entry = table[index];
+    uint32_t next = position + 1 < oldLive ? table[position + 1].order & kOrderMask : 0;
+    uint32_t end = position + 1 < oldLive ? table[next].body : heap.usedSize;
     bool marked = (entry.order & kMarkBit) != 0;
     entry.order &= kOrderMask;
     entry.dead = marked ? 0 : 1;
     if (marked) {
-      uint32_t size = bodyBytes(body);
-      if (entry.body != used) std::memmove(heap.base + used, body, size);
+      uint32_t size = end - entry.body;
+      mover.move(entry.body, used, size);
       entry.body = used;
-      HandleEntry& slot = entryAt(live++);
+      HandleEntry& slot = table[live++];
       slot.order = (slot.order & kMarkBit) | index;
       used += size;
-      continue;
+    } else {
+      mover.flush();
+      const ClassRecord* record = bodyClass(reinterpret_cast<uint32_t*>(heap.base + entry.body));
+      if (record != nullptr && record->freeHook != nullptr) record->freeHook(kFirstHandle + index);
+      entry.body = kNoBody;
     }
-    const ClassRecord* record = bodyClass(body);
-    if (record != nullptr && record->freeHook != nullptr) record->freeHook(kFirstHandle + index);
-    entry.body = kNoBody;
+    index = next;
   }
+  mover.flush();
   lock.release();
   heap.freeCount = heap.handleCount - live;
-  for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    if (entryAt(index).dead != 0) entryAt(live++).order = index;
+  // Each handle is written to the next free position, which only a dead
+  // one (dead 1) takes; the last free position filled, the list is done.
+  for (uint32_t handleIndex = 0; live < heap.handleCount; ++handleIndex) {
+    assert(handleIndex < heap.handleCount && table[handleIndex].dead <= 1);
+    table[live].order = handleIndex;
+    live += table[handleIndex].dead;
   }
   assert(live == heap.handleCount);
   return used;
@@ -327,8 +450,9 @@ constexpr NativeMethodEntry kCollectorNatives[] = {
 bool isMarked(uint32_t handle) { return handleInRange(handle) && (handleEntry(handle).order & kMarkBit) != 0; }
 
 void markObject(uint32_t handle) {
-  markAndPush(handle);
-  drainMarkStack();
+  Marker marker;
+  marker.push(handle);
+  marker.drain();
 }
 
 void gcMarkRoots() {
@@ -345,10 +469,16 @@ void gcMarkRoots() {
 
 void gcSweepCompact() {
   Heap& heap = ixo::heap();
+  Table table = handleTable();
   beginReferenceSweep();
   bool weakDying = false;
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    const HandleEntry& entry = entryAt(index);
+    // The body of an unmarked handle further on is fetched meanwhile.
+    if (index + kFetchLead < heap.handleCount) {
+      const HandleEntry& ahead = table[index + kFetchLead];
+      if (ahead.body != kNoBody && (ahead.order & kMarkBit) == 0) __builtin_prefetch(heap.base + ahead.body);
+    }
+    const HandleEntry& entry = table[index];
     if (entry.body != kNoBody && (entry.order & kMarkBit) == 0) weakDying |= settleUnreachable(kFirstHandle + index);
   }
   // Finalisation may have kept objects that were unmarked when the sweep

@@ -17,10 +17,8 @@ namespace {
 
 constexpr uint32_t kEntryBytes = sizeof(HandleEntry);
 
-// Bytes per element and descriptor letter of each type code; codes without
-// a letter name no element type.
-constexpr uint32_t kTypeCodes = 12;
-constexpr uint8_t kElementBytes[kTypeCodes] = {0, 4, 4, 0, 1, 2, 4, 8, 1, 2, 4, 8};
+// The descriptor letter of each type code (kElementBytes' order); codes
+// without a letter name no element type.
 constexpr char kTypeLetters[kTypeCodes] = {0, 'L', '[', 0, 'Z', 'C', 'F', 'D', 'B', 'S', 'I', 'J'};
 
 // The entry of handle kFirstHandle: the top one of the table's region.
@@ -343,8 +341,6 @@ MetaRef classWord(const ClassRecord* record) {
   return ref;
 }
 
-uint32_t instanceSize(const ClassRecord* record) { return 4 + 4 * uint32_t{record->instanceSlotCount}; }
-
 uint32_t newInstance(ClassRecord* record) {
   if (record == nullptr || (record->accessFlags & (kAccAbstract | kAccInterface)) != 0) return 0;
   const Heap& heap = ixo::heap();
@@ -357,12 +353,6 @@ uint32_t newInstance(ClassRecord* record) {
     heap.hooks.captureStackTrace(handle);
   }
   return handle;
-}
-
-uint64_t arraySize(uint32_t typeCode, int32_t n) {
-  assert(n >= 0);
-  uint64_t element = typeCode < kTypeCodes ? kElementBytes[typeCode] : 0;
-  return (element * static_cast<uint32_t>(n) + 19) & ~uint64_t{3};
 }
 
 char typeCodeToChar(uint32_t typeCode) { return typeCode < kTypeCodes ? kTypeLetters[typeCode] : 0; }

@@ -278,8 +278,9 @@ void resizeHeap(uint64_t size);
 
 // The class word of an instance of the class (its MetaRef, no flags).
 MetaRef classWord(const ClassRecord* record);
-// Body bytes of an instance: 4 + 4 per instance slot.
-uint32_t instanceSize(const ClassRecord* record);
+// Body bytes of an instance: 4 + 4 per instance slot. Inline: the
+// allocator and the collector ask it for every object.
+inline uint32_t instanceSize(const ClassRecord* record) { return 4 + 4 * uint32_t{record->instanceSlotCount}; }
 // A new instance with its class word set and its fields zero, or 0: for
 // a null, abstract or interface class nothing is raised (the caller
 // decides); otherwise an allocation failure is pending. Instances of
@@ -287,10 +288,19 @@ uint32_t instanceSize(const ClassRecord* record);
 // its stack-trace text.
 uint32_t newInstance(ClassRecord* record);
 
+// Bytes per element of each type code; 0 for codes that name no element
+// type.
+inline constexpr uint32_t kTypeCodes = 12;
+inline constexpr uint8_t kElementBytes[kTypeCodes] = {0, 4, 4, 0, 1, 2, 4, 8, 1, 2, 4, 8};
+
 // Body bytes of an array of n >= 0 elements of the type code: the header
 // and the elements, rounded up to whole words (16 for unknown codes).
 // Computed in 64 bits, so no count wraps it.
-uint64_t arraySize(uint32_t typeCode, int32_t n);
+inline uint64_t arraySize(uint32_t typeCode, int32_t n) {
+  assert(n >= 0);
+  uint64_t element = typeCode < kTypeCodes ? kElementBytes[typeCode] : 0;
+  return (element * static_cast<uint32_t>(n) + 19) & ~uint64_t{3};
+}
 // The descriptor letter of a type code, 0 for other codes; and back, 0 for
 // other letters.
 char typeCodeToChar(uint32_t typeCode);
