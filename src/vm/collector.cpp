@@ -361,10 +361,9 @@ class BodyMover {
 // Slides the live (marked) bodies down in address order, running the free
 // hooks of dead instances, clears the mark bits, sets the dead column and
 // rebuilds the order column: the live handles by address, then the free
-// ones by index. Answers the new used size. Bodies lie back to back in
-// address order (each was made at the top, and compaction packs them), so
-// a body's size is the distance to the next one, and live bodies are moved
-// without reading them. Writing an element of the order column keeps the
+// ones by index. Answers the new used size. A body's size is the distance
+// to the next one (heap.h, invariant 4), so live bodies are moved without
+// reading them. Writing an element of the order column keeps the
 // mark bit that shares its word, since that bit belongs to a handle that
 // may not have been visited yet; the element of the next position is read
 // before the write, which never goes past the current position.

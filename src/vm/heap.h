@@ -32,7 +32,10 @@
 //      clearing, nor does growth (the collector keeps it so).
 //   3. freeCount <= handleCount; live = handleCount - freeCount.
 //   4. A live handle's body lies below usedSize; a free handle has body
-//      kNoBody and dead 1.
+//      kNoBody and dead 1. Live bodies lie back to back from offset 0 in
+//      address order (a new body goes at usedSize, and the collector packs
+//      them), so a body's size is the distance to the next one, the last
+//      one's to usedSize: the collector moves bodies without reading them.
 //   5. The order column (bits 0-30 of the entries' order words, read by
 //      position) is a permutation of all handle indices: positions
 //      0 .. live - 1 list the live handles in ascending body address,
