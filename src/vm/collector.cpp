@@ -40,9 +40,9 @@ struct Table {
 
 Table handleTable() { return Table{heap().tableTop}; }
 
-// How far ahead of their use the loops fetch scattered bodies and entries
-// into the cache: enough steps to cover a fetch from memory. A power of 2,
-// so the marking queue's modulo is a mask.
+// How many popped handles wait while their bodies are fetched into the
+// cache: enough scans to cover a fetch from memory. A power of 2, so the
+// marking queue's modulo is a mask.
 constexpr uint32_t kFetchLead = 8;
 static_assert(std::has_single_bit(kFetchLead));
 
@@ -379,9 +379,6 @@ uint32_t compact() {
   lock.acquire();
   uint32_t index = oldLive > 0 ? table[0].order & kOrderMask : 0;
   for (uint32_t position = 0; position < oldLive; ++position) {
-    // Handles in address order lie scattered over the table: the entry
-    // further on is fetched meanwhile.
-    if (position + kFetchLead < oldLive) __builtin_prefetch(&table[table[position + kFetchLead].order & kOrderMask]);
     HandleEntry& entry = table[index];
     uint32_t next = position + 1 < oldLive ? table[position + 1].order & kOrderMask : 0;
     uint32_t end = position + 1 < oldLive ? table[next].body : heap.usedSize;
@@ -472,11 +469,6 @@ void gcSweepCompact() {
   beginReferenceSweep();
   bool weakDying = false;
   for (uint32_t index = 0; index < heap.handleCount; ++index) {
-    // The body of an unmarked handle further on is fetched meanwhile.
-    if (index + kFetchLead < heap.handleCount) {
-      const HandleEntry& ahead = table[index + kFetchLead];
-      if (ahead.body != kNoBody && (ahead.order & kMarkBit) == 0) __builtin_prefetch(heap.base + ahead.body);
-    }
     const HandleEntry& entry = table[index];
     if (entry.body != kNoBody && (entry.order & kMarkBit) == 0) weakDying |= settleUnreachable(kFirstHandle + index);
   }
