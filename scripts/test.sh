@@ -12,6 +12,8 @@ unset IXO_LOCALE
 # files and lines, for a third less compile time than full debug info.
 flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 bash "$top/scripts/setup.sh"
+# Includes run one way: down the layers and down the core's rooms.
+bash "$top/scripts/check_layout.sh"
 bash "$top/scripts/build.sh" "$top/build" "${flags[@]}"
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)" -LE '^x11$'
 # The X11 back-end's tests (label x11) on a virtual display of their own,

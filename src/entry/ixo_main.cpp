@@ -7,6 +7,7 @@
 #include "platform/statics.h"
 #include "platform/string.h"
 #include "platform/thread.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/program_run.h"
 #include "win32/win32.h"

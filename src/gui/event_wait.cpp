@@ -3,7 +3,7 @@
 #include "gui/native_window.h"
 #include "natives/array_natives.h"
 #include "platform/string.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/object_monitor.h"

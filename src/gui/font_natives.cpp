@@ -2,7 +2,7 @@
 
 #include "gui/graphics_context.h"
 #include "gui/language_objects.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"

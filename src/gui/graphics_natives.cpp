@@ -12,7 +12,7 @@
 #include "gui/language_objects.h"
 #include "gui/native_window.h"
 #include "gui/surface_views.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"

@@ -5,7 +5,7 @@
 
 #include "gui/language_objects.h"
 #include "gui/pixel_conversion.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/peer_table.h"

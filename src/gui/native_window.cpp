@@ -56,7 +56,7 @@ uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, u
   if (set & kFlagRestore) mask |= kFlagMaximized | kFlagMinimized;
   if (set & kFlagMaximized) mask |= kFlagMinimized;
   if (set & kFlagMinimized) mask |= kFlagMaximized;
-  if (profileFlags & kProfileNoBoxes) base &= ~(kFlagMaximizeBox | kFlagMinimizeBox);
+  if (startSettings().profileFlags & kProfileNoBoxes) base &= ~(kFlagMaximizeBox | kFlagMinimizeBox);
   uint32_t flags = (base | set) & ~mask;
   if (flags & kFlagFullScreen) flags |= kFlagMaximized;
   if (!(flags & kFlagCaption)) flags &= ~(kFlagSystemMenu | kFlagMaximizeBox | kFlagMinimizeBox);
@@ -66,7 +66,7 @@ uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, u
   if (flags & kFlagNoStartupFrame) flags &= ~kFlagStartupFrame;
   if (flags & kFlagStartupFrame) {
     flags |= kFlagDefaultPlaced;
-    if (profileFlags & kProfileSingleWindow) flags |= kFlagVisible;
+    if (startSettings().profileFlags & kProfileSingleWindow) flags |= kFlagVisible;
   }
   if (flags & kFlagCaption) {
     style |= WS_CAPTION;
@@ -85,8 +85,8 @@ uint32_t NativeWindow::styleFlags(uint32_t base, uint32_t set, uint32_t clear, u
 
 bool NativeWindow::applySettings(WindowSettings& settings) {
   WindowRect screenRect = getScreenRect(settings.screen);
-  int32_t screenW = configuredOr(screenWidth, screenRect.width);
-  int32_t screenH = configuredOr(screenHeight, screenRect.height);
+  int32_t screenW = configuredOr(startSettings().screenWidth, screenRect.width);
+  int32_t screenH = configuredOr(startSettings().screenHeight, screenRect.height);
   WindowRect rect = settings.bounds;
   // A size out of range drops both sizes, and with them the position.
   if (rect.width < 0 || rect.height < 0 || rect.width > screenW || rect.height > screenH) {
@@ -135,8 +135,8 @@ WindowPeer::~WindowPeer() {
 
 void WindowPeer::postEvent(EventRecord record) {
   WindowRect client;
-  if (rotationMode != 0 && window->clientArea(client)) {
-    rotateEventRecord(record, rotationMode, client.width, client.height);
+  if (startSettings().rotationMode != 0 && window->clientArea(client)) {
+    rotateEventRecord(record, startSettings().rotationMode, client.width, client.height);
   }
   if (!events->put(false, record, false) && record.payload != nullptr) record.payload->dropRef();
 }

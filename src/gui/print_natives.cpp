@@ -8,12 +8,13 @@
 #include "gui/image_peer.h"
 #include "gui/print_job.h"
 #include "platform/task.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "win32/global_memory.h"
 #include "win32/print_dialog.h"
@@ -59,7 +60,7 @@ int32_t intField(uint32_t object, ByteView name) {
 
 void setDoubleField(uint32_t object, ByteView name, double value) {
   uint32_t* words = typedField(object, name, kDoubleField);
-  if (words != nullptr) splitWords(std::bit_cast<uint64_t>(value), doubleWordOrder, words);
+  if (words != nullptr) splitWords(std::bit_cast<uint64_t>(value), wordOrders().doubleWord, words);
 }
 
 std::u16string javaText(uint32_t string) {

@@ -7,7 +7,7 @@
 
 #include "gui/font_natives.h"
 #include "gui/language_objects.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"

@@ -65,8 +65,8 @@ Win32Window::~Win32Window() {
 }
 
 WindowRect Win32Window::getScreenRect(int32_t) {
-  int32_t width = screenWidth != 0 ? screenWidth : GetSystemMetrics(SM_CXSCREEN);
-  int32_t height = screenHeight != 0 ? screenHeight : GetSystemMetrics(SM_CYSCREEN);
+  int32_t width = startSettings().screenWidth != 0 ? startSettings().screenWidth : GetSystemMetrics(SM_CXSCREEN);
+  int32_t height = startSettings().screenHeight != 0 ? startSettings().screenHeight : GetSystemMetrics(SM_CYSCREEN);
   return WindowRect{0, 0, width, height};
 }
 
@@ -151,10 +151,10 @@ uint8_t Win32Window::create(WindowRect rect, const WindowRect& screenRect, uint3
     rect.width = outer.right - outer.left;
     rect.height = outer.bottom - outer.top;
     if (rect.width >= screenRect.width || rect.height >= screenRect.height) {
-      rect.x = screenWidth != 0 ? 0 : CW_USEDEFAULT;
-      rect.width = screenWidth != 0 ? screenWidth : CW_USEDEFAULT;
-      rect.y = screenHeight != 0 ? 0 : CW_USEDEFAULT;
-      rect.height = screenHeight != 0 ? screenHeight : CW_USEDEFAULT;
+      rect.x = startSettings().screenWidth != 0 ? 0 : CW_USEDEFAULT;
+      rect.width = startSettings().screenWidth != 0 ? startSettings().screenWidth : CW_USEDEFAULT;
+      rect.y = startSettings().screenHeight != 0 ? 0 : CW_USEDEFAULT;
+      rect.height = startSettings().screenHeight != 0 ? startSettings().screenHeight : CW_USEDEFAULT;
       flags |= kFlagDefaultPlaced;
     }
   }
@@ -164,9 +164,9 @@ uint8_t Win32Window::create(WindowRect rect, const WindowRect& screenRect, uint3
   int32_t top = (flags & kFlagFullScreen) != 0 ? 0 : workArea.top;
   HINSTANCE instance = systemHost != nullptr ? systemHost->instance : nullptr;
   const WCHAR* name = className.text();
-  if ((profileFlags & kProfileFullScreen) != 0) {
-    int32_t width = screenWidth != 0 ? screenWidth : GetSystemMetrics(SM_CXSCREEN);
-    int32_t height = (screenHeight != 0 ? screenHeight : GetSystemMetrics(SM_CYSCREEN)) - top;
+  if ((startSettings().profileFlags & kProfileFullScreen) != 0) {
+    int32_t width = startSettings().screenWidth != 0 ? startSettings().screenWidth : GetSystemMetrics(SM_CXSCREEN);
+    int32_t height = (startSettings().screenHeight != 0 ? startSettings().screenHeight : GetSystemMetrics(SM_CYSCREEN)) - top;
     windowStyle = 0;
     hwnd = CreateWindowExW(settings.extendedStyle, name, nullptr, 0, 0, top, width, height, nullptr, nullptr,
                            instance, nullptr);
@@ -228,7 +228,7 @@ void Win32Window::acceptFiles(bool accept) {
 
 bool Win32Window::transfer(NativeImage* image, const WindowRect& source, const WindowRect& destination,
                            int32_t type) {
-  return transferPixels(hwnd, image, source, destination, type, rotationMode);
+  return transferPixels(hwnd, image, source, destination, type, startSettings().rotationMode);
 }
 
 TextInputHandle* Win32Window::textInput(TextInputRequest& request) {

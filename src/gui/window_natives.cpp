@@ -18,7 +18,7 @@
 #include "gui/window_transfer.h"
 #include "natives/array_natives.h"
 #include "platform/host.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/linker.h"
@@ -136,7 +136,7 @@ uint32_t nativeApplyWindowSettings(uint32_t* args) {
   if (host != nullptr) host->showApplicationFrame(peer, settings).waitForFlag(-1);
   // The frame's settings are those it was made with.
   if (host == nullptr || host->framePeer != peer) {
-    rotateBounds(settings->bounds, rotationMode, screenOf(*peer));
+    rotateBounds(settings->bounds, startSettings().rotationMode, screenOf(*peer));
     WindowCall call(peer);
     call.applySettings(*settings);
   }
@@ -172,7 +172,7 @@ uint32_t setBounds(uint32_t* args, bool client) {
   WindowPeer* peer = peerOf(args[0]);
   if (peer == nullptr) return 0;
   WindowRect bounds = rectArguments(args + 1);
-  rotateBounds(bounds, rotationMode, screenOf(*peer));
+  rotateBounds(bounds, startSettings().rotationMode, screenOf(*peer));
   WindowCall call(peer);
   call.setBounds(bounds, client);
   return 1;
@@ -186,14 +186,14 @@ uint32_t nativeGetWindowBounds(uint32_t* args) {
   WindowRect rect;
   if (peer == nullptr || !peer->window->windowBounds(rect)) return 0;
   WindowRect screen = screenOf(*peer);
-  rect = rotateForward(rect, rotationMode, screen.width, screen.height);
+  rect = rotateForward(rect, startSettings().rotationMode, screen.width, screen.height);
   return writeRect(args[1], rect) ? 1 : 0;
 }
 
 uint32_t nativeGetClientArea(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   WindowRect rect;
-  if (peer == nullptr || !rotatedClientArea(*peer->window, rotationMode, rect)) return 0;
+  if (peer == nullptr || !rotatedClientArea(*peer->window, startSettings().rotationMode, rect)) return 0;
   return writeRect(args[1], rect) ? 1 : 0;
 }
 
@@ -202,7 +202,7 @@ uint32_t nativeGetScreenBounds(uint32_t* args) {
   if (peer == nullptr) return 0;
   WindowRect screen = peer->window->getScreenRect(static_cast<int32_t>(args[1]));
   // A quarter turn of the display turns the screen too.
-  if (rotationMode == 1 || rotationMode == 3) std::swap(screen.width, screen.height);
+  if (startSettings().rotationMode == 1 || startSettings().rotationMode == 3) std::swap(screen.width, screen.height);
   if (args[2] != 0 && !writeRect(args[2], screen)) return 0;
   return 1;
 }
@@ -230,8 +230,8 @@ uint32_t nativeRequestRepaint(uint32_t* args) {
   // The queue turns paints forward again; the rectangle is the
   // application's, so it goes backward first.
   WindowRect client;
-  if (rotationMode != 0 && peer->window->clientArea(client)) {
-    area = rotateBackward(area, rotationMode, client.width, client.height);
+  if (startSettings().rotationMode != 0 && peer->window->clientArea(client)) {
+    area = rotateBackward(area, startSettings().rotationMode, client.width, client.height);
   }
   EventRecord record;
   record.type = kPaintEvent;
@@ -239,8 +239,8 @@ uint32_t nativeRequestRepaint(uint32_t* args) {
   record.y = area.y;
   record.width = area.width;
   record.height = area.height;
-  if (rotationMode != 0 && peer->window->clientArea(client)) {
-    rotateEventRecord(record, rotationMode, client.width, client.height);
+  if (startSettings().rotationMode != 0 && peer->window->clientArea(client)) {
+    rotateEventRecord(record, startSettings().rotationMode, client.width, client.height);
   }
   peer->events->put(true, record, false);
   return 0;

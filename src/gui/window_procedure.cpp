@@ -149,7 +149,7 @@ void resize(WindowPeer& peer, LPARAM lParam, WPARAM kind) {
 void enterSizeMove(WindowPeer& peer) {
   peer.inSizeMove = 1;
   WindowRect client;
-  if (!rotatedClientArea(*peer.window, rotationMode, client)) client = WindowRect{};
+  if (!rotatedClientArea(*peer.window, startSettings().rotationMode, client)) client = WindowRect{};
   peer.moveStartWidth = client.width;
   peer.moveStartHeight = client.height;
   peer.sizeUnchanged = 1;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/stream.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "natives/big_arithmetic.h"
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_objects.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"

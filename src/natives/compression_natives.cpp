@@ -5,6 +5,7 @@
 #include "platform/inflater.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -59,8 +60,8 @@ class CodecObject : public ObjectRef {
     const z_stream& stream = current->stream;
     body[kState] = static_cast<uint32_t>(current->state);
     body[kRemaining] = stream.avail_in;
-    splitWords(stream.total_in, longWordOrder, body + kTotalIn);
-    splitWords(stream.total_out, longWordOrder, body + kTotalOut);
+    splitWords(stream.total_in, wordOrders().longWord, body + kTotalIn);
+    splitWords(stream.total_out, wordOrders().longWord, body + kTotalOut);
     body[kAdler] = static_cast<uint32_t>(stream.adler);
   }
 

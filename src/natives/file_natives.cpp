@@ -6,13 +6,14 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/native_file.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
 #include "vm/peer_table.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
@@ -31,7 +32,7 @@ constexpr ByteView kModifiedTimeFailed = classlib::name("Cannot get/set modified
 // The units of the current-directory query's buffer, terminator included.
 constexpr DWORD kCurrentDirectoryUnits = 261;
 
-void setLongWords(int64_t value, uint32_t* words) { splitWords(static_cast<uint64_t>(value), longWordOrder, words); }
+void setLongWords(int64_t value, uint32_t* words) { splitWords(static_cast<uint64_t>(value), wordOrders().longWord, words); }
 
 void setIntWords(int32_t value, uint32_t* words) {
   words[0] = static_cast<uint32_t>(value);
@@ -363,8 +364,8 @@ class FileQueryHandler : public FileHandler<kFileQueryHandlerId> {
 
   bool programDirectoryText() {
     text.reset(0);
-    if (programDirectory != nullptr) {
-      text.appendString(programDirectory);
+    if (startSettings().programDirectory != nullptr) {
+      text.appendString(startSettings().programDirectory);
       return true;
     }
     return systemHost != nullptr && getModulePathOrDirectory(systemHost->mainModule, text, true);

@@ -8,7 +8,7 @@
 #include "platform/error_text.h"
 #include "platform/locale_info.h"
 #include "platform/text_codec.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
@@ -263,7 +263,7 @@ constexpr std::array<NativeMethodEntry, 17> kRows = {{
 NativeRows localeNatives() { return kRows; }
 
 uint32_t nativeDefaultLocaleName(uint32_t*) {
-  if (localeName != nullptr) return internString(localeName->wideView());
+  if (startSettings().localeName != nullptr) return internString(startSettings().localeName->wideView());
   TextBuffer language;
   if (!appendLocaleInfo(kUserDefaultLocale, LOCALE_SABBREVLANGNAME, language)) return 0;
   TextBuffer& name = scratchText();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/buffer.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"

@@ -8,10 +8,11 @@
 #include <limits>
 
 #include "platform/buffer.h"
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -409,14 +410,14 @@ uint32_t copyToRoom(const CharRoom& room, const char* text, int32_t length) {
 
 // (double, boolean raw) -> long.
 uint32_t nativeDoubleToLongBits(uint32_t* args) {
-  uint64_t bits = joinWords(args, doubleWordOrder);
+  uint64_t bits = joinWords(args, wordOrders().doubleWord);
   return returnLong(static_cast<int64_t>(args[2] != 0 ? bits : canonicalDouble(bits)));
 }
 
 // (long) -> double. The result words are written as bits: nothing of the
 // pattern goes through a floating-point register.
 uint32_t nativeLongBitsToDouble(uint32_t* args) {
-  splitWords(canonicalDouble(joinWords(args, longWordOrder)), doubleWordOrder, NativeResult::words);
+  splitWords(canonicalDouble(joinWords(args, wordOrders().longWord)), wordOrders().doubleWord, NativeResult::words);
   return NativeResult::words[0];
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_stream.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"

@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -49,7 +50,7 @@ class RapiAuxHandler : public NativeCallHandler {
     if (code == kAuxConstantOne) result = 1;
     if (code == kAuxWithData) setError(kIOException.text, kNoLink);
   }
-  void storeResult(uint32_t* words) override { splitWords(static_cast<uint64_t>(result), longWordOrder, words); }
+  void storeResult(uint32_t* words) override { splitWords(static_cast<uint64_t>(result), wordOrders().longWord, words); }
 
   int32_t code = 0;
   int64_t result = 0;

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "vm/class_file.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_objects.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/reflected_call.h"
 #include "vm/vm_memory.h"
@@ -28,8 +29,8 @@ constexpr ByteView kTypeMismatchMessage = classlib::name("field type mismatch");
 // Fields of an ixo/sys/Wrapper (vm/native_access.h).
 constexpr uint32_t kWrapperType = 1;
 constexpr uint32_t kWrapperObject = 2;
-constexpr uint32_t kWrapperLong = 3;    // two words in longWordOrder
-constexpr uint32_t kWrapperDouble = 5;  // two words in doubleWordOrder
+constexpr uint32_t kWrapperLong = 3;    // two words in wordOrders().longWord
+constexpr uint32_t kWrapperDouble = 5;  // two words in wordOrders().doubleWord
 
 // Handles kept on the native root stack until the scope ends.
 class NativeRoots {
@@ -301,7 +302,7 @@ void readField(const FieldAccess& access, uint32_t* wrapper) {
     case 'I':
     case 'S':
     case 'Z':
-      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(storage[0])}), longWordOrder,
+      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(storage[0])}), wordOrders().longWord,
                  wrapper + kWrapperLong);
       break;
     case 'J':
@@ -314,7 +315,7 @@ void readField(const FieldAccess& access, uint32_t* wrapper) {
       break;
     case 'F': {
       double widened = std::bit_cast<float>(storage[0]);
-      splitWords(std::bit_cast<uint64_t>(widened), doubleWordOrder, wrapper + kWrapperDouble);
+      splitWords(std::bit_cast<uint64_t>(widened), wordOrders().doubleWord, wrapper + kWrapperDouble);
       break;
     }
     default:
@@ -326,7 +327,7 @@ void readField(const FieldAccess& access, uint32_t* wrapper) {
 // types keep only what their type holds.
 void writeField(const FieldAccess& access, const uint32_t* wrapper) {
   uint32_t* storage = access.storage;
-  auto low = static_cast<uint32_t>(joinWords(wrapper + kWrapperLong, longWordOrder));
+  auto low = static_cast<uint32_t>(joinWords(wrapper + kWrapperLong, wordOrders().longWord));
   switch (access.type) {
     case 'B':
       storage[0] = static_cast<uint32_t>(int32_t{static_cast<int8_t>(low)});
@@ -353,7 +354,7 @@ void writeField(const FieldAccess& access, const uint32_t* wrapper) {
       break;
     case 'F':
       storage[0] = std::bit_cast<uint32_t>(
-          static_cast<float>(std::bit_cast<double>(joinWords(wrapper + kWrapperDouble, doubleWordOrder))));
+          static_cast<float>(std::bit_cast<double>(joinWords(wrapper + kWrapperDouble, wordOrders().doubleWord))));
       break;
     default:
       storage[0] = wrapper[kWrapperObject];

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/registry_key.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"

@@ -12,6 +12,7 @@
 #include "vm/native_call.h"
 #include "vm/pending_exception.h"
 #include "vm/peer_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "win32/files.h"
 
@@ -22,7 +23,7 @@ namespace {
 constexpr ByteView kStreamClosedMessage = classlib::name("Stream is closed.");
 
 // Answers a long result into the two words in the machine's long order.
-void storeLong(int64_t value, uint32_t* words) { splitWords(static_cast<uint64_t>(value), longWordOrder, words); }
+void storeLong(int64_t value, uint32_t* words) { splitWords(static_cast<uint64_t>(value), wordOrders().longWord, words); }
 
 // One operation on a stream. The handler holds its own reference to the
 // stream for the length of the call, so the stream outlives the call even

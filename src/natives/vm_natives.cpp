@@ -12,7 +12,7 @@
 #include "vm/class_arena.h"
 #include "vm/class_objects.h"
 #include "vm/container.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
@@ -186,7 +186,7 @@ uint32_t liveGreenThreads() {
 }
 
 uint32_t systemBarSizeParameter(int32_t code) {
-  if (systemBarSize > 0) return static_cast<uint32_t>(systemBarSize);
+  if (startSettings().systemBarSize > 0) return static_cast<uint32_t>(startSettings().systemBarSize);
   return static_cast<uint32_t>(
       getSystemParameter(code == kParameterBarSize ? kSystemBarParameter : kSystemBarParameterB, 0));
 }
@@ -198,9 +198,9 @@ uint32_t getVmParameter(int32_t code, uint32_t value) {
   const Heap& state = heap();
   switch (code) {
     case kParameterPocket:
-      return pocketProfile != 0 ? 1 : 0;
+      return startSettings().pocketProfile != 0 ? 1 : 0;
     case kParameterVmFlags:
-      return vmFlags;
+      return startSettings().vmFlags;
     case kParameter10:
       vmNativeState().parameter10 = value != 0;
       return value != 0 ? 1 : 0;
@@ -227,18 +227,18 @@ void setVmParameter(int32_t code, uint32_t value) {
   }
   switch (code) {
     case kParameterPocket:
-      pocketProfile = value != 0 ? 1 : 0;
+      startSettings().pocketProfile = value != 0 ? 1 : 0;
       break;
     case kParameter10:
       vmNativeState().parameter10 = value != 0;
       break;
     case kParameterAddVmFlags:
-      vmFlags |= value;
-      if ((value & kVmFlagsMobileProfile) != 0) profileFlags |= kProfileMobile;
-      if ((value & kVmFlagsSplashOnWindow) != 0) profileFlags |= kProfileSplashOnWindow;
+      startSettings().vmFlags |= value;
+      if ((value & kVmFlagsMobileProfile) != 0) startSettings().profileFlags |= kProfileMobile;
+      if ((value & kVmFlagsSplashOnWindow) != 0) startSettings().profileFlags |= kProfileSplashOnWindow;
       break;
     case kParameterClearVmFlags:
-      vmFlags &= ~value;
+      startSettings().vmFlags &= ~value;
       break;
     default:
       break;
@@ -356,8 +356,8 @@ uint32_t nativeCheckResidentVm(uint32_t* args) {
 uint32_t nativeRotationMode(uint32_t* args) {
   auto mode = static_cast<int32_t>(args[0]);
   // The window code turns the mode into one of four rotations; keep it one.
-  if (args[1] == 0 && mode >= 0 && mode <= 3) rotationMode = mode;
-  return static_cast<uint32_t>(rotationMode);
+  if (args[1] == 0 && mode >= 0 && mode <= 3) startSettings().rotationMode = mode;
+  return static_cast<uint32_t>(startSettings().rotationMode);
 }
 
 uint32_t nativePrint(uint32_t* args) { return print(args, false); }

@@ -24,6 +24,14 @@ void consoleWrite(WideView text) {
   if (bytes.bytes() != nullptr) _cputs(bytes.bytes());
 }
 
+void printLine(ByteView text) {
+  WideText wide(text.text, text.length);
+  consoleWrite(WideView(wide.chars(), wide.length(), true));
+  consoleWrite(u"\n");
+}
+
+void printLineUtf8(const char* text) { printLine(ByteView(text)); }
+
 int32_t ConsoleInputStream::readRaw(void* buffer, int32_t n) {
   if (!opened_) {
     allocateConsole();

@@ -30,6 +30,9 @@ extern std::atomic<PHANDLER_ROUTINE> registeredConsoleHandler;
 void allocateConsole();
 // Writes the text to the console as modified UTF-8. Failures are ignored.
 void consoleWrite(WideView text);
+// Writes the text (UTF-8) and a line end to the console.
+void printLine(ByteView text);
+void printLineUtf8(const char* text);
 
 // The windowed build's standard input: one per process, made on first
 // request and never released. It reads the console, which its first read

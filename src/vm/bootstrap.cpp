@@ -25,11 +25,6 @@
 
 namespace ixo {
 
-CoreClasses& coreClasses() {
-  static CoreClasses classes;
-  return classes;
-}
-
 namespace {
 
 // The built-in Object methods that serve calls on arrays, as method
@@ -196,7 +191,7 @@ void readSingleWindowOption() {
   const FieldRecord* single = findFieldByName(bodyClass(body), classlib::kSingleWindowedField, &declaring);
   if (single == nullptr || (single->accessFlags & kAccStatic) != 0) return;
   if (single->slot < bodyClass(body)->instanceSlotCount && body[1 + single->slot] != 0) {
-    profileFlags |= kSingleWindowProfileFlag;
+    startSettings().profileFlags |= kSingleWindowProfileFlag;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/string.h"
+#include "vm/base/core_classes.h"
 #include "vm/class_record.h"
 
 namespace ixo {
@@ -23,23 +24,6 @@ constexpr uint16_t kStartupNoMemory = 5;
 // The SystemThread could not be started.
 constexpr uint16_t kStartupOutOfResources = 30;
 
-// The core classes bootstrap keeps for the rest of the run.
-struct CoreClasses {
-  ClassRecord* object = nullptr;
-  MethodRecord* objectFinalize = nullptr;
-  ClassRecord* thread = nullptr;
-  ClassRecord* string = nullptr;
-  ClassRecord* classClass = nullptr;
-  ClassRecord* cache = nullptr;
-  ClassRecord* outOfMemoryError = nullptr;
-  // The body size of an OutOfMemoryError (the allocator's reserve).
-  uint32_t outOfMemoryBodyBytes = 0;
-  // The system Thread object and the finaliser thread's.
-  uint32_t systemThread = 0;
-  uint32_t finalizerThread = 0;
-};
-
-CoreClasses& coreClasses();
 
 // Installs the hooks through which class loading, the heap and the linker
 // reach the interpreter, exceptions, monitors and interned strings

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vm/bootstrap.h"
+#include "vm/base/core_classes.h"
 #include "vm/class_file.h"
 #include "vm/collector.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"

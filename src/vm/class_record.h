@@ -31,9 +31,9 @@
 
 #include "platform/string.h"
 #include "vm/class_arena.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/container.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 
 namespace ixo {
 

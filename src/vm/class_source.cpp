@@ -6,8 +6,8 @@
 
 #include "platform/file_stream.h"
 #include "platform/host.h"
-#include "vm/class_library.h"
-#include "vm/launcher.h"
+#include "vm/base/class_library.h"
+#include "vm/base/start_settings.h"
 
 namespace ixo {
 
@@ -117,20 +117,20 @@ void ClassSources::buildClassPath() {
   if (built_) return;
   built_ = true;
   TextBuffer classPath;
-  if (programDirectory != nullptr) {
-    classPath.appendString(programDirectory);
+  if (startSettings().programDirectory != nullptr) {
+    classPath.appendString(startSettings().programDirectory);
     classPath.appendWide(u"/classes;", -1);
-    classPath.appendString(programDirectory);
+    classPath.appendString(startSettings().programDirectory);
     classPath.appendWide(u";", 1);
   }
   classPath.appendWide(u"./", 2);
-  if (userClassPath != nullptr) {
+  if (startSettings().userClassPath != nullptr) {
     classPath.appendWide(u";", 1);
-    classPath.appendString(userClassPath);
+    classPath.appendString(startSettings().userClassPath);
   }
-  dropRefOf(userClassPath);
-  userClassPath = classPath.toString();
-  vmFlags |= kVmFlagsClassPathBuilt;
+  dropRefOf(startSettings().userClassPath);
+  startSettings().userClassPath = classPath.toString();
+  startSettings().vmFlags |= kVmFlagsClassPathBuilt;
   addClassPathEntries(classPath.view());
   addSystemArchive();
   RefVector resources;

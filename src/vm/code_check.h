@@ -104,7 +104,7 @@
 // Runs under the VmLock.
 #pragma once
 #include "vm/class_record.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 
 namespace ixo {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "vm/bootstrap.h"
+#include "vm/base/core_classes.h"
 #include "vm/class_objects.h"
 #include "vm/class_record.h"
 #include "vm/handle_queue.h"

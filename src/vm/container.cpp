@@ -8,7 +8,7 @@
 #include "platform/host.h"
 #include "platform/mapped_file.h"
 #include "vm/class_arena.h"
-#include "vm/launcher.h"
+#include "vm/base/start_settings.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"
 #include "win32/resource_directory.h"
@@ -234,8 +234,8 @@ ContainerImage* Containers::openContainer(WideView name, bool report, TextBuffer
       found = openContainerInDirectory(fileName, directory.view(), step == 0 ? pathOut : nullptr);
     }
   }
-  if (found == nullptr && programDirectory != nullptr) {
-    found = openContainerInDirectory(fileName, programDirectory->wideView(), pathOut);
+  if (found == nullptr && startSettings().programDirectory != nullptr) {
+    found = openContainerInDirectory(fileName, startSettings().programDirectory->wideView(), pathOut);
   }
   if (found == nullptr && report) {
     TextBuffer text;

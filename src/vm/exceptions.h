@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/native_binding.h"
 
 namespace ixo {

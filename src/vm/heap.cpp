@@ -6,8 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.h"
+#include "vm/base/start_settings.h"
 #include "vm/class_record.h"
-#include "vm/launcher.h"
 #include "vm/linker.h"
 #include "vm/pending_exception.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/bootstrap.h"
+#include "vm/base/core_classes.h"
 #include "vm/class_objects.h"
 #include "vm/class_record.h"
 #include "vm/collector.h"

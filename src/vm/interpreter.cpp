@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "vm/bootstrap.h"
+#include "vm/base/core_classes.h"
 #include "vm/class_objects.h"
 #include "vm/code_check.h"
 #include "vm/exceptions.h"
@@ -25,7 +25,7 @@
 #include "vm/object_monitor.h"
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 #include "vm/quick_code.h"
 #include "vm/reflected_call.h"
 #include "vm/vm_thread.h"
@@ -2728,7 +2728,7 @@ InvocationEnd interpret(ClassRecord* owner, MethodRecord* method, const uint32_t
                         uint32_t* result, VmThread* thread) {
   assert(method == nullptr || method->owner == owner);
   (void)owner;
-  assert(longWordOrder == 0 && doubleWordOrder == 0);
+  assert(wordOrders().longWord == 0 && wordOrders().doubleWord == 0);
   InvocationScope scope(thread);
   if (thread == nullptr) {
     DirectCallNesting nesting;

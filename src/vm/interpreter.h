@@ -60,9 +60,9 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_record.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/pending_exception.h"
 
 namespace ixo {

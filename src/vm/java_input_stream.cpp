@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "platform/string.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/heap.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 #include "vm/vm_lock.h"
 
 namespace ixo {
@@ -93,7 +93,7 @@ bool JavaInputStream::callMethod(Method method, const uint32_t* words, int32_t c
 
 int64_t JavaInputStream::callForLong(Method method) {
   if (!callMethod(method, nullptr, 0)) return -1;
-  return static_cast<int64_t>(joinWords(callers_[method].result, longWordOrder));
+  return static_cast<int64_t>(joinWords(callers_[method].result, wordOrders().longWord));
 }
 
 int32_t JavaInputStream::readRaw(void* buffer, int32_t n) {
@@ -173,7 +173,7 @@ bool JavaInputStream::seek(int64_t offset) {
   }
   VmLockGuard vm;
   uint32_t words[2];
-  splitWords(static_cast<uint64_t>(offset), longWordOrder, words);
+  splitWords(static_cast<uint64_t>(offset), wordOrders().longWord, words);
   return callMethod(kSetPosition, words, 2);
 }
 

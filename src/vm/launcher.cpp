@@ -10,7 +10,7 @@
 #include "platform/host.h"
 #include "platform/system_services.h"
 #include "vm/bootstrap.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_source.h"
 #include "vm/command_handoff.h"
 #include "vm/container.h"
@@ -21,47 +21,9 @@
 
 namespace ixo {
 
-uint32_t vmFlags = 0;
-uint32_t profileFlags = 0;
-int32_t screenWidth = 0;
-int32_t screenHeight = 0;
-int32_t pendingWidth = 0;
-int32_t pendingHeight = 0;
-int32_t systemBarSize = -1;
-int32_t rotationMode = 0;
-uint32_t maxHeapBytes = 33554432;
-
-String* mainClassName = nullptr;
-String* programDirectory = nullptr;
-String* userClassPath = nullptr;
-String* localeName = nullptr;
-String* firstContainerPath = nullptr;
-String* containerBaseName = nullptr;
-
-uint8_t directoryOptionGiven = 0;
-uint8_t pocketProfile = 0;
-uint8_t launchedResident = 0;
-uint8_t nestedFromLastArgument = 0;
-bool programArgumentsSet = false;
-
 String* defaultMainClassName() {
   static String* name = new String(classlib::kDefaultMainClass.text, classlib::kDefaultMainClass.length, true);
   return name;
-}
-
-TextBuffer& commandText() {
-  static TextBuffer text;
-  return text;
-}
-
-RefVector& nativeLibraryNames() {
-  static RefVector names;
-  return names;
-}
-
-RefVector& programArguments() {
-  static RefVector arguments;
-  return arguments;
 }
 
 namespace {
@@ -153,20 +115,20 @@ uint32_t optionNumber(const WCHAR* value) {
 
 // The simulated screen size of a profile, unless one is set already.
 void defaultScreen(int32_t width, int32_t height) {
-  if (screenWidth == 0 && screenHeight == 0) {
-    screenWidth = width;
-    screenHeight = height;
+  if (startSettings().screenWidth == 0 && startSettings().screenHeight == 0) {
+    startSettings().screenWidth = width;
+    startSettings().screenHeight = height;
   }
 }
 
 // Handheld profiles on wide screens get a system bar: 52 from a width of
 // 480, 35 above the profile's threshold.
 void applyBarSizeRule(int32_t threshold) {
-  int32_t width = screenWidth == 0 ? -1 : screenWidth;
+  int32_t width = startSettings().screenWidth == 0 ? -1 : startSettings().screenWidth;
   if (width >= 480) {
-    systemBarSize = 52;
+    startSettings().systemBarSize = 52;
   } else if (width > threshold) {
-    systemBarSize = 35;
+    startSettings().systemBarSize = 35;
   }
 }
 
@@ -174,8 +136,8 @@ void applyBarSizeRule(int32_t threshold) {
 // one is left out).
 void applyPendingSize(int32_t other) {
   if (other == 0) return;
-  if (pendingWidth >= 0) screenWidth = pendingWidth;
-  if (pendingHeight >= 0) screenHeight = pendingHeight;
+  if (startSettings().pendingWidth >= 0) startSettings().screenWidth = startSettings().pendingWidth;
+  if (startSettings().pendingHeight >= 0) startSettings().screenHeight = startSettings().pendingHeight;
 }
 
 // "windows.version" for the mobile forms -p5, -p6, -s5 and -s6 ('5' or '6'
@@ -243,7 +205,7 @@ enum class OptionEnd { noValue, tookValue, endsOptions };
 void heapOption(Walk& walk, const WCHAR* form, const WCHAR* value) {
   uint32_t number = optionNumber(value);
   if (equalsText(form, u"Xmx")) {
-    maxHeapBytes = number < 1024 ? 1024 : number;
+    startSettings().maxHeapBytes = number < 1024 ? 1024 : number;
   } else if (equalsText(form, u"Xms")) {
     int32_t size = static_cast<int32_t>(number);
     walk.sizes.initialHeapBytes = size < 1024 ? 1024 : size;
@@ -273,34 +235,34 @@ void jarOption(Walk& walk, int32_t index, const WCHAR* path) {
   if (mainClass != nullptr) {
     walk.chooseMainClass(mainClass);
   } else if (commandLine != nullptr) {
-    nestedFromLastArgument = walk.isLast(index + 1) ? 1 : 0;
+    startSettings().nestedFromLastArgument = walk.isLast(index + 1) ? 1 : 0;
     walk.chooseMainClass(launchNested(commandLine->wideChars(), walk.context));
   }
   dropRefOf(commandLine);
 }
 
 void profileOptionA() {
-  vmFlags |= kVmFlagsOptionA;
-  profileFlags |= kProfileHandheldMask;
+  startSettings().vmFlags |= kVmFlagsOptionA;
+  startSettings().profileFlags |= kProfileHandheldMask;
   defaultScreen(240, 240);
   applyBarSizeRule(400);
 }
 
 void profileOptionP(const WCHAR* option) {
-  profileFlags |= kProfilePocket;
-  vmFlags |= kVmFlagsOptionP;
-  pocketProfile = 1;
+  startSettings().profileFlags |= kProfilePocket;
+  startSettings().vmFlags |= kVmFlagsOptionP;
+  startSettings().pocketProfile = 1;
   defaultScreen(240, 320);
   if (mobileForm(option)) {
-    profileFlags |= kProfileMobile;
-    vmFlags |= kVmFlagsOptionP56;
+    startSettings().profileFlags |= kProfileMobile;
+    startSettings().vmFlags |= kVmFlagsOptionP56;
     applyBarSizeRule(300);
   }
 }
 
 void profileOptionS(const WCHAR* option) {
-  vmFlags |= kVmFlagsOptionS;
-  profileFlags |= kProfileHandheldMask;
+  startSettings().vmFlags |= kVmFlagsOptionS;
+  startSettings().profileFlags |= kProfileHandheldMask;
   if (mobileForm(option)) {
     defaultScreen(240, 320);
     applyBarSizeRule(400);
@@ -312,28 +274,28 @@ void profileOptionS(const WCHAR* option) {
 void profileOptionN(const WCHAR* form) {
   if (equalsText(form, u"n770") || equalsText(form, u"n800")) {
     defaultScreen(800, 480);
-    vmFlags |= kVmFlagsOptionN770;
+    startSettings().vmFlags |= kVmFlagsOptionN770;
   } else if (equalsText(form, u"n900")) {
     defaultScreen(800, 480);
-    vmFlags |= kVmFlagsOptionN900;
+    startSettings().vmFlags |= kVmFlagsOptionN900;
   } else {
-    vmFlags |= kVmFlagsOptionN;
+    startSettings().vmFlags |= kVmFlagsOptionN;
   }
 }
 
 void rotationOption(const WCHAR* option) {
   switch (option[2]) {
     case u'1':
-      rotationMode = 2;
+      startSettings().rotationMode = 2;
       break;
     case u'2':
-      rotationMode = 3;
+      startSettings().rotationMode = 3;
       break;
     case u'9':
-      rotationMode = 1;
+      startSettings().rotationMode = 1;
       break;
     default:
-      rotationMode = 0;
+      startSettings().rotationMode = 0;
   }
 }
 
@@ -348,16 +310,16 @@ bool flagOption(const WCHAR* option) {
       rotationOption(option);
       return true;
     case u'f':
-      vmFlags |= kVmFlagsOptionF;
+      startSettings().vmFlags |= kVmFlagsOptionF;
       return true;
     case u'i':
-      vmFlags |= kVmFlagsOptionI;
+      startSettings().vmFlags |= kVmFlagsOptionI;
       return true;
     case u'k':
-      vmFlags |= kVmFlagsOptionK;
+      startSettings().vmFlags |= kVmFlagsOptionK;
       return true;
     case u'm':
-      vmFlags |= kVmFlagsOptionM;
+      startSettings().vmFlags |= kVmFlagsOptionM;
       return true;
     case u'n':
       profileOptionN(form);
@@ -366,13 +328,13 @@ bool flagOption(const WCHAR* option) {
       profileOptionP(option);
       return true;
     case u'r':
-      vmFlags |= kVmFlagsOptionR;
+      startSettings().vmFlags |= kVmFlagsOptionR;
       return true;
     case u's':
       profileOptionS(option);
       return true;
     case u'z':
-      vmFlags |= kVmFlagsLowColour;
+      startSettings().vmFlags |= kVmFlagsLowColour;
       return true;
     case u'a':
       if (equalsText(form, u"acommand")) return false;
@@ -380,7 +342,7 @@ bool flagOption(const WCHAR* option) {
       return true;
     case u'h':
       if (!equalsText(form, u"hpc")) return false;
-      vmFlags |= kVmFlagsOptionHpc;
+      startSettings().vmFlags |= kVmFlagsOptionHpc;
       defaultScreen(640, 480);
       return true;
     default:
@@ -426,7 +388,7 @@ void valueOption(Walk& walk, int32_t index, const WCHAR* option, const WCHAR* va
       break;
     case u'c':
       if (equalsText(form, u"cp") || equalsText(form, u"classpath")) {
-        replaceString(userClassPath, new String(value, -1));
+        replaceString(startSettings().userClassPath, new String(value, -1));
       } else {
         raiseSize(walk.sizes.classAreaBytes, value);
       }
@@ -435,31 +397,31 @@ void valueOption(Walk& walk, int32_t index, const WCHAR* option, const WCHAR* va
       if (equalsText(form, u"dll")) {
         nativeLibraryNames().add(new String(value, -1));
       } else {
-        directoryOptionGiven = 1;
-        replaceString(programDirectory, new String(value, -1));
+        startSettings().directoryOptionGiven = 1;
+        replaceString(startSettings().programDirectory, new String(value, -1));
       }
       break;
     case u'h':
-      pendingHeight = static_cast<int32_t>(optionNumber(value));
-      applyPendingSize(pendingWidth);
+      startSettings().pendingHeight = static_cast<int32_t>(optionNumber(value));
+      applyPendingSize(startSettings().pendingWidth);
       break;
     case u'j':
       if (equalsText(form, u"jar")) jarOption(walk, index, value);
       break;
     case u'l':
-      replaceString(localeName, new String(value, -1));
+      replaceString(startSettings().localeName, new String(value, -1));
       break;
     case u't':
       raiseSize(walk.sizes.nativeRootStackBytes, value);
       break;
     case u'w':
-      pendingWidth = static_cast<int32_t>(optionNumber(value));
-      applyPendingSize(pendingHeight);
+      startSettings().pendingWidth = static_cast<int32_t>(optionNumber(value));
+      applyPendingSize(startSettings().pendingHeight);
       break;
     case u'x':
       if (systemHost != nullptr && systemHost->workingDirectory != nullptr) {
         systemHost->workingDirectory->addRef();
-        replaceString(programDirectory, systemHost->workingDirectory);
+        replaceString(startSettings().programDirectory, systemHost->workingDirectory);
       }
       break;
     default:
@@ -503,14 +465,14 @@ void programDirectoryFromContainer(const WCHAR* argument, const TextBuffer& open
   WideView path = openedPath.view();
   int32_t separator = lastSeparator(path.text, path.length);
   if (separator >= 0) {
-    replaceString(programDirectory, separator == 0 ? new String(u"/", 1) : new String(path.text, separator));
+    replaceString(startSettings().programDirectory, separator == 0 ? new String(u"/", 1) : new String(path.text, separator));
     return;
   }
   separator = lastSeparator(argument, wideLength(argument));
   if (separator < 0) {
-    replaceString(programDirectory, new String(u".\\", 2));
+    replaceString(startSettings().programDirectory, new String(u".\\", 2));
   } else {
-    replaceString(programDirectory, separator == 0 ? new String(u"\\", 1) : new String(argument, separator));
+    replaceString(startSettings().programDirectory, separator == 0 ? new String(u"\\", 1) : new String(argument, separator));
   }
 }
 
@@ -537,17 +499,17 @@ String* containerCommandLine(const WCHAR* argument) {
 void containerArgument(Walk& walk, int32_t index) {
   const WCHAR* argument = walk.arguments[index];
   WideView base = containerBase(argument);
-  if (equalsIgnoringCase(base, containerBaseName)) return;
+  if (equalsIgnoringCase(base, startSettings().containerBaseName)) return;
   TextBuffer openedPath;
   ContainerImage* image = containers().openContainer(WideView(argument), true, &openedPath);
   if (walk.nested || image == nullptr) return;
-  if (firstContainerPath == nullptr) firstContainerPath = new String(argument, -1);
-  if (programDirectory == nullptr) programDirectoryFromContainer(argument, openedPath);
-  replaceString(containerBaseName, new String(base.text, base.length));
+  if (startSettings().firstContainerPath == nullptr) startSettings().firstContainerPath = new String(argument, -1);
+  if (startSettings().programDirectory == nullptr) programDirectoryFromContainer(argument, openedPath);
+  replaceString(startSettings().containerBaseName, new String(base.text, base.length));
   if (walk.mainClass != nullptr) return;
   String* commandLine = containerCommandLine(argument);
   if (commandLine == nullptr) return;
-  nestedFromLastArgument = walk.isLast(index) ? 1 : 0;
+  startSettings().nestedFromLastArgument = walk.isLast(index) ? 1 : 0;
   walk.chooseMainClass(launchNested(commandLine->wideChars(), walk.context));
   commandLine->dropRef();
 }
@@ -698,7 +660,7 @@ bool residentForm(const ArgumentList& list) {
   if (!keep && !list.isOnly(u"-")) return false;
   bool existed = false;
   if (systemHost != nullptr) systemHost->runResident(keep, &existed);
-  launchedResident = 1;
+  startSettings().launchedResident = 1;
   return true;
 }
 
@@ -708,10 +670,10 @@ String* launchNested(const WCHAR* commandLine, LaunchContext& context) {
   if (residentForm(list)) return nullptr;
   Walk walk(list.arguments(), list.count(), true, context);
   walkArguments(walk);
-  if (nestedFromLastArgument != 0) setProgramArguments(list.arguments() + walk.end, list.count() - walk.end);
+  if (startSettings().nestedFromLastArgument != 0) setProgramArguments(list.arguments() + walk.end, list.count() - walk.end);
   if (walk.mainClass == nullptr) return nullptr;
   walk.mainClass->addRef();
-  replaceString(mainClassName, walk.mainClass);
+  replaceString(startSettings().mainClassName, walk.mainClass);
   walk.mainClass->addRef();
   return walk.mainClass;
 }
@@ -722,7 +684,7 @@ void setProgramArguments(WCHAR* const* arguments, int32_t count) {
   RefVector& list = programArguments();
   clearRefVector(list);
   for (int32_t i = 0; i < count; ++i) list.add(new String(arguments[i], -1));
-  programArgumentsSet = true;
+  startSettings().programArgumentsSet = true;
 }
 
 int32_t splitArguments(WCHAR* text, WCHAR** arguments) {
@@ -758,10 +720,10 @@ bool readCommandLine(const WCHAR* commandLine, uint8_t* done, MemorySizes& sizes
   Walk walk(list.arguments(), list.count(), false, context);
   walkArguments(walk);
   if (*done != 0) return false;
-  if (!programArgumentsSet) setProgramArguments(list.arguments() + walk.end, list.count() - walk.end);
+  if (!startSettings().programArgumentsSet) setProgramArguments(list.arguments() + walk.end, list.count() - walk.end);
   String* chosen = walk.mainClass != nullptr ? walk.mainClass : defaultMainClassName();
   chosen->addRef();
-  replaceString(mainClassName, chosen);
+  replaceString(startSettings().mainClassName, chosen);
   sizes = walk.sizes;
   return true;
 }
@@ -818,7 +780,7 @@ int32_t launch(const WCHAR* commandLine, uint8_t* done, int32_t nested) {
   initVmMemory(sizes.nativeRootStackBytes, sizes.classAreaBytes, sizes.initialHeapBytes);
   classSources().buildClassPath();
   runHybridCheck();
-  const char* mainClass = mainClassName != nullptr ? mainClassName->utf8Bytes() : "";
+  const char* mainClass = startSettings().mainClassName != nullptr ? startSettings().mainClassName->utf8Bytes() : "";
   return bootstrapVm(ByteView(mainClass, static_cast<int32_t>(std::strlen(mainClass)), true));
 }
 
@@ -911,12 +873,12 @@ String* classNameFromClassFile(const uint8_t* bytes, int32_t length) {
 
 void appendUserClassPath(WideView directory) {
   TextBuffer path;
-  if (userClassPath != nullptr) {
-    path.appendString(userClassPath);
+  if (startSettings().userClassPath != nullptr) {
+    path.appendString(startSettings().userClassPath);
     path.appendWide(u";", 1);
   }
   path.appendWide(directory.text, directory.length);
-  replaceString(userClassPath, path.toString());
+  replaceString(startSettings().userClassPath, path.toString());
 }
 
 void classRootFromFile(WideView path, WideView className) {
@@ -943,15 +905,7 @@ void classRootFromFile(WideView path, WideView className) {
       isSeparator(root.text[root.length - 8])) {
     root = path.subView(0, root.length - 8);
   }
-  if (directoryOptionGiven == 0) replaceString(programDirectory, new String(root.text, root.length));
+  if (startSettings().directoryOptionGiven == 0) replaceString(startSettings().programDirectory, new String(root.text, root.length));
 }
-
-void printLine(ByteView text) {
-  WideText wide(text.text, text.length);
-  consoleWrite(WideView(wide.chars(), wide.length(), true));
-  consoleWrite(u"\n");
-}
-
-void printLineUtf8(const char* text) { printLine(ByteView(text)); }
 
 }  // namespace ixo

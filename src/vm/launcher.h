@@ -20,82 +20,10 @@
 
 #include "platform/buffer.h"
 #include "platform/string.h"
+#include "vm/base/start_settings.h"
 #include "win32/types.h"
 
 namespace ixo {
-
-// vmFlags bits that the options set, named by option (-a sets kVmFlagsOptionA).
-// The meaning of each bit lies with the code that tests it.
-constexpr uint32_t kVmFlagsOptionR = 0x2;
-constexpr uint32_t kVmFlagsLowColour = 0x8;  // -z, and a display of fewer than 256 colours
-constexpr uint32_t kVmFlagsOptionA = 0xC01C0B0;
-constexpr uint32_t kVmFlagsOptionS = 0x9C0B0;
-constexpr uint32_t kVmFlagsOptionP = 0x130;
-constexpr uint32_t kVmFlagsOptionP56 = 0x10080;  // -p5 and -p6, besides kVmFlagsOptionP
-constexpr uint32_t kVmFlagsOptionK = 0x30;
-constexpr uint32_t kVmFlagsOptionHpc = 0x20;
-constexpr uint32_t kVmFlagsOptionN770 = 0x22000A0;  // -n770 and -n800
-constexpr uint32_t kVmFlagsOptionN900 = 0x2000A0;
-constexpr uint32_t kVmFlagsOptionN = 0x80;  // any other -n form
-constexpr uint32_t kVmFlagsOptionM = 0x1000;
-constexpr uint32_t kVmFlagsOptionF = 0x400000;
-constexpr uint32_t kVmFlagsOptionI = 0x800000;
-
-// profileFlags: the device-profile word; no other bit is ever set.
-constexpr uint32_t kProfileSingleWindow = 0x04;      // set by the bootstrap
-constexpr uint32_t kProfileMobile = 0x08;            // -a, -s, -p5, -p6; the machine-parameter native
-constexpr uint32_t kProfileSplashOnWindow = 0x10;    // only the machine-parameter native
-constexpr uint32_t kProfilePocket = 0x20;            // -p
-constexpr uint32_t kProfileHandheld = 0x40;          // -a, -s
-constexpr uint32_t kProfileHandheldMask = kProfileMobile | kProfileHandheld;  // what -a and -s set
-
-extern uint32_t vmFlags;
-extern uint32_t profileFlags;
-// The simulated screen of the handheld profiles; 0 means unset.
-extern int32_t screenWidth;
-extern int32_t screenHeight;
-// The values of the last -w and -h options.
-extern int32_t pendingWidth;
-extern int32_t pendingHeight;
-// 35 or 52 for handheld profiles on wide screens, else -1.
-extern int32_t systemBarSize;
-// Display rotation, 0 to 3.
-extern int32_t rotationMode;
-// 32 MB unless -Xmx says otherwise.
-extern uint32_t maxHeapBytes;
-
-// The main class; null until launch has chosen it (defaultMainClassName when
-// the command line names none).
-extern String* mainClassName;
-extern String* programDirectory;
-extern String* userClassPath;
-extern String* localeName;
-// The first container argument that was opened, as typed.
-extern String* firstContainerPath;
-// The base name of the last container argument opened at the top level;
-// a container argument of the same base name is skipped.
-extern String* containerBaseName;
-
-extern uint8_t directoryOptionGiven;     // -d was given
-extern uint8_t pocketProfile;            // -p was given
-extern uint8_t launchedResident;         // the launch ended in a resident form
-extern uint8_t nestedFromLastArgument;   // the nested launch's text came from the last argument
-// Set once the program arguments have been chosen; later choices leave them.
-extern bool programArgumentsSet;
-
-// The constant String "StartIxo".
-String* defaultMainClassName();
-// The command line from the first argument that is not an option onward,
-// as typed (an argument holding a blank in double quotes), separated by
-// single blanks; filled once.
-TextBuffer& commandText();
-// The names given with -dll (Strings), in order.
-RefVector& nativeLibraryNames();
-// The application's arguments (Strings, whose UTF-16 forms are
-// NUL-terminated), kept until the process ends.
-RefVector& programArguments();
-// Makes copies of the texts the program arguments and marks them set.
-void setProgramArguments(WCHAR* const* arguments, int32_t count);
 
 // The sizes a launch hands to the memory set-up; options of a nested launch
 // change only its own copy.
@@ -104,6 +32,11 @@ struct MemorySizes {
   int32_t classAreaBytes = 500000;      // -c, only larger values
   int32_t nativeRootStackBytes = 1000;  // -t, only larger values
 };
+
+// The constant String "StartIxo".
+String* defaultMainClassName();
+// Makes copies of the texts the program arguments and marks them set.
+void setProgramArguments(WCHAR* const* arguments, int32_t count);
 
 // Runs the launcher over the command line. `done` is cleared on entry and
 // set only when the command was handed to a running instance. A top-level
@@ -146,9 +79,5 @@ String* classNameFromClassFile(const uint8_t* bytes, int32_t length);
 void classRootFromFile(WideView path, WideView className);
 // userClassPath := directory, or userClassPath + ";" + directory.
 void appendUserClassPath(WideView directory);
-
-// Write the text and a line end to the console.
-void printLineUtf8(const char* text);
-void printLine(ByteView text);
 
 }  // namespace ixo

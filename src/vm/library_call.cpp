@@ -8,7 +8,7 @@
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 #include "vm/scheduler.h"
 
 namespace ixo {
@@ -58,7 +58,7 @@ void DllNativeCall::work() {
       return;
     case 'J': {
       int64_t value = functionAs<IxoLongNative>(function)(env, target, slots);
-      splitWords(static_cast<uint64_t>(value), longWordOrder, result);
+      splitWords(static_cast<uint64_t>(value), wordOrders().longWord, result);
       return;
     }
     case 'F':
@@ -66,7 +66,7 @@ void DllNativeCall::work() {
       return;
     case 'D': {
       double value = functionAs<IxoDoubleNative>(function)(env, target, slots);
-      splitWords(std::bit_cast<uint64_t>(value), doubleWordOrder, result);
+      splitWords(std::bit_cast<uint64_t>(value), wordOrders().doubleWord, result);
       return;
     }
     default:

@@ -48,7 +48,7 @@
 #include <cstdint>
 
 #include "vm/class_record.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 
 namespace ixo {
 

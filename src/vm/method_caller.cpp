@@ -7,7 +7,7 @@
 
 #include "platform/monitor.h"
 #include "platform/thread.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
@@ -15,11 +15,11 @@
 #include "vm/native_access.h"
 #include "vm/object_tables.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
-#include "vm/vm_memory.h"
+#include "vm/base/memory_state.h"
 
 namespace ixo {
 
@@ -174,20 +174,20 @@ void setWrapper(uint32_t wrapper, char letter, const uint32_t* words) {
       return;
     case 'J':
       body[kWrapperType] = 'J';
-      splitWords(joinWords(words, longWordOrder), longWordOrder, body + kWrapperLong);
+      splitWords(joinWords(words, wordOrders().longWord), wordOrders().longWord, body + kWrapperLong);
       return;
     case 'D':
       body[kWrapperType] = 'D';
-      splitWords(joinWords(words, doubleWordOrder), doubleWordOrder, body + kWrapperDouble);
+      splitWords(joinWords(words, wordOrders().doubleWord), wordOrders().doubleWord, body + kWrapperDouble);
       return;
     case 'F':
       body[kWrapperType] = 'F';
-      splitWords(std::bit_cast<uint64_t>(double{std::bit_cast<float>(words[0])}), doubleWordOrder,
+      splitWords(std::bit_cast<uint64_t>(double{std::bit_cast<float>(words[0])}), wordOrders().doubleWord,
                  body + kWrapperDouble);
       return;
     default:
       body[kWrapperType] = static_cast<uint8_t>(letter);
-      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(words[0])}), longWordOrder, body + kWrapperLong);
+      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(words[0])}), wordOrders().longWord, body + kWrapperLong);
   }
 }
 
@@ -199,14 +199,14 @@ void takeResult(uint32_t wrapper, char returnLetter, uint32_t* result) {
   const uint32_t* body = wrapperBody(wrapper);
   if (body == nullptr) return;
   uint32_t type = body[kWrapperType];
-  int64_t integer = static_cast<int64_t>(joinWords(body + kWrapperLong, longWordOrder));
-  double real = isOneOf(type, "FD") ? std::bit_cast<double>(joinWords(body + kWrapperDouble, doubleWordOrder)) : 0.0;
+  int64_t integer = static_cast<int64_t>(joinWords(body + kWrapperLong, wordOrders().longWord));
+  double real = isOneOf(type, "FD") ? std::bit_cast<double>(joinWords(body + kWrapperDouble, wordOrders().doubleWord)) : 0.0;
   switch (returnLetter) {
     case 'J':
-      splitWords(isOneOf(type, "JISBC") ? static_cast<uint64_t>(integer) : 0, longWordOrder, result);
+      splitWords(isOneOf(type, "JISBC") ? static_cast<uint64_t>(integer) : 0, wordOrders().longWord, result);
       return;
     case 'D':
-      splitWords(std::bit_cast<uint64_t>(real), doubleWordOrder, result);
+      splitWords(std::bit_cast<uint64_t>(real), wordOrders().doubleWord, result);
       return;
     case 'F':
       result[0] = std::bit_cast<uint32_t>(static_cast<float>(real));
@@ -444,13 +444,13 @@ void MethodCaller::resetArguments() {
 
 void MethodCaller::pushLong(int64_t value) {
   uint32_t pair[2];
-  splitWords(static_cast<uint64_t>(value), longWordOrder, pair);
+  splitWords(static_cast<uint64_t>(value), wordOrders().longWord, pair);
   words_.insert(words_.end(), pair, pair + 2);
 }
 
 void MethodCaller::pushDouble(double value) {
   uint32_t pair[2];
-  splitWords(std::bit_cast<uint64_t>(value), doubleWordOrder, pair);
+  splitWords(std::bit_cast<uint64_t>(value), wordOrders().doubleWord, pair);
   words_.insert(words_.end(), pair, pair + 2);
 }
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 
 namespace ixo {
 
@@ -336,7 +336,7 @@ void WrapperRef::setInteger(int32_t value, char letter) const {
   if (body == nullptr) return;
   body[kWrapperObject] = 0;
   body[kWrapperType] = static_cast<uint8_t>(letter);
-  splitWords(static_cast<uint64_t>(int64_t{value}), longWordOrder, body + kWrapperLong);
+  splitWords(static_cast<uint64_t>(int64_t{value}), wordOrders().longWord, body + kWrapperLong);
 }
 
 bool WrapperRef::setString(const WCHAR* units, int32_t count) const {
@@ -358,13 +358,13 @@ uint32_t WrapperRef::getObject() const {
 int32_t WrapperRef::getInteger() const {
   uint32_t* body = wrapperBody();
   if (body == nullptr || !isOneOf(body[kWrapperType], "ISBC")) return 0;
-  return static_cast<int32_t>(joinWords(body + kWrapperLong, longWordOrder));
+  return static_cast<int32_t>(joinWords(body + kWrapperLong, wordOrders().longWord));
 }
 
 double WrapperRef::getDouble() const {
   uint32_t* body = wrapperBody();
   if (body == nullptr || !isOneOf(body[kWrapperType], "FD")) return 0;
-  uint64_t bits = joinWords(body + kWrapperDouble, doubleWordOrder);
+  uint64_t bits = joinWords(body + kWrapperDouble, wordOrders().doubleWord);
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;

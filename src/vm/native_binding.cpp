@@ -7,7 +7,7 @@
 
 #include "vm/packed_class.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 
 namespace ixo {
 
@@ -61,24 +61,24 @@ uint32_t nativeKey(ByteView className, ByteView methodName, ByteView descriptor)
 
 // ---- Calling convention ----
 
-int64_t longArgument(const uint32_t* words) { return static_cast<int64_t>(joinWords(words, longWordOrder)); }
+int64_t longArgument(const uint32_t* words) { return static_cast<int64_t>(joinWords(words, wordOrders().longWord)); }
 
 double doubleArgument(const uint32_t* words) {
-  uint64_t bits = joinWords(words, doubleWordOrder);
+  uint64_t bits = joinWords(words, wordOrders().doubleWord);
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
 uint32_t returnLong(int64_t value) {
-  splitWords(static_cast<uint64_t>(value), longWordOrder, NativeResult::words);
+  splitWords(static_cast<uint64_t>(value), wordOrders().longWord, NativeResult::words);
   return NativeResult::words[0];
 }
 
 uint32_t returnDouble(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  splitWords(bits, doubleWordOrder, NativeResult::words);
+  splitWords(bits, wordOrders().doubleWord, NativeResult::words);
   return NativeResult::words[0];
 }
 

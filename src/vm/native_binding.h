@@ -43,9 +43,9 @@
 #include <vector>
 
 #include "platform/string.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_record.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 
 namespace ixo {
 

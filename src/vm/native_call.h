@@ -39,8 +39,8 @@
 #include "platform/ref_object.h"
 #include "platform/task.h"
 #include "platform/thread.h"
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {

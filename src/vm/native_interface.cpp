@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "vm/class_objects.h"
-#include "vm/exception_names.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/method_caller.h"
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
-#include "vm/vm_memory.h"
+#include "vm/base/memory_state.h"
 
 namespace ixo {
 
@@ -127,13 +127,13 @@ void interfaceHoldObject(IxoNativeInterface* table, IxoHandle handle, int32_t op
 void* interfaceObjectBody(IxoHandle handle) { return checkedObjectBody(handle); }
 
 void interfacePutDoubleArg(double value, uint32_t* words) {
-  if (words != nullptr) splitWords(std::bit_cast<uint64_t>(value), doubleWordOrder, words);
+  if (words != nullptr) splitWords(std::bit_cast<uint64_t>(value), wordOrders().doubleWord, words);
 }
 
 double interfaceGetDoubleArg(const uint32_t* words) { return words == nullptr ? 0.0 : doubleArgument(words); }
 
 void interfacePutLongArg(uint32_t low, uint32_t high, uint32_t* words) {
-  if (words != nullptr) splitWords((uint64_t{high} << 32) | low, longWordOrder, words);
+  if (words != nullptr) splitWords((uint64_t{high} << 32) | low, wordOrders().longWord, words);
 }
 
 int64_t interfaceGetLongArg(const uint32_t* words) { return words == nullptr ? 0 : longArgument(words); }

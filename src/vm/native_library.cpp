@@ -3,7 +3,7 @@
 #include "ixo/native_interface.h"
 #include "platform/host.h"
 #include "platform/native_file.h"
-#include "vm/launcher.h"
+#include "vm/base/start_settings.h"
 #include "vm/native_binding.h"
 #include "vm/native_interface.h"
 #include "win32/libraries.h"
@@ -87,7 +87,7 @@ std::u16string libraryKeyName(WideView name) {
 bool findNativeLibrary(WideView name) {
   if (isLoaded(libraryKeyName(name))) return true;
   nativeLibraries().error.reset(0);
-  WideView directories[] = {WideView(), viewOf(programDirectory),
+  WideView directories[] = {WideView(), viewOf(startSettings().programDirectory),
                             viewOf(systemHost != nullptr ? systemHost->workingDirectory : nullptr),
                             viewOf(systemHost != nullptr ? systemHost->programDirectory : nullptr)};
   for (size_t i = 0; i < std::size(directories); ++i) {

@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "platform/lock.h"
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {

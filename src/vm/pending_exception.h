@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/string.h"
-#include "vm/class_library.h"
-#include "vm/exception_names.h"
+#include "vm/base/class_library.h"
+#include "vm/base/exception_names.h"
 
 namespace ixo {
 

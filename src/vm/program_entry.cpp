@@ -7,17 +7,6 @@
 
 namespace ixo {
 
-uint32_t doubleWordOrder = 0;
-uint32_t longWordOrder = 0;
-
-void setWordOrderFlags() {
-  double one = 1.0;
-  uint32_t firstWord;
-  std::memcpy(&firstWord, &one, sizeof firstWord);
-  doubleWordOrder = firstWord != 0 ? 1 : 0;
-  longWordOrder = 0;
-}
-
 namespace {
 
 constexpr WCHAR kBlank = u' ';

@@ -9,13 +9,6 @@
 
 namespace ixo {
 
-// Non-zero when a double's first 32-bit word in memory is its high word;
-// 0 on this processor. The native interface reads them to order the two
-// words of a double or a 64-bit integer in an argument list.
-extern uint32_t doubleWordOrder;
-extern uint32_t longWordOrder;
-void setWordOrderFlags();
-
 // Appends the process command line without the program token. The token
 // ends at a blank (U+0020) outside quotes; double and single quotes both
 // quote. Always true.

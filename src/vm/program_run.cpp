@@ -143,7 +143,7 @@ int32_t runProgram() {
   startSockets();
   uint8_t done = 0;
   uint16_t code = launchMachine(done);
-  if (launchedResident != 0) return 0;
+  if (startSettings().launchedResident != 0) return 0;
   if (code != 0) {
     if (done != 0) return 0;
     showProgramError(code);

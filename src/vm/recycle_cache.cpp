@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "vm/bootstrap.h"
+#include "vm/base/core_classes.h"
 #include "vm/collector.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"

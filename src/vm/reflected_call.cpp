@@ -4,14 +4,14 @@
 #include <cassert>
 #include <cstddef>
 
-#include "vm/bootstrap.h"
-#include "vm/exception_names.h"
+#include "vm/base/core_classes.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
-#include "vm/program_entry.h"
+#include "vm/base/word_orders.h"
 
 namespace ixo {
 
@@ -22,8 +22,8 @@ constexpr ByteView kWrongArgumentCountMessage = classlib::name("wrong number of 
 // Fields of an ixo/sys/Wrapper (vm/native_access.h).
 constexpr uint32_t kWrapperType = 1;
 constexpr uint32_t kWrapperObject = 2;
-constexpr uint32_t kWrapperLong = 3;    // two words in longWordOrder
-constexpr uint32_t kWrapperDouble = 5;  // two words in doubleWordOrder
+constexpr uint32_t kWrapperLong = 3;    // two words in wordOrders().longWord
+constexpr uint32_t kWrapperDouble = 5;  // two words in wordOrders().doubleWord
 
 // The toolkit's check of an instance and its field count.
 class InstanceFields : public ObjectRef {
@@ -35,7 +35,7 @@ class InstanceFields : public ObjectRef {
 uint32_t* wrapperBody(uint32_t wrapper) { return instanceFields(wrapper, WrapperRef::kFields); }
 
 double wrapperDouble(const uint32_t* body) {
-  return std::bit_cast<double>(joinWords(body + kWrapperDouble, doubleWordOrder));
+  return std::bit_cast<double>(joinWords(body + kWrapperDouble, wordOrders().doubleWord));
 }
 
 // ---- Checked records ----
@@ -231,13 +231,13 @@ uint32_t wrapperGetValue(uint32_t wrapper, uint32_t* words) {
     case 'I':
     case 'S':
     case 'Z':
-      words[0] = static_cast<uint32_t>(joinWords(body + kWrapperLong, longWordOrder));
+      words[0] = static_cast<uint32_t>(joinWords(body + kWrapperLong, wordOrders().longWord));
       return 1;
     case 'J':
-      splitWords(joinWords(body + kWrapperLong, longWordOrder), longWordOrder, words);
+      splitWords(joinWords(body + kWrapperLong, wordOrders().longWord), wordOrders().longWord, words);
       return 2;
     case 'D':
-      splitWords(joinWords(body + kWrapperDouble, doubleWordOrder), doubleWordOrder, words);
+      splitWords(joinWords(body + kWrapperDouble, wordOrders().doubleWord), wordOrders().doubleWord, words);
       return 2;
     case 'F':
       words[0] = std::bit_cast<uint32_t>(static_cast<float>(wrapperDouble(body)));
@@ -257,19 +257,19 @@ uint32_t wrapperSetValue(uint32_t wrapper, const uint32_t* words) {
     case 'I':
     case 'S':
     case 'Z':
-      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(words[0])}), longWordOrder, body + kWrapperLong);
+      splitWords(static_cast<uint64_t>(int64_t{static_cast<int32_t>(words[0])}), wordOrders().longWord, body + kWrapperLong);
       return 1;
     case 'V':
       return 1;
     case 'J':
-      splitWords(joinWords(words, longWordOrder), longWordOrder, body + kWrapperLong);
+      splitWords(joinWords(words, wordOrders().longWord), wordOrders().longWord, body + kWrapperLong);
       return 2;
     case 'D':
-      splitWords(joinWords(words, doubleWordOrder), doubleWordOrder, body + kWrapperDouble);
+      splitWords(joinWords(words, wordOrders().doubleWord), wordOrders().doubleWord, body + kWrapperDouble);
       return 2;
     case 'F': {
       double widened = std::bit_cast<float>(words[0]);
-      splitWords(std::bit_cast<uint64_t>(widened), doubleWordOrder, body + kWrapperDouble);
+      splitWords(std::bit_cast<uint64_t>(widened), wordOrders().doubleWord, body + kWrapperDouble);
       return 1;
     }
     default:

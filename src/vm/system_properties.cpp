@@ -40,7 +40,7 @@ uint32_t nativeGetProperty(uint32_t* args) {
 // built, the complete one afterwards.
 uint32_t nativeVmClassPath(uint32_t* args) {
   if (!keyIs(keyOf(args[0]), u"java.class.path")) return 0;
-  return userClassPath != nullptr ? newStringOf(userClassPath->wideView()) : newString(0, nullptr, nullptr);
+  return startSettings().userClassPath != nullptr ? newStringOf(startSettings().userClassPath->wideView()) : newString(0, nullptr, nullptr);
 }
 
 uint32_t nativeGetProperties(uint32_t*) {
@@ -107,7 +107,7 @@ String* systemProperty(WideView key) {
 
 void appendFixedPropertyList(TextBuffer& out) {
   classSources().buildClassPath();
-  WideView classPath = viewOf(userClassPath);
+  WideView classPath = viewOf(startSettings().userClassPath);
   appendEntry(out, u"java.class.path", classPath);
   appendEntry(out, u"classpath", classPath);
   appendEntry(out, u"CLASSPATH", classPath);
@@ -116,7 +116,7 @@ void appendFixedPropertyList(TextBuffer& out) {
   if (systemHost != nullptr && systemHost->applicationPath(modulePath, false)) {
     appendEntry(out, u"this.exe.path", modulePath.view());
   }
-  if (firstContainerPath != nullptr) appendEntry(out, u"this.ixo.path", firstContainerPath->wideView());
+  if (startSettings().firstContainerPath != nullptr) appendEntry(out, u"this.ixo.path", startSettings().firstContainerPath->wideView());
   appendEntry(out, u"file.separator", u"\\");
   appendEntry(out, u"path.separator", u";");
   appendEntry(out, u"line.separator", u"\r\n");

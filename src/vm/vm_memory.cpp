@@ -20,9 +20,7 @@ namespace ixo {
 namespace {
 
 struct VmMemory {
-  bool ready = false;
   bool classAreaReady = false;
-  uint32_t releases = 0;
 };
 
 VmMemory& vmMemory() {
@@ -43,26 +41,23 @@ bool setUpClassArea(int32_t classAreaBytes) {
 }  // namespace
 
 bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t initialHeapBytes) {
-  VmMemory& memory = vmMemory();
-  if (memory.ready) return true;
+  if (memoryState().ready) return true;
   ClassTables& tables = classTables();
   tables.system = ClassTable{};
   tables.user = ClassTable{};
   NativeRootStack& roots = heap().nativeRoots;
   if (!roots.setUp(nativeRootStackBytes)) return false;
   uint32_t initialCommit = heapInitialCommit(initialHeapBytes);
-  maxHeapBytes = std::max(maxHeapBytes, initialCommit);
-  if (!setUpClassArea(classAreaBytes) || !initHeap(initialCommit, maxHeapBytes)) {
+  startSettings().maxHeapBytes = std::max(startSettings().maxHeapBytes, initialCommit);
+  if (!setUpClassArea(classAreaBytes) || !initHeap(initialCommit, startSettings().maxHeapBytes)) {
     roots.release();
     return false;
   }
   // A user loader is alive while its object's handle has a body.
   classHooks().loaderAlive = isLiveHandle;
-  memory.ready = true;
+  memoryState().ready = true;
   return true;
 }
-
-bool vmMemoryReady() { return vmMemory().ready; }
 
 void releaseVmMemory() {
   // The call cache and the recycle caches keep handles in pinned lists and
@@ -78,10 +73,8 @@ void releaseVmMemory() {
   releaseHeap();
   releaseWordStack();
   heap().nativeRoots.release();
-  vmMemory().ready = false;
-  ++vmMemory().releases;
+  memoryState().ready = false;
+  ++memoryState().releases;
 }
-
-uint32_t vmMemoryReleases() { return vmMemory().releases; }
 
 }  // namespace ixo

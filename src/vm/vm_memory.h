@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "vm/base/memory_state.h"
+
 namespace ixo {
 
 // Sets up the areas; a call after a successful one changes nothing. The
@@ -19,17 +21,9 @@ namespace ixo {
 // smaller. False when an area cannot be had: the machine's memory stays
 // unset and the next call tries again (a class area once set up is kept).
 bool initVmMemory(int32_t nativeRootStackBytes, int32_t classAreaBytes, int32_t initialHeapBytes);
-// Whether a call of initVmMemory has succeeded.
-bool vmMemoryReady();
 // Gives the heap, the native root stack and the interpreter's word stack back and clears the ready flag
 // (the machine's tear-down). The class area stays: class data lives until
 // the process ends.
 void releaseVmMemory();
-// How many times the machine's memory has been released. A cache that the
-// layers above the machine keep (records or handles the natives looked up)
-// notes the count it was filled at and starts again once the count has
-// moved: a machine restarted in the same process must not see the records
-// of the one before.
-uint32_t vmMemoryReleases();
 
 }  // namespace ixo

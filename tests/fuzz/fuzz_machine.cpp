@@ -38,7 +38,7 @@ void startMachine(const char* program) {
   static bool started = false;
   if (started) return;
   started = true;
-  userClassPath = new String((programDirectory(program) + "/classlib").c_str(), -1, true);
+  startSettings().userClassPath = new String((programDirectory(program) + "/classlib").c_str(), -1, true);
   if (!initVmMemory(64 * 1024, 4 << 20, 16 << 20)) fail(program, "no memory for the machine");
   installMachineHooks();
   installNativeBinding(machineNativeTable(true));

@@ -12,8 +12,8 @@ namespace {
 // Sets profileFlags for one test and puts the old value back.
 class Profile {
  public:
-  explicit Profile(uint32_t flags) : saved_(profileFlags) { profileFlags = flags; }
-  ~Profile() { profileFlags = saved_; }
+  explicit Profile(uint32_t flags) : saved_(startSettings().profileFlags) { startSettings().profileFlags = flags; }
+  ~Profile() { startSettings().profileFlags = saved_; }
 
  private:
   uint32_t saved_;

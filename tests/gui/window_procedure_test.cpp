@@ -62,12 +62,12 @@ class WindowProcedureTest : public ::testing::Test {
     holdingIntervals().mouseMove = 0;
     holdingIntervals().resize = 0;
     holdingIntervals().paint = 0;
-    rotationMode = 0;
+    startSettings().rotationMode = 0;
   }
   void TearDown() override {
     editBox::finish(0);
     for (WindowPeer* peer : peers) peer->dropRef();
-    rotationMode = 0;
+    startSettings().rotationMode = 0;
     holdingIntervals().mouseMove = 2;
     holdingIntervals().resize = 10;
     holdingIntervals().paint = 20;
@@ -147,10 +147,10 @@ TEST_F(WindowProcedureTest, KeysAndCharactersBecomeKeyEvents) {
 
 TEST_F(WindowProcedureTest, ArrowsAndSoftKeysTurnWithTheDisplay) {
   WindowPeer* peer = open(10, 10, 100, 100);
-  rotationMode = 1;
+  startSettings().rotationMode = 1;
   keys({VK_UP, -VK_UP});
   EXPECT_EQ(events(*peer), (Strings{"3 100 75006 m8", "3 101 75006 m8"}));
-  rotationMode = 2;
+  startSettings().rotationMode = 2;
   SendMessageW(hwndOf(*peer), WM_HOTKEY, 0xFFFFFFFF, 0);
   EXPECT_EQ(events(*peer), (Strings{"3 100 75023 m8"}));
 }
@@ -171,7 +171,7 @@ TEST_F(WindowProcedureTest, MouseMovesClicksAndTheWheel) {
 
   // Upside down, a click at (10, 20) of a 240 by 320 client area is at
   // (230, 300) for the application, and the wheel turns the other way.
-  rotationMode = 2;
+  startSettings().rotationMode = 2;
   win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{110, 120});
   win32::gui::deliverMouse(WM_LBUTTONUP, POINT{110, 120});
   win32::gui::deliverMouse(WM_MOUSEWHEEL, POINT{110, 120}, 120);

@@ -22,6 +22,7 @@
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/peer_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/string_intern.h"
 
@@ -255,14 +256,14 @@ TEST_F(ArrayNativesTest, ClearZeroesARangeOfAnyTypeAndChecksIt) {
 TEST_F(ArrayNativesTest, IndexOfComparesByElementTypeInEitherDirection) {
   auto longWords = [](int64_t value) {
     std::vector<uint32_t> words(2);
-    splitWords(static_cast<uint64_t>(value), longWordOrder, words.data());
+    splitWords(static_cast<uint64_t>(value), wordOrders().longWord, words.data());
     return words;
   };
   auto doubleWords = [](double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     std::vector<uint32_t> words(2);
-    splitWords(bits, doubleWordOrder, words.data());
+    splitWords(bits, wordOrders().doubleWord, words.data());
     return words;
   };
   uint32_t numbers = ints({5, 7, 5, 9});
@@ -334,10 +335,10 @@ TEST_F(ArrayNativesTest, IndexOfReadsEightByteElementsAtFourByteAlignment) {
   for (int32_t i = 0; i < 3; ++i) {
     for (bool backwards : {false, true}) {
       uint32_t args[6] = {longArray, 0, 0, 0, 3, backwards ? 1u : 0u};
-      splitWords(static_cast<uint64_t>(longs[i]), longWordOrder, args + 1);
+      splitWords(static_cast<uint64_t>(longs[i]), wordOrders().longWord, args + 1);
       EXPECT_EQ(minus(native("nativeArrayIndexOf", {args, args + 6})), i);
       args[0] = doubleArray;
-      splitWords(std::bit_cast<uint64_t>(doubles[i]), doubleWordOrder, args + 1);
+      splitWords(std::bit_cast<uint64_t>(doubles[i]), wordOrders().doubleWord, args + 1);
       EXPECT_EQ(minus(native("nativeArrayIndexOf", {args, args + 6})), i);
     }
   }

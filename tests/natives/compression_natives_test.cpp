@@ -18,6 +18,7 @@
 #include "vm/heap.h"
 #include "vm/native_binding.h"
 #include "vm/peer_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/references.h"
 
@@ -181,7 +182,7 @@ class CompressionNativesTest : public classtest::BundledLibraryTest {
 
   static int32_t field(uint32_t object, Field n) { return static_cast<int32_t>(objectBody(object)[n]); }
   static int64_t longField(uint32_t object, Field n) {
-    return static_cast<int64_t>(joinWords(objectBody(object) + n, longWordOrder));
+    return static_cast<int64_t>(joinWords(objectBody(object) + n, wordOrders().longWord));
   }
 
   static inline std::unique_ptr<CompiledJava> java;

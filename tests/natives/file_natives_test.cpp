@@ -14,6 +14,7 @@
 #include "platform/file_stream.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -120,7 +121,7 @@ class FileNativesTest : public classtest::BundledLibraryTest {
   static uint32_t call(const char* name, const std::string& descriptor, std::vector<uint32_t> args) {
     return callRooted("test/FileCalls", name, descriptor, std::move(args));
   }
-  static int64_t resultLong() { return static_cast<int64_t>(joinWords(NativeResult::words, longWordOrder)); }
+  static int64_t resultLong() { return static_cast<int64_t>(joinWords(NativeResult::words, wordOrders().longWord)); }
 
   static int64_t operation(const std::string& path, int32_t code, int64_t value = 0, const std::string& second = "") {
     call("operation", std::string("(") + kStringType + "IJ" + kStringType + ")J",

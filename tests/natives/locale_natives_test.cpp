@@ -15,6 +15,7 @@
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "win32/locale_info.h"
 
@@ -114,10 +115,10 @@ class LocaleNativesTest : public classtest::BundledLibraryTest {
     uint32_t output = make("Chars");
     std::vector<uint32_t> args(8);
     args[0] = locale(kEnglishUs);
-    splitWords(static_cast<uint64_t>(integer), longWordOrder, args.data() + 1);
+    splitWords(static_cast<uint64_t>(integer), wordOrders().longWord, args.data() + 1);
     uint64_t bits;
     std::memcpy(&bits, &decimal, sizeof bits);
-    splitWords(bits, doubleWordOrder, args.data() + 3);
+    splitWords(bits, wordOrders().doubleWord, args.data() + 3);
     args[6] = static_cast<uint32_t>(kind);
     args[7] = output;
     EXPECT_EQ(native("nativeFormatLocaleNumber", args), output);
@@ -161,7 +162,7 @@ TEST_F(LocaleNativesTest, LongsParseWithGroupingAndStopAtAFraction) {
     native("nativeParseLocaleLong",
            {locale(kEnglishUs), array, 0, static_cast<uint32_t>(text.size()), 0, 0});
     std::string failure = raised();
-    return failure.empty() ? std::to_string(static_cast<int64_t>(joinWords(NativeResult::words, longWordOrder)))
+    return failure.empty() ? std::to_string(static_cast<int64_t>(joinWords(NativeResult::words, wordOrders().longWord)))
                            : failure;
   };
   EXPECT_EQ(parse(u"1,000"), "1000");
@@ -172,7 +173,7 @@ TEST_F(LocaleNativesTest, LongsParseWithGroupingAndStopAtAFraction) {
   uint32_t array = chars(u"12.25");
   native("nativeParseLocaleDouble", {locale(kEnglishUs), array, 0, 5, 0, 2});
   EXPECT_EQ(raised(), "");
-  uint64_t bits = joinWords(NativeResult::words, doubleWordOrder);
+  uint64_t bits = joinWords(NativeResult::words, wordOrders().doubleWord);
   double value;
   std::memcpy(&value, &bits, sizeof value);
   EXPECT_EQ(value, 12.25);
@@ -274,10 +275,10 @@ TEST_F(LocaleNativesTest, TheClockIsNeverSetAndTimesConvertBothWays) {
   EXPECT_EQ(native("nativeSetLocalTime", {time}), 0u);
   EXPECT_EQ(raised(), "java/lang/IllegalAccessException");
   native("nativeTimeConvert", {time, 0, 0, 1, 0});
-  int64_t millis = static_cast<int64_t>(joinWords(NativeResult::words, longWordOrder));
+  int64_t millis = static_cast<int64_t>(joinWords(NativeResult::words, wordOrders().longWord));
   uint32_t back = make("Time");
   std::vector<uint32_t> args = {back, 0, 0, 0, 0};
-  splitWords(static_cast<uint64_t>(millis), longWordOrder, args.data() + 1);
+  splitWords(static_cast<uint64_t>(millis), wordOrders().longWord, args.data() + 1);
   native("nativeTimeConvert", args);
   for (const char* name : {"year", "month", "day", "hour", "minute", "second", "millisecond", "dayOfWeek"})
     EXPECT_EQ(field(back, name), field(time, name)) << name;

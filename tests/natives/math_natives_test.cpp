@@ -15,6 +15,7 @@
 #include <string>
 
 #include "native_table_keys.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -62,7 +63,7 @@ uint64_t callWithDoubles(const std::string& name, std::initializer_list<double> 
   uint32_t words[4] = {};
   uint32_t* next = words;
   for (double argument : arguments) {
-    splitWords(std::bit_cast<uint64_t>(argument), doubleWordOrder, next);
+    splitWords(std::bit_cast<uint64_t>(argument), wordOrders().doubleWord, next);
     next += 2;
   }
   uint32_t first = function(words);
@@ -70,10 +71,10 @@ uint64_t callWithDoubles(const std::string& name, std::initializer_list<double> 
   return joinWords(NativeResult::words, resultOrder);
 }
 double callDouble(const std::string& name, std::initializer_list<double> arguments) {
-  return std::bit_cast<double>(callWithDoubles(name, arguments, doubleWordOrder));
+  return std::bit_cast<double>(callWithDoubles(name, arguments, wordOrders().doubleWord));
 }
 int64_t roundToLong(double x) {
-  return static_cast<int64_t>(callWithDoubles("nativeMathRoundDoubleToLong", {x}, longWordOrder));
+  return static_cast<int64_t>(callWithDoubles("nativeMathRoundDoubleToLong", {x}, wordOrders().longWord));
 }
 int32_t roundFloatToInt(float x) {
   uint32_t word = std::bit_cast<uint32_t>(x);
@@ -314,16 +315,16 @@ TEST(MathNativesTest, RoundingAFloatToIntWidensItAndGivesTheMostNegativeIntForNa
 // Arguments and results follow the configured word orders of doubles and
 // longs, whichever they are.
 TEST(MathNativesTest, ArgumentsAndResultsFollowTheWordOrders) {
-  const uint32_t savedDouble = doubleWordOrder;
-  const uint32_t savedLong = longWordOrder;
+  const uint32_t savedDouble = wordOrders().doubleWord;
+  const uint32_t savedLong = wordOrders().longWord;
   for (uint32_t order : {0u, 1u}) {
-    doubleWordOrder = order;
-    longWordOrder = order;
+    wordOrders().doubleWord = order;
+    wordOrders().longWord = order;
     EXPECT_TRUE(sameDouble(100.0, callDouble("nativeMathPow", {10.0, 2.0}))) << order;
     EXPECT_EQ(roundToLong(-0x1p40 - 2.5), -(int64_t{1} << 40) - 2) << order;
   }
-  doubleWordOrder = savedDouble;
-  longWordOrder = savedLong;
+  wordOrders().doubleWord = savedDouble;
+  wordOrders().longWord = savedLong;
 }
 
 }  // namespace

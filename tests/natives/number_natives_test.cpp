@@ -18,6 +18,7 @@
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -45,15 +46,15 @@ uint32_t call(const std::string& name, uint32_t* args) {
 
 uint64_t doubleToLongBits(uint64_t bits, bool raw) {
   uint32_t args[3] = {0, 0, raw ? 1u : 0u};
-  splitWords(bits, doubleWordOrder, args);
+  splitWords(bits, wordOrders().doubleWord, args);
   EXPECT_EQ(call("nativeDoubleToLongBits", args), NativeResult::words[0]);
-  return joinWords(NativeResult::words, longWordOrder);
+  return joinWords(NativeResult::words, wordOrders().longWord);
 }
 uint64_t longBitsToDouble(uint64_t bits) {
   uint32_t args[2];
-  splitWords(bits, longWordOrder, args);
+  splitWords(bits, wordOrders().longWord, args);
   EXPECT_EQ(call("nativeLongBitsToDouble", args), NativeResult::words[0]);
-  return joinWords(NativeResult::words, doubleWordOrder);
+  return joinWords(NativeResult::words, wordOrders().doubleWord);
 }
 
 ByteView view(const std::string& text) { return ByteView(text.data(), static_cast<int32_t>(text.size()), false); }
@@ -93,11 +94,11 @@ TEST(NumberNativesTest, DoubleBitsKeepThePatternAndMakeEveryNaNCanonicalUnlessRa
       {0xFFF80000'00000000, true},   // negative quiet NaN
       {0xFFFFFFFF'FFFFFFFF, true},
   };
-  const uint32_t savedDouble = doubleWordOrder;
-  const uint32_t savedLong = longWordOrder;
+  const uint32_t savedDouble = wordOrders().doubleWord;
+  const uint32_t savedLong = wordOrders().longWord;
   for (uint32_t order : {0u, 1u}) {
-    doubleWordOrder = order;
-    longWordOrder = 1 - order;
+    wordOrders().doubleWord = order;
+    wordOrders().longWord = 1 - order;
     for (const auto& c : cases) {
       uint64_t canonical = c.nan ? kCanonicalDouble : c.bits;
       EXPECT_EQ(doubleToLongBits(c.bits, false), canonical) << std::hex << c.bits << " order " << order;
@@ -105,8 +106,8 @@ TEST(NumberNativesTest, DoubleBitsKeepThePatternAndMakeEveryNaNCanonicalUnlessRa
       EXPECT_EQ(longBitsToDouble(c.bits), canonical) << std::hex << c.bits << " order " << order;
     }
   }
-  doubleWordOrder = savedDouble;
-  longWordOrder = savedLong;
+  wordOrders().doubleWord = savedDouble;
+  wordOrders().longWord = savedLong;
 }
 
 TEST(NumberNativesTest, FloatBitsKeepThePatternAndMakeEveryNaNCanonicalUnlessRaw) {
@@ -334,18 +335,18 @@ class NumberNativesMachineTest : public classtest::MachineTest {
     return outcome([&] {
       if (!wide) return int64_t{static_cast<int32_t>(call("nativeParseInt", args))};
       call("nativeParseLong", args);
-      return static_cast<int64_t>(joinWords(NativeResult::words, longWordOrder));
+      return static_cast<int64_t>(joinWords(NativeResult::words, wordOrders().longWord));
     });
   }
 
-  double doubleResult() const { return std::bit_cast<double>(joinWords(NativeResult::words, doubleWordOrder)); }
+  double doubleResult() const { return std::bit_cast<double>(joinWords(NativeResult::words, wordOrders().doubleWord)); }
 
   std::string formatInteger(int64_t value, bool wide, int32_t radix, uint32_t flags, int32_t room = 70) {
     uint32_t out = charArray(std::u16string(room, u'.'));
     uint32_t args[6];
     uint32_t* rest = args + 1;
     if (wide) {
-      splitWords(static_cast<uint64_t>(value), longWordOrder, args);
+      splitWords(static_cast<uint64_t>(value), wordOrders().longWord, args);
       rest = args + 2;
     } else {
       args[0] = static_cast<uint32_t>(value);
@@ -366,7 +367,7 @@ class NumberNativesMachineTest : public classtest::MachineTest {
 
   std::string formatDoubleNative(double x, uint32_t array, int32_t offset) {
     uint32_t args[5];
-    splitWords(std::bit_cast<uint64_t>(x), doubleWordOrder, args);
+    splitWords(std::bit_cast<uint64_t>(x), wordOrders().doubleWord, args);
     args[2] = array;
     args[3] = static_cast<uint32_t>(offset);
     args[4] = 2;
@@ -473,7 +474,7 @@ TEST_F(NumberNativesMachineTest, CharArrayArgumentsAreCheckedBeforeAnyCharacterI
     call("nativeParseDouble", args);
     EXPECT_EQ(takeFailure(), c.failure) << "double " << c.offset << " " << c.length;
     call("nativeToLong", args);
-    EXPECT_EQ(joinWords(NativeResult::words, longWordOrder), valid ? static_cast<uint64_t>(-42) : 0u);
+    EXPECT_EQ(joinWords(NativeResult::words, wordOrders().longWord), valid ? static_cast<uint64_t>(-42) : 0u);
     call("nativeToDouble", args);
     EXPECT_EQ(doubleResult(), valid ? -42.0 : 0.0);
     EXPECT_EQ(takeFailure(), "") << "lenient " << c.offset << " " << c.length;

@@ -22,6 +22,7 @@
 #include "vm/heap.h"
 #include "vm/linker.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/reflected_call.h"
 
@@ -472,8 +473,8 @@ class FieldAccessTest : public ReflectionNativesTest {
     uint32_t* body = objectBody(handle);
     body[1] = type;
     body[2] = object;
-    splitWords(static_cast<uint64_t>(integer), longWordOrder, body + 3);
-    splitWords(std::bit_cast<uint64_t>(real), doubleWordOrder, body + 5);
+    splitWords(static_cast<uint64_t>(integer), wordOrders().longWord, body + 3);
+    splitWords(std::bit_cast<uint64_t>(real), wordOrders().doubleWord, body + 5);
     return handle;
   }
   static uint32_t transfer(bool set, uint32_t field, uint32_t target, uint32_t wrapper) {
@@ -481,10 +482,10 @@ class FieldAccessTest : public ReflectionNativesTest {
     return set ? nativeFieldSet(args) : nativeFieldGet(args);
   }
   static int64_t integerOf(uint32_t wrapper) {
-    return static_cast<int64_t>(joinWords(objectBody(wrapper) + 3, longWordOrder));
+    return static_cast<int64_t>(joinWords(objectBody(wrapper) + 3, wordOrders().longWord));
   }
   static double realOf(uint32_t wrapper) {
-    return std::bit_cast<double>(joinWords(objectBody(wrapper) + 5, doubleWordOrder));
+    return std::bit_cast<double>(joinWords(objectBody(wrapper) + 5, wordOrders().doubleWord));
   }
   uint32_t holder_ = 0;
 };

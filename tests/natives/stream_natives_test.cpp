@@ -23,6 +23,7 @@
 #include "vm/heap.h"
 #include "vm/native_binding.h"
 #include "vm/peer_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "win32/files.h"
 
@@ -80,11 +81,11 @@ class StreamNativesTest : public classtest::BundledLibraryTest {
   // the exception it raised, "" for none.
   int64_t operate(uint32_t id, int32_t code, uint32_t array, int32_t offset, int64_t count) {
     std::vector<uint32_t> args = {id, static_cast<uint32_t>(code), array, static_cast<uint32_t>(offset), 0, 0};
-    splitWords(static_cast<uint64_t>(count), longWordOrder, args.data() + 4);
+    splitWords(static_cast<uint64_t>(count), wordOrders().longWord, args.data() + 4);
     NativeResult::words[0] = NativeResult::words[1] = 0xDEAD;
     nativeStreamOperation(args.data());
     lastRaised = raised();
-    return static_cast<int64_t>(joinWords(NativeResult::words, longWordOrder));
+    return static_cast<int64_t>(joinWords(NativeResult::words, wordOrders().longWord));
   }
 
   static uint32_t byteArray(int32_t n) { return newArray(kTypeByte, n); }

@@ -77,23 +77,23 @@ class VmNativesTest : public classtest::MachineTest {
     host_ = std::make_unique<SystemHost>();
     systemHost = host_.get();
     savedState_ = vmNativeState();
-    savedProfileFlags_ = profileFlags;
-    savedPocketProfile_ = pocketProfile;
-    savedSystemBarSize_ = systemBarSize;
-    savedRotationMode_ = rotationMode;
-    vmFlags = 0;
-    profileFlags = 0;
-    pocketProfile = 0;
-    systemBarSize = -1;
+    savedProfileFlags_ = startSettings().profileFlags;
+    savedPocketProfile_ = startSettings().pocketProfile;
+    savedSystemBarSize_ = startSettings().systemBarSize;
+    savedRotationMode_ = startSettings().rotationMode;
+    startSettings().vmFlags = 0;
+    startSettings().profileFlags = 0;
+    startSettings().pocketProfile = 0;
+    startSettings().systemBarSize = -1;
   }
 
   void TearDown() override {
     peerTable().releaseAll();
     vmNativeState() = savedState_;
-    profileFlags = savedProfileFlags_;
-    pocketProfile = savedPocketProfile_;
-    systemBarSize = savedSystemBarSize_;
-    rotationMode = savedRotationMode_;
+    startSettings().profileFlags = savedProfileFlags_;
+    startSettings().pocketProfile = savedPocketProfile_;
+    startSettings().systemBarSize = savedSystemBarSize_;
+    startSettings().rotationMode = savedRotationMode_;
     schedulerState().exitRequested = false;
     systemHost = savedHost_;
     host_.reset();
@@ -328,12 +328,12 @@ TEST_F(VmNativesTest, MachineParametersAreReadAndChangedByCode) {
     EXPECT_EQ(call(nativeVmParameter, {static_cast<uint32_t>(step.code), step.value, step.get}), step.result)
         << (step.get ? "get " : "set ") << step.code << " " << step.value;
   }
-  EXPECT_EQ(profileFlags, kProfileMobile | kProfileSplashOnWindow);
+  EXPECT_EQ(startSettings().profileFlags, kProfileMobile | kProfileSplashOnWindow);
   EXPECT_FALSE(vmNativeState().parameter10);
   // The window layer's event queues read the interval set here.
   EXPECT_EQ(holdingIntervals().resize.load(), -1);
   holdingIntervals().resize = 10;
-  systemBarSize = 35;
+  startSettings().systemBarSize = 35;
   EXPECT_EQ(call(nativeVmParameter, {24, 0, kGet}), 35u);
 }
 
@@ -361,7 +361,7 @@ TEST_F(VmNativesTest, RotationModeKeepsOneOfTheFourRotations) {
   EXPECT_EQ(call(nativeRotationMode, {0, 1}), 2u);
   EXPECT_EQ(call(nativeRotationMode, {7, 0}), 2u);
   EXPECT_EQ(call(nativeRotationMode, {static_cast<uint32_t>(-1), 0}), 2u);
-  EXPECT_EQ(rotationMode, 2);
+  EXPECT_EQ(startSettings().rotationMode, 2);
 }
 
 // ---- Tracing ----

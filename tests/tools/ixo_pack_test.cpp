@@ -8,7 +8,7 @@
 #include "../win32/scratch_directory.h"
 #include "tools/container_writer.h"
 #include "vm/class_arena.h"
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 #include "vm/container.h"
 
 namespace ixo::tools {

@@ -62,13 +62,13 @@ class ClassLoadingTest : public ::testing::Test {
     clearPendingException();
     savedGrowable_ = classArea().growable;
     classArea().growable = true;
-    savedProgramDirectory_ = programDirectory;
-    savedUserClassPath_ = userClassPath;
-    savedVmFlags_ = vmFlags;
-    programDirectory = nullptr;
+    savedProgramDirectory_ = startSettings().programDirectory;
+    savedUserClassPath_ = startSettings().userClassPath;
+    savedVmFlags_ = startSettings().vmFlags;
+    startSettings().programDirectory = nullptr;
     std::filesystem::create_directories(classDirectory());
     std::string classPath = classDirectory() + extraClassPath_;
-    userClassPath = new String(classPath.c_str(), -1, true);
+    startSettings().userClassPath = new String(classPath.c_str(), -1, true);
     containers_ = std::make_unique<Containers>(providers_);
     sources_ = std::make_unique<ClassSources>(*containers_, providers_);
     classTables().sources = sources_.get();
@@ -81,11 +81,11 @@ class ClassLoadingTest : public ::testing::Test {
     classHooks() = savedHooks_;
     clearPendingException();
     classArea().growable = savedGrowable_;
-    dropRefOf(programDirectory);
-    dropRefOf(userClassPath);
-    programDirectory = savedProgramDirectory_;
-    userClassPath = savedUserClassPath_;
-    vmFlags = savedVmFlags_;
+    dropRefOf(startSettings().programDirectory);
+    dropRefOf(startSettings().userClassPath);
+    startSettings().programDirectory = savedProgramDirectory_;
+    startSettings().userClassPath = savedUserClassPath_;
+    startSettings().vmFlags = savedVmFlags_;
   }
 
   std::string classDirectory() const { return scratch_.path("classes"); }

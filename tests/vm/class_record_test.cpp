@@ -165,7 +165,7 @@ TEST_F(ClassLookupTest, TheUserInterfaceContainerIsLoadedOnTheFirstMissOnly) {
   std::filesystem::create_directories(scratch_.path("program"));
   std::string image = containerImage({{"ixo/ui/Button.class", ClassWriter("ixo/ui/Button").bytes()}});
   std::ofstream(scratch_.path("program/ixo2-ui.ixo"), std::ios::binary) << image;
-  programDirectory = new String(scratch_.path("program").c_str(), -1, true);
+  startSettings().programDirectory = new String(scratch_.path("program").c_str(), -1, true);
 
   ClassRecord* button = findClass(view("ixo/ui/Button"), 0);
   ASSERT_NE(button, nullptr);

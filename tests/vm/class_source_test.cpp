@@ -42,13 +42,13 @@ std::string utf8(String* text) { return text == nullptr ? "<null>" : text->utf8B
 class ClassSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedProgramDirectory_ = programDirectory;
-    savedUserClassPath_ = userClassPath;
-    savedVmFlags_ = vmFlags;
+    savedProgramDirectory_ = startSettings().programDirectory;
+    savedUserClassPath_ = startSettings().userClassPath;
+    savedVmFlags_ = startSettings().vmFlags;
     savedHost_ = systemHost;
-    programDirectory = nullptr;
-    userClassPath = nullptr;
-    vmFlags = 0;
+    startSettings().programDirectory = nullptr;
+    startSettings().userClassPath = nullptr;
+    startSettings().vmFlags = 0;
     char* cwd = getcwd(nullptr, 0);
     savedDirectory_ = cwd;
     std::free(cwd);
@@ -73,11 +73,11 @@ class ClassSourceTest : public ::testing::Test {
       FreeLibrary(module_);
     }
     ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
-    dropRefOf(programDirectory);
-    dropRefOf(userClassPath);
-    programDirectory = savedProgramDirectory_;
-    userClassPath = savedUserClassPath_;
-    vmFlags = savedVmFlags_;
+    dropRefOf(startSettings().programDirectory);
+    dropRefOf(startSettings().userClassPath);
+    startSettings().programDirectory = savedProgramDirectory_;
+    startSettings().userClassPath = savedUserClassPath_;
+    startSettings().vmFlags = savedVmFlags_;
   }
 
   // A fresh provider list, container table and class sources.
@@ -102,8 +102,8 @@ class ClassSourceTest : public ::testing::Test {
     return bytes.substr(4);
   }
   void setUserClassPath(const std::string& text) {
-    dropRefOf(userClassPath);
-    userClassPath = new String(text.c_str(), -1, true);
+    dropRefOf(startSettings().userClassPath);
+    startSettings().userClassPath = new String(text.c_str(), -1, true);
   }
   // Serves the image as the main module's resources until the test ends.
   void setResources(const std::string& image) {
@@ -140,24 +140,24 @@ TEST_F(ClassSourceTest, TheClassPathIsComposedOnceFromTheProgramDirectoryAndTheU
       {nullptr, ";;x;", "./;;;x;", {"./", "x"}},
   };
   for (const auto& c : cases) {
-    dropRefOf(programDirectory);
-    programDirectory = c.programDirectory == nullptr ? nullptr : new String(c.programDirectory, -1);
-    dropRefOf(userClassPath);
-    userClassPath = c.userClassPath == nullptr ? nullptr : new String(c.userClassPath, -1);
-    vmFlags = 0;
+    dropRefOf(startSettings().programDirectory);
+    startSettings().programDirectory = c.programDirectory == nullptr ? nullptr : new String(c.programDirectory, -1);
+    dropRefOf(startSettings().userClassPath);
+    startSettings().userClassPath = c.userClassPath == nullptr ? nullptr : new String(c.userClassPath, -1);
+    startSettings().vmFlags = 0;
     ClassSources& built = fresh();
     EXPECT_FALSE(built.classPathBuilt());
     built.buildClassPath();
     EXPECT_TRUE(built.classPathBuilt());
-    EXPECT_EQ(utf8(userClassPath), c.classPath);
-    EXPECT_EQ(vmFlags, kVmFlagsClassPathBuilt);
+    EXPECT_EQ(utf8(startSettings().userClassPath), c.classPath);
+    EXPECT_EQ(startSettings().vmFlags, kVmFlagsClassPathBuilt);
     std::vector<std::string> entries;
     for (int32_t i = 0; i < built.entries().length; ++i) {
       entries.push_back(utf8(static_cast<String*>(built.entries().items()[i])));
     }
     EXPECT_EQ(entries, c.entries);
     built.buildClassPath();
-    EXPECT_EQ(utf8(userClassPath), c.classPath);
+    EXPECT_EQ(utf8(startSettings().userClassPath), c.classPath);
     EXPECT_EQ(built.entries().length, static_cast<int32_t>(c.entries.size()));
   }
 }
@@ -365,8 +365,8 @@ TEST_F(ClassSourceTest, TheUserInterfaceContainerIsTriedOnceForItsPackage) {
     bool versionOne;
     const char* file;
   } cases[] = {{false, "ixo2-ui.ixo"}, {true, "ixo-ui.ixo"}};
-  dropRefOf(programDirectory);
-  programDirectory = new String(scratch.wide("program").c_str(), -1);
+  dropRefOf(startSettings().programDirectory);
+  startSettings().programDirectory = new String(scratch.wide("program").c_str(), -1);
   std::string versionOne = directoryImage({{"x", "old"}});
   versionOne.replace(0, 4, "IXO1");
   for (const auto& c : cases) {

@@ -256,12 +256,12 @@ TEST_F(ContainerTest, AMisalignedImageWithAClassPoolIsReportedAndRegistered) {
 class OpenContainerTest : public ContainerTest {
  protected:
   void SetUp() override {
-    savedProgramDirectory_ = programDirectory;
-    programDirectory = nullptr;
+    savedProgramDirectory_ = startSettings().programDirectory;
+    startSettings().programDirectory = nullptr;
   }
   void TearDown() override {
-    dropRefOf(programDirectory);
-    programDirectory = savedProgramDirectory_;
+    dropRefOf(startSettings().programDirectory);
+    startSettings().programDirectory = savedProgramDirectory_;
     win32::setModuleResources(nullptr, nullptr, 0);
   }
 
@@ -339,7 +339,7 @@ TEST_F(OpenContainerTest, AnImageWithAClassPoolIsAWritableCopyInTheClassArena) {
 }
 
 TEST_F(OpenContainerTest, TheFileNameIsSoughtInTheProgramDirectory) {
-  programDirectory = new String(scratch.wide().c_str(), -1);
+  startSettings().programDirectory = new String(scratch.wide().c_str(), -1);
   writeFile(scratch.path("sub/app.ixo"), directoryImage({{"a", "in sub"}}));
   writeFile(scratch.path("lib.ixo"), directoryImage({{"a", "in lib"}}));
   std::string path;

@@ -11,19 +11,19 @@ inline void clearList(RefVector& list) {
 }
 
 inline void resetLauncher() {
-  vmFlags = 0;
-  profileFlags = 0;
-  screenWidth = screenHeight = pendingWidth = pendingHeight = 0;
-  systemBarSize = -1;
-  rotationMode = 0;
-  maxHeapBytes = 33554432;
-  for (String** global : {&mainClassName, &programDirectory, &userClassPath, &localeName, &firstContainerPath,
-                          &containerBaseName}) {
+  startSettings().vmFlags = 0;
+  startSettings().profileFlags = 0;
+  startSettings().screenWidth = startSettings().screenHeight = startSettings().pendingWidth = startSettings().pendingHeight = 0;
+  startSettings().systemBarSize = -1;
+  startSettings().rotationMode = 0;
+  startSettings().maxHeapBytes = 33554432;
+  for (String** global : {&startSettings().mainClassName, &startSettings().programDirectory, &startSettings().userClassPath, &startSettings().localeName, &startSettings().firstContainerPath,
+                          &startSettings().containerBaseName}) {
     dropRefOf(*global);
     *global = nullptr;
   }
-  directoryOptionGiven = pocketProfile = launchedResident = nestedFromLastArgument = 0;
-  programArgumentsSet = false;
+  startSettings().directoryOptionGiven = startSettings().pocketProfile = startSettings().launchedResident = startSettings().nestedFromLastArgument = 0;
+  startSettings().programArgumentsSet = false;
   clearList(programArguments());
   clearList(nativeLibraryNames());
   commandText().reset(0);

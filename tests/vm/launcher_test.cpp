@@ -12,6 +12,7 @@
 #include "../win32/message_box_recorder.h"
 #include "../win32/registry_scratch.h"
 #include "../win32/scratch_directory.h"
+#include "platform/console.h"
 #include "platform/host.h"
 #include "vm/container.h"
 #include "win32/service_seams.h"
@@ -99,7 +100,7 @@ class LauncherTest : public ::testing::Test {
     EXPECT_EQ(done_, 0);
     return going;
   }
-  std::string mainClass() const { return narrow(mainClassName); }
+  std::string mainClass() const { return narrow(startSettings().mainClassName); }
   std::vector<std::string> arguments() const { return strings(programArguments()); }
 
   MemorySizes sizes;
@@ -198,7 +199,7 @@ TEST_F(LauncherTest, ChoosesTheMainClassAndTheProgramArguments) {
     ASSERT_TRUE(read(c.commandLine)) << c.commandLine;
     EXPECT_EQ(mainClass(), c.mainClass) << c.commandLine;
     EXPECT_EQ(arguments(), c.arguments) << c.commandLine;
-    EXPECT_TRUE(programArgumentsSet);
+    EXPECT_TRUE(startSettings().programArgumentsSet);
   }
 }
 
@@ -242,23 +243,23 @@ TEST_F(LauncherTest, ProfileOptionsSetFlagsAndScreen) {
   for (const Case& c : cases) {
     resetLauncher();
     ASSERT_TRUE(read(c.commandLine)) << c.commandLine;
-    EXPECT_EQ(vmFlags, c.vmFlags) << c.commandLine;
-    EXPECT_EQ(profileFlags, c.profileFlags) << c.commandLine;
-    EXPECT_EQ(screenWidth, c.width) << c.commandLine;
-    EXPECT_EQ(screenHeight, c.height) << c.commandLine;
-    EXPECT_EQ(systemBarSize, c.barSize) << c.commandLine;
+    EXPECT_EQ(startSettings().vmFlags, c.vmFlags) << c.commandLine;
+    EXPECT_EQ(startSettings().profileFlags, c.profileFlags) << c.commandLine;
+    EXPECT_EQ(startSettings().screenWidth, c.width) << c.commandLine;
+    EXPECT_EQ(startSettings().screenHeight, c.height) << c.commandLine;
+    EXPECT_EQ(startSettings().systemBarSize, c.barSize) << c.commandLine;
   }
   resetLauncher();
   read("-p");
-  EXPECT_EQ(pocketProfile, 1);
+  EXPECT_EQ(startSettings().pocketProfile, 1);
 }
 
 TEST_F(LauncherTest, RotationFollowsTheCharacterAfterTheLetter) {
   const std::pair<std::string, int32_t> cases[] = {{"-R1", 2}, {"-R2", 3}, {"-R9", 1}, {"-R", 0}, {"-R5", 0}};
   for (const auto& [commandLine, rotation] : cases) {
-    rotationMode = 3;
+    startSettings().rotationMode = 3;
     read(commandLine);
-    EXPECT_EQ(rotationMode, rotation) << commandLine;
+    EXPECT_EQ(startSettings().rotationMode, rotation) << commandLine;
   }
 }
 
@@ -296,7 +297,7 @@ TEST_F(LauncherTest, SizesTakeMultipliersAndMinimums) {
     resetLauncher();
     sizes = MemorySizes{};
     ASSERT_TRUE(read(c.commandLine)) << c.commandLine;
-    EXPECT_EQ(maxHeapBytes, c.maxHeap) << c.commandLine;
+    EXPECT_EQ(startSettings().maxHeapBytes, c.maxHeap) << c.commandLine;
     EXPECT_EQ(sizes.initialHeapBytes, c.initialHeap) << c.commandLine;
     EXPECT_EQ(sizes.classAreaBytes, c.classArea) << c.commandLine;
     EXPECT_EQ(sizes.nativeRootStackBytes, c.nativeRootStack) << c.commandLine;
@@ -305,18 +306,18 @@ TEST_F(LauncherTest, SizesTakeMultipliersAndMinimums) {
 
 TEST_F(LauncherTest, TextOptionsAreKept) {
   read("-cp a.zip;b -l de_DE -dll one -dll two -d /srv/app Main");
-  EXPECT_EQ(narrow(userClassPath), "a.zip;b");
-  EXPECT_EQ(narrow(localeName), "de_DE");
+  EXPECT_EQ(narrow(startSettings().userClassPath), "a.zip;b");
+  EXPECT_EQ(narrow(startSettings().localeName), "de_DE");
   EXPECT_EQ(strings(nativeLibraryNames()), (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(narrow(programDirectory), "/srv/app");
-  EXPECT_EQ(directoryOptionGiven, 1);
+  EXPECT_EQ(narrow(startSettings().programDirectory), "/srv/app");
+  EXPECT_EQ(startSettings().directoryOptionGiven, 1);
   EXPECT_EQ(mainClass(), "Main");
 
   resetLauncher();
   read("-classpath x -x ignored");
-  EXPECT_EQ(narrow(userClassPath), "x");
-  EXPECT_EQ(narrow(programDirectory), narrow(systemHost->workingDirectory));
-  EXPECT_EQ(directoryOptionGiven, 0);
+  EXPECT_EQ(narrow(startSettings().userClassPath), "x");
+  EXPECT_EQ(narrow(startSettings().programDirectory), narrow(systemHost->workingDirectory));
+  EXPECT_EQ(startSettings().directoryOptionGiven, 0);
 }
 
 TEST_F(LauncherTest, CommandTextStartsAtTheFirstPlainArgument) {
@@ -336,32 +337,32 @@ TEST_F(LauncherTest, LoneResidentFormsEndTheLaunch) {
   for (const char* form : {"--", " - "}) {
     resetLauncher();
     EXPECT_FALSE(read(form)) << form;
-    EXPECT_EQ(launchedResident, 1) << form;
-    EXPECT_EQ(mainClassName, nullptr) << form;
-    EXPECT_FALSE(programArgumentsSet) << form;
+    EXPECT_EQ(startSettings().launchedResident, 1) << form;
+    EXPECT_EQ(startSettings().mainClassName, nullptr) << form;
+    EXPECT_FALSE(startSettings().programArgumentsSet) << form;
   }
   resetLauncher();
   EXPECT_TRUE(read("-- x"));
-  EXPECT_EQ(launchedResident, 0);
+  EXPECT_EQ(startSettings().launchedResident, 0);
   uint8_t done = 1;
   EXPECT_EQ(launch(u"-", &done, 0), 0);
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(launchedResident, 1);
+  EXPECT_EQ(startSettings().launchedResident, 1);
 }
 
 TEST_F(LauncherTest, NestedLaunchOnlyReadsItsCommandLine) {
   uint8_t done = 1;
-  nestedFromLastArgument = 1;
+  startSettings().nestedFromLastArgument = 1;
   EXPECT_EQ(launch(u"-k Main x", &done, 1), 0);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), std::vector<std::string>{"x"});
-  EXPECT_EQ(vmFlags, kVmFlagsOptionK);
+  EXPECT_EQ(startSettings().vmFlags, kVmFlagsOptionK);
   // Not from the last argument: the program arguments stay unset.
   resetLauncher();
   EXPECT_EQ(launch(u"Main x", &done, 1), 0);
   EXPECT_EQ(mainClass(), "Main");
-  EXPECT_FALSE(programArgumentsSet);
+  EXPECT_FALSE(startSettings().programArgumentsSet);
 }
 
 TEST(LauncherClassFileTest, FindsTheThisClassName) {
@@ -423,15 +424,15 @@ TEST_F(LauncherTest, ClassRootFromTheFilesPath) {
     std::u16string path = wide(c.path);
     std::u16string name = wide(c.name);
     classRootFromFile(WideView(path.c_str()), WideView(name.c_str()));
-    EXPECT_EQ(narrow(userClassPath), c.classPath) << c.path;
-    EXPECT_EQ(narrow(programDirectory), c.directory) << c.path;
+    EXPECT_EQ(narrow(startSettings().userClassPath), c.classPath) << c.path;
+    EXPECT_EQ(narrow(startSettings().programDirectory), c.directory) << c.path;
   }
   resetLauncher();
-  userClassPath = new String("u", -1);
-  directoryOptionGiven = 1;
+  startSettings().userClassPath = new String("u", -1);
+  startSettings().directoryOptionGiven = 1;
   classRootFromFile(u"/r/a/Main.class", u"a/Main");
-  EXPECT_EQ(narrow(userClassPath), "u;/r");
-  EXPECT_EQ(programDirectory, nullptr);
+  EXPECT_EQ(narrow(startSettings().userClassPath), "u;/r");
+  EXPECT_EQ(startSettings().programDirectory, nullptr);
 }
 
 TEST_F(LauncherTest, ClassFileArgumentNamesTheMainClass) {
@@ -440,8 +441,8 @@ TEST_F(LauncherTest, ClassFileArgumentNamesTheMainClass) {
   ASSERT_TRUE(read("-Xmx 8m " + file + " x y"));
   EXPECT_EQ(mainClass(), "a/b/Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(narrow(userClassPath), scratch.path("Classes"));
-  EXPECT_EQ(narrow(programDirectory), scratch.path());
+  EXPECT_EQ(narrow(startSettings().userClassPath), scratch.path("Classes"));
+  EXPECT_EQ(narrow(startSettings().programDirectory), scratch.path());
 
   // A file that cannot be read or walked is skipped.
   resetLauncher();
@@ -450,7 +451,7 @@ TEST_F(LauncherTest, ClassFileArgumentNamesTheMainClass) {
   read(scratch.path("Missing.class") + " " + broken + " Main z");
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"z"}));
-  EXPECT_EQ(userClassPath, nullptr);
+  EXPECT_EQ(startSettings().userClassPath, nullptr);
 }
 
 class LauncherContainerTest : public LauncherTest {
@@ -468,11 +469,11 @@ TEST_F(LauncherContainerTest, LastContainerArgumentRunsItsCommandLine) {
   ASSERT_TRUE(read("-Xmx 8m " + path));
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(narrow(firstContainerPath), path);
-  EXPECT_EQ(narrow(containerBaseName), "launcher-last");
-  EXPECT_EQ(narrow(programDirectory), scratch.path("app"));
+  EXPECT_EQ(narrow(startSettings().firstContainerPath), path);
+  EXPECT_EQ(narrow(startSettings().containerBaseName), "launcher-last");
+  EXPECT_EQ(narrow(startSettings().programDirectory), scratch.path("app"));
   EXPECT_EQ(narrow(commandText().text()), path);
-  EXPECT_EQ(nestedFromLastArgument, 1);
+  EXPECT_EQ(startSettings().nestedFromLastArgument, 1);
 }
 
 TEST_F(LauncherContainerTest, LaterArgumentsReplaceTheEmbeddedOnes) {
@@ -480,15 +481,15 @@ TEST_F(LauncherContainerTest, LaterArgumentsReplaceTheEmbeddedOnes) {
   ASSERT_TRUE(read(path + " q r"));
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"q", "r"}));
-  EXPECT_EQ(vmFlags, kVmFlagsOptionK);
-  EXPECT_EQ(nestedFromLastArgument, 0);
+  EXPECT_EQ(startSettings().vmFlags, kVmFlagsOptionK);
+  EXPECT_EQ(startSettings().nestedFromLastArgument, 0);
   // A container after the main class is opened, not passed on.
   resetLauncher();
   std::string second = container("launcher-after.ixo", {{"launcher-after.run", "Other"}});
   ASSERT_TRUE(read("Main " + second + " q"));
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"q"}));
-  EXPECT_EQ(narrow(containerBaseName), "launcher-after");
+  EXPECT_EQ(narrow(startSettings().containerBaseName), "launcher-after");
 }
 
 TEST_F(LauncherContainerTest, ContainerOfTheSameBaseNameIsSkipped) {
@@ -504,7 +505,7 @@ TEST_F(LauncherContainerTest, ContainerOfTheSameBaseNameIsSkipped) {
 TEST_F(LauncherContainerTest, ProgramDirectoryComesFromTheContainerUnlessSet) {
   std::string path = container("dir/launcher-dir.ixo", {{"launcher-dir-entry", "x"}});
   ASSERT_TRUE(read("-d /chosen " + path + " Main"));
-  EXPECT_EQ(narrow(programDirectory), "/chosen");
+  EXPECT_EQ(narrow(startSettings().programDirectory), "/chosen");
   EXPECT_EQ(mainClass(), "Main");
 }
 
@@ -517,8 +518,8 @@ TEST_F(LauncherContainerTest, MissingContainerIsReportedAndSkipped) {
   EXPECT_EQ(shown[0].caption, u"File Not Found");
   EXPECT_EQ(mainClass(), "Main");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"a"}));
-  EXPECT_EQ(firstContainerPath, nullptr);
-  EXPECT_EQ(programDirectory, nullptr);
+  EXPECT_EQ(startSettings().firstContainerPath, nullptr);
+  EXPECT_EQ(startSettings().programDirectory, nullptr);
 }
 
 TEST_F(LauncherContainerTest, DefaultContainersFollowTheVersionRule) {
@@ -535,7 +536,7 @@ TEST_F(LauncherContainerTest, DefaultContainersFollowTheVersionRule) {
   container("ixo2.ixo", {{"launcher-default-2", "b"}});
   container("ixo.ixo", {{"launcher-default-1", "c"}}, 1);
   container("ixo-core.ixo", {{"launcher-default-core", "d"}}, 1);
-  programDirectory = new String(scratch.wide().c_str(), -1);
+  startSettings().programDirectory = new String(scratch.wide().c_str(), -1);
   openDefaultContainers();
   auto found = [](const char* name) { return containers().find(ByteView(name), nullptr).data != nullptr; };
   EXPECT_TRUE(found("launcher-default-app"));
@@ -556,7 +557,7 @@ TEST_F(LauncherContainerTest, VersionTwoCoreFallsBackToItsCoreName) {
   container("launcher-v2-arg.ixo", {{"launcher-v2-arg", "x"}});
   container("ixo2-core.ixo", {{"launcher-v2-core", "b"}});
   container("ixo.ixo", {{"launcher-v2-old", "c"}}, 1);
-  programDirectory = new String(scratch.wide().c_str(), -1);
+  startSettings().programDirectory = new String(scratch.wide().c_str(), -1);
   ASSERT_NE(containers().openContainer(scratch.wide("launcher-v2-arg.ixo").c_str(), false, nullptr), nullptr);
   openDefaultContainers();
   auto found = [](const char* name) { return containers().find(ByteView(name), nullptr).data != nullptr; };
@@ -613,7 +614,7 @@ TEST_F(LauncherJarTest, AppletJarRunsItsEmbeddedCommandLine) {
   ASSERT_TRUE(read("-jar " + path));
   EXPECT_EQ(mainClass(), "Main2");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"p", "q"}));
-  EXPECT_EQ(vmFlags, kVmFlagsOptionK);
+  EXPECT_EQ(startSettings().vmFlags, kVmFlagsOptionK);
 
   resetLauncher();
   ASSERT_TRUE(read("-jar " + path + " z"));
@@ -628,7 +629,7 @@ TEST_F(LauncherJarTest, JarsNamingThemselvesOrEachOtherAreReadOnce) {
   EXPECT_EQ(mainClass(), "StartIxo");
   // -k may not end a command line: it is the first program argument.
   EXPECT_EQ(arguments(), std::vector<std::string>{"-k"});
-  EXPECT_EQ(vmFlags, 0u);
+  EXPECT_EQ(startSettings().vmFlags, 0u);
 
   resetLauncher();
   std::string toB = "-m -jar " + scratch.path("b.jar");
@@ -636,7 +637,7 @@ TEST_F(LauncherJarTest, JarsNamingThemselvesOrEachOtherAreReadOnce) {
   jar("a.jar", "Main-Class: ixo.applet.IxoApplet\r\n", &toB);
   jar("b.jar", "Main-Class: ixo.applet.IxoApplet\r\n", &toA);
   ASSERT_TRUE(read("-jar " + scratch.path("a.jar")));
-  EXPECT_EQ(vmFlags, kVmFlagsOptionM | kVmFlagsOptionF);
+  EXPECT_EQ(startSettings().vmFlags, kVmFlagsOptionM | kVmFlagsOptionF);
   EXPECT_EQ(mainClass(), "Main");
 }
 

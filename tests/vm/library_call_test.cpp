@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "vm/native_binding.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -55,7 +56,7 @@ TEST(LibraryCallTest, TheResultOfEachReturnKindBecomesItsWords) {
   call->returnLetter = 'J';
   call->work();
   call->storeResult(result);
-  EXPECT_EQ(static_cast<int64_t>(joined(result, longWordOrder)), -0x123456789LL);
+  EXPECT_EQ(static_cast<int64_t>(joined(result, wordOrders().longWord)), -0x123456789LL);
   call->function = functionAs<NativeFunction>(floatAnswer);
   call->returnLetter = 'F';
   call->work();
@@ -65,7 +66,7 @@ TEST(LibraryCallTest, TheResultOfEachReturnKindBecomesItsWords) {
   call->returnLetter = 'D';
   call->work();
   call->storeResult(result);
-  EXPECT_EQ(std::bit_cast<double>(joined(result, doubleWordOrder)), 0.1);
+  EXPECT_EQ(std::bit_cast<double>(joined(result, wordOrders().doubleWord)), 0.1);
   call->function = functionAs<NativeFunction>(voidAnswer);
   call->returnLetter = 'V';
   call->work();

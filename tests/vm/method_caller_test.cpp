@@ -21,6 +21,7 @@
 #include "vm/linker.h"
 #include "vm/native_access.h"
 #include "vm/object_monitor.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"
@@ -189,9 +190,9 @@ class MethodCallProtocolTest : public MethodCallerTest {
 
   static void answer(char type, int64_t integer, double real, uint32_t object) {
     uint32_t words[2];
-    splitWords(static_cast<uint64_t>(integer), longWordOrder, words);
+    splitWords(static_cast<uint64_t>(integer), wordOrders().longWord, words);
     uint32_t realWords[2];
-    splitWords(std::bit_cast<uint64_t>(real), doubleWordOrder, realWords);
+    splitWords(std::bit_cast<uint64_t>(real), wordOrders().doubleWord, realWords);
     callStatic("ixo/nativeaccess/VmMethodCall", "answer", "(CJDLjava/lang/Object;)V",
                {static_cast<uint32_t>(type), words[0], words[1], realWords[0], realWords[1], object});
   }
@@ -231,9 +232,9 @@ TEST_F(MethodCallProtocolTest, ArgumentsArePackedIntoTypedWrappers) {
   const uint32_t* first = objectBody(arrayElements<uint32_t>(objectBody(arguments))[0]);
   const uint32_t* second = objectBody(arrayElements<uint32_t>(objectBody(arguments))[1]);
   EXPECT_EQ(first[1], uint32_t{'D'});
-  EXPECT_EQ(std::bit_cast<double>(joinWords(first + 5, doubleWordOrder)), 2.5);
+  EXPECT_EQ(std::bit_cast<double>(joinWords(first + 5, wordOrders().doubleWord)), 2.5);
   EXPECT_EQ(second[1], uint32_t{'I'});
-  EXPECT_EQ(static_cast<int64_t>(joinWords(second + 3, longWordOrder)), -3);
+  EXPECT_EQ(static_cast<int64_t>(joinWords(second + 3, wordOrders().longWord)), -3);
   EXPECT_FALSE(exceptionPending());
 }
 
@@ -275,7 +276,7 @@ TEST_F(MethodCallProtocolTest, ResultsAreTakenFromTheWrapperByTheReturnType) {
     if (c.descriptor[2] == 'J' || c.descriptor[2] == 'D') {
       // The second word of the table is the high half.
       uint64_t bits = (uint64_t{c.second} << 32) | c.first;
-      splitWords(bits, c.descriptor[2] == 'J' ? longWordOrder : doubleWordOrder, expected);
+      splitWords(bits, c.descriptor[2] == 'J' ? wordOrders().longWord : wordOrders().doubleWord, expected);
     }
     EXPECT_EQ(caller->result[0], expected[0]) << c.descriptor << " from type " << c.type;
     EXPECT_EQ(caller->result[1], expected[1]) << c.descriptor << " from type " << c.type;
@@ -523,7 +524,7 @@ TEST_F(CallIntoVmTest, ResultsComeBackAndASecondCallGoesThroughTheRememberedTarg
     caller->pushDouble(2.5);
     caller->pushWord(3);
     ASSERT_TRUE(callFromWorker(*caller)) << text(caller->exceptionText());
-    EXPECT_EQ(static_cast<int64_t>(joinWords(caller->result, longWordOrder)), 28) << round;
+    EXPECT_EQ(static_cast<int64_t>(joinWords(caller->result, wordOrders().longWord)), 28) << round;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "vm/linker.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 namespace ixo {
@@ -307,7 +308,7 @@ TEST_F(NativeAccessTest, WrappersAnswerOnlyForTheirTypeLetters) {
   wrapper.setInteger(3, 'I');
   EXPECT_EQ(wrapper.getObject(), 0u) << "an integer clears the object";
 
-  splitWords(0x400921FB54442D18ull, doubleWordOrder, body(wrapper.handle) + 5);
+  splitWords(0x400921FB54442D18ull, wordOrders().doubleWord, body(wrapper.handle) + 5);
   for (char letter : {'F', 'D', 'I'}) {
     body(wrapper.handle)[1] = static_cast<uint32_t>(letter);
     EXPECT_EQ(wrapper.getDouble(), letter == 'I' ? 0.0 : 3.141592653589793) << letter;

@@ -1,3 +1,4 @@
+#include "vm/base/word_orders.h"
 #include "vm/native_binding.h"
 
 #include <gtest/gtest.h>

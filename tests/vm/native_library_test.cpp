@@ -47,8 +47,8 @@ class NativeLibrarySearchTest : public ::testing::Test {
     savedDirectory_ = cwd;
     std::free(cwd);
     ASSERT_EQ(chdir(scratch.path("work").c_str()), 0);
-    savedProgramDirectory_ = programDirectory;
-    programDirectory = new String(scratch.wide("program").c_str(), -1);
+    savedProgramDirectory_ = startSettings().programDirectory;
+    startSettings().programDirectory = new String(scratch.wide("program").c_str(), -1);
     savedHost_ = systemHost;
     host_ = new SystemHost;
     host_->workingDirectory = new String(scratch.wide("host-work").c_str(), -1);
@@ -58,8 +58,8 @@ class NativeLibrarySearchTest : public ::testing::Test {
   void TearDown() override {
     systemHost = savedHost_;
     delete host_;
-    dropRefOf(programDirectory);
-    programDirectory = savedProgramDirectory_;
+    dropRefOf(startSettings().programDirectory);
+    startSettings().programDirectory = savedProgramDirectory_;
     ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
   }
 

@@ -26,7 +26,7 @@ class ObjectTablesTest : public ::testing::Test {
     savedTables_ = classTables();
     savedHooks_ = classHooks();
     savedGrowable_ = classArea().growable;
-    savedMaxHeap_ = maxHeapBytes;
+    savedMaxHeap_ = startSettings().maxHeapBytes;
     ASSERT_TRUE(initVmMemory(4000, 500000, 64000));
   }
 
@@ -38,7 +38,7 @@ class ObjectTablesTest : public ::testing::Test {
     classTables() = savedTables_;
     classHooks() = savedHooks_;
     classArea().growable = savedGrowable_;
-    maxHeapBytes = savedMaxHeap_;
+    startSettings().maxHeapBytes = savedMaxHeap_;
   }
 
   static uint32_t newObject() {

@@ -1,3 +1,4 @@
+#include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,6 @@ TEST(ProgramEntry, UnsplitMergeKeepsTheTailAsItIs) {
 
 TEST(ProgramEntry, WordOrderFlagsAreLowWordFirstHere) {
   ixo::setWordOrderFlags();
-  EXPECT_EQ(ixo::doubleWordOrder, 0u);
-  EXPECT_EQ(ixo::longWordOrder, 0u);
+  EXPECT_EQ(ixo::wordOrders().doubleWord, 0u);
+  EXPECT_EQ(ixo::wordOrders().longWord, 0u);
 }

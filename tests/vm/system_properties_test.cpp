@@ -93,7 +93,7 @@ TEST_F(SystemPropertiesTest, TheListNamesTheProgramModuleAndTheFirstContainer) {
   SystemHost host;
   host.initDefault(u"");
   systemHost = &host;
-  firstContainerPath = new String(u"app.ixo", -1);
+  startSettings().firstContainerPath = new String(u"app.ixo", -1);
   std::string list = nativeText("nativeGetProperties", kNull);
   TextBuffer modulePath;
   ASSERT_TRUE(host.applicationPath(modulePath, false));
@@ -102,22 +102,22 @@ TEST_F(SystemPropertiesTest, TheListNamesTheProgramModuleAndTheFirstContainer) {
             std::string::npos)
       << list;
   EXPECT_EQ(call("get", {"this.ixo.path"}), "app.ixo");
-  dropRefOf(firstContainerPath);
-  firstContainerPath = nullptr;
+  dropRefOf(startSettings().firstContainerPath);
+  startSettings().firstContainerPath = nullptr;
   systemHost = saved;
 }
 
 TEST_F(SystemPropertiesTest, TheClassPathNativeAnswersOnlyItsKey) {
-  String* saved = userClassPath;
-  userClassPath = nullptr;
+  String* saved = startSettings().userClassPath;
+  startSettings().userClassPath = nullptr;
   EXPECT_EQ(nativeText("nativeVmClassPath", "java.class.path"), "");
-  userClassPath = new String(u"lib.jar;classes", -1);
+  startSettings().userClassPath = new String(u"lib.jar;classes", -1);
   EXPECT_EQ(nativeText("nativeVmClassPath", "java.class.path"), "lib.jar;classes");
   EXPECT_EQ(call("get", {"java.class.path"}), "lib.jar;classes");
   EXPECT_EQ(nativeText("nativeVmClassPath", "java.class.pat"), kNull);
   EXPECT_EQ(nativeText("nativeVmClassPath", kNull), kNull);
-  dropRefOf(userClassPath);
-  userClassPath = saved;
+  dropRefOf(startSettings().userClassPath);
+  startSettings().userClassPath = saved;
 }
 
 // The table answers only what start-up set; the handheld options set

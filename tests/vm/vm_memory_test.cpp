@@ -20,14 +20,14 @@ class VmMemoryTest : public ::testing::Test {
     savedTables_ = classTables();
     savedHooks_ = classHooks();
     savedGrowable_ = classArea().growable;
-    savedMaxHeap_ = maxHeapBytes;
+    savedMaxHeap_ = startSettings().maxHeapBytes;
   }
   void TearDown() override {
     releaseVmMemory();
     classTables() = savedTables_;
     classHooks() = savedHooks_;
     classArea().growable = savedGrowable_;
-    maxHeapBytes = savedMaxHeap_;
+    startSettings().maxHeapBytes = savedMaxHeap_;
   }
 
  private:
@@ -84,9 +84,9 @@ TEST_F(VmMemoryTest, ReleasingForgetsWhatTheMachineCached) {
 }
 
 TEST_F(VmMemoryTest, AnInitialHeapAboveTheMaximumRaisesTheMaximum) {
-  maxHeapBytes = 1024;
+  startSettings().maxHeapBytes = 1024;
   ASSERT_TRUE(initVmMemory(1000, 500000, 100000));
-  EXPECT_EQ(maxHeapBytes, 100016u);
+  EXPECT_EQ(startSettings().maxHeapBytes, 100016u);
   EXPECT_GE(heap().region->reservedSize, 100016u);
   EXPECT_GE(heap().committedSize, 100016u);
 }

@@ -2,7 +2,7 @@
 // interpreter, class loading, linking and the natives all name them from
 // here, so each name is written once.
 #pragma once
-#include "vm/class_library.h"
+#include "vm/base/class_library.h"
 
 namespace ixo {
 
