@@ -13,6 +13,7 @@
 #include "vm/native_access.h"
 #include "vm/native_library.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 
 namespace ixo {
 

@@ -13,6 +13,7 @@
 #include "vm/interpreter.h"
 #include "vm/linker.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 
 namespace ixo {
 

@@ -10,7 +10,7 @@
 #include "vm/base/start_settings.h"
 #include "vm/class_record.h"
 #include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 
 namespace ixo {
 
@@ -240,6 +240,8 @@ uint32_t heapInitialCommit(int32_t initialHeapBytes) {
 bool initHeap(uint32_t initialCommit, uint32_t reserveBytes) {
   Heap& heap = ixo::heap();
   assert(heap.region == nullptr);
+  // From here on a raise makes its exception object.
+  installPendingExceptionHooks();
   MemoryRegion* region = MemoryRegion::reserve(reserveBytes, 0);
   // The table never needs more than the bodies' reservation.
   MemoryRegion* table = region != nullptr ? MemoryRegion::reserve(region->reservedSize, 0) : nullptr;

@@ -25,6 +25,7 @@
 #include "vm/object_monitor.h"
 #include "vm/opcodes.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/quick_code.h"
 #include "vm/reflected_call.h"

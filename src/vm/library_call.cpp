@@ -8,6 +8,7 @@
 #include "vm/native_access.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/scheduler.h"
 

@@ -15,6 +15,7 @@
 #include "vm/native_access.h"
 #include "vm/object_tables.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"

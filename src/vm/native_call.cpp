@@ -12,6 +12,7 @@
 #include "vm/native_root_stack.h"
 #include "vm/object_monitor.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
 

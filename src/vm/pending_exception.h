@@ -7,6 +7,12 @@
 // while a raise is making its object (a raise inside a raise), or when the
 // class cannot be instantiated, the record is all there is.
 //
+// Class loading raises as much as every room above it, so the raise and
+// its record live with the classes: a raise looks its class up here, and
+// the object side goes through PendingExceptionHooks, which the heap
+// installs as it is set up (vm/exception_objects.h). Without them a raise
+// is only recorded.
+//
 // Runs under the VmLock.
 #pragma once
 #include <cstddef>
@@ -19,26 +25,27 @@
 
 namespace ixo {
 
-struct ClassRecord;
-
 struct PendingFailure {
   std::string className;
   std::string message;
 };
 
-// Fields of a java/lang/Throwable, by position: the message and the
-// stack-trace text, both String handles or 0.
-constexpr uint32_t kThrowableMessageField = 1;
-constexpr uint32_t kThrowableTraceField = 2;
-// Whether instances of the class are Throwables that carry both fields:
-// its java/lang/Throwable declares them. A raise of any other class (a
-// stand-in core without the fields, which could not keep the message)
-// stays a record.
-bool carriesThrowableFields(const ClassRecord* record);
-// The word of the field of a Throwable instance; null when the handle is
-// not a live instance of a class that carries the fields. Valid until the
-// next allocation.
-uint32_t* throwableField(uint32_t throwable, uint32_t field);
+struct ClassRecord;
+
+struct PendingExceptionHooks {
+  // Makes an instance of the found class with the message and leaves it
+  // pending, recording it with recordPendingFailure; only the record when
+  // no instance comes of the class. When the allocation fails, what it
+  // raised stays pending instead.
+  void (*raiseInstance)(ClassRecord* found, ByteView className, ByteView message) = nullptr;
+  // Drops the pending object (the record is not touched).
+  void (*dropObject)() = nullptr;
+  // Overwrites the failure's class name and message with those of the
+  // pending object, when there is one.
+  void (*describeObject)(PendingFailure& failure) = nullptr;
+};
+
+PendingExceptionHooks& pendingExceptionHooks();
 
 // Raises the exception class (an internal name) with the message, for the
 // system loader. The class is looked up first: when it cannot be found, its
@@ -50,11 +57,6 @@ uint32_t* throwableField(uint32_t throwable, uint32_t field);
 // leaves the message field null. When the allocation fails, the allocator's
 // java/lang/OutOfMemoryError is what stays pending.
 void raisePending(ByteView className, ByteView message);
-// Makes the existing object (a Throwable, thrown by the program or taken
-// out of the pending slot before) the pending exception. The message is
-// the record's: what pendingFailure answers when the object's message
-// field is null or missing (a taken exception put back keeps its own).
-void raiseObject(uint32_t throwable, ByteView message = ByteView());
 // Messages that begin with the name of the class being defined are cut to
 // 255 bytes; the virtual-table message to 1023.
 inline constexpr size_t kClassMessageCapacity = 255;
@@ -71,7 +73,15 @@ bool exceptionPending();
 // object, its class name and, when its class has the field, its message
 // as UTF-8.
 const PendingFailure& pendingFailure();
-// Clears the record and heap().pendingException.
+// Clears the record and drops the pending object.
 void clearPendingException();
+
+// For the object side: sets the record to the class name and message and
+// drops the pending object (the raise that makes one sets it after this).
+void recordPendingFailure(ByteView className, ByteView message);
+// Whether a raise is making its object: a raise inside it (its message
+// String or its trace failing) is only recorded. Set by the object side
+// around the making.
+bool& makingPendingObject();
 
 }  // namespace ixo

@@ -9,6 +9,7 @@
 
 #include "machine_fixture.h"
 #include "vm/class_objects.h"
+#include "vm/exception_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/linker.h"

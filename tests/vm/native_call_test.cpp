@@ -20,6 +20,7 @@
 #include "vm/linker.h"
 #include "vm/native_binding.h"
 #include "vm/pending_exception.h"
+#include "vm/exception_objects.h"
 #include "vm/vm_lock.h"
 #include "win32/files.h"
 #include "win32/processes.h"
