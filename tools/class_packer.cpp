@@ -6,12 +6,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "vm/class_file.h"
-#include "vm/class_record.h"
-#include "vm/class_source.h"
-#include "vm/linker.h"
-#include "vm/packed_class.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/class_source.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/packed_class.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo::tools {
 namespace {

@@ -1,5 +1,5 @@
 // Packs the class files of a container into the machine's packed class
-// form (vm/packed_class.h): one "_ClassPool_" entry with the class pool,
+// form (vm/classes/packed_class.h): one "_ClassPool_" entry with the class pool,
 // its buckets, the shared UTF pool and every class pre-linked.
 //
 // The classes are read by the machine's own class-file definition and

@@ -1,4 +1,4 @@
-// Writes .ixo containers in the layout that vm/container.h reads:
+// Writes .ixo containers in the layout that vm/classes/container.h reads:
 //
 //   "IXO2", the big-endian entry count N, N + 1 big-endian offsets from the
 //   image's start (entry i runs to offset i + 1), then the entries sorted

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "vm/class_record.h"
-#include "vm/native_binding.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo::tools {
 namespace {

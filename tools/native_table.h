@@ -25,7 +25,7 @@
 
 namespace ixo::tools {
 
-// The key of a native method: the machine's own formula (vm/native_binding.h).
+// The key of a native method: the machine's own formula (vm/classes/native_binding.h).
 uint32_t nativeKey(std::string_view className, std::string_view methodName, std::string_view descriptor);
 
 inline constexpr const char* kDefaultModifiers = "public";

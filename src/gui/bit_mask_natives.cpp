@@ -6,7 +6,7 @@
 #include "gui/language_objects.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

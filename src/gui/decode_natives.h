@@ -4,7 +4,7 @@
 // decode and finishes it afterwards. Format codes: 1 JPEG, 2 BMP, 3 PNG.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

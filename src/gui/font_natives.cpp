@@ -4,11 +4,11 @@
 #include "gui/language_objects.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/native_root_stack.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gui/fonts.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -7,7 +7,7 @@
 #include "natives/array_natives.h"
 #include "vm/heap.h"
 #include "vm/numeric_conversions.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -15,7 +15,7 @@
 // without a message, and nothing is changed.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

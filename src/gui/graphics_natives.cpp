@@ -16,7 +16,7 @@
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

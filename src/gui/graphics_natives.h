@@ -7,7 +7,7 @@
 // has the expected fields (gui/language_objects.h).
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

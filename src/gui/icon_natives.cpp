@@ -9,7 +9,7 @@
 #include "gui/tray_icon.h"
 #include "gui/window_task.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
 

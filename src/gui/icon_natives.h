@@ -6,7 +6,7 @@
 // tray icon are set on the GUI thread through window tasks.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -7,9 +7,9 @@
 #include "gui/pixel_conversion.h"
 #include "vm/base/class_library.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/recycle_cache.h"
 #include "vm/vm_lock.h"
 

@@ -7,7 +7,7 @@
 // image data into another; an image's or a picture's properties.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -1,7 +1,7 @@
 #include "gui/pixel_arrays.h"
 
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

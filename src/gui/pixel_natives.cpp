@@ -8,7 +8,7 @@
 #include "gui/pixel_conversion.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

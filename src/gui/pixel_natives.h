@@ -6,7 +6,7 @@
 // (java/lang/ArrayIndexOutOfBoundsException).
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

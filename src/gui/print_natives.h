@@ -5,7 +5,7 @@
 // or made for the printer (gui/print_job.h).
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

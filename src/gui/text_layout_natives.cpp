@@ -10,7 +10,7 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

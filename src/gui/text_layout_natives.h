@@ -4,7 +4,7 @@
 // (ixo/fx/TextCursor_*). The object layouts are in docs/class_library.md.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -21,10 +21,10 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "win32/dialogs.h"
 #include "win32/gui/gui.h"
 

@@ -9,7 +9,7 @@
 // position: fields 1 to 4 must be the ints x, y, width, height.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

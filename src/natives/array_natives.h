@@ -13,7 +13,7 @@
 #include "platform/string.h"
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

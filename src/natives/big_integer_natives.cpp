@@ -10,9 +10,9 @@
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

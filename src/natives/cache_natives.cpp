@@ -8,10 +8,10 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/object_tables.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/recycle_cache.h"
 
 namespace ixo {

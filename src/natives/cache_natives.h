@@ -1,7 +1,7 @@
 // Cache natives: resource caches, weak sets and recycled instances.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

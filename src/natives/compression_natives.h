@@ -17,7 +17,7 @@
 // ArrayIndexOutOfBoundsException), and a failed check changes nothing.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -12,7 +12,7 @@
 // other operations report failure through their results.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -12,7 +12,7 @@
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/string_intern.h"
 #include "win32/errors.h"
 #include "win32/local_time.h"

@@ -3,7 +3,7 @@
 // that run the machine in-process.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

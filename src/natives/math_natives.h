@@ -14,7 +14,7 @@
 // remainder with the sign of the dividend, pow is C's pow).
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

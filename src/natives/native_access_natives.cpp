@@ -4,12 +4,12 @@
 
 #include "platform/buffer.h"
 #include "vm/base/class_library.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/reflected_call.h"
 
 namespace ixo {

@@ -20,7 +20,7 @@
 // refuses an id that is forged, stale or of another kind.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "platform/sockets.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

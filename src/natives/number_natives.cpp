@@ -11,7 +11,7 @@
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

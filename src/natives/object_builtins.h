@@ -5,7 +5,7 @@
 // (vm/bootstrap.h findObjectMethod).
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

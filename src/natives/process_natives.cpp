@@ -12,7 +12,7 @@
 #include "vm/native_access.h"
 #include "vm/native_call.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 #include "vm/base/class_library.h"
 #include "vm/class_objects.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/reflected_call.h"

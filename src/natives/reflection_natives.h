@@ -24,8 +24,8 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/class_record.h"
-#include "vm/native_binding.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

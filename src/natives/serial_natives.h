@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "platform/string.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -8,7 +8,7 @@
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "win32/accounts.h"
 #include "win32/shell.h"
 #include "win32/version.h"

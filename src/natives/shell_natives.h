@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

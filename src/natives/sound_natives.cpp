@@ -9,7 +9,7 @@
 #include "vm/heap.h"
 #include "vm/native_access.h"
 #include "vm/native_call.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

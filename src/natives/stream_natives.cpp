@@ -10,7 +10,7 @@
 #include "vm/native_access.h"
 #include "vm/heap.h"
 #include "vm/native_call.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/peer_table.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "natives/array_natives.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/native_root_stack.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/string_intern.h"
 
 namespace ixo {

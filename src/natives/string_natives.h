@@ -4,7 +4,7 @@
 // modified-UTF-8 conversion of char arrays.
 #pragma once
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

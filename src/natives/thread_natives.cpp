@@ -5,7 +5,7 @@
 #include "vm/interpreter.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/scheduler.h"
 
 namespace ixo {

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {

@@ -5,7 +5,7 @@
 // native peers, opening resources as streams, and a few constant answers.
 //
 // Every one runs on the thread that holds the VmLock and returns at once;
-// none is a blocking call. Arguments are the call's words (vm/native_binding.h);
+// none is a blocking call. Arguments are the call's words (vm/classes/native_binding.h);
 // Strings and objects arrive as handles, native objects as peer ids.
 //
 // The console build binds its own print native: bytes go raw to the
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

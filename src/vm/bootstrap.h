@@ -12,7 +12,7 @@
 
 #include "platform/string.h"
 #include "vm/base/core_classes.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

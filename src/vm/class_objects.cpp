@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "vm/base/core_classes.h"
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 #include "vm/collector.h"
 #include "vm/base/exception_names.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/reflected_call.h"
 #include "vm/string_intern.h"
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/string.h"
-#include "vm/class_record.h"
-#include "vm/native_binding.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "vm/base/core_classes.h"
 #include "vm/class_objects.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"

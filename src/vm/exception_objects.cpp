@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
 

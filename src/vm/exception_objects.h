@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/string.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 #include "vm/class_objects.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/exception_objects.h"
 
 namespace ixo {

@@ -21,7 +21,7 @@
 
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -8,8 +8,8 @@
 
 #include "platform/console.h"
 #include "vm/base/start_settings.h"
-#include "vm/class_record.h"
-#include "vm/linker.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/linker.h"
 #include "vm/exception_objects.h"
 
 namespace ixo {

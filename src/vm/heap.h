@@ -45,7 +45,7 @@
 //
 // 64-bit notes: an entry keeps the 16 bytes the memory figures count: the
 // body is a 32-bit offset from the base, the monitor an index. The class
-// word of a body is the MetaRef of its ClassRecord (vm/class_arena.h) with
+// word of a body is the MetaRef of its ClassRecord (vm/classes/class_arena.h) with
 // two flag bits in its low bits, and word 3 of an array is a MetaRef too.
 //
 // Everything here runs under the VmLock. A body address (objectBody, an
@@ -59,10 +59,10 @@
 
 #include "platform/memory_region.h"
 #include "platform/string.h"
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_root_stack.h"
 #include "win32/types.h"
 
@@ -111,7 +111,7 @@ constexpr uint32_t kBodyFlagMask = 3;
 
 // Array type codes (word 1 of an array body). kTypeObject (1, references)
 // and kTypeArray (2, references to arrays) come with the linker's array
-// checks (vm/linker.h).
+// checks (vm/classes/linker.h).
 constexpr uint32_t kTypeBoolean = 4;
 constexpr uint32_t kTypeChar = 5;
 constexpr uint32_t kTypeFloat = 6;
@@ -334,7 +334,7 @@ uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* l
 // The element descriptor of an array of arrays, up to and including the
 // end of its element type; the empty view for every other array.
 ByteView arrayElementDescriptor(uint32_t array);
-// What the array checks read of a live object (vm/linker.h).
+// What the array checks read of a live object (vm/classes/linker.h).
 ObjectType objectTypeOf(uint32_t handle);
 // The bytes of one element of an array of the type code (0 for an unknown
 // code).

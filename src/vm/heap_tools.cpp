@@ -7,7 +7,7 @@
 
 #include "vm/base/core_classes.h"
 #include "vm/class_objects.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/collector.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"

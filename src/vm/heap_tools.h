@@ -19,7 +19,7 @@
 #include "platform/buffer.h"
 #include "platform/hash_table.h"
 #include "platform/ref_object.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -7,7 +7,7 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/registry_key.h"
-#include "vm/class_source.h"
+#include "vm/classes/class_source.h"
 #include "vm/system_properties.h"
 #include "win32/files.h"
 #include "win32/local_time.h"

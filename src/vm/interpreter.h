@@ -61,9 +61,9 @@
 #include <cstdint>
 
 #include "vm/base/class_library.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -7,7 +7,7 @@
 #include "platform/string.h"
 #include "vm/base/class_library.h"
 #include "vm/heap.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/vm_lock.h"
 

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "ixo/native_interface.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/native_call.h"
 #include "vm/native_interface.h"
 

@@ -30,7 +30,7 @@
 #include "platform/native_file.h"
 #include "platform/sockets.h"
 #include "platform/string.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/peer_table.h"
 #include "win32/types.h"
 
@@ -278,7 +278,7 @@ class GlobalRef {
 
 // --- Raising with a message ---
 //
-// Each raises through raisePending (vm/pending_exception.h) and answers the
+// Each raises through raisePending (vm/classes/pending_exception.h) and answers the
 // throwable, which the exceptions work makes; until then 0.
 
 // java/lang/UnsatisfiedLinkError with the name, each byte one character;

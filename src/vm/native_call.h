@@ -101,7 +101,7 @@ class NativeCallHandler : public RefObject {
 
   // Writes the call's result into two words: the parked thread's result
   // words, or NativeResult::words when the call ran inline. A failure is
-  // raised (vm/pending_exception.h). The base raises
+  // raised (vm/classes/pending_exception.h). The base raises
   // java/lang/VirtualMachineError "NativeCallThread::No return value set.".
   virtual void storeResult(uint32_t* words);
   // Ends the blocking wait of the worker that runs the call: the base

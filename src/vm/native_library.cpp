@@ -4,7 +4,7 @@
 #include "platform/host.h"
 #include "platform/native_file.h"
 #include "vm/base/start_settings.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "vm/native_interface.h"
 #include "win32/libraries.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -10,7 +10,7 @@
 #include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vm/opcodes.h"
+#include "vm/classes/opcodes.h"
 
 namespace ixo {
 

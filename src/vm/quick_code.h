@@ -1,6 +1,6 @@
 // Quickened code. When a method's code passes its check, the interpreter
 // runs a writable copy of it instead, and rewrites an instruction of the
-// copy into its quick form (vm/opcodes.h, IXO_QUICK_OPCODES) the first time
+// copy into its quick form (vm/classes/opcodes.h, IXO_QUICK_OPCODES) the first time
 // it succeeds, so later runs skip the resolution and the decoding:
 //
 // - field instructions read the field from the class's resolved entry (a
@@ -11,7 +11,7 @@
 //   cache (receiver class and method), and java/lang/Object's initialiser
 //   becomes a test for a receiver;
 // - the first instruction of the commonest pairs becomes a superinstruction
-//   that runs both, made when the copy is made (vm/opcodes.h): two loads
+//   that runs both, made when the copy is made (vm/classes/opcodes.h): two loads
 //   (with the iaload after them), aload_0 and getfield, iinc and goto, an
 //   iload and the array load it indexes, a dload and the double addition,
 //   subtraction or multiplication it is the right operand of, lcmp and the
@@ -35,7 +35,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

@@ -10,7 +10,7 @@
 #include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 
 namespace ixo {

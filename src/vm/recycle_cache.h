@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/method_caller.h"
 #include "vm/object_tables.h"
 

@@ -10,7 +10,7 @@
 #include "vm/heap.h"
 #include "vm/object_monitor.h"
 #include "vm/peer_table.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/scheduler.h"
 
 namespace ixo {

@@ -8,9 +8,9 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 
 namespace ixo {

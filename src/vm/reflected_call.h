@@ -13,8 +13,8 @@
 #include <array>
 #include <cstdint>
 
-#include "vm/class_record.h"
-#include "vm/native_binding.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

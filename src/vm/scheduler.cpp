@@ -6,10 +6,10 @@
 #include "platform/thread.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/vm_lock.h"
 
 namespace ixo {

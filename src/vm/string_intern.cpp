@@ -5,7 +5,7 @@
 
 #include "vm/collector.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 
 namespace ixo {

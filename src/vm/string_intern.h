@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/string.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

@@ -4,7 +4,7 @@
 
 #include "platform/hash_table.h"
 #include "platform/host.h"
-#include "vm/class_source.h"
+#include "vm/classes/class_source.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/native_access.h"

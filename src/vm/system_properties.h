@@ -13,7 +13,7 @@
 
 #include "platform/buffer.h"
 #include "platform/string.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "win32/types.h"
 
 namespace ixo {

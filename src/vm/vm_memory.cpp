@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 #include "vm/class_objects.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/scheduler.h"
 
 namespace ixo {

@@ -24,8 +24,8 @@
 #include "fuzz_machine.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "class_world.h"
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 #include "vm/launcher.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace {
 

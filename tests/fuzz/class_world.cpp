@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "../vm/class_file_writer.h"
-#include "vm/class_arena.h"
-#include "vm/class_file.h"
-#include "vm/code_check.h"
-#include "vm/linker.h"
-#include "vm/packed_class.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_arena.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/code_check.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/packed_class.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo::fuzz {
 

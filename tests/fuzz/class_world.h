@@ -26,8 +26,8 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/class_record.h"
-#include "vm/class_source.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/class_source.h"
 
 namespace ixo::fuzz {
 

@@ -9,8 +9,8 @@
 
 #include "platform/resource.h"
 #include "platform/stream.h"
-#include "vm/class_record.h"
-#include "vm/container.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/container.h"
 #include "win32/resource_directory.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "vm/bootstrap.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
 #include "vm/object_monitor.h"
 #include "vm/vm_memory.h"
 

@@ -26,14 +26,14 @@
 
 #include "../vm/class_file_writer.h"
 #include "fuzz_machine.h"
-#include "vm/class_file.h"
-#include "vm/code_check.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/code_check.h"
 #include "vm/collector.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
-#include "vm/opcodes.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/opcodes.h"
+#include "vm/classes/pending_exception.h"
 
 namespace {
 

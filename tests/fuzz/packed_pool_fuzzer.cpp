@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "class_world.h"
-#include "vm/class_arena.h"
-#include "vm/container.h"
-#include "vm/packed_class.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_arena.h"
+#include "vm/classes/container.h"
+#include "vm/classes/packed_class.h"
+#include "vm/classes/pending_exception.h"
 
 namespace {
 

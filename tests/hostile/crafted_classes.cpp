@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../vm/class_file_writer.h"
-#include "vm/opcodes.h"
+#include "vm/classes/opcodes.h"
 
 namespace {
 

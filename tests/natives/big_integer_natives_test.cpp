@@ -16,7 +16,7 @@
 #include "natives/big_arithmetic.h"
 #include "native_table_keys.h"
 #include "vm/heap.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 namespace {

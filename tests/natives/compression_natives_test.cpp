@@ -16,7 +16,7 @@
 #include "vm/native_access.h"
 #include "vm/collector.h"
 #include "vm/heap.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "vm/peer_table.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"

@@ -17,7 +17,7 @@
 #include "native_table_keys.h"
 #include "vm/heap.h"
 #include "vm/native_access.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

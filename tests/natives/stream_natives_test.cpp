@@ -21,7 +21,7 @@
 #include "platform/file_stream.h"
 #include "platform/stream.h"
 #include "vm/heap.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "vm/peer_table.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tools/native_table.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 namespace ixo {
 

@@ -10,8 +10,8 @@
 
 #include "../vm/class_file_writer.h"
 #include "../win32/scratch_directory.h"
-#include "vm/class_record.h"
-#include "vm/container.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/container.h"
 
 namespace ixo::tools {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "../win32/scratch_directory.h"
 #include "tools/container_writer.h"
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 #include "vm/base/class_library.h"
-#include "vm/container.h"
+#include "vm/classes/container.h"
 
 namespace ixo::tools {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/native_table.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo::tools {
 namespace {

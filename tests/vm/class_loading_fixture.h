@@ -14,11 +14,11 @@
 
 #include "../win32/scratch_directory.h"
 #include "class_file_writer.h"
-#include "vm/class_file.h"
-#include "vm/class_record.h"
-#include "vm/class_source.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/class_source.h"
 #include "vm/launcher.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo::classtest {
 

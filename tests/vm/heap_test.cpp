@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "class_loading_fixture.h"
-#include "vm/class_record.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 namespace {

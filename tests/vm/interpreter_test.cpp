@@ -15,9 +15,9 @@
 
 #include "machine_fixture.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
-#include "vm/opcodes.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
+#include "vm/classes/opcodes.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

@@ -14,7 +14,7 @@
 #include "../win32/scratch_directory.h"
 #include "platform/console.h"
 #include "platform/host.h"
-#include "vm/container.h"
+#include "vm/classes/container.h"
 #include "win32/service_seams.h"
 #include "win32/unicode.h"
 

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

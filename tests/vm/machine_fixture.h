@@ -8,8 +8,8 @@
 #include "class_loading_fixture.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
 #include "vm/vm_memory.h"
 
 namespace ixo::classtest {

@@ -18,7 +18,7 @@
 #include "vm/class_objects.h"
 #include "vm/collector.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/object_monitor.h"
 #include "vm/base/word_orders.h"

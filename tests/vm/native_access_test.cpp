@@ -8,9 +8,9 @@
 
 #include "class_loading_fixture.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

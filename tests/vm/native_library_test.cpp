@@ -10,7 +10,7 @@
 #include "../win32/scratch_directory.h"
 #include "platform/host.h"
 #include "vm/launcher.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 #include "win32/unicode.h"
 
 namespace ixo {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "class_loading_fixture.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 namespace {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "vm/class_arena.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_arena.h"
+#include "vm/classes/class_record.h"
 #include "vm/collector.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

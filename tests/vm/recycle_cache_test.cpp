@@ -13,7 +13,7 @@
 #include "vm/class_objects.h"
 #include "vm/collector.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 #include "vm/method_caller.h"
 #include "vm/peer_table.h"
 

@@ -13,9 +13,9 @@
 #include "vm/bootstrap.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 namespace {

@@ -17,8 +17,8 @@
 #include "platform/thread.h"
 #include "vm/bootstrap.h"
 #include "vm/heap.h"
-#include "vm/linker.h"
-#include "vm/native_binding.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
 #include "vm/object_monitor.h"
 #include "vm/vm_lock.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vm/class_arena.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_arena.h"
+#include "vm/classes/class_record.h"
 #include "vm/heap.h"
 #include "vm/launcher.h"
 #include "vm/system_properties.h"

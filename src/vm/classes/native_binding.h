@@ -44,7 +44,7 @@
 
 #include "platform/string.h"
 #include "vm/base/class_library.h"
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 
 namespace ixo {

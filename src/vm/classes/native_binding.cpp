@@ -1,12 +1,12 @@
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 #include <algorithm>
 #include <cassert>
 #include <string>
 #include <utility>
 
-#include "vm/packed_class.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/packed_class.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 
 namespace ixo {

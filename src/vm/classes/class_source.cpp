@@ -1,4 +1,4 @@
-#include "vm/class_source.h"
+#include "vm/classes/class_source.h"
 
 #include <algorithm>
 #include <cstdlib>

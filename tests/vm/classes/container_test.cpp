@@ -1,4 +1,4 @@
-#include "vm/container.h"
+#include "vm/classes/container.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "../win32/directory_image.h"
-#include "../win32/message_box_recorder.h"
-#include "../win32/scratch_directory.h"
-#include "vm/class_arena.h"
+#include "../../win32/directory_image.h"
+#include "../../win32/message_box_recorder.h"
+#include "../../win32/scratch_directory.h"
+#include "vm/classes/class_arena.h"
 #include "vm/launcher.h"
 #include "win32/dialogs.h"
 #include "win32/module_resources.h"

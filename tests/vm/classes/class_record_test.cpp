@@ -1,4 +1,4 @@
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 
 namespace ixo {
 namespace {

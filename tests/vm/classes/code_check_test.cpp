@@ -1,4 +1,4 @@
-#include "vm/code_check.h"
+#include "vm/classes/code_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 #include "tools/class_packer.h"
-#include "vm/linker.h"
-#include "vm/packed_class.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/packed_class.h"
 
 namespace ixo {
 namespace {

@@ -1,13 +1,13 @@
-#include "vm/packed_class.h"
+#include "vm/classes/packed_class.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "vm/class_file.h"
-#include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "platform/string.h"
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 #include "vm/base/class_library.h"
-#include "vm/container.h"
+#include "vm/classes/container.h"
 #include "vm/base/exception_names.h"
 
 namespace ixo {
@@ -133,7 +133,7 @@ struct ExceptionEntry {
 };
 
 // Where a method's code stands with the one-time check made before its
-// first run (vm/code_check.h).
+// first run (vm/classes/code_check.h).
 enum class CodeCheck : uint8_t { kUnchecked, kPassed, kFailed };
 
 // A field of a class, in one host layout for both class forms: a class

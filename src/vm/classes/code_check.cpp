@@ -1,4 +1,4 @@
-#include "vm/code_check.h"
+#include "vm/classes/code_check.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "vm/class_file.h"
-#include "vm/linker.h"
-#include "vm/opcodes.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/opcodes.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

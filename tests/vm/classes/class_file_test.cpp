@@ -1,4 +1,4 @@
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 
 namespace ixo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 
 namespace ixo {
 namespace {

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

@@ -1,4 +1,4 @@
-#include "vm/class_source.h"
+#include "vm/classes/class_source.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/zip_writer.h"
-#include "../win32/directory_image.h"
-#include "../win32/scratch_directory.h"
+#include "../../platform/zip_writer.h"
+#include "../../win32/directory_image.h"
+#include "../../win32/scratch_directory.h"
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "vm/launcher.h"

@@ -1,5 +1,5 @@
 #include "vm/base/word_orders.h"
-#include "vm/native_binding.h"
+#include "vm/classes/native_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 #include "tools/native_table.h"
-#include "vm/packed_class.h"
+#include "vm/classes/packed_class.h"
 #include "vm/program_entry.h"
 
 namespace ixo {

@@ -1,11 +1,11 @@
-#include "vm/pending_exception.h"
+#include "vm/classes/pending_exception.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "vm/class_record.h"
-#include "vm/linker.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/linker.h"
 
 namespace ixo {
 

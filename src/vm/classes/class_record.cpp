@@ -1,14 +1,14 @@
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
-#include "vm/class_file.h"
-#include "vm/class_source.h"
-#include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/class_source.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -1,4 +1,4 @@
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 
 #include <algorithm>
 #include <cstring>

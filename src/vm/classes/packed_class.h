@@ -53,7 +53,7 @@
 // low 14 bits are the UTF pool index of its descriptor); field references
 // are (field number << 10) | class index of the declaring class; Float,
 // Integer and String-through-the-area constants carry top bits 01, 10 and
-// 11. The linker reads the words (vm/linker.h).
+// 11. The linker reads the words (vm/classes/linker.h).
 //
 // Kind table (written by the container tool behind the class's code
 // blocks): one byte per constant-pool index with the tag that index had in
@@ -75,7 +75,7 @@
 // corrupt at byte <offset>"; field slots, static slots and native indices
 // are checked against the tables they index.
 //
-// Only one class pool is in force (the first registered, vm/container.h).
+// Only one class pool is in force (the first registered, vm/classes/container.h).
 // At bootstrap its class slots are copied into the ClassArea (records are
 // then written into the copy: a defined class's slot holds its record's
 // MetaRef, bit 0 clear; a class that failed leaves its slot 0, so it is not
@@ -87,8 +87,8 @@
 #pragma once
 #include <cstdint>
 
-#include "vm/class_record.h"
-#include "vm/container.h"
+#include "vm/classes/class_record.h"
+#include "vm/classes/container.h"
 
 namespace ixo {
 

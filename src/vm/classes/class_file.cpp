@@ -1,11 +1,11 @@
-#include "vm/class_file.h"
+#include "vm/classes/class_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "vm/linker.h"
-#include "vm/pending_exception.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -1,4 +1,4 @@
-#include "vm/opcodes.h"
+#include "vm/classes/opcodes.h"
 
 #include <array>
 #include <string_view>

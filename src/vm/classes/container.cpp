@@ -1,4 +1,4 @@
-#include "vm/container.h"
+#include "vm/classes/container.h"
 
 #include <cassert>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/mapped_file.h"
-#include "vm/class_arena.h"
+#include "vm/classes/class_arena.h"
 #include "vm/base/start_settings.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"

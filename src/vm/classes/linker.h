@@ -47,7 +47,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 
 namespace ixo {

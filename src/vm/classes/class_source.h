@@ -30,7 +30,7 @@
 #include "platform/stream.h"
 #include "platform/string.h"
 #include "platform/zip.h"
-#include "vm/container.h"
+#include "vm/classes/container.h"
 
 namespace ixo {
 

@@ -103,7 +103,7 @@
 //
 // Runs under the VmLock.
 #pragma once
-#include "vm/class_record.h"
+#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/packed_class.h"
+#include "vm/classes/packed_class.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 #include "tools/class_packer.h"
-#include "vm/linker.h"
+#include "vm/classes/linker.h"
 
 namespace ixo {
 namespace {
