@@ -9,13 +9,10 @@
 #include "vm/classes/class_file.h"
 #include "vm/collector.h"
 #include "vm/base/exception_names.h"
-#include "vm/exceptions.h"
 #include "vm/heap.h"
-#include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/native_access.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/reflected_call.h"
 #include "vm/string_intern.h"
 
 namespace ixo {
@@ -117,7 +114,7 @@ std::string slashed(std::string name) {
 // The defining loader of the class whose code called the running native;
 // 0 for the system loader and a direct call.
 uint32_t callerLoader() {
-  const ClassRecord* owner = nativeCallerClass();
+  const ClassRecord* owner = classHooks().callerClass != nullptr ? classHooks().callerClass() : nullptr;
   return owner != nullptr && !owner->isPacked() ? owner->loader : 0;
 }
 

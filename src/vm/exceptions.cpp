@@ -264,6 +264,7 @@ void installExceptionHooks() {
   HeapHooks& hooks = heap().hooks;
   hooks.captureStackTrace = [](uint32_t throwable) { captureStackTrace(throwable, 0); };
   hooks.printStackTrace = [] { captureStackTrace(0, 0); };
+  classHooks().callerClass = nativeCallerClass;
 }
 
 }  // namespace ixo

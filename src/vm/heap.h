@@ -146,6 +146,10 @@ struct HeapHooks {
   // Object monitors: clears the owner, queues and count of a monitor record
   // whose handle is being reused. Null: there are no monitor records.
   void (*resetMonitor)(uint32_t monitor) = nullptr;
+  // Object monitors: wakes the waiters of the object's monitor now when it
+  // is free, else at a scheduling pass in which it is free (so a thread
+  // that is about to wait on it is not missed). Null: nobody waits.
+  void (*wakeWaiters)(uint32_t handle) = nullptr;
   // Exceptions: gives a new Throwable its stack-trace text. Null: none.
   void (*captureStackTrace)(uint32_t throwable) = nullptr;
   // Exceptions: prints the current stack trace (traced creations). Null:

@@ -9,6 +9,7 @@
 #include "platform/thread.h"
 #include "vm/class_objects.h"
 #include "vm/heap.h"
+#include "vm/scheduler.h"
 #include "vm/interpreter.h"
 #include "vm/classes/pending_exception.h"
 
@@ -247,7 +248,14 @@ void resetMonitor(uint32_t monitorIndex) {
   recordAt(monitorIndex)->reset();
 }
 
-void installMonitorHooks() { heap().hooks.resetMonitor = resetMonitor; }
+void wakeWaitersSoon(uint32_t handle) {
+  if (!wakeWaitersWhenFree(handle)) nativeInterfacePost(handle);
+}
+
+void installMonitorHooks() {
+  heap().hooks.resetMonitor = resetMonitor;
+  heap().hooks.wakeWaiters = wakeWaitersSoon;
+}
 
 void releaseMonitors() {
   MonitorTable& table = monitorTable();

@@ -98,7 +98,11 @@ Lock& monitorTableLock();
 // Clears owner, queues and count of the record whose handle is reused (the
 // allocator's hook).
 void resetMonitor(uint32_t monitorIndex);
-// Installs resetMonitor into the heap.
+// Wakes the waiters of the object's monitor now when it is free, else at
+// a scheduling pass in which it is free (so a thread that is about to wait
+// on it is not missed).
+void wakeWaitersSoon(uint32_t handle);
+// Installs resetMonitor and wakeWaitersSoon into the heap.
 void installMonitorHooks();
 // Frees every record (the heap's tear-down).
 void releaseMonitors();

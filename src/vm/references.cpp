@@ -8,10 +8,8 @@
 #include "vm/collector.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"
-#include "vm/object_monitor.h"
 #include "vm/peer_table.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/scheduler.h"
 
 namespace ixo {
 
@@ -87,6 +85,10 @@ bool forEachReferenceTo(uint32_t referent, Visit visit) {
     }
   }
   return unmarkedLeft;
+}
+
+void wakeWaiters(uint32_t handle) {
+  if (handle != 0 && heap().hooks.wakeWaiters != nullptr) heap().hooks.wakeWaiters(handle);
 }
 
 void destroyQueue(uint32_t* queueBody) {
@@ -207,7 +209,7 @@ void enqueueReference(uint32_t reference) {
   if (queue == nullptr || !queue->add(reference)) return;
   body[kReferenceEnqueuedWord] = 1;
   body[kReferenceQueueWord] = 0;
-  wakeWaitersSoon(queueObject);
+  wakeWaiters(queueObject);
 }
 
 void markFinalisationQueue() { referenceState().finalisation.mark(); }
@@ -248,7 +250,7 @@ uint32_t enqueuePhantomReferencesTo(uint32_t referent) {
 bool queueForFinalisation(uint32_t handle) {
   if (!referenceState().finalisation.add(handle)) return false;
   markObject(handle);
-  wakeWaitersSoon(coreClasses().finalizerThread);
+  wakeWaiters(coreClasses().finalizerThread);
   return true;
 }
 
@@ -267,10 +269,6 @@ void endReferenceSweep() {
   state.registered.resize(kept);
   state.byReferent.clear();
   state.byReferent.shrink_to_fit();
-}
-
-void wakeWaitersSoon(uint32_t handle) {
-  if (handle != 0 && !wakeWaitersWhenFree(handle)) nativeInterfacePost(handle);
 }
 
 FreeHook freeHookFor(ByteView className) {

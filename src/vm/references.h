@@ -71,11 +71,6 @@ bool queueForFinalisation(uint32_t handle);
 // their queue and enqueued flag and leave the register; the index goes.
 void endReferenceSweep();
 
-// Wakes the waiters of the object's monitor now when it is free, else at
-// a scheduling pass in which it is free (so a thread that is about to wait
-// on it is not missed).
-void wakeWaitersSoon(uint32_t handle);
-
 // The free hook of a class name, or null (class loading's freeHookFor).
 FreeHook freeHookFor(ByteView className);
 // Installs freeHookFor into class loading.

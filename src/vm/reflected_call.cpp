@@ -38,22 +38,6 @@ double wrapperDouble(const uint32_t* body) {
   return std::bit_cast<double>(joinWords(body + kWrapperDouble, wordOrders().doubleWord));
 }
 
-// ---- Checked records ----
-
-// Whether `size` bytes at the address lie in the space the class arena has
-// handed out, so they can be read whatever word led to them.
-bool inArena(const void* address, size_t size) {
-  const ClassArena& arena = classArena();
-  return size > 0 && arena.contains(address) && arena.contains(static_cast<const char*>(address) + size - 1);
-}
-
-bool inBucket(const ClassTable& table, uint32_t bucket, const ClassRecord* record) {
-  for (const ClassRecord* entry = table.heads[bucket]; entry != nullptr; entry = entry->bucketLink) {
-    if (entry == record) return true;
-  }
-  return false;
-}
-
 // ---- Arguments ----
 
 // The elements of an object array, null for anything else (a null or
@@ -181,43 +165,6 @@ uint32_t nativeMethodInvokeMarker(uint32_t* /*args*/) { return 0; }
 uint32_t nativeConstructorNewInstanceMarker(uint32_t* /*args*/) { return 0; }
 
 uint32_t* instanceFields(uint32_t handle, uint32_t fields) { return InstanceFields(handle).body(fields); }
-
-ClassRecord* checkedClassRecord(MetaRef ref) {
-  auto* record = fromMetaRef<ClassRecord>(ref);
-  if (record == nullptr || !inArena(record, sizeof(ClassRecord))) return nullptr;
-  // A class is in a table under its lookup name, whose copy ends with a NUL.
-  ByteView name = record->lookupName;
-  if (name.length < 0 || !inArena(name.text, static_cast<size_t>(name.length) + 1)) return nullptr;
-  uint32_t bucket = ClassTable::bucketOf(name);
-  const ClassTables& tables = classTables();
-  bool listed = inBucket(tables.system, bucket, record) || inBucket(tables.user, bucket, record);
-  return listed && !record->beingDefined ? record : nullptr;
-}
-
-MethodRecord* checkedMethodRecord(MetaRef ref) {
-  auto* method = fromMetaRef<MethodRecord>(ref);
-  if (method == nullptr || !inArena(method, sizeof(MethodRecord))) return nullptr;
-  const ClassRecord* owner = checkedClassRecord(toMetaRef(method->owner));
-  if (owner == nullptr) return nullptr;
-  // Addresses only: the record must be one of the owner's table entries.
-  auto at = reinterpret_cast<uintptr_t>(method);
-  auto first = reinterpret_cast<uintptr_t>(owner->methods);
-  bool inTable = at >= first && (at - first) % sizeof(MethodRecord) == 0 &&
-                 (at - first) / sizeof(MethodRecord) < owner->methodCount;
-  return inTable ? method : nullptr;
-}
-
-FieldRecord* checkedFieldRecord(MetaRef ref) {
-  auto* field = fromMetaRef<FieldRecord>(ref);
-  if (field == nullptr || !inArena(field, sizeof(FieldRecord))) return nullptr;
-  const ClassRecord* owner = checkedClassRecord(toMetaRef(field->owner));
-  if (owner == nullptr) return nullptr;
-  auto at = reinterpret_cast<uintptr_t>(field);
-  auto first = reinterpret_cast<uintptr_t>(owner->fields);
-  bool inTable = at >= first && (at - first) % sizeof(FieldRecord) == 0 &&
-                 (at - first) / sizeof(FieldRecord) < owner->fieldCount;
-  return inTable ? field : nullptr;
-}
 
 uint32_t wrapperGetValue(uint32_t wrapper, uint32_t* words) {
   const uint32_t* body = wrapperBody(wrapper);

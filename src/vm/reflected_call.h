@@ -111,12 +111,4 @@ constexpr uint32_t kAccessAccessible = 0x10000000;
 // anything else.
 uint32_t* instanceFields(uint32_t handle, uint32_t fields);
 
-// Checked decodes of the record words of reflection objects, which the
-// language side can overwrite: the record of a class that sits in a class
-// table, and a method or field record that is an element of such a class's
-// method or field table. Null for anything else (0, a forged or stale word).
-ClassRecord* checkedClassRecord(MetaRef ref);
-MethodRecord* checkedMethodRecord(MetaRef ref);
-FieldRecord* checkedFieldRecord(MetaRef ref);
-
 }  // namespace ixo

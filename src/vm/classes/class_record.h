@@ -449,6 +449,9 @@ struct ClassHooks {
   // class loader; the class it answers, or null. Null: every loader
   // answers "not found".
   ClassRecord* (*callLoadClass)(ByteView name, uint32_t loader);
+  // Stack traces: the class whose code called the running native; null
+  // for a direct call. Null: every call counts as direct.
+  const ClassRecord* (*callerClass)();
 };
 
 ClassHooks& classHooks();
@@ -490,5 +493,13 @@ bool initialiseClass(ClassRecord* record);
 // still name it. A dying class that a surviving class extends stays until
 // that class goes, since the survivor's superclass list points at it.
 void unloadDeadLoaderClasses();
+
+// Checked decodes of the record words of reflection objects, which the
+// language side can overwrite: the record of a class that sits in a class
+// table, and a method or field record that is an element of such a class's
+// method or field table. Null for anything else (0, a forged or stale word).
+ClassRecord* checkedClassRecord(MetaRef ref);
+MethodRecord* checkedMethodRecord(MetaRef ref);
+FieldRecord* checkedFieldRecord(MetaRef ref);
 
 }  // namespace ixo
