@@ -70,7 +70,7 @@ uint32_t nativeThreadSleep(uint32_t* args) {
     thread->state = ThreadState::kSleeping;
   }
   setDeadline(thread, deadlineAfter(millis));
-  interpreterState().yieldRequested = true;
+  yieldRequest().requested = true;
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // callback threads, sleeps, yields, joins, interrupts, waits and notifies,
 // and reads the clock in milliseconds. They act on the scheduler and the
 // monitors (vm/scheduler.h, vm/object_monitor.h) and return at once; a
-// native that must give up the processor sets yieldRequested, and the
+// native that must give up the processor sets yieldRequest(), and the
 // interpreter yields after it returns. Only the running green thread can
 // sleep, join or wait: the system context (direct calls outside any slice)
 // gets ixo/sys/InvalidThreadException instead, so it never waits.

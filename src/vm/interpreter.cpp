@@ -1187,8 +1187,8 @@ InvocationEnd run(WordStack& stack, uint32_t entryDepth, uint32_t* result, VmThr
 // to; the instruction at pc runs when it resumes. Direct calls go on.
 #define YIELD_POINT(invoke, native)                     \
   do {                                                 \
-    if (thread != nullptr && state.yieldRequested) {   \
-      state.yieldRequested = false;                    \
+    if (thread != nullptr && yieldRequest().requested) { \
+      yieldRequest().requested = false;                  \
       yieldInvoke = (invoke);                          \
       yieldNative = (native);                          \
       goto yield_thread;                               \

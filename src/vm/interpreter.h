@@ -64,6 +64,7 @@
 #include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/word_stack.h"
 
 namespace ixo {
 
@@ -71,12 +72,6 @@ struct VmThread;
 
 inline constexpr ByteView kDivisionByZeroMessage = classlib::name("/ by zero");
 inline constexpr ByteView kMonitorExitFaultMessage = classlib::name("Monitor Exit Fault");
-
-// The word stack's size limit and its steps of growth, in bytes, and the
-// words a stack starts with.
-constexpr uint32_t kWordStackLimitBytes = 100000;
-constexpr uint32_t kWordStackGrowthBytes = 1000;
-constexpr uint32_t kWordStackInitialWords = 1000;
 
 // Direct calls nest on the C++ stack of the OS thread that makes them: an
 // initialiser that needs another class initialised, a user loader whose
@@ -127,14 +122,6 @@ inline uint32_t bytecodeFrameWords(const MethodRecord* method) {
   return kLinkWords + method->maxLocals + method->maxStack + kFrameTrailerWords;
 }
 
-// An array of 32-bit words: capacity words, depth the index of the first
-// free one. Zero-filled when made and when grown.
-struct WordStack {
-  uint32_t* base = nullptr;
-  uint32_t capacity = 0;
-  uint32_t depth = 0;
-};
-
 // The primitive types whose values argument packing boxes, one wrapper
 // class each (the order of the interpreter's table of them).
 constexpr uint32_t kWrapperKinds = 8;
@@ -157,9 +144,6 @@ struct InterpreterState {
   // The direct calls under way, each nested in the one before (at most
   // kDirectCallDepthLimit).
   uint32_t directCallDepth = 0;
-  // Set to make the running green thread give up the processor at the next
-  // yield point; direct calls leave it set.
-  bool yieldRequested = false;
   // A fatal start-up error code; while it is not 0 an invocation ends after
   // the native that set it.
   uint16_t startupErrorCode = 0;

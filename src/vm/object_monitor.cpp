@@ -10,7 +10,6 @@
 #include "vm/class_objects.h"
 #include "vm/heap.h"
 #include "vm/scheduler.h"
-#include "vm/interpreter.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {
@@ -223,7 +222,7 @@ bool waitOnObjectMonitor(uint32_t handle, int64_t timeoutMillis, bool forever) {
   monitor->release();
   thread->state = ThreadState::kWaiting;
   setDeadline(thread, deadlineAfter(timeoutMillis));
-  interpreterState().yieldRequested = true;
+  yieldRequest().requested = true;
   return true;
 }
 

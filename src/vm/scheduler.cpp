@@ -6,6 +6,7 @@
 #include "platform/thread.h"
 #include "vm/exceptions.h"
 #include "vm/heap.h"
+#include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"

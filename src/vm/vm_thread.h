@@ -21,8 +21,9 @@
 #include <queue>
 #include <vector>
 
+#include "vm/classes/class_record.h"
 #include "vm/deadline_queue.h"
-#include "vm/interpreter.h"
+#include "vm/word_stack.h"
 
 namespace ixo {
 
@@ -182,6 +183,18 @@ struct ThreadContexts {
 };
 
 ThreadContexts& threadContexts();
+
+// Set by what makes the running green thread give up the processor (a
+// wait, a sleep, a yield); the interpreter ends the thread's slice at its
+// next yield point and clears it; direct calls leave it set.
+struct YieldRequest {
+  bool requested = false;
+};
+
+inline YieldRequest& yieldRequest() {
+  static constinit YieldRequest instance{};
+  return instance;
+}
 
 // The first free context in list order, or a new one at the head of the
 // list; its word stack has kWordStackInitialWords zeroed words. Null when

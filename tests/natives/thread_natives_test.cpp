@@ -73,7 +73,7 @@ class ThreadNativesTest : public classtest::MachineTest {
     savedContexts_ = std::exchange(threadContexts(), ThreadContexts{});
     savedWakeFlag_ = std::exchange(schedulerState().wakeFlag, false);
     savedSystemSlot_ = std::exchange(interpreterState().threadSystemSlot, &systemSlot_);
-    savedYield_ = std::exchange(interpreterState().yieldRequested, false);
+    savedYield_ = std::exchange(yieldRequest().requested, false);
     savedHeld_ = std::exchange(schedulerState().held, {});
     releaseMonitors();
 
@@ -95,7 +95,7 @@ class ThreadNativesTest : public classtest::MachineTest {
     threadContexts() = savedContexts_;
     schedulerState().wakeFlag = savedWakeFlag_;
     interpreterState().threadSystemSlot = savedSystemSlot_;
-    interpreterState().yieldRequested = savedYield_;
+    yieldRequest().requested = savedYield_;
     schedulerState().held = savedHeld_;
     MachineTest::TearDown();
   }
@@ -111,7 +111,7 @@ class ThreadNativesTest : public classtest::MachineTest {
     setDeadline(thread, kNoDeadline);
     thread->interrupted = false;
     thread->interruptOnResume = false;
-    interpreterState().yieldRequested = false;
+    yieldRequest().requested = false;
   }
 
   // The deadline of a sleep or wait of `millis` that began between the
@@ -174,7 +174,7 @@ TEST_F(ThreadNativesTest, AYieldOfTheSystemThreadOrAThreadWithoutContextReturnsA
       expectPending(c.raised, "");
       clearPendingException();
     }
-    EXPECT_FALSE(interpreterState().yieldRequested);
+    EXPECT_FALSE(yieldRequest().requested);
     EXPECT_EQ(systemThreadContext()->state, ThreadState::kRunnable);
   }
 }
@@ -204,7 +204,7 @@ TEST_F(ThreadNativesTest, SleepParksTheGreenThreadUntilItsDeadlineOrTheEndOfTheJ
     EXPECT_EQ(call(kThreadSleep, {green_, low(c.millis), high(c.millis), c.word, joined}), 0u);
     int64_t after = static_cast<int64_t>(tickMillis());
     expectNothingRaised("sleep");
-    EXPECT_TRUE(interpreterState().yieldRequested);
+    EXPECT_TRUE(yieldRequest().requested);
     EXPECT_EQ(thread->state, c.state);
     EXPECT_EQ(thread->secondObject, joined);
     expectDeadline(thread, c.millis, before, after);
@@ -243,7 +243,7 @@ TEST_F(ThreadNativesTest, SleepingOutsideTheRunningGreenThreadRaisesAndChangesNo
     EXPECT_EQ(thread->deadline, 12345);
     EXPECT_EQ(thread->secondObject, 0u);
     EXPECT_EQ(other->state, ThreadState::kRunnable);
-    EXPECT_FALSE(interpreterState().yieldRequested);
+    EXPECT_FALSE(yieldRequest().requested);
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(ThreadNativesTest, APendingInterruptMakesSleepRaiseAtOnceAndIsCleared) {
     EXPECT_FALSE(thread->interrupted);
     EXPECT_FALSE(thread->interruptOnResume);
     EXPECT_EQ(thread->state, ThreadState::kRunnable);
-    EXPECT_FALSE(interpreterState().yieldRequested);
+    EXPECT_FALSE(yieldRequest().requested);
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(ThreadNativesTest, MonitorMisuseRaisesTheMonitorErrors) {
     clearPendingException();
     EXPECT_EQ(monitor->owner, owner);
     EXPECT_EQ(thread->state, ThreadState::kRunnable);
-    EXPECT_FALSE(interpreterState().yieldRequested);
+    EXPECT_FALSE(yieldRequest().requested);
   }
 }
 
@@ -396,7 +396,7 @@ TEST_F(ThreadNativesTest, WaitGivesUpTheMonitorUntilItsDeadline) {
     EXPECT_EQ(monitor->waitSet.first, thread);
     EXPECT_EQ(thread->savedCount, 2);
     EXPECT_EQ(monitor->owner, nullptr);
-    EXPECT_TRUE(interpreterState().yieldRequested);
+    EXPECT_TRUE(yieldRequest().requested);
     expectDeadline(thread, c.forever ? -1 : c.millis, before, after);
   }
 }

@@ -142,7 +142,7 @@ uint32_t nativeTick(uint32_t*) {
 // Asks the running thread to give up the processor, as a native that
 // parks it would.
 uint32_t nativeCacheSpin(uint32_t* args) {
-  interpreterState().yieldRequested = true;
+  yieldRequest().requested = true;
   return args[0];
 }
 
@@ -217,7 +217,7 @@ class SchedulerTest : public MachineTest {
     InterpreterState& state = interpreterState();
     state.threadSystemSlot = savedSystemSlot_;
     state.threadCurrentSlot = savedCurrentSlot_;
-    state.yieldRequested = false;
+    yieldRequest().requested = false;
     MachineTest::TearDown();
   }
 
