@@ -256,6 +256,7 @@ void installMachineHooks() {
   installExceptionHooks();
   installInterpreterHooks();
   installMonitorHooks();
+  installSchedulerHooks();
   installStringInternHooks();
   installReferenceHooks();
   installCollector();

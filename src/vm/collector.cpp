@@ -11,13 +11,9 @@
 #include "vm/classes/class_record.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"
-#include "vm/interpreter.h"
-#include "vm/object_monitor.h"
 #include "vm/object_tables.h"
 #include "vm/references.h"
-#include "vm/scheduler.h"
 #include "vm/string_intern.h"
-#include "vm/vm_thread.h"
 
 namespace ixo {
 
@@ -218,11 +214,6 @@ class Marker {
 
 // --- Roots ---
 
-// Every word below the stack's depth that is a live handle (conservative).
-void markWordStack(const WordStack& stack) {
-  for (uint32_t i = 0; i < stack.depth; ++i) markObject(stack.base[i]);
-}
-
 // The statics of a class, conservatively: the first word of each static
 // field whose storage is set up; and the class's Class object.
 void markClassRoots(const ClassRecord* record) {
@@ -249,41 +240,10 @@ void markFirstRoots() {
   Heap& heap = ixo::heap();
   markObject(heap.pendingException);
   markObject(heap.exceptionInHand);
-  if (const WordStack* active = interpreterState().active) markWordStack(*active);
+  if (heap.hooks.markRunningStack != nullptr) heap.hooks.markRunningStack();
   for (int32_t i = 0; i < heap.nativeRoots.top; ++i) markObject(heap.nativeRoots.items[i]);
   markClassTable(classTables().system);
   markClassTable(classTables().user);
-}
-
-}  // namespace
-
-void markThreads() {
-  const WordStack* active = interpreterState().active;
-  for (const VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
-    if (!thread->inUse) continue;
-    markObject(thread->threadObject);
-    markObject(thread->secondObject);
-    const ThreadRegisters& registers = thread->registers;
-    if (&registers.stack != active) markWordStack(registers.stack);
-    markObject(registers.pendingException);
-    markObject(registers.exceptionInHand);
-    markObject(registers.resultWords[0]);
-  }
-  const WordStack& shared = interpreterState().stack;
-  if (&shared != active && shared.base != nullptr) markWordStack(shared);
-}
-
-namespace {
-
-// The scheduler's posted and held objects, under its lock.
-void markSchedulerObjects() {
-  SchedulerState& scheduler = schedulerState();
-  scheduler.lock.enter();
-  for (const auto& queue : scheduler.queues) {
-    for (uint32_t handle : queue) markObject(handle);
-  }
-  for (uint32_t handle : scheduler.held) markObject(handle);
-  scheduler.lock.leave();
 }
 
 // --- Sweep ---
@@ -375,8 +335,8 @@ uint32_t compact() {
   uint32_t used = 0;
   uint32_t live = 0;
   BodyMover mover(heap.base);
-  Lock& lock = monitorTableLock();
-  lock.acquire();
+  Lock* lock = heap.hooks.monitorTableLock;
+  if (lock != nullptr) lock->acquire();
   uint32_t index = oldLive > 0 ? table[0].order & kOrderMask : 0;
   for (uint32_t position = 0; position < oldLive; ++position) {
     HandleEntry& entry = table[index];
@@ -401,7 +361,7 @@ uint32_t compact() {
     index = next;
   }
   mover.flush();
-  lock.release();
+  if (lock != nullptr) lock->release();
   heap.freeCount = heap.handleCount - live;
   // Each handle is written to the next free position, which only a dead
   // one (dead 1) takes; the last free position filled, the list is done.
@@ -445,6 +405,14 @@ constexpr NativeMethodEntry kCollectorNatives[] = {
 
 bool isMarked(uint32_t handle) { return handleInRange(handle) && (handleEntry(handle).order & kMarkBit) != 0; }
 
+void markRootsOf(void (*hook)()) {
+  if (hook != nullptr) hook();
+}
+
+void markWords(const uint32_t* words, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) markObject(words[i]);
+}
+
 void markObject(uint32_t handle) {
   Marker marker;
   marker.push(handle);
@@ -452,14 +420,16 @@ void markObject(uint32_t handle) {
 }
 
 void gcMarkRoots() {
-  markThreads();
+  const HeapHooks& hooks = heap().hooks;
+  markRootsOf(hooks.markThreads);
   markTypeClassObjects();
   markInternedStrings();
   markFinalisationQueue();
   markRegisteredHandleQueues();
   markHandleKeyedTables();
   markPinnedHandleLists(heap().hardCollection);
-  markSchedulerObjects();
+  markRootsOf(hooks.markPostedObjects);
+  markRootsOf(hooks.markHeldObjects);
   markObject(coreClasses().finalizerThread);
 }
 

@@ -53,12 +53,11 @@ void collectGarbage();
 // and the heap diagnostics.
 void gcMarkRoots();
 void gcSweepCompact();
-// The roots of the green threads, for the collection and the heap
-// diagnostics: each thread's objects, the words of its stack (the running
-// stack aside, which the collection's first roots cover) and the handles
-// its saved registers hold; and the shared stack when code on it is
-// suspended below a slice.
-void markThreads();
+// Marks every word that is a live handle (conservatively: the words of a
+// stack).
+void markWords(const uint32_t* words, uint32_t count);
+// Runs one of the heap's root-marking hooks when it is installed.
+void markRootsOf(void (*hook)());
 // Installs the collector into the heap. With the environment variable
 // IXO_GC_EVERY_ALLOCATION set to 1 (a debug switch) every allocation
 // collects first.

@@ -57,6 +57,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/lock.h"
 #include "platform/memory_region.h"
 #include "platform/string.h"
 #include "vm/classes/class_arena.h"
@@ -150,6 +151,19 @@ struct HeapHooks {
   // is free, else at a scheduling pass in which it is free (so a thread
   // that is about to wait on it is not missed). Null: nobody waits.
   void (*wakeWaiters)(uint32_t handle) = nullptr;
+  // Object monitors: the lock that serialises making monitor records,
+  // held while the collector moves bodies. Null: no records are made.
+  Lock* monitorTableLock = nullptr;
+  // The roots the rooms above the heap hold, each marked with markObject
+  // (vm/collector.h): the running word stack; the green threads' objects,
+  // their stacks (the running one aside) and saved registers, and the
+  // shared stack when code on it is suspended below a slice; the
+  // scheduler's posted objects, and the objects it holds for native code.
+  // Null: there are none.
+  void (*markRunningStack)() = nullptr;
+  void (*markThreads)() = nullptr;
+  void (*markPostedObjects)() = nullptr;
+  void (*markHeldObjects)() = nullptr;
   // Exceptions: gives a new Throwable its stack-trace text. Null: none.
   void (*captureStackTrace)(uint32_t throwable) = nullptr;
   // Exceptions: prints the current stack trace (traced creations). Null:

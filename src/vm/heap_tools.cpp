@@ -11,11 +11,9 @@
 #include "vm/collector.h"
 #include "vm/handle_queue.h"
 #include "vm/heap.h"
-#include "vm/interpreter.h"
 #include "vm/native_access.h"
 #include "vm/object_tables.h"
 #include "vm/references.h"
-#include "vm/scheduler.h"
 #include "vm/string_intern.h"
 
 namespace ixo {
@@ -155,10 +153,8 @@ void forEachClass(Visit visit) {
 // ---- Root groups ----
 
 void markRunningThreads() {
-  if (const WordStack* active = interpreterState().active) {
-    for (uint32_t i = 0; i < active->depth; ++i) markObject(active->base[i]);
-  }
-  markThreads();
+  markRootsOf(heap().hooks.markRunningStack);
+  markRootsOf(heap().hooks.markThreads);
 }
 
 void markClassObjects() {
@@ -167,21 +163,8 @@ void markClassObjects() {
 
 void markPinnedLists() { markPinnedHandleLists(heap().hardCollection); }
 
-void markSchedulerQueues(bool held) {
-  SchedulerState& scheduler = schedulerState();
-  scheduler.lock.enter();
-  if (held) {
-    for (uint32_t handle : scheduler.held) markObject(handle);
-  } else {
-    for (const auto& queue : scheduler.queues) {
-      for (uint32_t handle : queue) markObject(handle);
-    }
-  }
-  scheduler.lock.leave();
-}
-
-void markNotified() { markSchedulerQueues(false); }
-void markHeld() { markSchedulerQueues(true); }
+void markNotified() { markRootsOf(heap().hooks.markPostedObjects); }
+void markHeld() { markRootsOf(heap().hooks.markHeldObjects); }
 void markFinalizerThread() { markObject(coreClasses().finalizerThread); }
 
 // The roots after the native root stack and the statics, in the

@@ -28,6 +28,7 @@
 #include "vm/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/quick_code.h"
+#include "vm/thread_roots.h"
 #include "vm/reflected_call.h"
 #include "vm/vm_thread.h"
 
@@ -2812,6 +2813,7 @@ ClassRecord* callLoadClass(ByteView name, uint32_t loader) {
 }  // namespace
 
 void installInterpreterHooks() {
+  installThreadRoots();
   ClassHooks& hooks = classHooks();
   hooks.purgeCheckcastCache = purgeCheckcastCache;
   hooks.runInitializer = runInitializer;

@@ -254,6 +254,7 @@ void wakeWaitersSoon(uint32_t handle) {
 void installMonitorHooks() {
   heap().hooks.resetMonitor = resetMonitor;
   heap().hooks.wakeWaiters = wakeWaitersSoon;
+  heap().hooks.monitorTableLock = &monitorTableLock();
 }
 
 void releaseMonitors() {

@@ -5,6 +5,7 @@
 
 #include "platform/thread.h"
 #include "vm/exceptions.h"
+#include "vm/collector.h"
 #include "vm/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
@@ -191,6 +192,22 @@ void nativeInterfacePost(uint32_t handle) {
   scheduler.queues[scheduler.current].push_back(handle);
   scheduler.wakeFlag = true;
   scheduler.lock.signal();
+}
+
+void installSchedulerHooks() {
+  HeapHooks& hooks = heap().hooks;
+  hooks.markPostedObjects = [] {
+    SchedulerState& scheduler = schedulerState();
+    EventLockGuard hold(scheduler.lock);
+    for (const auto& queue : scheduler.queues) {
+      for (uint32_t handle : queue) markObject(handle);
+    }
+  };
+  hooks.markHeldObjects = [] {
+    SchedulerState& scheduler = schedulerState();
+    EventLockGuard hold(scheduler.lock);
+    for (uint32_t handle : scheduler.held) markObject(handle);
+  };
 }
 
 void readyParkedCall(VmThread* thread, NativeCallHandler* handler) {

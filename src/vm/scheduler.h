@@ -43,6 +43,9 @@ struct SchedulerState {
 };
 
 SchedulerState& schedulerState();
+// Installs into the heap's hooks the marking of the posted objects and of
+// the objects held for native code, each under the scheduler's lock.
+void installSchedulerHooks();
 
 // Sets the wake flag and the wake event.
 void wakeScheduler();
