@@ -29,6 +29,7 @@
 #include "vm/base/word_orders.h"
 #include "vm/quick_code.h"
 #include "vm/thread_roots.h"
+#include "vm/thread_slices.h"
 #include "vm/reflected_call.h"
 #include "vm/vm_thread.h"
 
@@ -2814,6 +2815,7 @@ ClassRecord* callLoadClass(ByteView name, uint32_t loader) {
 
 void installInterpreterHooks() {
   installThreadRoots();
+  installThreadSlices();
   ClassHooks& hooks = classHooks();
   hooks.purgeCheckcastCache = purgeCheckcastCache;
   hooks.runInitializer = runInitializer;

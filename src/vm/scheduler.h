@@ -60,8 +60,15 @@ void readyParkedCall(VmThread* thread, NativeCallHandler* handler);
 void holdObject(uint32_t handle);
 void releaseHeldObject(uint32_t handle);
 
-// Runs one slice of the thread (VmLock held); true when it finished.
-bool runSlice(VmThread* thread);
+// What a pass does with each thread it selects, installed by the
+// interpreter's side at start-up (vm/thread_slices.h): runs one slice of
+// the thread, or its callback, or starts its parked native call, and ends
+// the thread when it finished. Null: selected threads do not run.
+struct SchedulerHooks {
+  void (*runSlice)(VmThread* thread) = nullptr;
+};
+
+SchedulerHooks& schedulerHooks();
 // One scheduling pass (VmLock held): runs every selected thread once.
 // Returns how long to wait for the next pass (0: at once); sets `exit` when
 // the machine's exit was requested.
