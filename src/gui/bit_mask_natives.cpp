@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gui/language_objects.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

@@ -9,11 +9,11 @@
 #include "gui/language_objects.h"
 #include "gui/picture_peer.h"
 #include "gui/png_decoder.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/java_input_stream.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 

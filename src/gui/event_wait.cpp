@@ -4,11 +4,11 @@
 #include "natives/array_natives.h"
 #include "platform/string.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/object_monitor.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 #include "vm/scheduler.h"
 #include "vm/vm_memory.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "gui/event_queue.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
 
 namespace ixo {

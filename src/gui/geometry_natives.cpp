@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "natives/array_natives.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/numeric_conversions.h"
 #include "vm/classes/pending_exception.h"
 

@@ -8,10 +8,10 @@
 #include "gui/image_data.h"
 #include "gui/tray_icon.h"
 #include "gui/window_task.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 

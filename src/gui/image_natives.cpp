@@ -11,9 +11,9 @@
 #include "gui/picture_peer.h"
 #include "gui/pixel_conversion.h"
 #include "gui/surface_views.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 

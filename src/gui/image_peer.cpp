@@ -1,8 +1,8 @@
 #include "gui/image_peer.h"
 
 #include "gui/graphics_context.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "gui/language_objects.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 

@@ -1,7 +1,7 @@
 #include "gui/language_objects.h"
 
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

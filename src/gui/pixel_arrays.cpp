@@ -1,6 +1,6 @@
 #include "gui/pixel_arrays.h"
 
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

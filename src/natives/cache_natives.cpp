@@ -4,13 +4,13 @@
 #include <string>
 
 #include "vm/base/class_library.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
-#include "vm/object_tables.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/object_tables.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/recycle_cache.h"
 

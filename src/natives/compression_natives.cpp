@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/inflater.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

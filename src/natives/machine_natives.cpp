@@ -24,12 +24,12 @@
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
-#include "vm/class_objects.h"
-#include "vm/collector.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/collector.h"
 #include "vm/exceptions.h"
-#include "vm/heap_tools.h"
+#include "vm/heap/heap_tools.h"
 #include "vm/method_caller.h"
-#include "vm/references.h"
+#include "vm/heap/references.h"
 #include "vm/system_properties.h"
 
 namespace ixo {

@@ -5,10 +5,10 @@
 #include "platform/buffer.h"
 #include "vm/base/class_library.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/reflected_call.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "vm/class_objects.h"
-#include "vm/heap.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/object_monitor.h"
 
 namespace ixo {

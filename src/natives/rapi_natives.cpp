@@ -3,7 +3,7 @@
 #include <array>
 
 #include "vm/base/exception_names.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"

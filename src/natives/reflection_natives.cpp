@@ -8,11 +8,11 @@
 
 #include "vm/classes/class_file.h"
 #include "vm/base/class_library.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr ByteView kNotAnInstanceMessage = classlib::name("object is not an instance of declaring class");
 constexpr ByteView kTypeMismatchMessage = classlib::name("field type mismatch");
 
-// Fields of an ixo/sys/Wrapper (vm/native_access.h).
+// Fields of an ixo/sys/Wrapper (vm/heap/native_access.h).
 constexpr uint32_t kWrapperType = 1;
 constexpr uint32_t kWrapperObject = 2;
 constexpr uint32_t kWrapperLong = 3;    // two words in wordOrders().longWord

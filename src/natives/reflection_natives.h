@@ -6,7 +6,7 @@
 // language class loader; and the two marker natives through which Method
 // and Constructor objects call their target (the interpreter performs those
 // calls, vm/reflected_call.h). The natives of java/lang/Class live with the
-// Class objects (vm/class_objects.h).
+// Class objects (vm/heap/class_objects.h).
 //
 // Object layouts, by field (field n is word n of the body):
 //   ixo/reflect/Reflect: 1 the ClassRecord's MetaRef (0 for an array type);

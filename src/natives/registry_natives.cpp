@@ -9,8 +9,8 @@
 
 #include "platform/registry_key.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

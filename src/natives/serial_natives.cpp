@@ -3,8 +3,8 @@
 #include <array>
 
 #include "platform/serial_port.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
 
 namespace ixo {

@@ -5,8 +5,8 @@
 
 #include "platform/hash_table.h"
 #include "platform/shell_services.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
 #include "vm/classes/pending_exception.h"
 #include "win32/accounts.h"

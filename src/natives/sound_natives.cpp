@@ -6,8 +6,8 @@
 
 #include "platform/wave_player.h"
 #include "platform/wave_recorder.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/native_call.h"
 #include "vm/classes/pending_exception.h"
 

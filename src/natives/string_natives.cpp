@@ -7,10 +7,10 @@
 
 #include "natives/array_natives.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap.h"
-#include "vm/native_root_stack.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_root_stack.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/string_intern.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 

@@ -1,7 +1,7 @@
 #include "natives/thread_natives.h"
 
 #include "platform/thread.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"

@@ -6,7 +6,7 @@
 
 #include "platform/string.h"
 #include "vm/base/class_library.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/vm_lock.h"

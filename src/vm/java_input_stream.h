@@ -28,7 +28,7 @@
 
 #include "platform/stream.h"
 #include "vm/method_caller.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -5,10 +5,10 @@
 
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/exception_objects.h"
+#include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/scheduler.h"
 

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "platform/string.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/native_binding.h"
-#include "vm/native_root_stack.h"
+#include "vm/heap/native_root_stack.h"
 #include "vm/object_monitor.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/exception_objects.h"
+#include "vm/heap/exception_objects.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
 

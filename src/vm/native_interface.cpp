@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/method_caller.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/exception_objects.h"
+#include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/recycle_cache.h"
 #include "vm/scheduler.h"

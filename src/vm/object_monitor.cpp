@@ -7,8 +7,8 @@
 #include "platform/console.h"
 #include "platform/lock.h"
 #include "platform/thread.h"
-#include "vm/class_objects.h"
-#include "vm/heap.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/scheduler.h"
 #include "vm/classes/pending_exception.h"
 

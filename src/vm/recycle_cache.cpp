@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "vm/base/class_library.h"
-#include "vm/class_objects.h"
-#include "vm/heap.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

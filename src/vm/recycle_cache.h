@@ -24,7 +24,7 @@
 
 #include "vm/classes/class_record.h"
 #include "vm/method_caller.h"
-#include "vm/object_tables.h"
+#include "vm/heap/object_tables.h"
 
 namespace ixo {
 

@@ -6,10 +6,10 @@
 
 #include "vm/base/core_classes.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr ByteView kWrongArgumentCountMessage = classlib::name("wrong number of arguments");
 
-// Fields of an ixo/sys/Wrapper (vm/native_access.h).
+// Fields of an ixo/sys/Wrapper (vm/heap/native_access.h).
 constexpr uint32_t kWrapperType = 1;
 constexpr uint32_t kWrapperObject = 2;
 constexpr uint32_t kWrapperLong = 3;    // two words in wordOrders().longWord

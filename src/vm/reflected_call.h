@@ -107,7 +107,7 @@ constexpr uint32_t kAccessPublic = 0x0001;
 constexpr uint32_t kAccessAccessible = 0x10000000;
 
 // The body of a language object that must be an instance with at least
-// `fields` fields (the toolkit's check, vm/native_access.h); null for
+// `fields` fields (the toolkit's check, vm/heap/native_access.h); null for
 // anything else.
 uint32_t* instanceFields(uint32_t handle, uint32_t fields);
 

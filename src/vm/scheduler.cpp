@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "platform/thread.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/object_monitor.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/vm_lock.h"

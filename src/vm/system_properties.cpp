@@ -5,9 +5,9 @@
 #include "platform/hash_table.h"
 #include "platform/host.h"
 #include "vm/classes/class_source.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/launcher.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "win32/process_env.h"
 
 namespace ixo {

@@ -1,7 +1,7 @@
 #include "vm/thread_roots.h"
 
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/vm_thread.h"
 

@@ -3,7 +3,7 @@
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/exceptions.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"

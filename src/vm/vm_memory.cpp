@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "vm/classes/class_arena.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/method_caller.h"
 #include "vm/object_monitor.h"
 #include "vm/recycle_cache.h"
-#include "vm/references.h"
-#include "vm/string_intern.h"
+#include "vm/heap/references.h"
+#include "vm/heap/string_intern.h"
 #include "vm/system_properties.h"
 
 namespace ixo {

@@ -3,7 +3,7 @@
 // tables, cleared; the ClassArea's first region of the class-area size,
 // growable, so the machine can define classes; the native root stack of the
 // native-stack size; and the object heap, reserving the maximum heap size
-// and committing the initial size (vm/heap.h), which also answers class
+// and committing the initial size (vm/heap/heap.h), which also answers class
 // unloading whether a loader is alive. The interpreter's word stack is made
 // on the interpreter's first call and grows as it needs.
 //

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/scheduler.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"

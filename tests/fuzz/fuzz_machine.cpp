@@ -7,7 +7,7 @@
 
 #include "natives/machine_natives.h"
 #include "vm/bootstrap.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/launcher.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

@@ -11,7 +11,7 @@
 
 #include "../natives/bundled_library_fixture.h"
 #include "gui/image_natives.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 #include "vm/vm_lock.h"
 
 namespace ixo {

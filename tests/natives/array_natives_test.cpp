@@ -18,13 +18,13 @@
 #include "natives/string_natives.h"
 #include "platform/stream.h"
 #include "native_table_keys.h"
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 #include "vm/exceptions.h"
-#include "vm/heap.h"
-#include "vm/peer_table.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/peer_table.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
-#include "vm/string_intern.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 namespace {

@@ -15,7 +15,7 @@
 #include "../vm/machine_fixture.h"
 #include "natives/big_arithmetic.h"
 #include "native_table_keys.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

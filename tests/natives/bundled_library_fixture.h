@@ -15,12 +15,12 @@
 #include "native_table_keys.h"
 #include "natives/array_natives.h"
 #include "natives/string_natives.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/exceptions.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
-#include "vm/native_access.h"
-#include "vm/string_intern.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo::classtest {
 

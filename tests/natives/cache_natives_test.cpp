@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
-#include "vm/class_objects.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
-#include "vm/peer_table.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/peer_table.h"
 #include "vm/recycle_cache.h"
-#include "vm/references.h"
+#include "vm/heap/references.h"
 
 namespace ixo {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 namespace {

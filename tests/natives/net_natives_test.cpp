@@ -9,9 +9,9 @@
 
 #include "bundled_library_fixture.h"
 #include "platform/sockets.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 namespace {

@@ -10,9 +10,9 @@
 #include "bundled_library_fixture.h"
 #include "platform/child_process.h"
 #include "platform/stream.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
-#include "vm/peer_table.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 namespace {

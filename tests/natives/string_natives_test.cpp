@@ -14,10 +14,10 @@
 #include "bundled_library_fixture.h"
 #include "natives/array_natives.h"
 #include "native_table_keys.h"
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 #include "vm/exceptions.h"
-#include "vm/heap.h"
-#include "vm/string_intern.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 namespace {

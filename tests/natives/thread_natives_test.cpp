@@ -10,7 +10,7 @@
 
 #include "../vm/machine_fixture.h"
 #include "platform/thread.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/native_call.h"
 #include "vm/object_monitor.h"
 #include "vm/scheduler.h"

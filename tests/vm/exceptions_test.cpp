@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "vm/class_objects.h"
-#include "vm/exception_objects.h"
-#include "vm/heap.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/exception_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/opcodes.h"

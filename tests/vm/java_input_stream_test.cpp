@@ -12,10 +12,10 @@
 #include "../natives/bundled_library_fixture.h"
 #include "natives/reflection_natives.h"
 #include "natives/thread_natives.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/object_monitor.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 #include "vm/scheduler.h"
 #include "vm/vm_lock.h"
 

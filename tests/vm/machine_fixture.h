@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "class_loading_fixture.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

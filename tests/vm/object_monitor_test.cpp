@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/thread.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 namespace {

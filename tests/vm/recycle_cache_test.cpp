@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../natives/bundled_library_fixture.h"
-#include "vm/class_objects.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/method_caller.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 namespace {

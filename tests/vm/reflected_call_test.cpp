@@ -11,7 +11,7 @@
 
 #include "machine_fixture.h"
 #include "vm/bootstrap.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

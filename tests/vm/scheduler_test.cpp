@@ -16,7 +16,7 @@
 #include "natives/thread_natives.h"
 #include "platform/thread.h"
 #include "vm/bootstrap.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/object_monitor.h"

@@ -11,10 +11,10 @@
 #include "../natives/bundled_library_fixture.h"
 #include "launcher_reset.h"
 #include "platform/host.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/launcher.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 namespace {

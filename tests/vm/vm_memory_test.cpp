@@ -4,7 +4,7 @@
 
 #include "vm/classes/class_arena.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/launcher.h"
 #include "vm/system_properties.h"
 

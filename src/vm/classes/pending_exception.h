@@ -10,7 +10,7 @@
 // Class loading raises as much as every room above it, so the raise and
 // its record live with the classes: a raise looks its class up here, and
 // the object side goes through PendingExceptionHooks, which the heap
-// installs as it is set up (vm/exception_objects.h). Without them a raise
+// installs as it is set up (vm/heap/exception_objects.h). Without them a raise
 // is only recorded.
 //
 // Runs under the VmLock.

@@ -1,4 +1,4 @@
-#include "vm/native_root_stack.h"
+#include "vm/heap/native_root_stack.h"
 
 #include <cstdlib>
 #include <cstring>

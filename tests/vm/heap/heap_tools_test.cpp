@@ -1,4 +1,4 @@
-#include "vm/heap_tools.h"
+#include "vm/heap/heap_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "../natives/bundled_library_fixture.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "../../natives/bundled_library_fixture.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 namespace {

@@ -1,10 +1,10 @@
-#include "vm/handle_queue.h"
+#include "vm/heap/handle_queue.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 
 namespace ixo {
 

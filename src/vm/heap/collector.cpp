@@ -1,4 +1,4 @@
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 
 #include <bit>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 
 #include "platform/console.h"
 #include "vm/base/core_classes.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
-#include "vm/handle_queue.h"
-#include "vm/heap.h"
-#include "vm/object_tables.h"
-#include "vm/references.h"
-#include "vm/string_intern.h"
+#include "vm/heap/handle_queue.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/object_tables.h"
+#include "vm/heap/references.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 

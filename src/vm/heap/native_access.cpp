@@ -1,4 +1,4 @@
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"

@@ -1,8 +1,8 @@
-#include "vm/native_root_stack.h"
+#include "vm/heap/native_root_stack.h"
 
 #include <gtest/gtest.h>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "vm/object_tables.h"
+#include "vm/heap/object_tables.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 

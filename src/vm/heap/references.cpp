@@ -1,14 +1,14 @@
-#include "vm/references.h"
+#include "vm/heap/references.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "vm/base/core_classes.h"
-#include "vm/collector.h"
-#include "vm/handle_queue.h"
-#include "vm/heap.h"
-#include "vm/peer_table.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/handle_queue.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

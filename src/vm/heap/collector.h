@@ -1,5 +1,5 @@
 // The garbage collector: a stop-the-world mark-and-compact collector over
-// the handle heap (vm/heap.h), run when an allocation does not fit or when
+// the handle heap (vm/heap/heap.h), run when an allocation does not fit or when
 // the class library asks for one.
 //
 // Marking starts from the roots (the exception slots, the word stacks, the
@@ -12,7 +12,7 @@
 // conservatively: any word that is a live handle keeps its object; instance
 // fields follow the class's reference map.
 //
-// The sweep settles references and finalisation (vm/references.h), runs the
+// The sweep settles references and finalisation (vm/heap/references.h), runs the
 // free hooks of dead instances, slides the surviving bodies down in address
 // order (handle numbers never change; a monitor stays with its handle),
 // hands the freed handles back lowest index first, zeroes the freed space

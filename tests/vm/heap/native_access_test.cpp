@@ -1,4 +1,4 @@
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "class_loading_fixture.h"
-#include "vm/heap.h"
+#include "../class_loading_fixture.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"

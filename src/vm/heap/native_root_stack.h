@@ -4,7 +4,7 @@
 // is popped, so an allocation in between (which may collect) keeps it.
 // Pushes and pops pair up like a stack.
 //
-// The process's stack lives in the heap state (vm/heap.h); the launcher's
+// The process's stack lives in the heap state (vm/heap/heap.h); the launcher's
 // memory set-up gives it its first block, of the native-stack option's
 // size.
 //

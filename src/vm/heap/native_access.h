@@ -14,11 +14,11 @@
 // stack until it returns.
 //
 // Native peers: field 1 of a class-library object holds the id of its
-// platform object in the peer table (vm/peer_table.h), never an address.
+// platform object in the peer table (vm/heap/peer_table.h), never an address.
 // Every read of a peer goes through the table with the kind the native
 // expects, so a zero, stale, forged or wrongly typed id is a null peer.
 //
-// Allocation failures leave java/lang/OutOfMemoryError pending (vm/heap.h)
+// Allocation failures leave java/lang/OutOfMemoryError pending (vm/heap/heap.h)
 // and the function answers null or false.
 //
 // Everything here runs under the VmLock, and the shared text buffers may be
@@ -31,7 +31,7 @@
 #include "platform/sockets.h"
 #include "platform/string.h"
 #include "vm/classes/class_record.h"
-#include "vm/peer_table.h"
+#include "vm/heap/peer_table.h"
 #include "win32/types.h"
 
 namespace ixo {

@@ -1,10 +1,10 @@
-#include "vm/exception_objects.h"
+#include "vm/heap/exception_objects.h"
 
 #include <cassert>
 
 #include "vm/classes/class_record.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

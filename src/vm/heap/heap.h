@@ -64,7 +64,7 @@
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
 #include "vm/classes/linker.h"
-#include "vm/native_root_stack.h"
+#include "vm/heap/native_root_stack.h"
 #include "win32/types.h"
 
 namespace ixo {
@@ -155,7 +155,7 @@ struct HeapHooks {
   // held while the collector moves bodies. Null: no records are made.
   Lock* monitorTableLock = nullptr;
   // The roots the rooms above the heap hold, each marked with markObject
-  // (vm/collector.h): the running word stack; the green threads' objects,
+  // (vm/heap/collector.h): the running word stack; the green threads' objects,
   // their stacks (the running one aside) and saved registers, and the
   // shared stack when code on it is suspended below a slice; the
   // scheduler's posted objects, and the objects it holds for native code.

@@ -1,4 +1,4 @@
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
-#include "vm/handle_queue.h"
-#include "vm/heap.h"
+#include "../machine_fixture.h"
+#include "vm/heap/handle_queue.h"
+#include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
-#include "vm/object_tables.h"
-#include "vm/peer_table.h"
-#include "vm/references.h"
+#include "vm/heap/object_tables.h"
+#include "vm/heap/peer_table.h"
+#include "vm/heap/references.h"
 #include "vm/vm_thread.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/object_tables.h"
+#include "vm/heap/object_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "vm/classes/class_arena.h"
 #include "vm/classes/class_record.h"
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/launcher.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/vm_memory.h"

@@ -1,4 +1,4 @@
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -10,7 +10,7 @@
 #include "vm/base/start_settings.h"
 #include "vm/classes/class_record.h"
 #include "vm/classes/linker.h"
-#include "vm/exception_objects.h"
+#include "vm/heap/exception_objects.h"
 
 namespace ixo {
 

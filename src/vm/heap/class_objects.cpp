@@ -1,4 +1,4 @@
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 
 #include <algorithm>
 #include <string>
@@ -7,13 +7,13 @@
 
 #include "vm/base/core_classes.h"
 #include "vm/classes/class_file.h"
-#include "vm/collector.h"
+#include "vm/heap/collector.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/string_intern.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 

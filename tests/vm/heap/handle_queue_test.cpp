@@ -1,4 +1,4 @@
-#include "vm/handle_queue.h"
+#include "vm/heap/handle_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "vm/string_intern.h"
+#include "vm/heap/string_intern.h"
 
 #include <string>
 #include <unordered_map>
 
-#include "vm/collector.h"
-#include "vm/heap.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/native_access.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

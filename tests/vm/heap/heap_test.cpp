@@ -1,4 +1,4 @@
-#include "vm/heap.h"
+#include "vm/heap/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading_fixture.h"
+#include "../class_loading_fixture.h"
 #include "vm/classes/class_record.h"
 #include "vm/classes/pending_exception.h"
 

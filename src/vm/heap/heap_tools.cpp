@@ -1,4 +1,4 @@
-#include "vm/heap_tools.h"
+#include "vm/heap/heap_tools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "vm/base/core_classes.h"
-#include "vm/class_objects.h"
+#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
-#include "vm/collector.h"
-#include "vm/handle_queue.h"
-#include "vm/heap.h"
-#include "vm/native_access.h"
-#include "vm/object_tables.h"
-#include "vm/references.h"
-#include "vm/string_intern.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/handle_queue.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/object_tables.h"
+#include "vm/heap/references.h"
+#include "vm/heap/string_intern.h"
 
 namespace ixo {
 
