@@ -6,10 +6,10 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/peer_table.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

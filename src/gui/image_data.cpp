@@ -11,7 +11,7 @@
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/recycle_cache.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 

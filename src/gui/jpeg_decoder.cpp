@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/lock.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>

@@ -5,7 +5,7 @@
 
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 
 namespace ixo {
 

@@ -4,9 +4,9 @@
 #include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/native_call.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 
 namespace ixo {
 

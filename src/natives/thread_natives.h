@@ -1,7 +1,7 @@
 // The natives through which the class library starts green threads and
 // callback threads, sleeps, yields, joins, interrupts, waits and notifies,
 // and reads the clock in milliseconds. They act on the scheduler and the
-// monitors (vm/scheduler.h, vm/object_monitor.h) and return at once; a
+// monitors (vm/threads/scheduler.h, vm/threads/object_monitor.h) and return at once; a
 // native that must give up the processor sets yieldRequest(), and the
 // interpreter yields after it returns. Only the running green thread can
 // sleep, join or wait: the system context (direct calls outside any slice)
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "vm/classes/native_binding.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

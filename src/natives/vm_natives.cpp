@@ -19,8 +19,8 @@
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/scheduler.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/scheduler.h"
+#include "vm/threads/vm_thread.h"
 #include "win32/dialogs.h"
 #include "win32/files.h"
 

@@ -14,14 +14,14 @@
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/packed_class.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/references.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 #include "vm/heap/string_intern.h"
 #include "vm/vm_memory.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

@@ -22,7 +22,7 @@
 #include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
 #include "vm/numeric_conversions.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/opcodes.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
@@ -31,7 +31,7 @@
 #include "vm/thread_roots.h"
 #include "vm/thread_slices.h"
 #include "vm/reflected_call.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

@@ -42,7 +42,7 @@
 // ends only at a yield point: after a return or a native call when a yield
 // was requested, at a monitor the thread must wait for, or after a native
 // that parked the thread on a blocking call. Its registers then go into
-// its VmThread (vm/vm_thread.h). Direct calls (start-up, class
+// its VmThread (vm/threads/vm_thread.h). Direct calls (start-up, class
 // initialisers, natives calling back) run on the shared stack and never
 // yield.
 //
@@ -64,7 +64,7 @@
 #include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/word_stack.h"
+#include "vm/threads/word_stack.h"
 
 namespace ixo {
 

@@ -9,7 +9,7 @@
 #include "vm/heap/heap.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 

@@ -10,7 +10,7 @@
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 
 namespace ixo {
 

@@ -10,11 +10,11 @@
 #include "vm/interpreter.h"
 #include "vm/classes/native_binding.h"
 #include "vm/heap/native_root_stack.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
-#include "vm/scheduler.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/scheduler.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 

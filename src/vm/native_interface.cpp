@@ -14,8 +14,8 @@
 #include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
 #include "vm/recycle_cache.h"
-#include "vm/scheduler.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/scheduler.h"
+#include "vm/threads/vm_lock.h"
 #include "vm/base/memory_state.h"
 
 namespace ixo {

@@ -24,7 +24,7 @@
 
 #include "ixo/native_interface.h"
 #include "platform/string.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

@@ -3,7 +3,7 @@
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/interpreter.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

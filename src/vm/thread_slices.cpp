@@ -6,8 +6,8 @@
 #include "vm/heap/heap.h"
 #include "vm/interpreter.h"
 #include "vm/native_call.h"
-#include "vm/object_monitor.h"
-#include "vm/scheduler.h"
+#include "vm/threads/object_monitor.h"
+#include "vm/threads/scheduler.h"
 
 namespace ixo {
 

@@ -8,7 +8,7 @@
 // Runs under the VmLock, on the SystemThread.
 #pragma once
 
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

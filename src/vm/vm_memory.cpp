@@ -9,7 +9,7 @@
 #include "vm/interpreter.h"
 #include "vm/launcher.h"
 #include "vm/method_caller.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/recycle_cache.h"
 #include "vm/heap/references.h"
 #include "vm/heap/string_intern.h"

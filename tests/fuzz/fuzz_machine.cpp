@@ -11,7 +11,7 @@
 #include "vm/launcher.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/vm_memory.h"
 
 namespace ixo::fuzz {

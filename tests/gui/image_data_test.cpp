@@ -12,7 +12,7 @@
 #include "../natives/bundled_library_fixture.h"
 #include "gui/image_natives.h"
 #include "vm/heap/peer_table.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "tests/gui/decoder_test_support.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 // The oracle: libjpeg called directly.
 #include <jpeglib.h>

@@ -20,12 +20,12 @@
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 #include "vm/recycle_cache.h"
-#include "vm/scheduler.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/scheduler.h"
+#include "vm/threads/vm_lock.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

@@ -21,7 +21,7 @@
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 #include "win32/files.h"
 #include "win32/processes.h"
 #include "win32/seams.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vm/library_call.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

@@ -18,7 +18,7 @@
 #include "vm/heap/object_tables.h"
 #include "vm/heap/peer_table.h"
 #include "vm/heap/references.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 namespace {

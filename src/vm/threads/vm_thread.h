@@ -2,7 +2,7 @@
 // scheduling states, the interpreter registers it keeps between slices,
 // and the pool of contexts.
 //
-// A green thread runs only while the SystemThread (vm/scheduler.h) gives it
+// A green thread runs only while the SystemThread (vm/threads/scheduler.h) gives it
 // a slice under the VmLock; between slices its whole execution state lives
 // here. The system Thread has a context of its own (made at bootstrap, not
 // in the context list) that direct calls use for monitors: it can never
@@ -10,7 +10,7 @@
 //
 // Everything here is touched under the VmLock; the scheduling fields
 // (ready, selected, deadline, state changes made by wakers) also under the
-// scheduler lock where vm/scheduler.h says so.
+// scheduler lock where vm/threads/scheduler.h says so.
 //
 // So that a scheduling pass costs what the threads that run cost, however
 // many others wait, the contexts keep a ready list and a deadline queue
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "vm/classes/class_record.h"
-#include "vm/deadline_queue.h"
-#include "vm/word_stack.h"
+#include "vm/threads/deadline_queue.h"
+#include "vm/threads/word_stack.h"
 
 namespace ixo {
 

@@ -1,8 +1,8 @@
-#include "vm/deadline_queue.h"
+#include "vm/threads/deadline_queue.h"
 
 #include <cassert>
 
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

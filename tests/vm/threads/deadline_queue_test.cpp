@@ -1,4 +1,4 @@
-#include "vm/deadline_queue.h"
+#include "vm/threads/deadline_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 #include <gtest/gtest.h>
 

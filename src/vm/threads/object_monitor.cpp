@@ -1,4 +1,4 @@
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 
 #include <atomic>
 #include <bit>
@@ -9,7 +9,7 @@
 #include "platform/thread.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

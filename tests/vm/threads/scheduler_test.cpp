@@ -1,4 +1,4 @@
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "../machine_fixture.h"
 #include "natives/thread_natives.h"
 #include "platform/thread.h"
 #include "vm/bootstrap.h"
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
-#include "vm/object_monitor.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/object_monitor.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/lock.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

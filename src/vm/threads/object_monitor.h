@@ -21,7 +21,7 @@
 #include "platform/lock.h"
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 namespace ixo {
 

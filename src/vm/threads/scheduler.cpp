@@ -1,4 +1,4 @@
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,9 +6,9 @@
 #include "platform/thread.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/object_monitor.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 

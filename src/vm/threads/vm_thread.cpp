@@ -1,4 +1,4 @@
-#include "vm/vm_thread.h"
+#include "vm/threads/vm_thread.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/scheduler.h"
+#include "vm/threads/scheduler.h"
 
 namespace ixo {
 

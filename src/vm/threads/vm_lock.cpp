@@ -1,4 +1,4 @@
-#include "vm/vm_lock.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 
