@@ -1,6 +1,6 @@
 // Reading and posting window events from the language side. A language
 // thread waits for its window's next event without blocking an OS thread:
-// the wait is a blocking call (vm/native_call.h) whose handler, the
+// the wait is a blocking call (vm/exec/native_call.h) whose handler, the
 // EventWaitHandler, polls the queue on the SystemThread and registers
 // itself as the queue's waiter, so that a new event, a held event coming
 // due or the queue's closing makes the parked thread run the poll again.
@@ -14,7 +14,7 @@
 
 #include "gui/event_queue.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 
 namespace ixo {
 

@@ -6,7 +6,7 @@
 
 #include "natives/array_natives.h"
 #include "vm/heap/heap.h"
-#include "vm/numeric_conversions.h"
+#include "vm/exec/numeric_conversions.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

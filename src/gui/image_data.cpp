@@ -10,7 +10,7 @@
 #include "vm/classes/linker.h"
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/threads/vm_lock.h"
 
 namespace ixo {

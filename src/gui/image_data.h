@@ -27,7 +27,7 @@
 
 #include "gui/image_scaler.h"
 #include "gui/native_image.h"
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/native_access.h"
 
 namespace ixo {

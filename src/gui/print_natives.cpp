@@ -12,7 +12,7 @@
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"

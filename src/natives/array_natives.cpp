@@ -11,7 +11,7 @@
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_library.h"
+#include "vm/exec/native_library.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
 

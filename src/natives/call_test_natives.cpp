@@ -5,8 +5,8 @@
 #include "ixo/native_interface.h"
 #include "platform/console.h"
 #include "platform/thread.h"
-#include "vm/native_call.h"
-#include "vm/native_interface.h"
+#include "vm/exec/native_call.h"
+#include "vm/exec/native_interface.h"
 
 namespace ixo {
 

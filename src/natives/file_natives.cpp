@@ -10,7 +10,7 @@
 #include "vm/heap/heap.h"
 #include "vm/launcher.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"

@@ -2,7 +2,7 @@
 // attributes and times of files and directories.
 //
 // Every native but the path normaliser may block on the file system, so
-// each fills a pooled NativeCallHandler (vm/native_call.h) of its own kind:
+// each fills a pooled NativeCallHandler (vm/exec/native_call.h) of its own kind:
 // the native copies its arguments out of the language objects under the
 // VmLock, a worker runs the file-system part with a NativeFile that the
 // handler keeps for all its calls, and the store-result step turns the

@@ -26,9 +26,9 @@
 #include "natives/vm_natives.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap_tools.h"
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/references.h"
 #include "vm/system_properties.h"
 

@@ -6,11 +6,11 @@
 #include "vm/base/class_library.h"
 #include "vm/classes/class_record.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/reflected_call.h"
+#include "vm/exec/reflected_call.h"
 
 namespace ixo {
 

@@ -11,7 +11,7 @@
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 

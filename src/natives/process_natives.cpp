@@ -10,7 +10,7 @@
 #include "vm/base/exception_names.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 

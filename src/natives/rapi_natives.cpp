@@ -4,7 +4,7 @@
 
 #include "vm/base/exception_names.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
 

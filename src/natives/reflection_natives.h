@@ -5,7 +5,7 @@
 // objects; the declared exceptions of a method; class definition by a
 // language class loader; and the two marker natives through which Method
 // and Constructor objects call their target (the interpreter performs those
-// calls, vm/reflected_call.h). The natives of java/lang/Class live with the
+// calls, vm/exec/reflected_call.h). The natives of java/lang/Class live with the
 // Class objects (vm/heap/class_objects.h).
 //
 // Object layouts, by field (field n is word n of the body):
@@ -16,7 +16,7 @@
 //     descriptor's first character); 3 the descriptor String; 4 the access
 //     word (the record's flags; made public when accessibility is asked);
 //     5 the declaring Class; 6 the Reflect it came from; 7 the name String.
-//   ixo/reflect/Method and ixo/reflect/Constructor: vm/reflected_call.h.
+//   ixo/reflect/Method and ixo/reflect/Constructor: vm/exec/reflected_call.h.
 //
 // Names arrive as Strings and are reduced to 8-bit text (each character's
 // low byte). Missing classes, members or access give null; nothing is

@@ -5,7 +5,7 @@
 #include "platform/serial_port.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 
 namespace ixo {
 

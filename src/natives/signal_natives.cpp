@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/task.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 
 namespace ixo {
 

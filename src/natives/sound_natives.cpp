@@ -8,7 +8,7 @@
 #include "platform/wave_recorder.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {

@@ -9,7 +9,7 @@
 #include "platform/stream.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/heap.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/peer_table.h"
 #include "vm/base/word_orders.h"

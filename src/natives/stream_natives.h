@@ -5,7 +5,7 @@
 // hands out standard input. (The file natives open file streams.)
 //
 // Every operation that may block runs on a native-call worker
-// (vm/native_call.h): the native copies what it needs out of the language
+// (vm/exec/native_call.h): the native copies what it needs out of the language
 // objects, the worker touches only the handler and the stream, and the
 // result is copied back under the VmLock. Other green threads run on
 // meanwhile.

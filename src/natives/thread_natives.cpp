@@ -2,8 +2,8 @@
 
 #include "platform/thread.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
-#include "vm/native_call.h"
+#include "vm/exec/interpreter.h"
+#include "vm/exec/native_call.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/threads/scheduler.h"

@@ -13,7 +13,7 @@
 #include "vm/heap/class_objects.h"
 #include "vm/classes/container.h"
 #include "vm/base/exception_names.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
 #include "vm/launcher.h"
 #include "vm/heap/native_access.h"

@@ -15,7 +15,7 @@
 #include "vm/command_handoff.h"
 #include "vm/classes/container.h"
 #include "vm/hybrid_check.h"
-#include "vm/native_library.h"
+#include "vm/exec/native_library.h"
 #include "vm/system_properties.h"
 #include "vm/vm_memory.h"
 

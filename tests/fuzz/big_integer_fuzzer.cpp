@@ -23,7 +23,7 @@
 
 #include "fuzz_machine.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
 

@@ -30,7 +30,7 @@
 #include "vm/classes/code_check.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/opcodes.h"
 #include "vm/classes/pending_exception.h"

@@ -19,7 +19,7 @@
 #include "platform/stream.h"
 #include "native_table_keys.h"
 #include "vm/heap/collector.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
 #include "vm/base/word_orders.h"

@@ -12,7 +12,7 @@
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/heap/references.h"
 
 namespace ixo {

@@ -24,7 +24,7 @@
 #include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
-#include "vm/reflected_call.h"
+#include "vm/exec/reflected_call.h"
 
 namespace ixo {
 namespace {

@@ -15,7 +15,7 @@
 #include "natives/array_natives.h"
 #include "native_table_keys.h"
 #include "vm/heap/collector.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/string_intern.h"
 

@@ -11,7 +11,7 @@
 #include "../vm/machine_fixture.h"
 #include "platform/thread.h"
 #include "vm/heap/heap.h"
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/vm_memory.h"
 
 namespace ixo {

@@ -7,7 +7,7 @@
 
 #include "class_loading_fixture.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/vm_memory.h"

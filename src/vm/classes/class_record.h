@@ -206,7 +206,7 @@ struct MethodRecord {
   // The writable copy of the code that the interpreter runs and quickens,
   // made when the code passed its check (code then points at it); null
   // before, or when no copy could be made. Its interfaceCacheCount caches,
-  // one per invokeinterface site, follow the code bytes (vm/quick_code.h).
+  // one per invokeinterface site, follow the code bytes (vm/exec/quick_code.h).
   uint8_t* quickCode;
   InterfaceCache* interfaceCaches;
   uint32_t interfaceCacheCount;

@@ -64,7 +64,7 @@
   X(packarguments, 0xFE, 5) X(unboxreturn, 0xFF, 1)
 
 // The quick forms the interpreter rewrites instructions into, in its own
-// writable copy of a method's code (vm/quick_code.h), never found in a class:
+// writable copy of a method's code (vm/exec/quick_code.h), never found in a class:
 // the code check refuses them like any undefined number. Each keeps the
 // length and operands of the instruction it stands for (its base), so
 // offsets, branches and exception ranges stay as they were, and a quick form

@@ -61,7 +61,7 @@ void holdObject(uint32_t handle);
 void releaseHeldObject(uint32_t handle);
 
 // What a pass does with each thread it selects, installed by the
-// interpreter's side at start-up (vm/thread_slices.h): runs one slice of
+// interpreter's side at start-up (vm/exec/thread_slices.h): runs one slice of
 // the thread, or its callback, or starts its parked native call, and ends
 // the thread when it finished. Null: selected threads do not run.
 struct SchedulerHooks {

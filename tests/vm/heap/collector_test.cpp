@@ -12,7 +12,7 @@
 #include "../machine_fixture.h"
 #include "vm/heap/handle_queue.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/heap/object_tables.h"

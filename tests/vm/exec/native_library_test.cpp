@@ -1,4 +1,4 @@
-#include "vm/native_library.h"
+#include "vm/exec/native_library.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../win32/scratch_directory.h"
+#include "../../win32/scratch_directory.h"
 #include "platform/host.h"
 #include "vm/launcher.h"
 #include "vm/classes/native_binding.h"

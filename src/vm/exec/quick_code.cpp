@@ -1,4 +1,4 @@
-#include "vm/quick_code.h"
+#include "vm/exec/quick_code.h"
 
 #include <cstring>
 

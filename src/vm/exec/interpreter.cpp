@@ -1,4 +1,4 @@
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,22 +15,22 @@
 #include "vm/base/core_classes.h"
 #include "vm/heap/class_objects.h"
 #include "vm/classes/code_check.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
-#include "vm/library_call.h"
+#include "vm/exec/library_call.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
-#include "vm/numeric_conversions.h"
+#include "vm/exec/numeric_conversions.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/classes/opcodes.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
-#include "vm/quick_code.h"
-#include "vm/thread_roots.h"
-#include "vm/thread_slices.h"
-#include "vm/reflected_call.h"
+#include "vm/exec/quick_code.h"
+#include "vm/exec/thread_roots.h"
+#include "vm/exec/thread_slices.h"
+#include "vm/exec/reflected_call.h"
 #include "vm/threads/vm_thread.h"
 
 namespace ixo {
@@ -161,7 +161,7 @@ MethodRecord* callerMethod(const WordStack& stack, uint32_t linkIndex) {
 }
 
 // Checks the method's code before its first run and makes the copy it runs
-// (vm/quick_code.h); false with an exception pending when it fails.
+// (vm/exec/quick_code.h); false with an exception pending when it fails.
 bool prepareCode(MethodRecord* method) {
   if (method->codeCheck == CodeCheck::kPassed) return true;
   if (!checkCode(method)) return false;

@@ -1,4 +1,4 @@
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "../machine_fixture.h"
 #include "platform/monitor.h"
 #include "vm/classes/class_arena.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

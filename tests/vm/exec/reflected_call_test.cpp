@@ -1,4 +1,4 @@
-#include "vm/reflected_call.h"
+#include "vm/exec/reflected_call.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "../machine_fixture.h"
 #include "vm/bootstrap.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"

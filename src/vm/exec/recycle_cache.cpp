@@ -1,4 +1,4 @@
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 
 #include <algorithm>
 #include <cassert>
@@ -9,7 +9,7 @@
 #include "vm/base/class_library.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 

@@ -18,7 +18,7 @@
 
 namespace ixo {
 
-// Marker bits of a FrameLink's operand word (vm/interpreter.h): the frame
+// Marker bits of a FrameLink's operand word (vm/exec/interpreter.h): the frame
 // runs a Method invocation (its result is boxed into the wrapper that is
 // the marker native's last argument) or a Constructor invocation (its
 // result is the new object, kept on the native root stack meanwhile).

@@ -24,8 +24,8 @@
 
 #include "ixo/native_interface.h"
 #include "vm/classes/class_record.h"
-#include "vm/native_call.h"
-#include "vm/native_interface.h"
+#include "vm/exec/native_call.h"
+#include "vm/exec/native_interface.h"
 
 namespace ixo {
 

@@ -1,4 +1,4 @@
-#include "vm/native_call.h"
+#include "vm/exec/native_call.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 
 #include "platform/string.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/native_binding.h"
 #include "vm/heap/native_root_stack.h"
 #include "vm/threads/object_monitor.h"

@@ -1,4 +1,4 @@
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "../machine_fixture.h"
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"

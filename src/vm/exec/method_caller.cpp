@@ -1,4 +1,4 @@
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,14 +10,14 @@
 #include "vm/base/class_library.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/object_tables.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/base/word_orders.h"
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
 #include "vm/base/memory_state.h"

@@ -1,10 +1,10 @@
-#include "vm/library_call.h"
+#include "vm/exec/library_call.h"
 
 #include <bit>
 #include <cassert>
 
-#include "vm/exceptions.h"
-#include "vm/interpreter.h"
+#include "vm/exec/exceptions.h"
+#include "vm/exec/interpreter.h"
 #include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"

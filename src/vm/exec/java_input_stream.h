@@ -27,7 +27,7 @@
 #include <cstdint>
 
 #include "platform/stream.h"
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/native_access.h"
 
 namespace ixo {

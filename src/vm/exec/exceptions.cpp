@@ -1,4 +1,4 @@
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +10,7 @@
 #include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/exception_objects.h"

@@ -1,4 +1,4 @@
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "../natives/bundled_library_fixture.h"
+#include "../../natives/bundled_library_fixture.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/peer_table.h"
 
 namespace ixo {

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "vm/classes/class_record.h"
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/object_tables.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/library_call.h"
+#include "vm/exec/library_call.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "vm/native_library.h"
+#include "vm/exec/native_library.h"
 
 #include "ixo/native_interface.h"
 #include "platform/host.h"
 #include "platform/native_file.h"
 #include "vm/base/start_settings.h"
 #include "vm/classes/native_binding.h"
-#include "vm/native_interface.h"
+#include "vm/exec/native_interface.h"
 #include "win32/libraries.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/java_input_stream.h"
+#include "vm/exec/java_input_stream.h"
 
 #include <algorithm>
 #include <cstring>

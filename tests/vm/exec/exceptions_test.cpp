@@ -1,4 +1,4 @@
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "../machine_fixture.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/vm_memory.h"

@@ -1,11 +1,11 @@
-#include "vm/native_interface.h"
+#include "vm/exec/native_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "vm/library_call.h"
+#include "vm/exec/library_call.h"
 #include "vm/threads/scheduler.h"
 #include "vm/vm_memory.h"
 

@@ -1,4 +1,4 @@
-#include "vm/method_caller.h"
+#include "vm/exec/method_caller.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../natives/bundled_library_fixture.h"
+#include "../../natives/bundled_library_fixture.h"
 #include "natives/reflection_natives.h"
 #include "natives/thread_natives.h"
 #include "vm/heap/class_objects.h"
@@ -23,7 +23,7 @@
 #include "vm/threads/object_monitor.h"
 #include "vm/base/word_orders.h"
 #include "vm/program_entry.h"
-#include "vm/recycle_cache.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
 #include "vm/vm_memory.h"

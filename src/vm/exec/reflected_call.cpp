@@ -1,4 +1,4 @@
-#include "vm/reflected_call.h"
+#include "vm/exec/reflected_call.h"
 
 #include <bit>
 #include <cassert>
@@ -7,7 +7,7 @@
 #include "vm/base/core_classes.h"
 #include "vm/base/exception_names.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
+#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"

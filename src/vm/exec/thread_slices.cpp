@@ -1,11 +1,11 @@
-#include "vm/thread_slices.h"
+#include "vm/exec/thread_slices.h"
 
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/exceptions.h"
+#include "vm/exec/exceptions.h"
 #include "vm/heap/heap.h"
-#include "vm/interpreter.h"
-#include "vm/native_call.h"
+#include "vm/exec/interpreter.h"
+#include "vm/exec/native_call.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
 

@@ -1,4 +1,4 @@
-#include "vm/java_input_stream.h"
+#include "vm/exec/java_input_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../natives/bundled_library_fixture.h"
+#include "../../natives/bundled_library_fixture.h"
 #include "natives/reflection_natives.h"
 #include "natives/thread_natives.h"
 #include "vm/heap/collector.h"
