@@ -2,11 +2,11 @@
 # Checks that every include in src/ runs one way: down the top-level layers
 # (win32 <- platform <- vm <- natives <- gui <- entry), and inside vm/ down
 # its rooms (base <- classes <- heap <- threads <- exec <- start). A file may
-# include its own layer or room and the ones before it. mapi/ and winspool/
-# are libraries of their own over win32/. The public native interface
-# (include/ixo/) may be included from anywhere. Files still directly in
-# src/vm/, not yet in a room, are checked only against the layers.
-# Prints every include that runs the wrong way and exits with 1 if any does.
+# include its own layer or room and the ones before it; every file of the
+# core lies in a room. mapi/ and winspool/ are libraries of their own over
+# win32/. The public native interface (include/ixo/) may be included from
+# anywhere. Prints every include that runs the wrong way, and every file of
+# the core outside the rooms, and exits with 1 if there is any.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
@@ -29,6 +29,10 @@ grep -rHoE '^#include "[^"]+"' --include='*.h' --include='*.cpp' . |
     function roomOf(path, parts) {
       return split(path, parts, "/") > 2 && parts[1] == "vm" ? parts[2] : ""
     }
+    function report(text) {
+      print text > "/dev/stderr"
+      failed = 1
+    }
     function allowed(from, to, fromTop, toTop, fromRoom, toRoom) {
       fromTop = substr(from, 1, index(from, "/") - 1)
       toTop = substr(to, 1, index(to, "/") - 1)
@@ -39,13 +43,15 @@ grep -rHoE '^#include "[^"]+"' --include='*.h' --include='*.cpp' . |
       if (fromTop != "vm" || toTop != "vm") return 1
       fromRoom = roomOf(from)
       toRoom = roomOf(to)
-      if (fromRoom == "") return 1
-      if (toRoom == "" || !(fromRoom in roomRank) || !(toRoom in roomRank)) return 0
+      if (!(fromRoom in roomRank) || !(toRoom in roomRank)) return 0
       return roomRank[toRoom] <= roomRank[fromRoom]
     }
+    $1 ~ /^vm\// && !(roomOf($1) in roomRank) && !($1 in outside) {
+      outside[$1]
+      report("src/" $1 " lies outside the rooms of the core")
+    }
     !allowed($1, $2) && !(($1 " " $2) in known) {
-      printf "src/%s includes \"%s\" against the layering\n", $1, $2 > "/dev/stderr"
-      failed = 1
+      report("src/" $1 " includes \"" $2 "\" against the layering")
     }
     END { exit failed }
   '

@@ -8,8 +8,8 @@
 #include "platform/string.h"
 #include "platform/thread.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
-#include "vm/program_run.h"
+#include "vm/start/program_entry.h"
+#include "vm/start/program_run.h"
 #include "win32/win32.h"
 #if !IXO_CONSOLE
 #include "win32/gui/x11_backend.h"

@@ -1,8 +1,8 @@
 #include "entry/entries.h"
 #include "entry/exports.h"
 #include "platform/buffer.h"
-#include "vm/command_handoff.h"
-#include "vm/program_entry.h"
+#include "vm/start/command_handoff.h"
+#include "vm/start/program_entry.h"
 #include "win32/win32.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "gui/language_objects.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

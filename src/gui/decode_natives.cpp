@@ -9,10 +9,10 @@
 #include "gui/language_objects.h"
 #include "gui/picture_peer.h"
 #include "gui/png_decoder.h"
-#include "vm/heap/heap.h"
 #include "vm/exec/java_input_stream.h"
-#include "vm/heap/native_access.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
 
 namespace ixo {

@@ -4,13 +4,13 @@
 #include "natives/array_natives.h"
 #include "platform/string.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/threads/object_monitor.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
+#include "vm/start/vm_memory.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
-#include "vm/vm_memory.h"
 
 namespace ixo {
 

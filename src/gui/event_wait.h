@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "gui/event_queue.h"
-#include "vm/heap/native_access.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -3,12 +3,12 @@
 #include "gui/graphics_context.h"
 #include "gui/language_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/native_root_stack.h"
 #include "vm/heap/peer_table.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

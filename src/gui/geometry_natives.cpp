@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "natives/array_natives.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/numeric_conversions.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/numeric_conversions.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 

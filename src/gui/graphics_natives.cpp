@@ -13,10 +13,10 @@
 #include "gui/native_window.h"
 #include "gui/surface_views.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -8,8 +8,8 @@
 #include "gui/image_data.h"
 #include "gui/tray_icon.h"
 #include "gui/window_task.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
 

@@ -6,11 +6,11 @@
 #include "gui/language_objects.h"
 #include "gui/pixel_conversion.h"
 #include "vm/base/class_library.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/exec/recycle_cache.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/peer_table.h"
 #include "vm/threads/vm_lock.h"
 
 namespace ixo {

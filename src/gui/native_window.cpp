@@ -7,7 +7,7 @@
 #include "gui/icons.h"
 #include "gui/rotation.h"
 #include "gui/window_task.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/gui/gui_types.h"
 
 namespace ixo {

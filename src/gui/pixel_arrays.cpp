@@ -1,7 +1,7 @@
 #include "gui/pixel_arrays.h"
 
-#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -6,9 +6,9 @@
 #include "gui/language_objects.h"
 #include "gui/pixel_arrays.h"
 #include "gui/pixel_conversion.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

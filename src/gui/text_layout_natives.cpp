@@ -8,9 +8,9 @@
 #include "gui/font_natives.h"
 #include "gui/language_objects.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

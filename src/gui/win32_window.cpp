@@ -11,7 +11,7 @@
 #include "gui/window_task.h"
 #include "gui/window_transfer.h"
 #include "platform/host.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/desktop.h"
 #include "win32/gui/gui.h"
 

@@ -15,7 +15,7 @@
 #include "gui/window_task.h"
 #include "platform/string.h"
 #include "platform/system_services.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/gui/gui.h"
 
 namespace ixo {

@@ -8,12 +8,12 @@
 
 #include "platform/stream.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
-#include "vm/exec/native_library.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/native_library.h"
 #include "vm/heap/exception_objects.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -9,10 +9,10 @@
 #include "natives/big_arithmetic.h"
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "vm/base/class_library.h"
-#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/exec/recycle_cache.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/object_tables.h"
-#include "vm/classes/pending_exception.h"
-#include "vm/exec/recycle_cache.h"
 
 namespace ixo {
 

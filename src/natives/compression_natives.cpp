@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/inflater.h"
+#include "vm/base/word_orders.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 

@@ -24,13 +24,13 @@
 #include "natives/string_natives.h"
 #include "natives/thread_natives.h"
 #include "natives/vm_natives.h"
+#include "vm/exec/exceptions.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
-#include "vm/exec/exceptions.h"
 #include "vm/heap/heap_tools.h"
-#include "vm/exec/method_caller.h"
 #include "vm/heap/references.h"
-#include "vm/system_properties.h"
+#include "vm/start/system_properties.h"
 
 namespace ixo {
 

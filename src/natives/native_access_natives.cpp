@@ -5,12 +5,12 @@
 #include "platform/buffer.h"
 #include "vm/base/class_library.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
 #include "vm/exec/reflected_call.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "platform/sockets.h"
-#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
+#include "vm/classes/class_record.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
-#include "vm/heap/peer_table.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/heap/peer_table.h"
 
 namespace ixo {
 

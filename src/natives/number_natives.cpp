@@ -10,10 +10,10 @@
 #include "platform/buffer.h"
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 

@@ -2,7 +2,7 @@
 // getClass, finalize, equals, hashCode, clone, wait and notify, which serve
 // method calls on arrays (an array has no class record, so nothing else can
 // answer them). The bootstrap binds them by signature
-// (vm/bootstrap.h findObjectMethod).
+// (vm/start/bootstrap.h findObjectMethod).
 #pragma once
 
 #include "vm/classes/native_binding.h"

@@ -8,11 +8,11 @@
 #include "platform/child_process.h"
 #include "platform/file_stream.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
 #include "vm/heap/peer_table.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "vm/base/exception_names.h"
-#include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/exec/native_call.h"
+#include "vm/heap/native_access.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "vm/classes/class_file.h"
 #include "vm/base/class_library.h"
-#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
-#include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/classes/class_file.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/exec/reflected_call.h"
-#include "vm/vm_memory.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/start/program_entry.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 

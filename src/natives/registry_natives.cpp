@@ -9,9 +9,9 @@
 
 #include "platform/registry_key.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "platform/serial_port.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
 
 namespace ixo {
 

@@ -5,10 +5,10 @@
 
 #include "platform/hash_table.h"
 #include "platform/shell_services.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
-#include "vm/classes/pending_exception.h"
 #include "win32/accounts.h"
 #include "win32/shell.h"
 #include "win32/version.h"

@@ -6,10 +6,10 @@
 
 #include "platform/wave_player.h"
 #include "platform/wave_recorder.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/exec/native_call.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -7,9 +7,9 @@
 
 #include "natives/array_natives.h"
 #include "vm/classes/class_record.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_root_stack.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/heap/string_intern.h"
 
 namespace ixo {

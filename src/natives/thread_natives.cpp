@@ -1,11 +1,11 @@
 #include "natives/thread_natives.h"
 
 #include "platform/thread.h"
-#include "vm/heap/heap.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/exec/interpreter.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
 #include "vm/threads/object_monitor.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/threads/scheduler.h"
 
 namespace ixo {

@@ -22,10 +22,10 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/heap.h"
 
 namespace {
 

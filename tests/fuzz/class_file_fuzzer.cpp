@@ -10,8 +10,8 @@
 
 #include "class_world.h"
 #include "vm/classes/class_file.h"
-#include "vm/launcher.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/start/launcher.h"
 
 namespace {
 

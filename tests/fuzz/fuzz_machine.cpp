@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "natives/machine_natives.h"
-#include "vm/bootstrap.h"
-#include "vm/heap/heap.h"
-#include "vm/launcher.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
+#include "vm/heap/heap.h"
+#include "vm/start/bootstrap.h"
+#include "vm/start/launcher.h"
+#include "vm/start/vm_memory.h"
 #include "vm/threads/object_monitor.h"
-#include "vm/vm_memory.h"
 
 namespace ixo::fuzz {
 

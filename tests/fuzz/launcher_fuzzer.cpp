@@ -15,7 +15,7 @@
 
 #include "../vm/launcher_reset.h"
 #include "platform/string.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/service_seams.h"
 
 namespace {

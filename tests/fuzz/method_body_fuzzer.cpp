@@ -28,12 +28,12 @@
 #include "fuzz_machine.h"
 #include "vm/classes/class_file.h"
 #include "vm/classes/code_check.h"
-#include "vm/heap/collector.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/opcodes.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
 
 namespace {
 

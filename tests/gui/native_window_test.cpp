@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/gui/gui.h"
 #include "window_test_support.h"
 

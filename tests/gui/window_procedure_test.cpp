@@ -19,7 +19,7 @@
 #include "gui/win32_window.h"
 #include "natives/vm_natives.h"
 #include "platform/string.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/gui/gui.h"
 #include "win32/gui/gui_seams.h"
 

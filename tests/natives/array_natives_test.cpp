@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
+#include "native_table_keys.h"
 #include "natives/string_natives.h"
 #include "platform/stream.h"
-#include "native_table_keys.h"
-#include "vm/heap/collector.h"
+#include "vm/base/word_orders.h"
 #include "vm/exec/exceptions.h"
+#include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
 #include "vm/heap/string_intern.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

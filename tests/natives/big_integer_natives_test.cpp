@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "../vm/machine_fixture.h"
-#include "natives/big_arithmetic.h"
 #include "native_table_keys.h"
-#include "vm/heap/heap.h"
+#include "natives/big_arithmetic.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 namespace {

@@ -15,10 +15,10 @@
 #include "native_table_keys.h"
 #include "natives/array_natives.h"
 #include "natives/string_natives.h"
-#include "vm/heap/class_objects.h"
 #include "vm/exec/exceptions.h"
-#include "vm/heap/heap.h"
 #include "vm/exec/interpreter.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/string_intern.h"
 

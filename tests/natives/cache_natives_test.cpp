@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
-#include "vm/exec/recycle_cache.h"
 #include "vm/heap/references.h"
 
 namespace ixo {

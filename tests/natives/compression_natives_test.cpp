@@ -13,14 +13,14 @@
 
 #include "../win32/scratch_directory.h"
 #include "bundled_library_fixture.h"
-#include "vm/heap/native_access.h"
+#include "vm/base/word_orders.h"
+#include "vm/classes/native_binding.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/classes/native_binding.h"
+#include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
 #include "vm/heap/references.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

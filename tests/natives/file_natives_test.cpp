@@ -12,10 +12,10 @@
 #include "../win32/scratch_directory.h"
 #include "bundled_library_fixture.h"
 #include "platform/file_stream.h"
+#include "vm/base/word_orders.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
-#include "vm/heap/heap.h"
-#include "vm/launcher.h"
-#include "vm/heap/native_access.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
+#include "vm/start/launcher.h"
+#include "vm/start/program_entry.h"
 #include "win32/locale_info.h"
 
 namespace ixo {

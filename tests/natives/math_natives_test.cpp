@@ -16,7 +16,7 @@
 
 #include "native_table_keys.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "../vm/machine_fixture.h"
 #include "native_table_keys.h"
+#include "vm/base/word_orders.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -17,14 +17,14 @@
 
 #include "../vm/machine_fixture.h"
 #include "tools/native_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/class_arena.h"
-#include "vm/heap/class_objects.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
 #include "vm/exec/reflected_call.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

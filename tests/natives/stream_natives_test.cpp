@@ -20,11 +20,11 @@
 #include "bundled_library_fixture.h"
 #include "platform/file_stream.h"
 #include "platform/stream.h"
-#include "vm/heap/heap.h"
-#include "vm/classes/native_binding.h"
-#include "vm/heap/peer_table.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/classes/native_binding.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/peer_table.h"
+#include "vm/start/program_entry.h"
 #include "win32/files.h"
 
 namespace ixo {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bundled_library_fixture.h"
-#include "natives/array_natives.h"
 #include "native_table_keys.h"
-#include "vm/heap/collector.h"
+#include "natives/array_natives.h"
 #include "vm/exec/exceptions.h"
+#include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/string_intern.h"
 

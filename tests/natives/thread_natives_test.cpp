@@ -10,8 +10,8 @@
 
 #include "../vm/machine_fixture.h"
 #include "platform/thread.h"
-#include "vm/heap/heap.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
 

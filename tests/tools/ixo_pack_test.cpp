@@ -7,8 +7,8 @@
 
 #include "../win32/scratch_directory.h"
 #include "tools/container_writer.h"
-#include "vm/classes/class_arena.h"
 #include "vm/base/class_library.h"
+#include "vm/classes/class_arena.h"
 #include "vm/classes/container.h"
 
 namespace ixo::tools {

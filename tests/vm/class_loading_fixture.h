@@ -17,8 +17,8 @@
 #include "vm/classes/class_file.h"
 #include "vm/classes/class_record.h"
 #include "vm/classes/class_source.h"
-#include "vm/launcher.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/start/launcher.h"
 
 namespace ixo::classtest {
 

@@ -2,7 +2,7 @@
 // launches made by one test (or fuzz input) do not see another's options.
 #pragma once
 #include "platform/string.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 
 namespace ixo::launchertest {
 

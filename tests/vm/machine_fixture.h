@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "class_loading_fixture.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
-#include "vm/vm_memory.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/heap.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo::classtest {
 

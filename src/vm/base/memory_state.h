@@ -1,5 +1,5 @@
 // Whether the machine's memory is set up, and how many times it has been
-// released: the launcher's memory set-up (vm/vm_memory.h) writes it, every
+// released: the launcher's memory set-up (vm/start/vm_memory.h) writes it, every
 // layer that keeps machine records or handles between calls reads it.
 #pragma once
 #include <cstdint>

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "platform/string.h"
-#include "vm/classes/class_arena.h"
 #include "vm/base/class_library.h"
-#include "vm/classes/container.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/class_arena.h"
+#include "vm/classes/container.h"
 
 namespace ixo {
 

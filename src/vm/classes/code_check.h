@@ -103,8 +103,8 @@
 //
 // Runs under the VmLock.
 #pragma once
-#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

@@ -7,8 +7,8 @@
 
 #include "platform/host.h"
 #include "platform/mapped_file.h"
-#include "vm/classes/class_arena.h"
 #include "vm/base/start_settings.h"
+#include "vm/classes/class_arena.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"
 #include "win32/resource_directory.h"

@@ -47,8 +47,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

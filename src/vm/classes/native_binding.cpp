@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "vm/base/word_orders.h"
 #include "vm/classes/packed_class.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/base/word_orders.h"
 
 namespace ixo {
 

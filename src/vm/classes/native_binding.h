@@ -6,7 +6,7 @@
 // the call's argument words and returns one word. The words are the
 // receiver handle (instance methods), then the declared parameters: one
 // word each, two for long and double (in longWordOrder / doubleWordOrder,
-// vm/program_entry.h), a handle for a reference. A two-word result is
+// vm/start/program_entry.h), a handle for a reference. A two-word result is
 // returned as its first word, which the function also stores in
 // NativeResult::words[0], and its second word goes into
 // NativeResult::words[1]; the interpreter pushes the return value, then
@@ -44,8 +44,8 @@
 
 #include "platform/string.h"
 #include "vm/base/class_library.h"
-#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/class_record.h"
 
 namespace ixo {
 

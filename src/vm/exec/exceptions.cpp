@@ -7,13 +7,13 @@
 
 #include "platform/console.h"
 #include "vm/classes/class_file.h"
-#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/class_objects.h"
 #include "vm/heap/exception_objects.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 

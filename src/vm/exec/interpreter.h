@@ -61,8 +61,8 @@
 #include <cstdint>
 
 #include "vm/base/class_library.h"
-#include "vm/classes/class_record.h"
 #include "vm/base/exception_names.h"
+#include "vm/classes/class_record.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/threads/word_stack.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/string.h"
 #include "vm/base/class_library.h"
-#include "vm/heap/heap.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/heap/heap.h"
 #include "vm/threads/vm_lock.h"
 
 namespace ixo {

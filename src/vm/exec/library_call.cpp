@@ -3,13 +3,13 @@
 #include <bit>
 #include <cassert>
 
-#include "vm/exec/exceptions.h"
-#include "vm/exec/interpreter.h"
-#include "vm/heap/native_access.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/exceptions.h"
+#include "vm/exec/interpreter.h"
 #include "vm/heap/exception_objects.h"
-#include "vm/base/word_orders.h"
+#include "vm/heap/native_access.h"
 #include "vm/threads/scheduler.h"
 
 namespace ixo {

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "platform/string.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/native_binding.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/exception_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_root_stack.h"
 #include "vm/threads/object_monitor.h"
-#include "vm/classes/pending_exception.h"
-#include "vm/heap/exception_objects.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
 

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/heap/class_objects.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
+#include "vm/base/memory_state.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/linker.h"
-#include "vm/exec/method_caller.h"
-#include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/heap/exception_objects.h"
-#include "vm/base/word_orders.h"
+#include "vm/exec/method_caller.h"
 #include "vm/exec/recycle_cache.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/exception_objects.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
-#include "vm/base/memory_state.h"
 
 namespace ixo {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "vm/base/class_library.h"
+#include "vm/classes/linker.h"
+#include "vm/exec/interpreter.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
-#include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 
 namespace ixo {

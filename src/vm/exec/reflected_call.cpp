@@ -6,12 +6,12 @@
 
 #include "vm/base/core_classes.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
-#include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/base/word_orders.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 
 namespace ixo {
 

@@ -1,8 +1,8 @@
 #include "vm/exec/thread_roots.h"
 
+#include "vm/exec/interpreter.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/threads/vm_thread.h"
 
 namespace ixo {

@@ -3,9 +3,9 @@
 #include "vm/classes/linker.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/exec/exceptions.h"
-#include "vm/heap/heap.h"
 #include "vm/exec/interpreter.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
 

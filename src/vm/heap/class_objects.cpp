@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "vm/base/core_classes.h"
-#include "vm/classes/class_file.h"
-#include "vm/heap/collector.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
+#include "vm/classes/class_file.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/heap/string_intern.h"
 
 namespace ixo {

@@ -7,8 +7,8 @@
 
 #include "platform/console.h"
 #include "vm/base/core_classes.h"
-#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
+#include "vm/heap/class_objects.h"
 #include "vm/heap/handle_queue.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/object_tables.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "vm/base/core_classes.h"
-#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
+#include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/handle_queue.h"
 #include "vm/heap/heap.h"

@@ -7,11 +7,11 @@
 
 #include "vm/base/class_library.h"
 #include "vm/base/exception_names.h"
-#include "vm/heap/heap.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/base/word_orders.h"
+#include "vm/heap/heap.h"
 
 namespace ixo {
 

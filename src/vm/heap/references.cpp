@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "vm/base/core_classes.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/handle_queue.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/peer_table.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "vm/classes/linker.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
 
 namespace ixo {

@@ -7,10 +7,10 @@
 #include "platform/console.h"
 #include "platform/lock.h"
 #include "platform/thread.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/heap.h"
 #include "vm/threads/scheduler.h"
-#include "vm/classes/pending_exception.h"
 
 namespace ixo {
 

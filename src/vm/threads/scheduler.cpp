@@ -4,10 +4,10 @@
 #include <cassert>
 
 #include "platform/thread.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/threads/object_monitor.h"
-#include "vm/classes/pending_exception.h"
 #include "vm/threads/vm_lock.h"
 
 namespace ixo {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
+#include "vm/heap/heap.h"
 #include "vm/threads/scheduler.h"
 
 namespace ixo {

@@ -15,7 +15,7 @@
 #include "../../win32/scratch_directory.h"
 #include "platform/file_stream.h"
 #include "platform/host.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/libraries.h"
 #include "win32/module_resources.h"
 #include "win32/unicode.h"

@@ -16,7 +16,7 @@
 #include "../../win32/message_box_recorder.h"
 #include "../../win32/scratch_directory.h"
 #include "vm/classes/class_arena.h"
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 #include "win32/dialogs.h"
 #include "win32/module_resources.h"
 #include "win32/service_seams.h"

@@ -1,4 +1,3 @@
-#include "vm/base/word_orders.h"
 #include "vm/classes/native_binding.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +13,9 @@
 
 #include "../class_loading_fixture.h"
 #include "tools/native_table.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/packed_class.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../machine_fixture.h"
+#include "vm/classes/linker.h"
+#include "vm/classes/native_binding.h"
+#include "vm/exec/interpreter.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
-#include "vm/classes/linker.h"
-#include "vm/classes/native_binding.h"
-#include "vm/vm_memory.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../machine_fixture.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/opcodes.h"
-#include "vm/vm_memory.h"
+#include "vm/heap/heap.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 namespace {

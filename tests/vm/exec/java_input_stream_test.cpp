@@ -14,8 +14,8 @@
 #include "natives/thread_natives.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/threads/object_monitor.h"
 #include "vm/heap/peer_table.h"
+#include "vm/threads/object_monitor.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
 

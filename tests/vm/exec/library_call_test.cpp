@@ -4,9 +4,9 @@
 
 #include <bit>
 
-#include "vm/classes/native_binding.h"
 #include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/classes/native_binding.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -15,18 +15,18 @@
 #include "../../natives/bundled_library_fixture.h"
 #include "natives/reflection_natives.h"
 #include "natives/thread_natives.h"
+#include "vm/base/word_orders.h"
+#include "vm/classes/linker.h"
+#include "vm/exec/recycle_cache.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/classes/linker.h"
 #include "vm/heap/native_access.h"
+#include "vm/start/program_entry.h"
+#include "vm/start/vm_memory.h"
 #include "vm/threads/object_monitor.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
-#include "vm/exec/recycle_cache.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
-#include "vm/vm_memory.h"
 
 namespace ixo {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "vm/exec/library_call.h"
+#include "vm/start/vm_memory.h"
 #include "vm/threads/scheduler.h"
-#include "vm/vm_memory.h"
 
 namespace ixo {
 namespace {

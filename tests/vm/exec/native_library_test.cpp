@@ -9,8 +9,8 @@
 
 #include "../../win32/scratch_directory.h"
 #include "platform/host.h"
-#include "vm/launcher.h"
 #include "vm/classes/native_binding.h"
+#include "vm/start/launcher.h"
 #include "win32/unicode.h"
 
 namespace ixo {

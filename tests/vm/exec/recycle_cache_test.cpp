@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../../natives/bundled_library_fixture.h"
+#include "vm/classes/linker.h"
+#include "vm/exec/method_caller.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/classes/linker.h"
-#include "vm/exec/method_caller.h"
 #include "vm/heap/peer_table.h"
 
 namespace ixo {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../machine_fixture.h"
-#include "vm/bootstrap.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/heap.h"
+#include "vm/start/bootstrap.h"
 
 namespace ixo {
 namespace {

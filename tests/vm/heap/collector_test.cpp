@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../machine_fixture.h"
-#include "vm/heap/handle_queue.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/handle_queue.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/object_tables.h"
 #include "vm/heap/peer_table.h"
 #include "vm/heap/references.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "../class_loading_fixture.h"
-#include "vm/heap/heap.h"
+#include "vm/base/word_orders.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/pending_exception.h"
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/heap/heap.h"
+#include "vm/start/program_entry.h"
 
 namespace ixo {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "vm/classes/class_arena.h"
 #include "vm/classes/class_record.h"
+#include "vm/classes/pending_exception.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/launcher.h"
-#include "vm/classes/pending_exception.h"
-#include "vm/vm_memory.h"
+#include "vm/start/launcher.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 namespace {

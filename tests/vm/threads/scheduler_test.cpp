@@ -15,10 +15,10 @@
 #include "../machine_fixture.h"
 #include "natives/thread_natives.h"
 #include "platform/thread.h"
-#include "vm/bootstrap.h"
-#include "vm/heap/heap.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
+#include "vm/heap/heap.h"
+#include "vm/start/bootstrap.h"
 #include "vm/threads/object_monitor.h"
 #include "vm/threads/vm_lock.h"
 

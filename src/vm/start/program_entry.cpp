@@ -1,4 +1,4 @@
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 #include <cstring>
 

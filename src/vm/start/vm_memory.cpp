@@ -1,19 +1,19 @@
-#include "vm/vm_memory.h"
+#include "vm/start/vm_memory.h"
 
 #include <algorithm>
 
 #include "vm/classes/class_arena.h"
-#include "vm/heap/class_objects.h"
 #include "vm/classes/class_record.h"
-#include "vm/heap/heap.h"
 #include "vm/exec/interpreter.h"
-#include "vm/launcher.h"
 #include "vm/exec/method_caller.h"
-#include "vm/threads/object_monitor.h"
 #include "vm/exec/recycle_cache.h"
+#include "vm/heap/class_objects.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/references.h"
 #include "vm/heap/string_intern.h"
-#include "vm/system_properties.h"
+#include "vm/start/launcher.h"
+#include "vm/start/system_properties.h"
+#include "vm/threads/object_monitor.h"
 
 namespace ixo {
 

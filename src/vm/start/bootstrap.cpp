@@ -1,26 +1,26 @@
-#include "vm/bootstrap.h"
+#include "vm/start/bootstrap.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/console.h"
 #include "vm/classes/class_arena.h"
-#include "vm/heap/collector.h"
 #include "vm/classes/container.h"
-#include "vm/exec/exceptions.h"
-#include "vm/heap/heap.h"
-#include "vm/exec/interpreter.h"
-#include "vm/launcher.h"
 #include "vm/classes/linker.h"
-#include "vm/heap/native_access.h"
 #include "vm/classes/native_binding.h"
-#include "vm/threads/object_monitor.h"
 #include "vm/classes/packed_class.h"
 #include "vm/classes/pending_exception.h"
+#include "vm/exec/exceptions.h"
+#include "vm/exec/interpreter.h"
+#include "vm/heap/collector.h"
+#include "vm/heap/heap.h"
+#include "vm/heap/native_access.h"
 #include "vm/heap/references.h"
-#include "vm/threads/scheduler.h"
 #include "vm/heap/string_intern.h"
-#include "vm/vm_memory.h"
+#include "vm/start/launcher.h"
+#include "vm/start/vm_memory.h"
+#include "vm/threads/object_monitor.h"
+#include "vm/threads/scheduler.h"
 #include "vm/threads/vm_thread.h"
 
 namespace ixo {

@@ -1,4 +1,4 @@
-#include "vm/command_handoff.h"
+#include "vm/start/command_handoff.h"
 
 #include "platform/registry_key.h"
 #include "platform/sockets.h"

@@ -1,12 +1,12 @@
-#include "vm/command_handoff.h"
+#include "vm/start/command_handoff.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "../win32/loopback_listener.h"
-#include "../win32/registry_scratch.h"
+#include "../../win32/loopback_listener.h"
+#include "../../win32/registry_scratch.h"
 #include "platform/registry_key.h"
 #include "platform/sockets.h"
 #include "win32/unicode.h"

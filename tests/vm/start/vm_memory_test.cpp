@@ -1,12 +1,12 @@
-#include "vm/vm_memory.h"
+#include "vm/start/vm_memory.h"
 
 #include <gtest/gtest.h>
 
 #include "vm/classes/class_arena.h"
 #include "vm/classes/class_record.h"
 #include "vm/heap/heap.h"
-#include "vm/launcher.h"
-#include "vm/system_properties.h"
+#include "vm/start/launcher.h"
+#include "vm/start/system_properties.h"
 
 namespace ixo {
 namespace {

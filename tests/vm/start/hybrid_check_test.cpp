@@ -1,4 +1,4 @@
-#include "vm/hybrid_check.h"
+#include "vm/start/hybrid_check.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "../platform/zip_writer.h"
-#include "../win32/scratch_directory.h"
+#include "../../platform/zip_writer.h"
+#include "../../win32/scratch_directory.h"
 #include "platform/stream.h"
 #include "win32/local_time.h"
 #include "win32/unicode.h"

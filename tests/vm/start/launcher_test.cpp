@@ -1,4 +1,4 @@
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../platform/zip_writer.h"
-#include "launcher_reset.h"
-#include "../win32/directory_image.h"
-#include "../win32/message_box_recorder.h"
-#include "../win32/registry_scratch.h"
-#include "../win32/scratch_directory.h"
+#include "../../platform/zip_writer.h"
+#include "../../win32/directory_image.h"
+#include "../../win32/message_box_recorder.h"
+#include "../../win32/registry_scratch.h"
+#include "../../win32/scratch_directory.h"
+#include "../launcher_reset.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "vm/classes/container.h"

@@ -1,6 +1,6 @@
-#include "vm/launcher.h"
+#include "vm/start/launcher.h"
 
-#include "vm/command_handoff.h"
+#include "vm/start/command_handoff.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -9,15 +9,15 @@
 #include "platform/file_stream.h"
 #include "platform/host.h"
 #include "platform/system_services.h"
-#include "vm/bootstrap.h"
 #include "vm/base/class_library.h"
 #include "vm/classes/class_source.h"
-#include "vm/command_handoff.h"
 #include "vm/classes/container.h"
-#include "vm/hybrid_check.h"
 #include "vm/exec/native_library.h"
-#include "vm/system_properties.h"
-#include "vm/vm_memory.h"
+#include "vm/start/bootstrap.h"
+#include "vm/start/command_handoff.h"
+#include "vm/start/hybrid_check.h"
+#include "vm/start/system_properties.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 

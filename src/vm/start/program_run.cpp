@@ -1,4 +1,4 @@
-#include "vm/program_run.h"
+#include "vm/start/program_run.h"
 
 #include <atomic>
 #include <string>
@@ -7,14 +7,14 @@
 #include "platform/sockets.h"
 #include "platform/thread.h"
 #include "platform/wave_device.h"
-#include "vm/bootstrap.h"
 #include "vm/exec/interpreter.h"
-#include "vm/launcher.h"
 #include "vm/exec/method_caller.h"
 #include "vm/exec/native_call.h"
+#include "vm/start/bootstrap.h"
+#include "vm/start/launcher.h"
+#include "vm/start/vm_memory.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_lock.h"
-#include "vm/vm_memory.h"
 #include "win32/dialogs.h"
 #include "win32/process_env.h"
 

@@ -1,4 +1,4 @@
-#include "vm/hybrid_check.h"
+#include "vm/start/hybrid_check.h"
 
 #include <cstring>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "platform/host.h"
 #include "platform/registry_key.h"
 #include "vm/classes/class_source.h"
-#include "vm/system_properties.h"
+#include "vm/start/system_properties.h"
 #include "win32/files.h"
 #include "win32/local_time.h"
 

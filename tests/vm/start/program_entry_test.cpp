@@ -1,11 +1,11 @@
-#include "vm/base/word_orders.h"
-#include "vm/program_entry.h"
+#include "vm/start/program_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../win32/directory_image.h"
+#include "../../win32/directory_image.h"
+#include "vm/base/word_orders.h"
 #include "win32/module_resources.h"
 #include "win32/seams.h"
 #include "win32/win32.h"

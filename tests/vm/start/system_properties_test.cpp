@@ -1,4 +1,4 @@
-#include "vm/system_properties.h"
+#include "vm/start/system_properties.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "../natives/bundled_library_fixture.h"
-#include "launcher_reset.h"
+#include "../../natives/bundled_library_fixture.h"
+#include "../launcher_reset.h"
 #include "platform/host.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
-#include "vm/launcher.h"
 #include "vm/heap/native_access.h"
+#include "vm/start/launcher.h"
 
 namespace ixo {
 namespace {

@@ -1,9 +1,9 @@
-#include "vm/bootstrap.h"
+#include "vm/start/bootstrap.h"
 
 #include <gtest/gtest.h>
 
 #include "vm/exec/interpreter.h"
-#include "vm/vm_memory.h"
+#include "vm/start/vm_memory.h"
 
 namespace ixo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/system_properties.h"
+#include "vm/start/system_properties.h"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 #include "platform/host.h"
 #include "vm/classes/class_source.h"
 #include "vm/heap/heap.h"
-#include "vm/launcher.h"
 #include "vm/heap/native_access.h"
+#include "vm/start/launcher.h"
 #include "win32/process_env.h"
 
 namespace ixo {
