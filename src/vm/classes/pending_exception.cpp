@@ -16,7 +16,6 @@ namespace {
 struct PendingSlot {
   bool pending = false;
   PendingFailure failure;
-  bool makingObject = false;
 };
 
 PendingSlot& slot() {
@@ -68,8 +67,6 @@ void recordPendingFailure(ByteView className, ByteView message) {
   pending.pending = true;
   dropObject();
 }
-
-bool& makingPendingObject() { return slot().makingObject; }
 
 void raisePending(ByteView className, ByteView message) {
   // Defining the exception class can fail with that same class (a damaged

@@ -79,9 +79,5 @@ void clearPendingException();
 // For the object side: sets the record to the class name and message and
 // drops the pending object (the raise that makes one sets it after this).
 void recordPendingFailure(ByteView className, ByteView message);
-// Whether a raise is making its object: a raise inside it (its message
-// String or its trace failing) is only recorded. Set by the object side
-// around the making.
-bool& makingPendingObject();
 
 }  // namespace ixo

@@ -20,13 +20,20 @@ std::string messageText(uint32_t string) {
   return text;
 }
 
+// True while a raise is making its object: a raise inside it (its message
+// String or its trace failing) is only recorded.
+bool& raiseMakingObject() {
+  static bool making = false;
+  return making;
+}
+
 // Makes an instance of the found class pending with the message; only the
 // record when the heap is not set up, a raise is already making its object,
 // or no instance comes of the class. When an allocation fails, what it
 // raised (the allocator's OutOfMemoryError) stays pending instead.
 void raiseInstance(ClassRecord* found, ByteView className, ByteView message) {
   Heap& heap = ixo::heap();
-  bool& makingObject = makingPendingObject();
+  bool& makingObject = raiseMakingObject();
   if (heap.base == nullptr || makingObject || !carriesThrowableFields(found)) {
     return recordPendingFailure(className, message);
   }
