@@ -41,6 +41,10 @@ void windowClassName(TextBuffer& out) {
 GuiSystemHost::GuiSystemHost() = default;
 
 GuiSystemHost::~GuiSystemHost() {
+  // The wake timer calls wake() on its own thread: it lets go of this host
+  // before any part of it is destroyed (the base destructor's detach comes
+  // after this object has already become a plain SystemHost).
+  if (WakeTimer* timer = wakeTimer()) timer->detach(this);
   GuiSystemHost* self = this;
   windowHost.compare_exchange_strong(self, nullptr);
   dropRefOf(framePeer);
