@@ -66,7 +66,13 @@ void skipAll(const std::string& text, size_t& at, char unit) {
   while (at < text.size() && text[at] == unit) ++at;
 }
 
-std::u16string widenBytes(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+// Each byte becomes the unit of the same value (0x80-0xFF too: Latin-1).
+std::u16string widenBytes(const std::string& text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (char byte : text) wide += static_cast<char16_t>(static_cast<unsigned char>(byte));
+  return wide;
+}
 
 struct BmpLayout {
   int32_t width;

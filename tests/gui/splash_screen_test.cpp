@@ -184,12 +184,15 @@ class SplashWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     win32::gui::resetWindowSystem();
-    std::string bitmap = bmpFile(8, 4, 24, 0, 0);
+    bitmap_ = bmpFile(8, 4, 24, 0, 0);
     for (int row = 0; row < 4; ++row) {
-      for (int x = 0; x < 8; ++x) bitmap += x < 4 ? std::string("\0\0\xFF", 3) : std::string("\xFF\0\0", 3);
+      for (int x = 0; x < 8; ++x) bitmap_ += x < 4 ? std::string("\0\0\xFF", 3) : std::string("\xFF\0\0", 3);
     }
-    image_ = directoryImage({{"SPLASHSCREEN/PICTURE", bitmap},
-                             {"TEXT/CONFIG", "SplashScreenTitle=Starting|SplashScreen=8x4;Picture"}});
+    useResources({{"SPLASHSCREEN/PICTURE", bitmap_},
+                  {"TEXT/CONFIG", "SplashScreenTitle=Starting|SplashScreen=8x4;Picture"}});
+  }
+  void useResources(const DirectoryEntries& entries) {
+    image_ = directoryImage(entries);
     win32::setModuleResources(nullptr, reinterpret_cast<const uint8_t*>(image_.data()),
                               static_cast<uint32_t>(image_.size()));
   }
@@ -210,6 +213,7 @@ class SplashWindowTest : public ::testing::Test {
   }
 
   DesktopSetting setting_{"splash-window"};
+  std::string bitmap_;
   std::string image_;
 };
 
@@ -229,6 +233,17 @@ TEST_F(SplashWindowTest, ShowsTheBitmapCentredUntilClosed) {
   EXPECT_TRUE(waitForNoSplash());
 }
 
+TEST_F(SplashWindowTest, TitleAndResourceNameBytesAreLatinOne) {
+  // Resource names are kept in modified UTF-8: U+00E9 is C3 A9.
+  useResources({{"SPLASHSCREEN/PICT\xC3\xA9", bitmap_},
+                {"TEXT/CONFIG", "SplashScreenTitle=Caf\xE9|SplashScreen=8x4;Pict\xE9"}});
+  HWND splash = splashScreenStart(nullptr, nullptr);
+  ASSERT_NE(splash, nullptr);
+  char16_t title[16] = {};
+  GetWindowTextW(splash, title, 16);
+  EXPECT_EQ(std::u16string(title), u"Caf\u00E9");
+}
+
 TEST_F(SplashWindowTest, ACloseBeforeTheWindowExistsKeepsItFromAppearing) {
   // The splash thread cannot make its window while the lock is held: the
   // start gives up waiting, and the host's close comes before the window.
@@ -244,9 +259,7 @@ TEST_F(SplashWindowTest, NoConfigurationOrAMissingBitmapShowsNothing) {
   for (const DirectoryEntries& entries :
        {DirectoryEntries{}, DirectoryEntries{{"TEXT/CONFIG", "SplashScreen=8x4;Absent"}},
         DirectoryEntries{{"SPLASHSCREEN/A", "BM"}, {"TEXT/CONFIG", "SplashScreen=8x4;A"}}}) {
-    image_ = directoryImage(entries);
-    win32::setModuleResources(nullptr, reinterpret_cast<const uint8_t*>(image_.data()),
-                              static_cast<uint32_t>(image_.size()));
+    useResources(entries);
     EXPECT_EQ(splashScreenStart(nullptr, nullptr), nullptr);
   }
 }
