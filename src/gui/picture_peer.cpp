@@ -4,6 +4,7 @@
 
 #include "gui/graphics_context.h"
 #include "gui/pixel_conversion.h"
+#include "gui/png_decoder.h"
 
 namespace ixo {
 
@@ -30,6 +31,18 @@ int32_t pictureType(const ImageSource& source, bool transparent) {
     case 6: return 2;
     default: return source.bitDepth == 32 || transparent ? 2 : 1;
   }
+}
+
+// The decoder's grey levels of a 2- or 4-bit grey source; empty for
+// other sources (1 and 8 bits match the grey palettes already).
+std::vector<uint32_t> greyLevelsOf(const ImageSource& source) {
+  std::vector<uint32_t> levels;
+  bool grey = source.colorType == 0 || source.colorType == 4;
+  if (!grey || (source.bitDepth != 2 && source.bitDepth != 4)) return levels;
+  for (uint32_t sample = 0; sample < (1u << source.bitDepth); ++sample) {
+    levels.push_back(pngGreyLevel(sample, source.bitDepth) * 0x010101);
+  }
+  return levels;
 }
 
 int64_t maskRowBytes(int32_t width) { return (int64_t{width} + 7) / 8; }
@@ -94,9 +107,12 @@ DecodedPicture* DecodedPicture::fromImageSource(const ImageSource& source) {
   bool transparent = source.hasKey() || !source.paletteAlpha.empty();
   int32_t type = pictureType(source, transparent);
   const bool palette = type >= 7;
+  // Grey pictures of 2 and 4 bits take the levels the decoder writes as
+  // their table, so every decoded pixel matches an entry exactly.
+  std::vector<uint32_t> table = palette ? source.palette : greyLevelsOf(source);
   auto image = std::make_unique<NativeImage>(source.destination.width, source.destination.height, type,
-                                             palette ? source.palette.data() : nullptr,
-                                             palette ? static_cast<int32_t>(source.palette.size()) : 0);
+                                             table.empty() ? nullptr : table.data(),
+                                             static_cast<int32_t>(table.size()));
   if (image->bitmap != nullptr && !image->hasAlphaPlane() &&
       (source.colorType == 6 || source.colorType == 4 || source.bitDepth == 32 || transparent)) {
     image->fillAlphaPlane(255);

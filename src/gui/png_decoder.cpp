@@ -8,6 +8,12 @@
 
 namespace ixo {
 
+uint32_t pngGreyLevel(uint32_t sample, int32_t depth) {
+  if (depth == 16) return sample >> 8;
+  if (sample == (1u << depth) - 1) return 255;
+  return sample << (8 - depth);
+}
+
 namespace {
 
 // The inflated data is read through one buffer of this size, so the
@@ -83,13 +89,7 @@ class RowConverter {
       }
     }
   }
-  // A grey sample's level: 255 with every bit set, else the sample shifted
-  // to the top of the byte; 16-bit samples by their high byte.
-  uint32_t greyLevel(uint32_t value) const {
-    if (depth_ == 16) return value >> 8;
-    if (value == (1u << depth_) - 1) return 255;
-    return value << (8 - depth_);
-  }
+  uint32_t greyLevel(uint32_t value) const { return pngGreyLevel(value, depth_); }
   // A channel's 8 bits: the sample's high byte.
   uint32_t channel(const uint8_t* row, int64_t i) const { return depth_ == 16 ? row[2 * i] : row[i]; }
 

@@ -18,6 +18,11 @@ namespace ixo {
 // failure stay delivered.
 bool decodePng(PixelConsumer& consumer, const ImageSource& source, Stream& stream);
 
+// A grey sample's level as the decoder delivers it: 255 with every bit
+// set, else the sample shifted to the top of the byte; 16-bit samples by
+// their high byte.
+uint32_t pngGreyLevel(uint32_t sample, int32_t depth);
+
 // The geometry of a header: bytes per complete pixel for the filters (at
 // least 1) and bytes per row without the filter byte. False for a colour
 // type and bit depth pair outside PNG's table, a width below 1 or above

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <vector>
 
+#include "gui/png_decoder.h"
 #include "tests/gui/decoder_test_support.h"
 
 namespace ixo {
@@ -159,6 +162,37 @@ TEST(DecodedPicture, FailedConversionKeepsTheImage) {
   kept->image().width = 4;
   EXPECT_EQ(pixelsOf(*kept)[2], 0xFF070809u);
   kept->dropRef();
+}
+
+// A grey picture holds exactly the levels the decoder delivers for every
+// sample of its depth: its pixels read back as the decode into an image
+// gives them.
+TEST(DecodedPicture, GreyPicturesKeepTheDecodersLevels) {
+  for (int32_t depth : {1, 2, 4, 8}) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth);
+    // One row of every sample value, packed and deflated.
+    const int32_t width = 1 << depth;
+    std::vector<uint8_t> row(1 + static_cast<size_t>((width * depth + 7) / 8), 0);
+    for (int32_t sample = 0; sample < width; ++sample) {
+      int32_t bit = sample * depth;
+      row[1 + bit / 8] |= static_cast<uint8_t>(sample << (8 - depth - bit % 8));
+    }
+    uLongf size = compressBound(row.size());
+    std::vector<uint8_t> data(size);
+    ASSERT_EQ(compress(data.data(), &size, row.data(), row.size()), Z_OK);
+    data.resize(size);
+
+    ImageSource source = makeSource(width, 1, 0, depth);
+    RecordingConsumer decoded(width, 1);
+    CountingStream stream(data);
+    ASSERT_TRUE(decodePng(decoded, source, stream));
+    DecodedPicture* picture = DecodedPicture::fromImageSource(source);
+    ASSERT_TRUE(picture->writePixels(decoded.pixels.data(), {0, 0, 0, width, 1}, width));
+    std::vector<uint32_t> pixels(static_cast<size_t>(width));
+    ASSERT_TRUE(picture->readPixels(pixels.data(), {0, 0, 0, width, 1}, width));
+    EXPECT_EQ(pixels, decoded.pixels);
+    picture->dropRef();
+  }
 }
 
 }  // namespace
