@@ -1,6 +1,7 @@
 #include "gui/print_job.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gui/gui_host.h"
@@ -55,6 +56,13 @@ bool askDefaultPrinter(LPGETDEFAULTPRINTERW ask, std::u16string& out, DWORD size
   }
   out.resize(std::char_traits<char16_t>::length(out.c_str()));
   return true;
+}
+
+// Points to device pixels, saturated to what the drawing code takes.
+int32_t toDevice(double points, double resolution) {
+  double pixels = std::trunc(points * resolution / 72.0);
+  if (!(pixels > -(1 << 28))) return -(1 << 28);
+  return pixels < (1 << 28) ? static_cast<int32_t>(pixels) : (1 << 28);
 }
 
 }  // namespace
@@ -175,6 +183,22 @@ HDC PrintJob::pageTransform() {
   }
   SetViewportOrgEx(dc, -offsetX, -offsetY, nullptr);
   return dc;
+}
+
+bool PrintJob::printImage(HBITMAP bitmap, int32_t width, int32_t height, double x, double y, double pointsWide,
+                          double pointsHigh, double xDpi, double yDpi) {
+  // The page transform puts the paper's corner at the origin: the offset of
+  // the printable area is taken off there and nowhere else.
+  HDC dc = pageTransform();
+  if (dc == nullptr) return false;
+  HDC memory = CreateCompatibleDC(dc);
+  if (memory == nullptr) return false;
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  StretchBlt(dc, toDevice(x, xDpi), toDevice(y, yDpi), toDevice(pointsWide, xDpi), toDevice(pointsHigh, yDpi), memory,
+             0, 0, width, height, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return true;
 }
 
 }  // namespace ixo

@@ -65,6 +65,12 @@ class PrintJob : public RefObject {
   // the viewport moved by the printable area's offset, so that device
   // pixels count from the paper's corner; null without a context.
   HDC pageTransform();
+  // Draws the bitmap (all of its width x height pixels) stretched over the
+  // rectangle x, y, width, height given in points at the resolutions
+  // (dots per inch) given, counted from the paper's corner whatever the
+  // page's graphics did to the context; false without a context.
+  bool printImage(HBITMAP bitmap, int32_t width, int32_t height, double x, double y, double pointsWide,
+                  double pointsHigh, double xDpi, double yDpi);
 
   HDC dc() const { return dialog.hDC; }
 

@@ -1,7 +1,6 @@
 #include "gui/print_natives.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "gui/graphics_context.h"
@@ -107,13 +106,6 @@ PrinterControl printerControlOf(uint32_t object) {
 void releasePageGraphics(PrintJob& job) {
   for (uint32_t id : job.pageGraphics) peerTable().release(id, PeerKind::kGraphicsContext);
   job.pageGraphics.clear();
-}
-
-// Points to device pixels, saturated to what the drawing code takes.
-int32_t toDevice(double points, double resolution) {
-  double pixels = std::trunc(points * resolution / 72.0);
-  if (!(pixels > -(1 << 28))) return -(1 << 28);
-  return pixels < (1 << 28) ? static_cast<int32_t>(pixels) : (1 << 28);
 }
 
 // () -> String[2]
@@ -304,7 +296,9 @@ uint32_t nativeStartPrintPage(uint32_t* args) {
   static HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   double dx = GetDeviceCaps(display, LOGPIXELSX);
   double dy = GetDeviceCaps(display, LOGPIXELSY);
-  StartPage(dc);
+  // A page that cannot start (one already open, no memory for its raster)
+  // is reported, not drawn on in vain.
+  if (StartPage(dc) <= 0) return 0;
   // The vertical resolution is taken as the horizontal one: pages are
   // laid out in square points.
   double px = GetDeviceCaps(dc, LOGPIXELSX);
@@ -357,21 +351,13 @@ uint32_t nativePrintPageGraphics(uint32_t* args) {
 uint32_t nativePrintImageStretched(uint32_t* args) {
   PrintJob* job = jobOf(args[0]);
   ImagePeer* image = imagePeerOf(args[1]);
-  HDC dc = job != nullptr ? job->dc() : nullptr;
   ImageInfo info{};
-  if (dc == nullptr || image == nullptr || image->image().bitmap == nullptr || !image->getInfo(info)) return 0;
+  if (job == nullptr || image == nullptr || image->image().bitmap == nullptr || !image->getInfo(info)) return 0;
   double values[6];
   for (int i = 0; i < 6; ++i) values[i] = doubleArgument(args + 2 + 2 * i);
-  int32_t x = toDevice(values[0], values[4]) - job->offsetX;
-  int32_t y = toDevice(values[1], values[5]) - job->offsetY;
-  HDC memory = CreateCompatibleDC(dc);
-  if (memory == nullptr) return 0;
-  HGDIOBJ old = SelectObject(memory, image->image().bitmap);
-  StretchBlt(dc, x, y, toDevice(values[2], values[4]), toDevice(values[3], values[5]), memory, 0, 0, info.width,
-             info.height, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  return 1;
+  bool printed = job->printImage(image->image().bitmap, info.width, info.height, values[0], values[1], values[2],
+                                 values[3], values[4], values[5]);
+  return printed ? 1 : 0;
 }
 
 // (job object, width, height) -> a new ixo/fx/Image of a bitmap compatible

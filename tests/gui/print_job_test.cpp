@@ -117,5 +117,45 @@ TEST_F(PrintJobs, AbortLeavesNoFileAndEndWritesThePagesDrawn) {
   EXPECT_EQ(pdf.images[0].pixel(95, 184), 0xFFFFFF);
 }
 
+// An image printed at (1 in, 4 in) lands there on every page, whether the
+// page's graphics moved the context's origin (as pageGraphics does on the
+// second page) or not, on that page or an earlier one.
+TEST_F(PrintJobs, ImagesLandWherePrintedWithOrWithoutPageGraphics) {
+  auto* job = new PrintJob(u"Desk");
+  ASSERT_TRUE(job->startDocument(u"Images", PrinterControl{}));
+  // A 2 x 2 blue bitmap of the printer's format.
+  HDC memory = CreateCompatibleDC(job->dc());
+  HBITMAP bitmap = CreateCompatibleBitmap(job->dc(), 2, 2);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 2, 2};
+  FillRect(memory, &all, blue);
+  DeleteObject(blue);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  for (bool withGraphics : {false, true, false}) {
+    ASSERT_GT(StartPage(job->dc()), 0);
+    job->offsetX = GetDeviceCaps(job->dc(), PHYSICALOFFSETX);
+    job->offsetY = GetDeviceCaps(job->dc(), PHYSICALOFFSETY);
+    if (withGraphics) job->pageTransform();
+    EXPECT_TRUE(job->printImage(bitmap, 2, 2, 72, 288, 36, 18, 100, 100));
+    EndPage(job->dc());
+  }
+  job->endDocument(false);
+  job->dropRef();
+  DeleteObject(bitmap);
+  PdfSummary pdf = summarisePdf(folder.read("Images.pdf"));
+  ASSERT_EQ(pdf.images.size(), 3u);
+  for (size_t page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    // Paper pixels (100, 400) to (150, 425), less the offset of 25.
+    EXPECT_EQ(pdf.images[page].pixel(75, 375), 0x0000FF);
+    EXPECT_EQ(pdf.images[page].pixel(124, 399), 0x0000FF);
+    EXPECT_EQ(pdf.images[page].pixel(74, 375), 0xFFFFFF);
+    EXPECT_EQ(pdf.images[page].pixel(75, 374), 0xFFFFFF);
+    EXPECT_EQ(pdf.images[page].pixel(125, 400), 0xFFFFFF);
+  }
+}
+
 }  // namespace
 }  // namespace ixo
