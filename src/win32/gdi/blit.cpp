@@ -148,6 +148,7 @@ bool transfer(HDC destination, int x, int y, int width, int height, HDC source, 
     if (mirrorY) row = targetHeight - 1 - row;
     int64_t sourceY = sourceRect.top + (2 * row + 1) * sourceSpanY / (2 * targetHeight);
     for (LONG surfaceX = onSurface.left; surfaceX < onSurface.right; surfaceX++) {
+      if (rop != SRCCOPY && !canvas.view.samples(surfaceX, surfaceY)) continue;
       uint32_t sourceRaw = 0;
       if (withSource) {
         int64_t column = surfaceX - canvas.origin.x - target.left;

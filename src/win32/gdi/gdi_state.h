@@ -76,11 +76,15 @@ struct Bitmap : DrawingObject {
   std::unique_ptr<uint8_t[]> memory;
   std::vector<RGBQUAD> palette;  // 2 entries (black, white) for monochrome bitmaps
   HDC selectedInto = nullptr;    // guarded by the window system's lock
+  // A printer page's raster only: each pixel stands for a square of
+  // 2^shift by 2^shift device pixels (see SurfaceView).
+  int shift = 0;
 
   SurfaceView view() {
     SurfaceView out;
-    out.width = width;
-    out.height = height;
+    out.width = width << shift;
+    out.height = height << shift;
+    out.shift = shift;
     out.bits = bits;
     out.palette = &palette;
     out.monochrome = bits == 1 && !section;

@@ -135,7 +135,9 @@ bool emitPage(PrintDocument& document, Bitmap& page) {
   cairo_surface_mark_dirty(image.get());
   cairo_t* cairo = cairo_create(document.pdf);
   cairo_scale(cairo, 72.0 / document.page.dpiX, 72.0 / document.page.dpiY);
-  cairo_set_source_surface(cairo, image.get(), document.page.offsetX, document.page.offsetY);
+  cairo_translate(cairo, document.page.offsetX, document.page.offsetY);
+  cairo_scale(cairo, 1 << page.shift, 1 << page.shift);
+  cairo_set_source_surface(cairo, image.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
   cairo_paint(cairo);
   cairo_show_page(cairo);
@@ -212,12 +214,17 @@ int StartPage(HDC dc) {
   const win32::PageGeometry& geometry = context->printer->page;
   if (context->printer->job == 0 || context->page != nullptr) return SetLastError(ERROR_INVALID_PARAMETER), SP_ERROR;
   auto page = std::make_shared<Bitmap>();
-  page->width = geometry.printableWidth;
-  page->height = geometry.printableHeight;
-  page->rowBytes = static_cast<size_t>(page->width) * 4;
-  if (uint64_t{page->rowBytes} * static_cast<uint64_t>(page->height) > maxBitmapBytes) {
-    return SetLastError(ERROR_NOT_ENOUGH_MEMORY), SP_ERROR;
+  // A page whose raster at the printer's resolution would pass the bitmap
+  // limit is kept at a half, a quarter, ... of it: drawing still counts in
+  // device pixels, and the page is scaled back up into the PDF.
+  auto stored = [&](int length) { return (length + (1 << page->shift) - 1) >> page->shift; };
+  while (uint64_t{4} * static_cast<uint64_t>(stored(geometry.printableWidth)) *
+             static_cast<uint64_t>(stored(geometry.printableHeight)) > maxBitmapBytes) {
+    ++page->shift;
   }
+  page->width = stored(geometry.printableWidth);
+  page->height = stored(geometry.printableHeight);
+  page->rowBytes = static_cast<size_t>(page->width) * 4;
   size_t bytes = page->rowBytes * static_cast<size_t>(page->height);
   page->memory.reset(new (std::nothrow) uint8_t[bytes]);
   if (page->memory == nullptr) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), SP_ERROR;

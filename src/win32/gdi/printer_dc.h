@@ -3,8 +3,10 @@
 // context for that printer, its page laid out by the device mode given
 // (printers.h). StartDocW opens a hidden file in the printer's folder;
 // each StartPage gives the context a white page raster at the printer's
-// resolution (32-bit pixels over the printable area), which drawing calls
-// draw on as on any bitmap, and EndPage paints that raster into a PDF page
+// resolution (32-bit pixels over the printable area; at a half, a quarter,
+// ... of it where the whole raster would pass the bitmap limit, drawing
+// still counting in device pixels), which drawing calls draw on as on any
+// bitmap, and EndPage paints that raster into a PDF page
 // of the physical paper size, at the printable area's offset (grey levels
 // when the device mode asks for monochrome). EndDoc finishes the PDF and
 // gives it its name, <document name>.pdf in the printer's folder (other

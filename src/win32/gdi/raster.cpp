@@ -18,6 +18,7 @@ void Painter::span(int64_t y, int64_t x0, int64_t x1) {
   int surfaceRow = static_cast<int>(row);
   if (left < right) canvas_.wrote(RECT{static_cast<LONG>(left), surfaceRow, static_cast<LONG>(right), surfaceRow + 1});
   for (int x = static_cast<int>(left); x < right; x++) {
+    if (rop2_ != R2_COPYPEN && !view.samples(x, surfaceRow)) continue;
     uint32_t old = readRaw(view, x, surfaceRow);
     uint32_t mixed = rop2_ == R2_COPYPEN ? raw_ : mixRop2(rop2_, raw_, old);
     writeRaw(view, x, surfaceRow, (old & ~mask_) | (mixed & mask_));

@@ -21,8 +21,17 @@ struct SurfaceView {
   // A monochrome device bitmap: blits between it and colour surfaces use the
   // contexts' text and background colours instead of its palette.
   bool monochrome = false;
+  // Each stored pixel stands for a square of 2^shift by 2^shift pixels of
+  // the view (a printer page kept at a lower resolution than the printer's):
+  // width and height count the view's pixels, base and stride the stored.
+  int shift = 0;
 
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  // Whether (x, y) is the pixel that stands for its stored pixel. Raster
+  // operations that read what they change (an inversion, say) write only
+  // there, so a stored pixel is changed once, not once for each pixel of
+  // its square.
+  bool samples(int x, int y) const { return ((x | y) & ((1 << shift) - 1)) == 0; }
   uint8_t* row(int y) const { return base + stride * y; }
   // The bits of a raw value that mean something (the top byte of 32-bit
   // pixels is kept apart: colours never set it).
@@ -31,6 +40,8 @@ struct SurfaceView {
 
 // (x, y) inside the surface.
 inline uint32_t readRaw(const SurfaceView& view, int x, int y) {
+  x >>= view.shift;
+  y >>= view.shift;
   const uint8_t* row = view.row(y);
   switch (view.bits) {
     case 32: return reinterpret_cast<const uint32_t*>(row)[x];
@@ -42,6 +53,8 @@ inline uint32_t readRaw(const SurfaceView& view, int x, int y) {
 }
 
 inline void writeRaw(const SurfaceView& view, int x, int y, uint32_t value) {
+  x >>= view.shift;
+  y >>= view.shift;
   uint8_t* row = view.row(y);
   switch (view.bits) {
     case 32: reinterpret_cast<uint32_t*>(row)[x] = value; break;

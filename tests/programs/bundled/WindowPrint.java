@@ -28,6 +28,7 @@ public class WindowPrint {
     System.out.println("started " + job.startDocument("Report"));
     PageInfo page = new PageInfo();
     System.out.println("page started " + job.startPage(page));
+    System.out.println("another page before its end " + job.startPage(page));
     System.out.println("dpi " + (int) page.xDPI + " x " + (int) page.yDPI + ", screen scale " + Math.round(page.xScreenScale * 1000) + " thousandths");
     System.out.println("paper " + Math.round(page.fullPageWidth * 100) + " x " + Math.round(page.fullPageHeight * 100)
         + " hundredths of a point, printable from " + (int) page.imageableX + ", " + (int) page.imageableY);

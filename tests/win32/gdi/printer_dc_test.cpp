@@ -123,4 +123,38 @@ TEST_F(PrinterContexts, UnknownPrintersAndDriversAreRefused) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// At 1200 dots per inch the raster of a Letter page would pass the bitmap
+// limit: it is kept at 600, drawing still counts in printer pixels, and the
+// page still fills the paper. Inverting a stored pixel's square changes it
+// once, not once for each of its printer pixels.
+TEST_F(PrinterContexts, PagesAtHighResolutionPrintWhatIsDrawn) {
+  setenv("IXO_PRINTERS", ("Fine@1200=" + folder.path()).c_str(), 1);
+  HDC dc = CreateDCW(u"winspool", u"Fine", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 9600);
+  DOCINFOW info{sizeof(DOCINFOW), u"Fine", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);  // one page at a time
+  fillRect(dc, 1200, 2400, 2400, 3000, RGB(200, 0, 0));
+  PatBlt(dc, 0, 0, 2, 2, DSTINVERT);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  PdfSummary pdf = summarisePdf(folder.read("Fine.pdf"));
+  ASSERT_EQ(pdf.pageSizes.size(), 1u);
+  EXPECT_EQ(pdf.pageSizes[0], std::make_pair(612.0, 792.0));
+  ASSERT_EQ(pdf.images.size(), 1u);
+  const PdfImage& page = pdf.images[0];
+  EXPECT_EQ(page.width, 4800);
+  EXPECT_EQ(page.height, 6300);
+  EXPECT_EQ(page.pixel(600, 1200), 0xC80000);
+  EXPECT_EQ(page.pixel(1199, 1499), 0xC80000);
+  EXPECT_EQ(page.pixel(1200, 1499), 0xFFFFFF);
+  EXPECT_EQ(page.pixel(600, 1500), 0xFFFFFF);
+  EXPECT_EQ(page.pixel(599, 1200), 0xFFFFFF);
+  EXPECT_EQ(page.pixel(0, 0), 0x000000);
+  EXPECT_EQ(page.pixel(1, 0), 0xFFFFFF);
+}
+
 }  // namespace
