@@ -3,20 +3,41 @@
 # ends at once; "ixow --" stays resident; a second "ixow --" finds it and
 # ends at once while the first goes on; "ixow -" finds it and asks it to
 # quit, and the first then ends with 0 and leaves nothing in the desktop
-# folder.
-#   resident.sh IXOW
+# folder. With "planted", no folder is set and another user holds the
+# shared folder's name first: the machines meet in the private folder in
+# the home instead.
+#   resident.sh IXOW [planted]
 set -u
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: resident.sh IXOW" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
+  echo "usage: resident.sh IXOW [planted]" >&2
   exit 2
 fi
 ixow=$1
 work=$(mktemp -d)
 first=""
 trap '[ -n "$first" ] && kill "$first" 2>/dev/null; rm -rf "$work"' EXIT
-IXO_DESKTOP=$work/desktop
 IXO_HEADLESS=1
-export IXO_DESKTOP IXO_HEADLESS
+export IXO_HEADLESS
+if [ "${2:-}" = planted ]; then
+  unset IXO_DESKTOP XDG_RUNTIME_DIR
+  TMPDIR=$work/tmp
+  HOME=$work/home
+  export TMPDIR HOME
+  mkdir -p "$TMPDIR" "$HOME"
+  shared=$TMPDIR/ixo-desktop-$(id -u)
+  mkdir -m 700 "$shared"
+  # Only the superuser can give the folder to another user; anyone else
+  # plants a link to one.
+  if ! chown 65534 "$shared" 2>/dev/null; then
+    rmdir "$shared"
+    ln -s /tmp "$shared"
+  fi
+  folder=$HOME/.ixo-desktop-$(hostname)
+else
+  folder=$work/desktop
+  IXO_DESKTOP=$folder
+  export IXO_DESKTOP
+fi
 
 fail() {
   echo "resident: $*"
@@ -33,7 +54,7 @@ wait_until() {
   done
 }
 
-published() { ls "$IXO_DESKTOP" 2>/dev/null | grep -q '^w'; }
+published() { ls "$folder" 2>/dev/null | grep -q '^w'; }
 ended() { ! kill -0 "$first" 2>/dev/null; }
 
 timeout 20 "$ixow" - || fail "unloading with nothing resident: status $?"

@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -61,6 +64,8 @@ struct DesktopState {
   int stopPipe[2] = {-1, -1};
   std::thread thread;
   std::string socketPath;
+  // The folder a failure to publish was last reported for.
+  std::string reportedFolder;
   // (pid << 32 | remote handle) -> our handle for it.
   std::map<uint64_t, HWND> remoteHandles;
 };
@@ -68,6 +73,23 @@ struct DesktopState {
 DesktopState& desktopState() {
   static auto* state = new DesktopState;
   return *state;
+}
+
+// A directory of this user's own that no one else may enter or change.
+bool privateFolder(const struct stat& folder) {
+  return S_ISDIR(folder.st_mode) && folder.st_uid == geteuid() && (folder.st_mode & 077) == 0;
+}
+
+// Says on standard error, once for each folder, that other processes will
+// not find this one's windows; false. Called under publishLock.
+bool publishFailed(const std::string& folder) {
+  DesktopState& state = desktopState();
+  if (state.reportedFolder != folder) {
+    state.reportedFolder = folder;
+    std::fprintf(stderr, "ixo: cannot publish windows in the desktop folder %s; other programs will not find them\n",
+                 folder.empty() ? "(none: no home folder)" : folder.c_str());
+  }
+  return false;
 }
 
 uint32_t valueOf(const void* handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
@@ -245,33 +267,63 @@ std::string desktopFolderPath() {
   if (!configured.empty()) return configured;
   std::string runtime = environmentValue("XDG_RUNTIME_DIR");
   if (!runtime.empty()) return runtime + "/ixo-desktop";
-  return "/tmp/ixo-desktop-" + std::to_string(geteuid());
+  std::string temporary = environmentValue("TMPDIR");
+  std::string shared = (temporary.empty() ? "/tmp" : temporary) + "/ixo-desktop-" + std::to_string(geteuid());
+  struct stat folder;
+  bool taken = lstat(shared.c_str(), &folder) == 0 && !privateFolder(folder);
+  return taken ? privateDesktopFolderPath() : shared;
+}
+
+std::string privateDesktopFolderPath() {
+  std::string home = environmentValue("HOME");
+  if (home.empty()) {
+    passwd account{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &account, buffer, sizeof buffer, &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr) {
+      return std::string();
+    }
+    home = found->pw_dir;
+  }
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  // Host names hold letters, digits, "-" and "."; anything else is kept out
+  // of the path.
+  std::string path = home + "/.ixo-desktop-";
+  for (const char* c = host; *c != 0; ++c) {
+    path += std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.' ? *c : '_';
+  }
+  return path;
 }
 
 bool openDesktopFolder(const std::string& path, bool create) {
+  if (path.empty()) return false;
   if (create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat folder;
-  if (lstat(path.c_str(), &folder) != 0) return false;
-  return S_ISDIR(folder.st_mode) && folder.st_uid == geteuid() && (folder.st_mode & 077) == 0;
+  return lstat(path.c_str(), &folder) == 0 && privateFolder(folder);
 }
 
 bool publishDesktopWindows() {
   DesktopState& state = desktopState();
   std::lock_guard<std::mutex> guard(state.publishLock);
   if (state.listener >= 0) return true;
+  // Another user may take the shared folder's name between the choice and
+  // the making: the choice is then the private folder.
   std::string folder = desktopFolderPath();
+  if (!openDesktopFolder(folder, true)) folder = desktopFolderPath();
   std::string path = folder + "/" + socketName(getpid());
   sockaddr_un address;
-  if (!openDesktopFolder(folder, true) || !makeAddress(path, address)) return false;
+  if (!openDesktopFolder(folder, true) || !makeAddress(path, address)) return publishFailed(folder);
   int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (listener < 0) return false;
+  if (listener < 0) return publishFailed(folder);
   // A file of that name belongs to a process that ended (pids are unique
   // among the living).
   unlink(path.c_str());
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0 ||
       pipe2(state.stopPipe, O_CLOEXEC) != 0) {
     close(listener);
-    return false;
+    return publishFailed(folder);
   }
   state.listener = listener;
   state.socketPath = path;

@@ -22,9 +22,15 @@
 
 namespace win32::gui {
 
-// IXO_DESKTOP when set, else $XDG_RUNTIME_DIR/ixo-desktop, else
-// /tmp/ixo-desktop-<uid>.
+// IXO_DESKTOP when set, else $XDG_RUNTIME_DIR/ixo-desktop, else the shared
+// name ${TMPDIR:-/tmp}/ixo-desktop-<uid>, unless something that is not a
+// private folder of this user's already holds that name (anyone may make
+// it first): then the private folder below.
 std::string desktopFolderPath();
+// <home>/.ixo-desktop-<host name> ($HOME, else the account's home; the
+// host named, as one home may serve several machines); empty without a
+// home.
+std::string privateDesktopFolderPath();
 // Whether the folder is a directory of this user's own closed to everyone
 // else; with create, one that is missing is made (mode 0700) first. A
 // search never makes the folder, publishing does.
@@ -32,7 +38,7 @@ bool openDesktopFolder(const std::string& path, bool create);
 
 // Starts answering other processes about this process's top-level windows
 // (once; later calls answer at once). False when the folder cannot be used
-// or the socket cannot be made.
+// or the socket cannot be made, said once on standard error.
 bool publishDesktopWindows();
 // Stops answering: the socket and its file go, the listener ends.
 void unpublishDesktopWindows();

@@ -5,10 +5,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop_setting.h"
 #include "gui_test_support.h"
@@ -165,6 +169,92 @@ TEST_F(DesktopFolderTest, ARemoteHandleThatNamesNothingFailsAPost) {
   SetLastError(0);
   EXPECT_FALSE(postToRemoteWindow(window, WM_CLOSE, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+// Without a folder set, the shared name in the temporary folder serves
+// unless something other than a private folder of this user's holds it:
+// then the private folder in the home, named after the host, does, and
+// windows are published there. When no folder can be made, publishing
+// fails and says so.
+class DesktopFolderChoiceTest : public DesktopFolderTest {
+ protected:
+  void SetUp() override {
+    DesktopFolderTest::SetUp();
+    for (const char* name : {"IXO_DESKTOP", "XDG_RUNTIME_DIR", "TMPDIR", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    unsetenv("IXO_DESKTOP");
+    unsetenv("XDG_RUNTIME_DIR");
+    fs::create_directories(root_ / "tmp");
+    fs::create_directories(root_ / "home");
+    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    setenv("HOME", (root_ / "home").c_str(), 1);
+  }
+  void TearDown() override {
+    DesktopFolderTest::TearDown();
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DesktopFolderChoiceTest, ASharedNameTakenByAnotherGivesThePrivateFolder) {
+  const std::string shared = (root_ / "tmp" / ("ixo-desktop-" + std::to_string(geteuid()))).string();
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string own = (root_ / "home" / (std::string(".ixo-desktop-") + host)).string();
+  EXPECT_EQ(privateDesktopFolderPath(), own);
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& path);
+    bool taken;
+  };
+  const Case cases[] = {
+      {"nothing there", [](const std::string&) {}, false},
+      {"a private folder of the user's", [](const std::string& path) { mkdir(path.c_str(), 0700); }, false},
+      {"a folder others may enter",
+       [](const std::string& path) {
+         mkdir(path.c_str(), 0700);
+         chmod(path.c_str(), 0755);
+       },
+       true},
+      {"a link", [](const std::string& path) { symlink("/", path.c_str()); }, true},
+      {"another user's folder",
+       [](const std::string& path) {
+         mkdir(path.c_str(), 0700);
+         // Only the superuser can give it away; a plain user's test plants
+         // a link in its place.
+         if (chown(path.c_str(), 65534, 65534) != 0) {
+           rmdir(path.c_str());
+           symlink("/", path.c_str());
+         }
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(shared);
+    fs::remove_all(own);
+    c.plant(shared);
+    const std::string& expected = c.taken ? own : shared;
+    EXPECT_EQ(desktopFolderPath(), expected);
+    ASSERT_TRUE(publishDesktopWindows());
+    EXPECT_TRUE(fs::is_socket(expected + "/w" + std::to_string(getpid())));
+    unpublishDesktopWindows();
+  }
+
+  // Nowhere to publish: the shared name taken, no home to make a folder in.
+  setenv("HOME", (root_ / "missing" / "home").c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(publishDesktopWindows());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot publish windows"), std::string::npos);
 }
 
 }  // namespace
