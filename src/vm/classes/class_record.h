@@ -323,6 +323,11 @@ struct ClassRecord {
   uint64_t* constantSlots;
   // While above 0, new instances print their creation.
   int32_t creationTraceCount;
+  // Work units the code check has spent on the class's methods
+  // (vm/classes/code_check.h), and whether a check ran out of its budget:
+  // from then on the methods not yet passed are refused without a check.
+  uint64_t codeCheckWork;
+  bool codeCheckRefused;
 
   bool isPacked() const { return (accessFlags & kAccPacked) != 0; }
   ClassRecord* superclass() const { return depth == 0 ? nullptr : superclasses[depth - 1]; }

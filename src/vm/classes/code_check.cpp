@@ -313,9 +313,8 @@ constexpr uint32_t kThisUninitialized = 1;
 
 // ---- The checker ----
 
-// Work one check may do, counted in instructions stepped, exception-table
-// entries scanned and state words copied or joined.
-constexpr uint64_t kWorkLimit = uint64_t{1} << 28;
+constexpr const char* kTooComplex = "code too complex to check";
+
 // The most state words the stored states of one method may take (64 MB).
 constexpr uint64_t kStateWordLimit = uint64_t{1} << 24;
 
@@ -353,15 +352,39 @@ struct Slot {
   int32_t returnState = -1;
 };
 
+// Work one check may still do. A unit is a bounded number of machine
+// operations: one instruction stepped, one state word copied, joined or
+// walked, one byte of a name hashed or compared, one probe of the name
+// index, one exception-table entry or code byte scanned.
+class WorkBudget {
+ public:
+  explicit WorkBudget(uint64_t limit) : limit_(limit) {}
+  // False once the work done has passed the limit: the check then fails,
+  // and what was computed after that point is never used.
+  bool spend(uint64_t units) {
+    done_ += units;
+    return done_ <= limit_;
+  }
+  bool exhausted() const { return done_ > limit_; }
+  uint64_t done() const { return done_; }
+
+ private:
+  uint64_t limit_;
+  uint64_t done_ = 0;
+};
+
 // Reference class names of one check, numbered in the order they first
 // appear. A name is kept as a view: of text that outlives the check (class
 // bytes, class records, literals) or of a name the check built, which the
 // table keeps. An open-addressing index (id + 1 per bucket, 0 for none, a
-// power-of-two count of buckets at most half full) finds them.
+// power-of-two count of buckets at most half full) finds them; each name's
+// hash is kept, so texts are compared only when their hashes agree and
+// growing the index reads no text.
 class NameTable {
  public:
   void clear() {
     names_.clear();
+    hashes_.clear();
     built_.clear();
     std::fill(index_.begin(), index_.end(), 0);
   }
@@ -369,42 +392,51 @@ class NameTable {
   std::string_view operator[](uint32_t id) const { return names_[id]; }
 
   // The id of the name, which must outlive the check; `added` tells
-  // whether it is new.
-  uint32_t find(std::string_view name, bool& added) {
-    if (2 * (names_.size() + 1) > index_.size()) grow();
+  // whether it is new. Hashing, probing and comparing are charged to the
+  // budget; once it is spent the answer is 0, a name every caller treats
+  // as unknown (and the check fails).
+  uint32_t find(std::string_view name, bool& added, WorkBudget& budget) {
+    added = false;
+    if (2 * (names_.size() + 1) > index_.size() && !grow(budget)) return 0;
+    size_t hash = std::hash<std::string_view>{}(name);
+    if (!budget.spend(name.size() + 1)) return 0;
     size_t mask = index_.size() - 1;
-    size_t bucket = std::hash<std::string_view>{}(name) & mask;
+    size_t bucket = hash & mask;
     for (; index_[bucket] != 0; bucket = (bucket + 1) & mask) {
-      if (names_[index_[bucket] - 1] == name) {
-        added = false;
-        return index_[bucket] - 1;
-      }
+      uint32_t id = index_[bucket] - 1;
+      if (!budget.spend(1)) return 0;
+      if (hashes_[id] != hash || names_[id].size() != name.size()) continue;
+      if (!budget.spend(name.size())) return 0;
+      if (names_[id] == name) return id;
     }
     names_.push_back(name);
+    hashes_.push_back(hash);
     index_[bucket] = size();
     added = true;
     return size() - 1;
   }
 
   // The id of a name the check made; the table keeps its text when new.
-  uint32_t findBuilt(std::string name, bool& added) {
-    uint32_t id = find(name, added);
+  uint32_t findBuilt(std::string name, bool& added, WorkBudget& budget) {
+    uint32_t id = find(name, added, budget);
     if (added) names_[id] = built_.emplace_back(std::move(name));
     return id;
   }
 
  private:
-  void grow() {
+  bool grow(WorkBudget& budget) {
     index_.assign(std::max<size_t>(16, 2 * index_.size()), 0);
     size_t mask = index_.size() - 1;
     for (uint32_t id = 0; id < size(); ++id) {
-      size_t bucket = std::hash<std::string_view>{}(names_[id]) & mask;
+      size_t bucket = hashes_[id] & mask;
       while (index_[bucket] != 0) bucket = (bucket + 1) & mask;
       index_[bucket] = id + 1;
     }
+    return budget.spend(index_.size());
   }
 
   std::vector<std::string_view> names_;
+  std::vector<size_t> hashes_;
   // Built names; a deque, so that views of its texts stay valid.
   std::deque<std::string> built_;
   std::vector<uint32_t> index_;
@@ -460,8 +492,8 @@ CheckSpace& checkSpace() {
 
 class CodeChecker {
  public:
-  // The space must be clear.
-  CodeChecker(const MethodRecord& method, CheckSpace& space)
+  // The space must be clear; the check may do `workLimit` units of work.
+  CodeChecker(const MethodRecord& method, CheckSpace& space, uint64_t workLimit)
       : method_(method),
         owner_(method.owner),
         code_(method.code),
@@ -476,12 +508,15 @@ class CodeChecker {
         catchTypes_(space.catchTypes),
         names_(space.names),
         records_(space.records),
-        lookedUp_(space.lookedUp) {}
+        lookedUp_(space.lookedUp),
+        budget_(workLimit) {}
 
   // True when the code passes; otherwise what() and pc() say why.
   bool run();
   const char* what() const { return what_; }
   uint32_t pc() const { return failurePc_; }
+  uint64_t workDone() const { return budget_.done(); }
+  bool tooComplex() const { return budget_.exhausted(); }
 
  private:
 
@@ -523,8 +558,11 @@ class CodeChecker {
   void addedName(bool added);
   Type referenceTo(std::string_view name) { return makeType(kReference, nameId(name)); }
   const ClassRecord* loadedClass(uint32_t id);
+  bool sameName(std::string_view a, std::string_view b);
+  bool namesClass(const ClassRecord* record, std::string_view name);
   bool assignable(uint32_t from, uint32_t to);
   uint32_t join(uint32_t a, uint32_t b);
+  uint32_t joinClasses(std::string_view first, std::string_view second);
   Type joinWords(Type a, Type b);
 
   // The flow.
@@ -609,7 +647,9 @@ class CodeChecker {
   NameTable& names_;
   std::vector<const ClassRecord*>& records_;
   std::vector<bool>& lookedUp_;
-  uint64_t workDone_ = 0;
+  WorkBudget budget_;
+  // The instruction being stepped.
+  uint32_t pc_ = 0;
   const char* what_ = nullptr;
   uint32_t failurePc_ = 0;
 };
@@ -617,7 +657,11 @@ class CodeChecker {
 bool CodeChecker::run() {
   nameId("");  // kSomeClass
   nameId(textOf(classlib::kObject));
-  return checkMethod() && scan() && checkHandlers() && flow();
+  bool passed = checkMethod() && scan() && checkHandlers() && flow();
+  // Past the budget, answers were cut short: whatever the outcome, the
+  // code is refused for its cost.
+  if (budget_.exhausted()) return fail(kTooComplex, passed ? pc_ : failurePc_);
+  return passed;
 }
 
 // ---- Structure ----
@@ -642,6 +686,8 @@ bool CodeChecker::checkMethod() {
 
 // Marks every instruction start and the leaders.
 bool CodeChecker::scan() {
+  // This pass and markLeaders() read each code byte at most once more.
+  budget_.spend(2 * uint64_t{length_});
   slots_.resize(length_);
   for (uint32_t pc = 0; pc < length_;) {
     Instruction instruction;
@@ -744,6 +790,7 @@ void CodeChecker::markLeaders() {
 }
 
 bool CodeChecker::checkHandlers() {
+  budget_.spend(method_.exceptionCount);
   catchTypes_.resize(method_.exceptionCount);
   for (uint16_t i = 0; i < method_.exceptionCount; ++i) {
     const ExceptionEntry& entry = method_.exceptionTable[i];
@@ -767,14 +814,14 @@ bool CodeChecker::checkHandlers() {
 
 uint32_t CodeChecker::nameId(std::string_view name) {
   bool added = false;
-  uint32_t id = names_.find(name, added);
+  uint32_t id = names_.find(name, added, budget_);
   addedName(added);
   return id;
 }
 
 uint32_t CodeChecker::builtNameId(std::string name) {
   bool added = false;
-  uint32_t id = names_.findBuilt(std::move(name), added);
+  uint32_t id = names_.findBuilt(std::move(name), added, budget_);
   addedName(added);
   return id;
 }
@@ -791,6 +838,7 @@ const ClassRecord* CodeChecker::loadedClass(uint32_t id) {
     lookedUp_[id] = true;
     std::string_view name = names_[id];
     if (!name.empty() && name[0] != '[') {
+      budget_.spend(name.size());
       records_[id] = findLoadedClass(ByteView(name.data(), static_cast<int32_t>(name.size()), false));
     }
   }
@@ -807,25 +855,41 @@ std::string_view elementOf(std::string_view array) {
 
 bool primitiveElements(std::string_view array) { return array.size() < 2 || (array[1] != 'L' && array[1] != '['); }
 
-bool namesClass(const ClassRecord* record, std::string_view name) { return textOf(record->name()) == name; }
+// Whether two names are the same text; comparing is charged per byte.
+bool CodeChecker::sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  budget_.spend(a.size());
+  return a == b;
+}
+
+bool CodeChecker::namesClass(const ClassRecord* record, std::string_view name) {
+  return sameName(textOf(record->name()), name);
+}
 
 // Whether a value of class `from` may stand where class `to` is declared.
 // Only what the tables prove false is false: a class that is not loaded,
 // an interface or the join of unloaded classes pass, and the machine's
-// run-time checks of receivers, casts and array stores judge them.
+// run-time checks of receivers, casts and array stores judge them. Arrays
+// of references are peeled one dimension at a time in a loop: a name may
+// have thousands.
 bool CodeChecker::assignable(uint32_t from, uint32_t to) {
-  if (from == to || to == kObjectClass || from == kSomeClass || to == kSomeClass) return true;
   std::string_view source = names_[from];
   std::string_view target = names_[to];
-  if (target[0] == '[') {
-    if (source[0] != '[') return false;
-    if (primitiveElements(source) || primitiveElements(target)) return source == target;
-    return assignable(nameId(elementOf(source)), nameId(elementOf(target)));
+  for (;;) {
+    // The empty name is kSomeClass's, also the element of "[L;".
+    if (source.empty() || target.empty() || sameName(source, target) || target == textOf(classlib::kObject)) {
+      return true;
+    }
+    if (target[0] != '[') break;
+    if (source[0] != '[' || primitiveElements(source) || primitiveElements(target)) return false;
+    source = elementOf(source);
+    target = elementOf(target);
+    if (!budget_.spend(1)) return true;
   }
-  const ClassRecord* targetClass = loadedClass(to);
+  const ClassRecord* targetClass = loadedClass(nameId(target));
   bool targetIsClass = targetClass != nullptr && (targetClass->accessFlags & kAccInterface) == 0;
   if (source[0] == '[') return !targetIsClass;
-  const ClassRecord* sourceClass = loadedClass(from);
+  const ClassRecord* sourceClass = loadedClass(nameId(source));
   if (sourceClass == nullptr || !targetIsClass) return true;
   for (uint32_t i = 0; i < sourceClass->depth; ++i) {
     if (namesClass(sourceClass->superclasses[i], target)) return true;
@@ -835,26 +899,53 @@ bool CodeChecker::assignable(uint32_t from, uint32_t to) {
 
 // The join of two reference classes: the nearest common superclass of two
 // loaded classes, java/lang/Object for an array and anything else,
-// kSomeClass when a class is not loaded.
+// kSomeClass when a class is not loaded. Two arrays of references join
+// their elements, dimension by dimension in a loop, into an array of as
+// many dimensions.
 uint32_t CodeChecker::join(uint32_t a, uint32_t b) {
-  if (a == b) return a;
-  if (a == kSomeClass || b == kSomeClass) return kSomeClass;
-  if (a == kObjectClass || b == kObjectClass) return kObjectClass;
   std::string_view first = names_[a];
   std::string_view second = names_[b];
-  if (first[0] == '[' && second[0] == '[') {
-    if (primitiveElements(first) || primitiveElements(second)) return kObjectClass;
-    uint32_t element = join(nameId(elementOf(first)), nameId(elementOf(second)));
-    if (element == kSomeClass) return kSomeClass;
-    std::string name(names_[element]);
-    return builtNameId(name[0] == '[' ? "[" + name : "[L" + name + ";");
+  uint32_t dimensions = 0;
+  std::string_view element;
+  for (;;) {
+    if (first.empty() || second.empty()) return kSomeClass;
+    if (sameName(first, second)) {
+      if (dimensions == 0) return a;
+      element = first;
+      break;
+    }
+    bool firstArray = first[0] == '[';
+    bool secondArray = second[0] == '[';
+    if (!firstArray || !secondArray || primitiveElements(first) || primitiveElements(second)) {
+      uint32_t joined = firstArray || secondArray ? kObjectClass : joinClasses(first, second);
+      if (dimensions == 0 || joined == kSomeClass) return joined;
+      element = names_[joined];
+      break;
+    }
+    first = elementOf(first);
+    second = elementOf(second);
+    ++dimensions;
+    if (!budget_.spend(1)) return kSomeClass;
   }
-  if (first[0] == '[' || second[0] == '[') return kObjectClass;
-  const ClassRecord* x = loadedClass(a);
-  const ClassRecord* y = loadedClass(b);
+  budget_.spend(dimensions + element.size());
+  std::string name(dimensions, '[');
+  if (element[0] == '[') {
+    name += element;
+  } else {
+    name.append("L").append(element).append(";");
+  }
+  return builtNameId(std::move(name));
+}
+
+// The nearest common superclass of two classes that are not arrays.
+uint32_t CodeChecker::joinClasses(std::string_view first, std::string_view second) {
+  if (first == textOf(classlib::kObject) || second == textOf(classlib::kObject)) return kObjectClass;
+  const ClassRecord* x = loadedClass(nameId(first));
+  const ClassRecord* y = loadedClass(nameId(second));
   if (x == nullptr || y == nullptr) return kSomeClass;
   // Both chains hold at most kMaxDepth classes, root first.
   for (const ClassRecord* candidate = x; candidate != nullptr; candidate = candidate->superclass()) {
+    if (!budget_.spend(1 + uint64_t{y->depth})) return kSomeClass;
     std::string_view name = textOf(candidate->name());
     if (namesClass(y, name)) return nameId(name);
     for (uint32_t i = 0; i < y->depth; ++i) {
@@ -918,9 +1009,10 @@ bool CodeChecker::flow() {
 bool CodeChecker::runBlock(uint32_t pc) {
   const Type* kept = states_.data() + slots_[pc].state;
   current_.assign(kept, kept + stride_);
-  workDone_ += stride_;
+  budget_.spend(stride_);
   for (;;) {
-    if (++workDone_ > kWorkLimit) return fail("code too complex to check", pc);
+    pc_ = pc;
+    if (!budget_.spend(1)) return fail(kTooComplex, pc);
     Instruction instruction;
     [[maybe_unused]] bool decoded = decode(pc, instruction);
     assert(decoded);  // scan() decoded every instruction start
@@ -952,7 +1044,7 @@ bool CodeChecker::reach(uint32_t from, int64_t target, Edge edge, const Type* st
   }
   if (slot.state < 0) {
     slot.state = newState(state);
-    if (slot.state < 0) return fail("code too complex to check", from);
+    if (slot.state < 0) return fail(kTooComplex, from);
   } else {
     switch (mergeInto(slot.state, state, pc)) {
       case Merge::kFailed: return false;
@@ -968,10 +1060,9 @@ bool CodeChecker::reach(uint32_t from, int64_t target, Edge edge, const Type* st
 }
 
 int32_t CodeChecker::newState(const Type* state) {
-  if (states_.size() + stride_ > kStateWordLimit) return -1;
+  if (states_.size() + stride_ > kStateWordLimit || !budget_.spend(stride_)) return -1;
   auto at = static_cast<int32_t>(states_.size());
   states_.insert(states_.end(), state, state + stride_);
-  workDone_ += stride_;
   return at;
 }
 
@@ -979,7 +1070,10 @@ int32_t CodeChecker::newState(const Type* state) {
 // must the kinds on the stack; locals that disagree become unusable.
 Merge CodeChecker::mergeInto(int32_t at, const Type* state, uint32_t pc) {
   Type* mine = states_.data() + at;
-  workDone_ += stride_;
+  if (!budget_.spend(stride_)) {
+    fail(kTooComplex, pc);
+    return Merge::kFailed;
+  }
   if (mine[kDepth] != state[kDepth]) {
     fail("inconsistent stack depth", pc);
     return Merge::kFailed;
@@ -993,9 +1087,14 @@ Merge CodeChecker::mergeInto(int32_t at, const Type* state, uint32_t pc) {
   };
   update(mine[kInnermost], mine[kInnermost] == state[kInnermost] ? state[kInnermost] : kMixed);
   update(mine[kFlags], mine[kFlags] | state[kFlags]);
-  for (uint32_t i = kHeaderWords; i < kHeaderWords + maxLocals_; ++i) update(mine[i], joinWords(mine[i], state[i]));
+  // A join of two classes walks their superclass chains: past the budget
+  // the merge stops at once.
+  for (uint32_t i = kHeaderWords; i < kHeaderWords + maxLocals_; ++i) {
+    update(mine[i], joinWords(mine[i], state[i]));
+    if (budget_.exhausted()) break;
+  }
   uint32_t stackStart = kHeaderWords + maxLocals_;
-  for (uint32_t i = stackStart; i < stackStart + state[kDepth]; ++i) {
+  for (uint32_t i = stackStart; i < stackStart + state[kDepth] && !budget_.exhausted(); ++i) {
     Type joined = joinWords(mine[i], state[i]);
     if (kindOf(joined) == kTop && kindOf(mine[i]) != kTop) {
       fail("inconsistent stack types", pc);
@@ -1009,7 +1108,7 @@ Merge CodeChecker::mergeInto(int32_t at, const Type* state, uint32_t pc) {
 // An exception at pc reaches every handler covering it with the locals
 // before the instruction and the exception alone on the stack.
 bool CodeChecker::flowToHandlers(uint32_t pc) {
-  workDone_ += method_.exceptionCount;
+  budget_.spend(method_.exceptionCount);
   for (uint16_t i = 0; i < method_.exceptionCount; ++i) {
     const ExceptionEntry& entry = method_.exceptionTable[i];
     if (pc < entry.startPc || pc >= entry.endPc) continue;
@@ -1054,6 +1153,7 @@ bool CodeChecker::callSubroutine(const Instruction& instruction) {
   if (target < 0 || target >= length_) return fail("branch target outside the code", pc);
   auto entry = static_cast<uint32_t>(target);
   scratch_ = current_;
+  budget_.spend(stride_);
   for (uint32_t i = 0; i < maxLocals_; ++i) scratch_[kHeaderWords + i] = unmarked(scratch_[kHeaderWords + i]);
   scratch_[kInnermost] = entry + 1;
   if (scratch_[kDepth] >= method_.maxStack) return fail("stack overflow", pc);
@@ -1074,6 +1174,7 @@ bool CodeChecker::continueAfterCall(uint32_t caller, uint32_t entry) {
   const Type* returned = states_.data() + slots_[entry].returnState;
   const Type* before = states_.data() + slots_[caller].state;
   scratch_.assign(returned, returned + stride_);
+  budget_.spend(stride_);
   scratch_[kInnermost] = before[kInnermost];
   for (uint32_t i = kHeaderWords; i < kHeaderWords + maxLocals_; ++i) {
     if ((returned[i] & kWritten) == 0) scratch_[i] = before[i];
@@ -1091,7 +1192,7 @@ bool CodeChecker::returnFromSubroutine(const Instruction& instruction) {
   Slot& slot = slots_[entry];
   if (slot.returnState < 0) {
     slot.returnState = newState(current_.data());
-    if (slot.returnState < 0) return fail("code too complex to check", pc);
+    if (slot.returnState < 0) return fail(kTooComplex, pc);
   } else {
     switch (mergeInto(slot.returnState, current_.data(), pc)) {
       case Merge::kFailed: return false;
@@ -1208,6 +1309,7 @@ void CodeChecker::writeLocal(uint32_t local, Type type) {
 
 // Gives every word of that type (an uninitialised object) another type.
 void CodeChecker::replaceEverywhere(Type from, Type to) {
+  budget_.spend(uint64_t{maxLocals_} + depth());
   for (uint32_t i = 0; i < maxLocals_; ++i) {
     if (unmarked(locals()[i]) == from) locals()[i] = to | (hasJsr_ ? kWritten : 0);
   }
@@ -1437,6 +1539,7 @@ bool CodeChecker::field(const Instruction& instruction) {
     return fail("constant of the wrong kind", pc);
   }
   int32_t end = 0;
+  budget_.spend(static_cast<uint64_t>(descriptor.length));
   if (fieldType(descriptor, 0, end) == 0 || end != descriptor.length) return fail("bad member descriptor", pc);
   Type value = fieldValueType(descriptor, 0, end);
   Form form = instruction.op->form;
@@ -1444,7 +1547,7 @@ bool CodeChecker::field(const Instruction& instruction) {
     if (!popAssignable(value, pc)) return false;
   }
   if (form == Form::kGetField || form == Form::kPutField) {
-    bool ownField = textOf(className) == textOf(owner_->name());
+    bool ownField = sameName(textOf(className), textOf(owner_->name()));
     if (form == Form::kPutField && ownField && depth() > 0 && stack()[depth() - 1] == makeType(kUninitializedThis)) {
       --depth();
     } else if (!popAssignable(referenceTo(textOf(className)), pc)) {
@@ -1484,6 +1587,8 @@ bool CodeChecker::invoke(const Instruction& instruction) {
     return fail("constant of the wrong kind", pc);
   }
   int32_t arguments = 0;
+  // Reading the descriptor's kinds, and below its return type.
+  budget_.spend(2 * static_cast<uint64_t>(descriptor.length));
   char kind = methodKind(descriptor, arguments);
   if (kind == 0) return fail("bad member descriptor", pc);
   if (form == Form::kInvokeInterface && (u8(pc + 3) != static_cast<uint32_t>(arguments) + 1 || u8(pc + 4) != 0)) {
@@ -1526,12 +1631,12 @@ bool CodeChecker::initialize(const Instruction& instruction, ByteView className)
   Type initialized = 0;
   if (kindOf(object) == kUninitialized) {
     uint32_t made = payloadOf(object);
-    if (textOf(classRefName(owner_, u16(made + 1))) != named) return fail("<init> of another class", pc);
+    if (!sameName(textOf(classRefName(owner_, u16(made + 1))), named)) return fail("<init> of another class", pc);
     initialized = referenceTo(named);
   } else if (kindOf(object) == kUninitializedThis) {
     std::string_view own = textOf(owner_->name());
     const ClassRecord* superclass = owner_->superclass();
-    if (named != own && (superclass == nullptr || !namesClass(superclass, named))) {
+    if (!sameName(named, own) && (superclass == nullptr || !namesClass(superclass, named))) {
       return fail("<init> of another class", pc);
     }
     initialized = referenceTo(own);
@@ -1585,6 +1690,7 @@ bool CodeChecker::multiArray(const Instruction& instruction) {
   if (dimensions == 0) return fail("multianewarray without dimensions", pc);
   if (!expectConstant(instruction, 1u << kTagClass)) return false;
   std::string_view name = textOf(classRefName(owner_, constantIndex(instruction)));
+  budget_.spend(dimensions);
   if (name.size() <= dimensions || name.find_first_not_of('[') < dimensions) {
     return fail("multianewarray of too few dimensions", pc);
   }
@@ -1652,31 +1758,50 @@ bool CodeChecker::unboxReturn(const Instruction& instruction) {
 
 }  // namespace
 
+namespace {
+
+// Raises the VerifyError of a method that failed: "<class
+// name>.<method name><descriptor> - <what failed> at <pc>".
+void raiseVerifyError(const MethodRecord& method, const char* what, uint32_t pc) {
+  const ClassRecord* owner = method.owner;
+  ByteView name = owner->utf8At(method.nameIndex);
+  ByteView descriptor = owner->utf8At(method.descriptorIndex);
+  std::string suffix = ".";
+  suffix.append(name.text == nullptr ? "" : name.text, static_cast<size_t>(std::max(name.length, 0)));
+  suffix.append(descriptor.text == nullptr ? "" : descriptor.text, static_cast<size_t>(std::max(descriptor.length, 0)));
+  suffix += std::string(" - ") + what + " at " + std::to_string(pc);
+  // The suffix is most of the message, so the longer capacity keeps the pc.
+  raiseAboutClass(kVerifyError, owner->name(), ByteView(suffix.data(), static_cast<int32_t>(suffix.size()), false),
+                  kVirtualTableMessageCapacity);
+}
+
+}  // namespace
+
 bool checkCode(MethodRecord* method) {
   if (!method->hasCode() || method->codeCheck == CodeCheck::kPassed) return true;
+  ClassRecord* owner = method->owner;
+  if (owner->codeCheckRefused || owner->codeCheckWork >= kClassCheckWorkLimit) {
+    method->codeCheck = CodeCheck::kFailed;
+    raiseVerifyError(*method, kTooComplex, 0);
+    return false;
+  }
   CheckSpace& space = checkSpace();
   assert(!space.inUse);
   space.inUse = true;
-  CodeChecker checker(*method, space);
+  CodeChecker checker(*method, space, std::min(kMethodCheckWorkLimit, kClassCheckWorkLimit - owner->codeCheckWork));
   bool passed = checker.run();
   space.clear();
   space.trim();
   space.inUse = false;
+  // A method refused for its cost refuses the rest of its class with it.
+  owner->codeCheckWork += checker.workDone();
+  owner->codeCheckRefused = checker.tooComplex();
   if (passed) {
     method->codeCheck = CodeCheck::kPassed;
     return true;
   }
   method->codeCheck = CodeCheck::kFailed;
-  const ClassRecord* owner = method->owner;
-  ByteView name = owner->utf8At(method->nameIndex);
-  ByteView descriptor = owner->utf8At(method->descriptorIndex);
-  std::string suffix = ".";
-  suffix.append(name.text == nullptr ? "" : name.text, static_cast<size_t>(std::max(name.length, 0)));
-  suffix.append(descriptor.text == nullptr ? "" : descriptor.text, static_cast<size_t>(std::max(descriptor.length, 0)));
-  suffix += std::string(" - ") + checker.what() + " at " + std::to_string(checker.pc());
-  // The suffix is most of the message, so the longer capacity keeps the pc.
-  raiseAboutClass(kVerifyError, owner->name(), ByteView(suffix.data(), static_cast<int32_t>(suffix.size()), false),
-                  kVirtualTableMessageCapacity);
+  raiseVerifyError(*method, checker.what(), checker.pc());
   return false;
 }
 

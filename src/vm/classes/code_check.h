@@ -26,8 +26,16 @@
 // in that lattice (null, a class, its superclasses, Object, some class,
 // unusable), so each leader is stepped again at most once per word that
 // rises; javac's code settles after one or two rounds, so the work is
-// linear in the code size times the frame width in practice. A hard limit
-// on work and on kept state memory refuses code built to defeat that.
+// linear in the code size times the frame width in practice. Hard limits
+// on work and on kept state memory refuse code built to defeat that: every
+// loop of the check is charged to a work budget in units of a bounded
+// number of machine operations (an instruction stepped, a state word
+// copied, joined or walked, as on each `new` and <init>, a byte of a name
+// hashed or compared, a probe of the name index, an exception-table entry
+// or code byte scanned). A method whose check would pass its budget, or
+// that of its class (all checks of the class's methods together), is
+// refused as "code too complex to check", and so is every method of its
+// class not yet passed, from then on without a check.
 //
 // The check never loads a class, never runs an initialiser and never calls
 // a loader: it only looks classes up in the class tables. Whether a class
@@ -111,13 +119,23 @@ namespace ixo {
 // The longest code the check accepts; exception tables hold 16-bit pcs.
 constexpr uint32_t kMaxCodeLength = 65535;
 
+// The work units the check of one method may take, and the checks of all
+// the methods of one class together (ClassRecord::codeCheckWork), each
+// unit one to a few nanoseconds. The bundled class library's classes take
+// at most 60,000; a 54 KB method javac made, 244 locals wide and mostly
+// under one handler, about 8 million.
+constexpr uint64_t kMethodCheckWorkLimit = uint64_t{1} << 26;
+constexpr uint64_t kClassCheckWorkLimit = uint64_t{1} << 28;
+
 // True when the method has no code or its code passed, now or before (the
 // outcome is kept in method->codeCheck, so passing code is checked once).
 // The check reads the class tables as they are now; a method's first run
 // decides once.
 // False with java/lang/VerifyError pending, its message "<class
 // name>.<method name><descriptor> - <what failed> at <pc>"; a method that
-// failed is checked again, which fails the same way.
+// failed is checked again, which fails the same way, its work charged to
+// its class again; once its class's work is used up, "code too complex to
+// check at 0" without a check.
 bool checkCode(MethodRecord* method);
 
 }  // namespace ixo

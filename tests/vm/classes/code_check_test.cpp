@@ -675,5 +675,132 @@ TEST_F(HandMadeCodeTest, OutcomeIsKeptAndAFailureRepeats) {
   expectPending("java/lang/VerifyError", "Checked.bad()V - stack underflow at 0");
 }
 
+// ---- The check's cost ----
+
+// Code built to make the check work hard, each case in a class of its own
+// (a method refused for its cost refuses its class). In a class "C" made
+// by ClassWriter, constant 2 is C itself, and the first class constant a
+// case adds is 6.
+class CheckCostTest : public CodeCheckTest {
+ protected:
+  // The check of a method may overrun its budget by what one instruction
+  // or one merge charges before the next check point.
+  static constexpr uint64_t kOvershoot = uint64_t{1} << 20;
+
+  struct Method {
+    std::string code;
+    uint16_t maxLocals = 1;
+    std::vector<std::vector<uint16_t>> handlers = {};
+  };
+
+  // Defines the class with static methods m0, m1... of those bodies.
+  ClassRecord* defineMethods(ClassWriter& writer, const std::string& name, const std::vector<Method>& methods) {
+    for (size_t i = 0; i < methods.size(); ++i) {
+      std::string body = writer.codeBody(methods[i].code, methods[i].handlers, {}, 1, methods[i].maxLocals);
+      writer.addMethod(0x0009, "m" + std::to_string(i), "()V", {writer.attribute("Code", body)});
+    }
+    ClassRecord* record = define(name, writer.bytes());
+    EXPECT_NE(record, nullptr) << pendingFailure().message;
+    return record;
+  }
+
+  // Checks the method, which must be refused for its cost: at once when
+  // `checked` is false.
+  void expectTooComplex(MethodRecord* method, const std::string& name, bool checked) {
+    EXPECT_FALSE(checkCode(method)) << name;
+    ASSERT_TRUE(exceptionPending()) << name;
+    std::string prefix = name + " - code too complex to check at ";
+    EXPECT_EQ(pendingFailure().message.substr(0, prefix.size()), prefix);
+    if (!checked) {
+      EXPECT_EQ(pendingFailure().message, prefix + "0");
+    }
+    clearPendingException();
+  }
+
+  static std::string repeat(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  }
+};
+
+// The real cost of each is far above the budget: names hashed per byte, a
+// walk of every local on each `new`, a merge into a handler per entry,
+// array names peeled per dimension. Each is refused within its budget, and
+// refused again without a second check.
+TEST_F(CheckCostTest, CostlyCodeIsRefusedWithinItsBudget) {
+  const std::string deepArray(30000, '[');
+  struct Case {
+    std::string name;
+    std::string extraClass;
+    Method method;
+  } cases[] = {
+      {"LongNames", std::string(65535, 'N'),
+       {bytes({0x01}) + repeat(bytes({0xC0, 0x00, 0x06}), 21844) + bytes({0x57, 0xB1})}},
+      {"NewInAWideFrame", "", {repeat(bytes({0xBB, 0x00, 0x02, 0x57}), 16383) + bytes({0xB1}), 65535}},
+      {"HandlersOverAWideFrame", "",
+       {bytes({0x00, 0xB1, 0x57, 0xB1}), 65535, std::vector<std::vector<uint16_t>>(65535, {0, 1, 2, 0})}},
+      // checkcast to an array of 30,000 dimensions passed as one of another
+      // class (the Methodref the test adds as constant 10).
+      {"DeepArrays", deepArray + "LA;", {bytes({0x01, 0xC0, 0x00, 0x06, 0xB8, 0x00, 0x0A, 0xB1})}},
+  };
+  for (const Case& c : cases) {
+    ClassWriter writer(c.name);
+    if (!c.extraClass.empty()) {
+      ASSERT_EQ(writer.classRef(c.extraClass), 6);
+    }
+    if (c.name == "DeepArrays") {
+      uint16_t type = writer.raw("\x0C" + u16(writer.utf8("take")) + u16(writer.utf8("(" + deepArray + "LB;)V")));
+      ASSERT_EQ(writer.raw("\x0A" + u16(2) + u16(type)), 10);
+    }
+    ClassRecord* record = defineMethods(writer, c.name, {c.method});
+    ASSERT_NE(record, nullptr);
+    expectTooComplex(&record->methods[0], c.name + ".m0()V", true);
+    EXPECT_TRUE(record->codeCheckRefused) << c.name;
+    EXPECT_LE(record->codeCheckWork, kMethodCheckWorkLimit + kOvershoot) << c.name;
+    uint64_t spent = record->codeCheckWork;
+    expectTooComplex(&record->methods[0], c.name + ".m0()V", false);
+    EXPECT_EQ(record->codeCheckWork, spent) << c.name;
+  }
+}
+
+// Wide frames and long names cost the check in proportion: a few of each
+// pass well within the budget.
+TEST_F(CheckCostTest, WideButShortCodePasses) {
+  ClassWriter writer("Wide");
+  ASSERT_EQ(writer.classRef(std::string(65535, 'N')), 6);
+  ClassRecord* record = defineMethods(
+      writer, "Wide",
+      {{repeat(bytes({0xBB, 0x00, 0x02, 0x57}), 20) + bytes({0xB1}), 65535},
+       {bytes({0x01}) + repeat(bytes({0xC0, 0x00, 0x06}), 20) + bytes({0x57, 0xB1})}});
+  ASSERT_NE(record, nullptr);
+  for (uint16_t i = 0; i < record->methodCount; ++i) {
+    EXPECT_TRUE(checkCode(&record->methods[i])) << pendingFailure().message;
+  }
+  EXPECT_FALSE(record->codeCheckRefused);
+  EXPECT_LT(record->codeCheckWork, kMethodCheckWorkLimit / 8);
+}
+
+// Methods that each fit the method budget but together pass the class's:
+// the one that crosses it is refused, and so is every later method of the
+// class, without a check.
+TEST_F(CheckCostTest, AClassPastItsBudgetIsRefused) {
+  // About 0.9 of a method's budget each: a walk of 65,535 locals per `new`.
+  const uint64_t newsPerMethod = kMethodCheckWorkLimit * 9 / 10 / 65536;
+  const uint64_t fitting = kClassCheckWorkLimit / (kMethodCheckWorkLimit * 9 / 10);
+  Method heavy{repeat(bytes({0xBB, 0x00, 0x02, 0x57}), newsPerMethod) + bytes({0xB1}), 65535};
+  ClassWriter writer("Heavy");
+  ClassRecord* record = defineMethods(writer, "Heavy", std::vector<Method>(fitting + 2, heavy));
+  ASSERT_NE(record, nullptr);
+  for (uint64_t i = 0; i < fitting; ++i) {
+    EXPECT_TRUE(checkCode(&record->methods[i])) << pendingFailure().message;
+  }
+  expectTooComplex(&record->methods[fitting], "Heavy.m" + std::to_string(fitting) + "()V", true);
+  EXPECT_LE(record->codeCheckWork, kClassCheckWorkLimit + kOvershoot);
+  uint64_t spent = record->codeCheckWork;
+  expectTooComplex(&record->methods[fitting + 1], "Heavy.m" + std::to_string(fitting + 1) + "()V", false);
+  EXPECT_EQ(record->codeCheckWork, spent);
+}
+
 }  // namespace
 }  // namespace ixo
