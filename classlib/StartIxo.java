@@ -12,8 +12,8 @@ import ixo.fx.gui.WindowEvent;
  * The sample application: what the machine runs when it is started without
  * a main class. The windowed build opens a window and draws a scene in it
  * (shapes, text, an image and a translucent cloud) until the window is
- * closed; the console build shows green threads handing work through a
- * monitor and prints what they computed.
+ * closed; the console build (which opens windows as well) shows green
+ * threads handing work through a monitor and prints what they computed.
  */
 public class StartIxo {
     private static final int WORKERS = 3;
@@ -43,7 +43,7 @@ public class StartIxo {
 
     public static void main(String[] args) throws InterruptedException {
         Window window = new Window();
-        if (window.isSupported()) {
+        if (window.isSupported() && !consoleBuild()) {
             showScene(window);
             return;
         }
@@ -67,6 +67,20 @@ public class StartIxo {
             text.append(i == 0 ? "" : " ").append(args[i]);
         }
         System.out.println("arguments: " + (args.length == 0 ? "(none)" : text.toString()));
+    }
+
+    /**
+     * Whether the machine is the console deliverable, ixo. Both builds open
+     * windows; the console build's sample prints instead, so that it ends on
+     * its own where nobody is there to close a window.
+     */
+    private static boolean consoleBuild() {
+        String path = System.getProperty("this.exe.path");
+        if (path == null) {
+            return false;
+        }
+        String name = path.substring(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+        return name.equals("ixo") || name.equalsIgnoreCase("ixo.exe");
     }
 
     /**

@@ -53,7 +53,7 @@ suites=(
   ChildProcessTest ShellOpen Win32ShellExecute Win32Com LocaleThreads
   GuiMessages GuiSendMessage GuiWindows WindowDrawing
   EventQueue WindowTaskTest GuiHostTest FontCache WindowGraphics GuiEdit WindowProcedureTest CursorAreaList
-  DesktopFolderTest ResidentWindowTest SplashWindowTest SplashDeliverable
+  DesktopFolderTest ResidentWindowTest SplashWindowTest BothBuilds/SplashDeliverable
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"

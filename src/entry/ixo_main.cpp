@@ -10,23 +10,19 @@
 #include "vm/base/word_orders.h"
 #include "vm/start/program_entry.h"
 #include "vm/start/program_run.h"
-#include "win32/win32.h"
-#if !IXO_CONSOLE
 #include "win32/gui/x11_backend.h"
-#endif
+#include "win32/win32.h"
 
 int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
             HMODULE resourceModule, HMODULE mainModule) {
   // The process-wide objects are built before main; this call also links
   // their table into the deliverable (running it again changes nothing).
   ixo::buildStatics();
-#if !IXO_CONSOLE
   // Windows go to the X server when DISPLAY names one.
   win32::gui::registerDisplayBackend(win32::gui::makeX11Backend);
-#endif
-  // The windowed build's host runs the window system's message loop. The
-  // host lives as long as the process and is never freed.
-  ixo::SystemHost* host = IXO_CONSOLE ? new ixo::SystemHost : new ixo::GuiSystemHost;
+  // Both builds' host runs the window system's message loop. The host
+  // lives as long as the process and is never freed.
+  ixo::SystemHost* host = new ixo::GuiSystemHost;
   ixo::systemHost = host;
   ixo::setWordOrderFlags();
   installNativeTable();
@@ -36,7 +32,7 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   auto* line = new ixo::String(commandLine, -1, true);
   host->init(instance, previous, line->wideView(), showCommand, resourceModule, mainModule, 0);
   // The splash screen shows before anything else starts.
-  if (!IXO_CONSOLE) ixo::splashScreenStart(mainModule, instance);
+  ixo::splashScreenStart(mainModule, instance);
   ixo::defaultThreadAttributes.priority = 0;
   ixo::defaultThreadAttributes.stackSize = 20;
   // The display's colour test arrives with the windowing work.

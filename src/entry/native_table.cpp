@@ -18,8 +18,8 @@
 
 namespace {
 
-// The rows of windowing and graphics: images, drawing, fonts, geometry and
-// printing in both builds; only the windowed build opens windows.
+// The rows of windowing and graphics, the same in both builds: windows,
+// icons, images, drawing, fonts, geometry, the clipboard and printing.
 ixo::NativeRows guiRows() {
   static const std::vector<ixo::NativeMethodEntry> rows = [] {
     std::vector<ixo::NativeMethodEntry> all;
@@ -27,8 +27,7 @@ ixo::NativeRows guiRows() {
                                   ixo::bitMaskNatives(), ixo::decodeNatives(), ixo::clipboardNatives(),
                                   ixo::printNatives(),
                                   ixo::fontNatives(), ixo::geometryNatives(), ixo::textLayoutNatives(),
-                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::windowNatives(),
-                                  IXO_CONSOLE ? ixo::NativeRows() : ixo::iconNatives()}) {
+                                  ixo::windowNatives(), ixo::iconNatives()}) {
       all.insert(all.end(), group.begin(), group.end());
     }
     return all;

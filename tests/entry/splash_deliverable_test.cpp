@@ -1,7 +1,7 @@
-// A copy of the windowed deliverable with a splash screen appended to it
-// (a configuration and a bitmap in a block of appended data) shows the
-// splash while the program starts and closes it when the program's first
-// window appears. This test finds both windows from outside, through the
+// A copy of either deliverable with a splash screen appended to it (a
+// configuration and a bitmap in a block of appended data) shows the splash
+// while the program starts and closes it when the program's first window
+// appears. This test finds both windows from outside, through the
 // desktop folder, as any other process of the user would.
 #include <gtest/gtest.h>
 
@@ -48,18 +48,21 @@ bool waitUntil(const std::function<bool()>& condition) {
   return false;
 }
 
-TEST(SplashDeliverable, ShowsTheSplashUntilTheFirstWindow) {
+class SplashDeliverable : public testing::TestWithParam<const char*> {};
+
+TEST_P(SplashDeliverable, ShowsTheSplashUntilTheFirstWindow) {
   DesktopSetting setting("splash");
   const fs::path& work = setting.root();
-  fs::path program = work / "ixow";
-  fs::copy_file(buildDir + "/ixow", program);
+  const std::string deliverable = GetParam();
+  fs::path program = work / deliverable;
+  fs::copy_file(buildDir + "/" + deliverable, program);
   std::string payload = directoryImage(
       {{"SPLASHSCREEN/PICTURE", greyBmp(64, 32)}, {"TEXT/CONFIG", "SplashScreenTitle=Starting|SplashScreen=64x32;Picture"}});
   std::ofstream(program, std::ios::binary | std::ios::app) << appendedBlock(payload, fs::file_size(program));
   fs::create_symlink(buildDir + "/ixo.ixo", work / "ixo.ixo");
   std::ofstream(work / "hold") << "";
   std::string desktop = setting.folder();
-  std::string command = "cd " + work.string() + " && IXO_HEADLESS=1 IXO_DESKTOP=" + desktop + " ./ixow -cp " +
+  std::string command = "cd " + work.string() + " && IXO_HEADLESS=1 IXO_DESKTOP=" + desktop + " ./" + deliverable + " -cp " +
                         buildDir + "/programs WindowSplash >out 2>&1; echo $? >code";
   std::thread run([command] { (void)std::system(command.c_str()); });
 
@@ -76,5 +79,7 @@ TEST(SplashDeliverable, ShowsTheSplashUntilTheFirstWindow) {
   EXPECT_EQ(exitCode, "0\n");
   EXPECT_EQ(printed, "window painted\nclosed\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, SplashDeliverable, testing::Values("ixow", "ixo"));
 
 }  // namespace

@@ -6,7 +6,7 @@
 # folder. With "planted", no folder is set and another user holds the
 # shared folder's name first: the machines meet in the private folder in
 # the home instead.
-#   resident.sh IXOW [planted]
+#   resident.sh IXOW [planted]   (or the console build, IXO, which behaves the same)
 set -u
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
   echo "usage: resident.sh IXOW [planted]" >&2
