@@ -657,6 +657,8 @@ class CodeChecker {
 bool CodeChecker::run() {
   nameId("");  // kSomeClass
   nameId(textOf(classlib::kObject));
+  // Both names must be in the table before anything reads it.
+  if (budget_.exhausted()) return fail(kTooComplex, 0);
   bool passed = checkMethod() && scan() && checkHandlers() && flow();
   // Past the budget, answers were cut short: whatever the outcome, the
   // code is refused for its cost.
