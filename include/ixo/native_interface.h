@@ -51,7 +51,12 @@
  * native runs on the machine's own thread with the lock held, and every
  * language thread waits until it returns. The interface functions that
  * make objects or change the machine's state take the lock themselves.
- * The lock is re-entrant: vmLock(1) enters it, vmLock(0) leaves it once.
+ * The lock is re-entrant: vmLock(1) enters it, vmLock(0) leaves once a
+ * hold that the same thread took with vmLock(1) (never a hold of the
+ * machine's own).
+ * A native must return holding the lock as often as when it was called:
+ * extra holds are released and the call fails with java/lang/Error
+ * naming the native.
  * A pointer into an object (objectBody, fieldAddress, the characters of
  * newString) is valid only while the lock is held and only until the next
  * allocation, since the collector moves objects; so a library holds the
@@ -61,7 +66,17 @@
  * (holdObject). Holds taken through a call environment end when its call
  * has completed, after the result was delivered, so a native may hold the
  * object it returns. Holds taken through a table without a call
- * environment last until released.
+ * environment last until released. Holds are counted per holder (each call
+ * environment, and the load-time table): a release through one never
+ * ends a hold taken through another.
+ *
+ * ---- When the machine stops ----
+ * The machine does not wait for natives still running on their workers
+ * when the program ends. Once it has stopped, the interface functions
+ * change nothing: callMethod answers 1 without calling (the result words
+ * stay as they were), holdObject and vmLock(1) do nothing (vmLock(0) still
+ * leaves a hold taken before), the others answer 0 or null. A thread of the library may go on calling them while the
+ * process ends.
  */
 #ifndef IXO_NATIVE_INTERFACE_H
 #define IXO_NATIVE_INTERFACE_H
@@ -133,10 +148,15 @@ struct IxoNativeInterface {
   IxoMethod (*findMethodByStrings)(IxoClass cls, const char *name, const char *descriptor);
   /* Calls a method: receiver (0 for a static method), one slot per
    * parameter; the result words go to result (two words; may be null).
-   * An instance method dispatches on the receiver's class unless
-   * nonVirtual is set. An exception the method throws becomes env's
-   * pending exception; with one pending already nothing is called. Answers
-   * 1. */
+   * Any method of any access may be called, constructors ("<init>" on an
+   * object from newInstance) included. An instance method dispatches on
+   * the receiver's class unless nonVirtual is set or it is private or a
+   * constructor. An exception the method throws, or the failure of the
+   * call (a receiver of another class, an abstract method...), becomes
+   * env's pending exception; through the load-time table it becomes the
+   * machine's own pending exception (read and clear it with
+   * pendingExceptionOf before leaving the lock). With one pending in env
+   * already nothing is called. Answers 1. */
   int32_t (*callMethod)(IxoNativeInterface *env, IxoMethod method, IxoHandle receiver, const IxoSlot *args,
                         uint32_t *result, int32_t nonVirtual);
   /* A new instance, no constructor run; 0 for an abstract class or an
@@ -149,7 +169,7 @@ struct IxoNativeInterface {
   IxoHandle (*pendingExceptionOf)(IxoNativeInterface *env, int32_t query, IxoHandle value);
   /* 1 when cls is target, a subclass of it or implements it. */
   int32_t (*isAssignableFrom)(IxoClass cls, IxoClass target);
-  /* 1 enters the machine lock, 0 leaves it once. */
+  /* 1 enters the machine lock, 0 leaves once what this thread entered. */
   void (*vmLock)(int32_t enter);
   IxoClass (*superclassOf)(IxoClass cls);
   /* read != 0: answers the value of the words; read == 0: writes value

@@ -4,11 +4,13 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/file_stream.h"
 #include "platform/native_file.h"
 #include "win32/errors.h"
 #include "win32/libraries.h"
+#include "win32/load_failures.h"
 #include "win32/process_env.h"
 #include "win32/resource_directory.h"
 #include "win32/gui/module_icons.h"
@@ -330,10 +332,22 @@ NativeLibrary* loadLibraryFile(WideView name, IoError*& error) {
   HMODULE module = LoadLibraryW(path.text());
   if (module != nullptr) return new NativeLibrary(module);
   DWORD code = GetLastError();
+  std::string reason = win32::lastLibraryLoadFailure();
   TextBuffer fallback;
   fallback.appendUtf8("Unknown error code: ", -1);
   fallback.appendNumber(static_cast<int64_t>(code));
-  error = new IoError(systemErrorText(code, fallback.text(), fallback.length - 1));
+  String* text = systemErrorText(code, fallback.text(), fallback.length - 1);
+  if (!reason.empty()) {
+    // The loader's own words say which symbol, class or library is wrong.
+    TextBuffer full;
+    full.appendString(text);
+    full.appendUtf8(" (", 2);
+    full.appendUtf8(reason.data(), static_cast<int32_t>(reason.size()));
+    full.appendUtf8(")", 1);
+    text->dropRef();
+    text = new String(full.text(), full.length - 1);
+  }
+  error = new IoError(text);
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "win32/errors.h"
+#include "win32/load_failures.h"
 #include "win32/paths.h"
 #include "win32/process_env.h"
 
@@ -34,9 +35,12 @@ LibraryTable& libraryTable() {
 }
 
 // The Win32 code for a failed dlopen of an existing file: a library it
-// needs is missing, or the file is no library at all.
+// needs is missing, or the file is no library at all. The loader's text
+// is kept for the caller (win32/load_failures.h). The loader's text
+// is kept for lastLibraryLoadFailure.
 DWORD loadError() {
   const char* reason = dlerror();
+  win32::recordLibraryLoadFailure(reason);
   if (reason != nullptr && std::strstr(reason, "cannot open shared object file") != nullptr) {
     return ERROR_MOD_NOT_FOUND;
   }
@@ -102,6 +106,7 @@ std::string libraryFileFor(std::string path) {
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
   std::string full = libraryFileFor(fileName == nullptr ? std::string() : win32::linuxPath(fileName));
+  win32::recordLibraryLoadFailure(nullptr);
   struct stat status;
   if (full.empty() || stat(full.c_str(), &status) != 0) {
     SetLastError(ERROR_MOD_NOT_FOUND);

@@ -21,6 +21,7 @@
 #include "win32/handle_table.h"
 #include "win32/libraries.h"
 #include "win32/library_imports.h"
+#include "win32/load_failures.h"
 #include "win32/local_time.h"
 #include "win32/locale_info.h"
 #include "win32/mapi.h"

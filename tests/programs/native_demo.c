@@ -1,9 +1,10 @@
 /* A native library of our own for the programs that load one
- * (NativeLibrary.java, NativeLaunchLibrary.java): natives of every
- * argument and result kind, objects made, methods called back, exceptions
- * raised, a wait woken from a thread of the library, and a synchronous
- * native beside worker natives. Built as native_demo.dll, in plain C
- * against the public header only. */
+ * (NativeLibrary.java, NativeLaunchLibrary.java, NativeLibraryCalls.java,
+ * NativeExitCalls.java): natives of every argument and result kind,
+ * objects made, methods of every access called back, exceptions raised, a
+ * wait woken from a thread of the library, a synchronous native beside
+ * worker natives, and calls into a machine that ends. Built as
+ * native_demo.dll, in plain C against the public header only. */
 #include <ixo/native_interface.h>
 
 #include <pthread.h>
@@ -11,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -292,4 +294,224 @@ EXPORT int32_t Tul_NativeLibrary_othersTickMeanwhile(IxoEnv *env, IxoTarget targ
     sleepMillis(10);
   }
   return 0;
+}
+
+/* ---- Calls of every kind of method, and failures (NativeLibraryCalls) ---- */
+
+/* (int x): the private static NativeLibraryCalls.secret(x). */
+EXPORT int32_t Tul_NativeLibraryCalls_callPrivate(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  uint32_t result[2] = {0, 0};
+  env->callMethod(env, env->findMethodByStrings(IXO_DECLARING_CLASS(target), "secret", "(I)I"), 0, args, result, 0);
+  return (int32_t)result[0];
+}
+
+/* (int base): a new NativeLibraryCalls made by newInstance, then its
+ * package-private constructor (int) called on it. */
+EXPORT IxoHandle Tul_NativeLibraryCalls_construct(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  IxoClass own = IXO_DECLARING_CLASS(target);
+  IxoHandle object = env->newInstance(own);
+  env->holdObject(env, object, 1);
+  env->callMethod(env, env->findMethodByStrings(own, "<init>", "(I)V"), object, args, NULL, 0);
+  return object;
+}
+
+/* (NativeLibraryCalls receiver, int x): the package-private receiver.plus(x),
+ * which a subclass overrides. */
+EXPORT int32_t Tul_NativeLibraryCalls_callPlus(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  uint32_t result[2] = {0, 0};
+  IxoMethod plus = env->findMethodByStrings(IXO_DECLARING_CLASS(target), "plus", "(I)I");
+  env->callMethod(env, plus, args[0].words[0], args + 1, result, 0);
+  return (int32_t)result[0];
+}
+
+/* (Object receiver): the private NativeLibraryCalls.name() on the receiver,
+ * whose class may declare a name() of its own. */
+EXPORT IxoHandle Tul_NativeLibraryCalls_callPrivateName(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  uint32_t result[2] = {0, 0};
+  IxoMethod name = env->findMethodByStrings(IXO_DECLARING_CLASS(target), "name", "()Ljava/lang/String;");
+  env->callMethod(env, name, args[0].words[0], NULL, result, 0);
+  return result[0];
+}
+
+/* (Object receiver): plus(1) on a receiver of another class: the failure
+ * is the call's exception. */
+EXPORT int32_t Tul_NativeLibraryCalls_callOnStranger(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  IxoSlot one = {{1, 0}};
+  uint32_t result[2] = {7, 7};
+  IxoMethod plus = env->findMethodByStrings(IXO_DECLARING_CLASS(target), "plus", "(I)I");
+  env->callMethod(env, plus, args[0].words[0], &one, result, 0);
+  return (int32_t)result[0];
+}
+
+/* What a thread of the library saw calling in through the load-time
+ * table. */
+struct ForeignReport {
+  IxoClass own;
+  int32_t secret;
+  int32_t sawException;
+  int32_t clearedAfter;
+};
+
+static void *callFromForeignThread(void *argument) {
+  struct ForeignReport *report = argument;
+  IxoSlot forty = {{40, 0}};
+  uint32_t result[2] = {0, 0};
+  loadTable.vmLock(1);
+  loadTable.callMethod(&loadTable, loadTable.findMethodByStrings(report->own, "secret", "(I)I"), 0, &forty, result, 0);
+  report->secret = (int32_t)result[0];
+  loadTable.callMethod(&loadTable, loadTable.findMethodByStrings(report->own, "fail", "()V"), 0, NULL, NULL, 0);
+  IxoHandle thrown = loadTable.pendingExceptionOf(&loadTable, 1, 0);
+  IxoHandle arithmetic = loadTable.ensureClassObject(loadTable.findClassQuietly("java/lang/ArithmeticException"));
+  report->sawException = thrown != 0 && loadTable.classObjectOfObject(thrown) == arithmetic;
+  loadTable.pendingExceptionOf(&loadTable, 0, 0);
+  report->clearedAfter = loadTable.pendingExceptionOf(&loadTable, 1, 0) == 0;
+  loadTable.vmLock(0);
+  return NULL;
+}
+
+/* Calls NativeLibraryCalls.secret(40) and fail() from a thread of the
+ * library through the load-time table: "secret, exception seen, cleared". */
+EXPORT IxoHandle Tul_NativeLibraryCalls_callFromLibraryThread(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)args;
+  struct ForeignReport report = {IXO_DECLARING_CLASS(target), 0, 0, 0};
+  pthread_t thread;
+  if (pthread_create(&thread, NULL, callFromForeignThread, &report) != 0) return 0;
+  pthread_join(thread, NULL);
+  char text[64];
+  snprintf(text, sizeof text, "%d, exception seen %d, cleared %d", report.secret, report.sawException,
+           report.clearedAfter);
+  return asciiString(env, text);
+}
+
+/* Enters the machine lock and returns without leaving it. */
+EXPORT int32_t Tul_NativeLibraryCalls_keepLock(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)target;
+  (void)args;
+  env->vmLock(1);
+  return 1;
+}
+
+/* ---- Calls into a machine that ends (NativeExitCalls) ---- */
+
+/* The method both callers call, NativeExitCalls.answer()I. */
+static IxoMethod exitAnswer;
+static atomic_int exitTestStarted;
+static atomic_int callerRounds;
+static atomic_int stopCaller;
+static pthread_t callerThread;
+/* The last round of the library's thread: callMethod's answer and the
+ * result word, which starts as 0xdead. */
+static int32_t callerAnswer;
+static uint32_t callerResult;
+
+static pthread_mutex_t blockedLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t blockedChange = PTHREAD_COND_INITIALIZER;
+static int blockedState; /* 0 not yet, 1 blocked, 2 released, 3 reported */
+static int32_t blockedAnswer;
+static uint32_t blockedResult;
+
+/* Rounds until told to stop, and one more after that: the last round
+ * starts after the machine has stopped. */
+static void *callWhileTheMachineEnds(void *unused) {
+  (void)unused;
+  for (int last = 0; !last;) {
+    last = atomic_load(&stopCaller);
+    uint32_t result[2] = {0xdead, 0xdead};
+    loadTable.vmLock(1);
+    int32_t answer = loadTable.callMethod(&loadTable, exitAnswer, 0, NULL, result, 0);
+    IxoHandle text = loadTable.newString(2, NULL, NULL);
+    loadTable.holdObject(&loadTable, text, 1);
+    loadTable.holdObject(&loadTable, text, 2);
+    loadTable.vmLock(0);
+    callerAnswer = answer;
+    callerResult = result[0];
+    if (result[0] == 42) atomic_fetch_add(&callerRounds, 1);
+    sleepMillis(1);
+  }
+  return NULL;
+}
+
+/* Starts the library's thread that calls NativeExitCalls.answer() through
+ * the load-time table until the process ends. */
+EXPORT void Tul_NativeExitCalls_startCaller(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)args;
+  exitAnswer = env->findMethodByStrings(IXO_DECLARING_CLASS(target), "answer", "()I");
+  atomic_store(&exitTestStarted, 1);
+  pthread_create(&callerThread, NULL, callWhileTheMachineEnds, NULL);
+}
+
+EXPORT int32_t Tul_NativeExitCalls_callerRounds(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)env;
+  (void)target;
+  (void)args;
+  return atomic_load(&callerRounds);
+}
+
+/* Blocks until the process ends, then calls in once more through its call
+ * environment. */
+EXPORT int32_t Tul_NativeExitCalls_block(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)target;
+  (void)args;
+  pthread_mutex_lock(&blockedLock);
+  blockedState = 1;
+  pthread_cond_broadcast(&blockedChange);
+  while (blockedState == 1) pthread_cond_wait(&blockedChange, &blockedLock);
+  pthread_mutex_unlock(&blockedLock);
+  uint32_t result[2] = {0xdead, 0xdead};
+  env->vmLock(1);
+  int32_t answer = env->callMethod(env, exitAnswer, 0, NULL, result, 0);
+  env->holdObject(env, 100001, 1);
+  env->vmLock(0);
+  pthread_mutex_lock(&blockedLock);
+  blockedAnswer = answer;
+  blockedResult = result[0];
+  blockedState = 3;
+  pthread_cond_broadcast(&blockedChange);
+  pthread_mutex_unlock(&blockedLock);
+  return 0;
+}
+
+EXPORT int32_t Tul_NativeExitCalls_blocked(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)env;
+  (void)target;
+  (void)args;
+  pthread_mutex_lock(&blockedLock);
+  int state = blockedState;
+  pthread_mutex_unlock(&blockedLock);
+  return state == 1;
+}
+
+static void say(const char *text) {
+  ssize_t written = write(1, text, strlen(text));
+  (void)written;
+}
+
+/* At the process's exit, after the machine has stopped: the library's
+ * thread makes one more round and the blocked native is let go; both
+ * report what their calls answered. */
+__attribute__((destructor)) static void reportAfterTheMachine(void) {
+  if (!atomic_load(&exitTestStarted)) return;
+  char text[160];
+  atomic_store(&stopCaller, 1);
+  pthread_join(callerThread, NULL);
+  snprintf(text, sizeof text, "library thread after the stop: callMethod %d, result %s\n", callerAnswer,
+           callerResult == 0xdead ? "untouched" : "written");
+  say(text);
+  struct timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 10;
+  pthread_mutex_lock(&blockedLock);
+  blockedState = 2;
+  pthread_cond_broadcast(&blockedChange);
+  while (blockedState == 2 && pthread_cond_timedwait(&blockedChange, &blockedLock, &deadline) == 0) {
+  }
+  int reported = blockedState == 3;
+  pthread_mutex_unlock(&blockedLock);
+  if (reported) {
+    snprintf(text, sizeof text, "abandoned native after the stop: callMethod %d, result %s\n", blockedAnswer,
+             blockedResult == 0xdead ? "untouched" : "written");
+  } else {
+    snprintf(text, sizeof text, "abandoned native: no report\n");
+  }
+  say(text);
 }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cassert>
+#include <string>
 
 #include "vm/base/word_orders.h"
 #include "vm/classes/native_binding.h"
@@ -16,6 +17,8 @@ namespace ixo {
 
 namespace {
 
+constexpr ByteView kError = classlib::name("java/lang/Error");
+
 // The 32-bit result word of a one-word return kind.
 uint32_t resultWord(int32_t value, char returnLetter) {
   switch (returnLetter) {
@@ -26,11 +29,32 @@ uint32_t resultWord(int32_t value, char returnLetter) {
   }
 }
 
+// The message of a native that returned holding the VmLock: its class,
+// name and descriptor.
+std::string lockLeftHeld(const MethodRecord* method) {
+  std::string text = "Native method ";
+  if (method != nullptr) {
+    ByteView owner = method->owner->name();
+    for (int32_t i = 0; i < owner.length; ++i) text += owner.text[i] == '/' ? '.' : owner.text[i];
+    ByteView name = method->owner->utf8At(method->nameIndex);
+    ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
+    text.append(".").append(name.text, static_cast<size_t>(name.length));
+    text.append(descriptor.text, static_cast<size_t>(descriptor.length));
+  }
+  return text + " returned holding the machine lock";
+}
+
 }  // namespace
 
-DllNativeCall::DllNativeCall() : NativeCallHandler(kPoolId) { initCallEnvironment(environment); }
+DllNativeCall::DllNativeCall() : NativeCallHandler(kPoolId) {
+  initCallEnvironment(environment);
+  // A library's function cannot be cancelled: the machine's stop does not
+  // wait for it.
+  waitedForAtExit = false;
+}
 
 void DllNativeCall::fill(MethodRecord* method, const uint32_t* words) {
+  this->method = method;
   function = method->native;
   synchronous = (method->vmFlags & kMethodSynchronousNative) != 0;
   bool isStatic = (method->accessFlags & kAccStatic) != 0;
@@ -51,6 +75,17 @@ void DllNativeCall::fill(MethodRecord* method, const uint32_t* words) {
 }
 
 void DllNativeCall::work() {
+  // A native that returns holding the VmLock more often than at its call
+  // would keep every other thread out for good: the extra holds go, and
+  // the call fails.
+  int32_t holds = libraryLockHolds();
+  callFunction();
+  if (leaveLibraryLockHolds(holds) == 0) return;
+  std::string message = lockLeftHeld(method);
+  setError(kError.text, ByteView(message.data(), static_cast<int32_t>(message.size()), false));
+}
+
+void DllNativeCall::callFunction() {
   result[0] = result[1] = 0;
   IxoEnv* env = &environment.table;
   switch (returnLetter) {
@@ -95,6 +130,11 @@ void DllNativeCall::storeResult(uint32_t* words) {
 bool DllNativeCall::answersDeclaredType() const {
   bool reference = returnLetter == 'L' || returnLetter == '[';
   return !reference || referenceFits(result[0], returnType);
+}
+
+void DllNativeCall::discard() {
+  forgetEnvironmentHolds(environment);
+  dropRef();
 }
 
 void DllNativeCall::recycle() {

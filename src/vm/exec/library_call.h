@@ -18,7 +18,11 @@
 // serves every overload of its name, and a program may declare any return
 // type, so anything else raises java/lang/ClassCastException (message: the
 // declared type) rather than reach the program. The holds the native left
-// are released once the result is delivered.
+// are released once the result is delivered. A native that returns
+// holding the VmLock more often than at its call has the extra holds
+// released and fails with java/lang/Error naming it. A native running on a
+// worker when the machine stops is not waited for: its worker is
+// abandoned, and the call discarded when the function returns.
 #pragma once
 #include <cstdint>
 
@@ -45,12 +49,15 @@ class DllNativeCall : public NativeCallHandler {
   void work() override;
   void storeResult(uint32_t* words) override;
   void recycle() override;
+  void discard() override;
 
   // Whether the result words hold a value of the declared return type.
   // VmLock held.
   bool answersDeclaredType() const;
 
   CallEnvironment environment;
+  // The method called; null until filled.
+  const MethodRecord* method = nullptr;
   IxoSlot slots[kMaxLibraryParameters] = {};
   IxoTarget target = 0;
   NativeFunction function = nullptr;
@@ -59,6 +66,11 @@ class DllNativeCall : public NativeCallHandler {
   // The declared return type's descriptor.
   ByteView returnType;
   uint32_t result[2] = {};
+
+ private:
+  // Calls the function through the type of its return kind and turns its
+  // value into the result words.
+  void callFunction();
 };
 
 // The interpreter's call of a library native with the words of its frame:

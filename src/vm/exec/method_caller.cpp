@@ -14,6 +14,7 @@
 #include "vm/classes/pending_exception.h"
 #include "vm/exec/interpreter.h"
 #include "vm/exec/recycle_cache.h"
+#include "vm/exec/reflected_call.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/exception_objects.h"
 #include "vm/heap/heap.h"
@@ -35,8 +36,6 @@ constexpr uint32_t kCallCompletion = 1;
 constexpr uint32_t kCallResult = 2;
 constexpr uint32_t kCallException = 3;
 constexpr uint32_t kCallClass = 6;
-constexpr uint32_t kCallName = 7;
-constexpr uint32_t kCallDescriptor = 8;
 constexpr uint32_t kCallReceiver = 9;
 constexpr uint32_t kCallArguments = 10;
 constexpr uint32_t kCallTarget = 11;
@@ -64,14 +63,17 @@ struct Completion {
 
 // What callIntoVm keeps between calls.
 struct MethodCallState {
-  // ixo/nativeaccess/VmMethodCall and its execute(Z)V, looked up once.
+  // ixo/nativeaccess/VmMethodCall and its execute(Z)V, ixo/sys/Wrapper and
+  // ixo/reflect/Method, looked up once.
   bool looked = false;
   ClassRecord* callClass = nullptr;
   MethodRecord* execute = nullptr;
   ClassRecord* wrapperClass = nullptr;
+  ClassRecord* methodClass = nullptr;
   // The call cache: (the class's Class object, the method's MetaRef) to
-  // the remembered target. The table keeps the targets alive and forgets
-  // the entries of a class whose Class object dies.
+  // the target, a Method object of the method record. The table keeps the
+  // targets alive and forgets the entries of a class whose Class object
+  // dies.
   HandleKeyedTable* targets = nullptr;
   // Calls under way; ids are positive and not reused while in use.
   std::vector<Completion*> completions;
@@ -80,9 +82,11 @@ struct MethodCallState {
   bool stopped = false;
 };
 
+// Never destroyed: a thread of a native library woken by the machine's stop
+// may reach it while the process's exit handlers run.
 MethodCallState& methodCallState() {
-  static MethodCallState state;
-  return state;
+  static MethodCallState* state = new MethodCallState;
+  return *state;
 }
 
 // The body of an ixo/sys/Wrapper; null for anything else.
@@ -92,12 +96,13 @@ uint32_t* wrapperBody(uint32_t handle) {
   return ObjectRef(handle).classOf() == wrapperClass ? objectBody(handle) : nullptr;
 }
 
-// Whether the handle is an array of ixo/sys/Wrapper of at least n elements.
+// Whether the handle is an array of exactly n ixo/sys/Wrapper elements: a
+// reflected call takes exactly its method's arguments.
 bool isWrapperArray(uint32_t handle, int32_t n) {
   if (!isLiveHandle(handle)) return false;
   ObjectType type = objectTypeOf(handle);
   return type.arrayTypeCode == kTypeObject && type.elementClass == methodCallState().wrapperClass &&
-         ArrayRange(handle).length() >= n;
+         ArrayRange(handle).length() == n;
 }
 
 // ---- Completion ids ----
@@ -226,8 +231,9 @@ void takeResult(uint32_t wrapper, char returnLetter, uint32_t* result) {
 
 // ---- The language side's call object ----
 
-// Finds VmMethodCall, its execute(Z)V and ixo/sys/Wrapper once; false when
-// one is missing (nothing stays pending).
+// Finds VmMethodCall, its execute(Z)V, ixo/sys/Wrapper and
+// ixo/reflect/Method once; false when one is missing (nothing stays
+// pending).
 bool findCallClasses() {
   MethodCallState& state = methodCallState();
   if (!state.looked) {
@@ -235,6 +241,7 @@ bool findCallClasses() {
     bool pending = exceptionPending();
     state.callClass = findClass(classlib::kVmMethodCall, 0);
     state.wrapperClass = findClass(classlib::kWrapper, 0);
+    state.methodClass = findClass(classlib::kReflectMethod, 0);
     if (state.callClass != nullptr) {
       state.execute = const_cast<MethodRecord*>(
           findMethod(state.callClass, classlib::kExecute, classlib::kExecuteDescriptor, nullptr));
@@ -242,7 +249,8 @@ bool findCallClasses() {
     if (!pending) clearPendingException();
   }
   return state.callClass != nullptr && state.callClass->instanceSlotCount >= kCallTarget &&
-         state.execute != nullptr && state.wrapperClass != nullptr;
+         state.execute != nullptr && state.wrapperClass != nullptr && state.methodClass != nullptr &&
+         state.methodClass->instanceSlotCount >= kMethodObjectFields;
 }
 
 HandleKeyedTable& callTargets() {
@@ -251,31 +259,33 @@ HandleKeyedTable& callTargets() {
   return *state.targets;
 }
 
-// Stores a new String of the text in the field; false when it cannot be
-// made (an exception is pending).
-bool setStringField(uint32_t object, uint32_t field, ByteView text) {
-  uint32_t string = newStringFromBytes(text.text, text.length);
-  if (string == 0) return false;
-  objectBody(object)[field] = string;
-  return true;
+// The target of calls of the method: a Method object of its record that a
+// reflected call runs as it is (no dispatch on the receiver, whatever its
+// access, an instance initialiser included), made once and remembered in
+// the call cache. 0 when it cannot be made (an exception is pending).
+uint32_t callTarget(uint32_t classObject, MethodRecord* method, char returnLetter) {
+  uint32_t target = 0;
+  if (callTargets().find(classObject, toMetaRef(method), target)) return target;
+  target = newInstance(methodCallState().methodClass);
+  if (target == 0) return 0;
+  uint32_t* body = objectBody(target);
+  body[kMethodObjectRecord] = toMetaRef(method);
+  body[kMethodObjectReturnType] = static_cast<uint8_t>(returnLetter);
+  body[kMethodObjectAccess] = method->accessFlags | kAccessExactCall;
+  callTargets().put(classObject, toMetaRef(method), target);
+  return target;
 }
 
 // Fills the call object's fields for the caller's call (steps that may
 // allocate re-read the body). False with an exception pending when an
 // object cannot be made.
-bool fillCall(uint32_t call, MethodCaller& caller, uint32_t classObject, const std::string& parameters) {
+bool fillCall(uint32_t call, MethodCaller& caller, uint32_t classObject, const std::string& parameters,
+              char returnLetter) {
   MethodCallState& state = methodCallState();
-  ClassRecord* owner = caller.owner;
-  uint32_t* body = objectBody(call);
-  body[kCallName] = 0;
-  body[kCallDescriptor] = 0;
-  body[kCallClass] = classObject;
-  uint32_t target = 0;
-  body[kCallTarget] = callTargets().find(classObject, toMetaRef(caller.method), target) ? target : 0;
-  if (target == 0) {
-    if (!setStringField(call, kCallName, owner->utf8At(caller.method->nameIndex))) return false;
-    if (!setStringField(call, kCallDescriptor, owner->utf8At(caller.method->descriptorIndex))) return false;
-  }
+  objectBody(call)[kCallClass] = classObject;
+  uint32_t target = callTarget(classObject, caller.method, returnLetter);
+  if (target == 0) return false;
+  objectBody(call)[kCallTarget] = target;
   const std::vector<uint32_t>& words = caller.words();
   size_t at = 0;
   objectBody(call)[kCallReceiver] = caller.isStatic || words.empty() ? 0 : words[at++];
@@ -319,6 +329,8 @@ class HeldArguments {
   ~HeldArguments() {
     for (uint32_t handle : held_) releaseHeldObject(handle);
   }
+  // Forgets the holds unreleased: the machine that had them stopped.
+  void abandon() { held_.clear(); }
   HeldArguments(const HeldArguments&) = delete;
   HeldArguments& operator=(const HeldArguments&) = delete;
 
@@ -346,11 +358,13 @@ bool awaitCompletion(Monitor& done) {
 }
 
 // Hands the call to the language side and waits for it (VmLock held, the
-// call object taken from the recycle cache and held).
-void callThroughLanguage(MethodCaller& caller, uint32_t call, const std::string& parameters, char returnLetter) {
+// call object taken from the recycle cache and held). False when the
+// machine stopped meanwhile: then the heap may be gone already, and
+// nothing of it may be touched, not even to release a hold.
+bool callThroughLanguage(MethodCaller& caller, uint32_t call, const std::string& parameters, char returnLetter) {
   MethodCallState& state = methodCallState();
   uint32_t classObject = classObjectFor(caller.owner);
-  bool filled = classObject != 0 && fillCall(call, caller, classObject, parameters);
+  bool filled = classObject != 0 && fillCall(call, caller, classObject, parameters, returnLetter);
   Completion completion;
   addCompletion(completion);
   uint32_t args[2] = {call, 0};
@@ -361,7 +375,7 @@ void callThroughLanguage(MethodCaller& caller, uint32_t call, const std::string&
   if (exceptionPending()) {
     caller.takePendingException();
     removeCompletion(completion);
-    return;
+    return true;
   }
   bool interrupted = awaitCompletion(completion.done);
   removeCompletion(completion);
@@ -371,21 +385,16 @@ void callThroughLanguage(MethodCaller& caller, uint32_t call, const std::string&
   if (completion.stopped) {
     // The call object and the heap are the stopped machine's: touch neither.
     caller.recordStopped();
-    return;
+    return false;
   }
   uint32_t* body = objectBody(call);
   body[kCallCompletion] = 0;
-  uint32_t target = body[kCallTarget];
-  uint32_t known = 0;
-  if (target != 0 && !callTargets().find(classObject, toMetaRef(caller.method), known)) {
-    callTargets().put(classObject, toMetaRef(caller.method), target);
-  }
-  body = objectBody(call);
   caller.setException(body[kCallException]);
   caller.result[0] = caller.result[1] = 0;
   if (caller.lastException() == 0) takeResult(body[kCallResult], returnLetter, caller.result);
   recycleInstance(call);
   clearPendingException();
+  return true;
 }
 
 }  // namespace
@@ -538,18 +547,23 @@ void callWithLock(MethodCaller& caller, bool heldBefore) {
     return;
   }
   holdObject(call);
-  callThroughLanguage(caller, call, parameters, returnLetter);
-  releaseHeldObject(call);
+  if (callThroughLanguage(caller, call, parameters, returnLetter)) {
+    releaseHeldObject(call);
+  } else {
+    held.abandon();
+  }
 }
 
 }  // namespace
+
+bool outsideCallsStopped() { return methodCallState().stopped || !vmMemoryReady(); }
 
 bool callIntoVm(MethodCaller& caller) {
   VmLock& lock = vmLock();
   bool heldBefore = lock.ownedByCaller();
   lock.enter();
   // A stopped machine, or one whose memory is gone, runs nothing more.
-  if (methodCallState().stopped || !vmMemoryReady()) {
+  if (outsideCallsStopped()) {
     caller.recordStopped();
   } else {
     callWithLock(caller, heldBefore);

@@ -11,12 +11,15 @@
 //
 // VmMethodCall fields used, by position: 1 the completion id, 2 the result
 // ixo/sys/Wrapper, 3 the exception of the call (or null), 6 the Class
-// object of the class to call in, 7 and 8 the method's name and descriptor
-// as Strings (null when a remembered target is given), 9 the receiver (null
-// for a static method), 10 the ixo/sys/Wrapper array of arguments (reused
-// while it is long enough), 11 a target object the language side may
-// leave, remembered per (class, method) and handed back on later calls
-// instead of the name and descriptor.
+// object of the class to call in, 9 the receiver (null for a static
+// method), 10 the ixo/sys/Wrapper array of arguments (reused while it has
+// exactly the method's parameter count), 11 the target: an
+// ixo/reflect/Method object of the method record itself, made once per
+// (class, method), whose reflected call runs the record as it is (no
+// lookup by name, no dispatch on the receiver, whatever its access), so a
+// call from another OS thread reaches what a direct call reaches: private
+// and package methods and instance initialisers. Fields 7 and 8 (a name
+// and descriptor) stay null.
 //
 // Completion ids: field 1 carries a number from the table of calls under
 // way, never an address, since the language side can write any int there.
@@ -139,6 +142,10 @@ class MethodCaller {
 // Otherwise the VmLock is released completely while the language side runs
 // the call, and taken again with the caller's recursion count.
 bool callIntoVm(MethodCaller& caller);
+
+// Whether calls from outside the machine's threads are refused: the
+// machine has stopped (stopMethodCalls) or has no memory. VmLock held.
+bool outsideCallsStopped();
 
 // Marks the calls into the machine stopped (the machine's shutdown, after
 // its green threads have ended): every call waiting for the language side

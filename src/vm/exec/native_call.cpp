@@ -41,6 +41,9 @@ struct Workers {
   int32_t started = 0;
   // Worker loops that have not ended; each end signals the lock's event.
   int32_t running = 0;
+  // Of those, the workers in a call that the stop does not wait for, from
+  // its start until they are back under the VmLock after its work.
+  int32_t unwaited = 0;
   // Set while stopNativeCallWorkers runs: no worker starts or goes idle.
   bool stopping = false;
 };
@@ -377,13 +380,35 @@ void NativeCallThread::run() {
       call->worker_ = this;
       skip = call->interrupted_;
     }
+    bool unwaited = !call->waitedForAtExit;
+    if (unwaited) {
+      EventLockGuard guard(workers().lock);
+      ++workers().unwaited;
+    }
     if (!skip) call->work();
+    if (unwaited && !returnFromUnwaitedCall(call)) break;
     call->complete();
   }
   Workers& pool = workers();
   EventLockGuard guard(pool.lock);
   --pool.running;
   pool.lock.signal();
+}
+
+bool NativeCallThread::returnFromUnwaitedCall(NativeCallHandler* call) {
+  // The VmLock orders this against the stop's abandoning: either the stop
+  // sees this worker back and waits for it, or this worker sees the call
+  // abandoned.
+  VmLockGuard vm;
+  {
+    Workers& pool = workers();
+    EventLockGuard guard(pool.lock);
+    --pool.unwaited;
+    pool.lock.signal();
+  }
+  if (!call->abandoned) return true;
+  call->discard();
+  return false;
 }
 
 NativeCallHandler* NativeCallThread::nextCall() {
@@ -419,7 +444,7 @@ NativeCallWorkerCounts nativeCallWorkerCounts() {
 
 namespace {
 
-// The next three run with the VmLock held, while the workers stop.
+// The next four run with the VmLock held, while the workers stop.
 void interruptWorkerCalls() {
   for (VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
     if (thread->state == ThreadState::kNativeRunning && thread->pendingNativeCall != nullptr) {
@@ -453,9 +478,27 @@ void endIdleWorkers() {
   }
 }
 
-// Waits for the workers to end. A worker interrupted just before it
-// entered its blocking read missed the cancel, so the calls still running
-// are interrupted again at every step of the wait. VmLock not held.
+// When every worker still running is in a call that the stop does not
+// wait for, marks those calls abandoned and answers true.
+bool abandonUnwaitedCalls() {
+  {
+    Workers& pool = workers();
+    EventLockGuard guard(pool.lock);
+    if (pool.running > pool.unwaited) return false;
+  }
+  for (VmThread* thread = threadContexts().head; thread != nullptr; thread = thread->next) {
+    NativeCallHandler* call = thread->pendingNativeCall;
+    if (thread->state == ThreadState::kNativeRunning && call != nullptr && !call->waitedForAtExit) {
+      call->abandoned = true;
+    }
+  }
+  return true;
+}
+
+// Waits for the workers to end, but for those in calls it abandons. A
+// worker interrupted just before it entered its blocking read missed the
+// cancel, so the calls still running are interrupted again at every step
+// of the wait. VmLock not held.
 bool waitForWorkersToEnd(int64_t timeoutMillis) {
   Workers& pool = workers();
   Deadline deadline(timeoutMillis);
@@ -463,16 +506,16 @@ bool waitForWorkersToEnd(int64_t timeoutMillis) {
     {
       EventLockGuard guard(pool.lock);
       Deadline step(kStopRetryMillis);
-      while (pool.running > 0) {
+      while (pool.running > pool.unwaited) {
         int64_t left = deadline.remaining();
         if (left == 0) return false;
         int64_t stepLeft = step.remaining();
         if (stepLeft == 0) break;
         pool.lock.wait(left < 0 ? stepLeft : std::min(left, stepLeft));
       }
-      if (pool.running == 0) return true;
     }
     VmLockGuard vm;
+    if (abandonUnwaitedCalls()) return true;
     interruptWorkerCalls();
   }
 }

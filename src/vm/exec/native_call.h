@@ -120,6 +120,9 @@ class NativeCallHandler : public RefObject {
   virtual void work() {}
   // After the result was stored, with the VmLock held.
   virtual void completed() {}
+  // Frees the handler of a call that the stopped machine abandoned on its
+  // worker, touching nothing of the machine (its memory may be gone).
+  virtual void discard() { dropRef(); }
   // Gives the handler back to the object pool. Subclasses drop what they
   // hold for the call first.
   virtual void recycle();
@@ -169,6 +172,13 @@ class NativeCallHandler : public RefObject {
   // The base `execute` hands the call to a worker; cleared by handlers with
   // an `execute` of their own.
   bool runsOnWorker = true;
+  // Whether the machine's stop waits for the call while a worker runs it.
+  // Cleared for calls that no cancel can end (a library's native): the
+  // stop abandons their workers instead, and the call is discarded when it
+  // returns.
+  bool waitedForAtExit = true;
+  // The stopping machine gave up such a call on its worker. VmLock.
+  bool abandoned = false;
   // Guards `worker` and `interrupted`.
   EventLock lock;
   // The class to raise at completion (a literal), null for none, and its
@@ -239,6 +249,9 @@ class NativeCallThread : public NativeThread {
  private:
   // Waits for a job; the assigned call, or null for kExit.
   NativeCallHandler* nextCall();
+  // Back from the work of a call that the stop does not wait for: answers
+  // whether it still completes; an abandoned one is discarded instead.
+  bool returnFromUnwaitedCall(NativeCallHandler* call);
 };
 
 // The workers' bookkeeping, for diagnostics and tests.
@@ -257,9 +270,10 @@ NativeCallWorkerCounts nativeCallWorkerCounts();
 // Ends the workers so the process can exit: interrupts the calls they run
 // (each completes with its exception), completes queued calls with
 // java/lang/VirtualMachineError, tells idle workers to end and waits at
-// most timeoutMillis for every worker loop to end; true when all ended. A
-// caller holding the VmLock lets it go meanwhile. Calls made afterwards
-// start workers again.
+// most timeoutMillis for every worker loop to end, except the workers of
+// calls it does not wait for (waitedForAtExit cleared), which are
+// abandoned; true when all others ended. A caller holding the VmLock lets
+// it go meanwhile. Calls made afterwards start workers again.
 bool stopNativeCallWorkers(int64_t timeoutMillis = 5000);
 
 }  // namespace ixo

@@ -22,10 +22,12 @@ namespace ixo {
 
 namespace {
 
-// Free hold nodes; guarded by the scheduler lock.
+// Free hold nodes, and the holds taken through the load-time table;
+// guarded by the scheduler lock.
 struct HoldNodes {
   HoldNode* free = nullptr;
   int32_t freeCount = 0;
+  HoldNode* tableHolds = nullptr;
 };
 
 HoldNodes& holdNodes() {
@@ -39,14 +41,37 @@ ByteView textOf(const char* text) {
   return text == nullptr ? ByteView() : ByteView(text, static_cast<int32_t>(std::strlen(text)), true);
 }
 
-// Runs `work` under the VmLock while the machine has memory, else answers
+// Holds the VmLock while the machine runs: before its memory is set up,
+// and once it has stopped, the lock is left again at once and the
+// interface touches nothing else. Only the VmLock (which outlives the
+// process's exit handlers) and the stop state are read, so a thread of a
+// library may call in while the process ends.
+class MachineGate {
+ public:
+  MachineGate() {
+    vmLock().enter();
+    open_ = !outsideCallsStopped();
+    if (!open_) vmLock().leave();
+  }
+  ~MachineGate() {
+    if (open_) vmLock().leave();
+  }
+  MachineGate(const MachineGate&) = delete;
+  MachineGate& operator=(const MachineGate&) = delete;
+  bool open() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+// Runs `work` under the VmLock while the machine runs, else answers
 // `none`. A raise that `work` leaves is cleared: the library learns of the
 // failure by the 0 it gets, and nothing surfaces in whatever the machine
 // runs next.
 template <typename Result, typename Work>
 Result withMachine(Result none, Work work) {
-  VmLockGuard lock;
-  if (!vmMemoryReady()) return none;
+  MachineGate gate;
+  if (!gate.open()) return none;
   bool wasPending = exceptionPending();
   Result answer = work();
   if (!wasPending && exceptionPending()) clearPendingException();
@@ -65,14 +90,16 @@ void removeHeld(std::vector<uint32_t>& held, uint32_t handle) {
   if (found != held.end()) held.erase(found);
 }
 
-HoldNode** findHold(CallEnvironment& environment, uint32_t handle) {
-  HoldNode** link = &environment.holds;
+// A holder's list of hold nodes: a call environment's, or the load-time
+// table's.
+HoldNode** findHold(HoldNode*& holds, uint32_t handle) {
+  HoldNode** link = &holds;
   while (*link != nullptr && (*link)->handle != handle) link = &(*link)->next;
   return link;
 }
 
-void holdInEnvironment(CallEnvironment& environment, uint32_t handle) {
-  HoldNode** link = findHold(environment, handle);
+void hold(HoldNode*& holds, uint32_t handle) {
+  HoldNode** link = findHold(holds, handle);
   if (*link != nullptr) {
     ++(*link)->count;
     return;
@@ -85,47 +112,49 @@ void holdInEnvironment(CallEnvironment& environment, uint32_t handle) {
   } else {
     node = new HoldNode;
   }
-  *node = HoldNode{environment.holds, 1, handle};
-  environment.holds = node;
+  *node = HoldNode{holds, 1, handle};
+  holds = node;
   schedulerState().held.push_back(handle);
 }
 
-void freeHold(HoldNode** link) {
+// Unlinks the node and puts it on the free list; with `unhold`, its handle
+// also leaves the held-object list.
+void freeHold(HoldNode** link, bool unhold) {
   HoldNode* node = *link;
   *link = node->next;
-  removeHeld(schedulerState().held, node->handle);
+  if (unhold) removeHeld(schedulerState().held, node->handle);
   HoldNodes& nodes = holdNodes();
   node->next = nodes.free;
   nodes.free = node;
   ++nodes.freeCount;
 }
 
-void releaseInEnvironment(CallEnvironment& environment, uint32_t handle) {
-  HoldNode** link = findHold(environment, handle);
-  if (*link != nullptr && --(*link)->count == 0) freeHold(link);
+// Releases one hold of the holder; nothing when it does not hold the
+// handle, so a holder never takes away another's hold.
+void release(HoldNode*& holds, uint32_t handle) {
+  HoldNode** link = findHold(holds, handle);
+  if (*link != nullptr && --(*link)->count == 0) freeHold(link, true);
 }
 
 // ---- The table's functions ----
 
 void interfaceHoldObject(IxoNativeInterface* table, IxoHandle handle, int32_t op) {
   if (handle == 0 || (op != 1 && op != 2)) return;
+  MachineGate gate;
+  if (!gate.open()) return;
   CallEnvironment* environment = callEnvironmentOf(table);
-  SchedulerState& scheduler = schedulerState();
-  EventLockGuard guard(scheduler.lock);
-  if (environment == nullptr) {
-    if (op == 1) {
-      scheduler.held.push_back(handle);
-    } else {
-      removeHeld(scheduler.held, handle);
-    }
-  } else if (op == 1) {
-    holdInEnvironment(*environment, handle);
+  HoldNode*& holds = environment != nullptr ? environment->holds : holdNodes().tableHolds;
+  EventLockGuard guard(schedulerState().lock);
+  if (op == 1) {
+    hold(holds, handle);
   } else {
-    releaseInEnvironment(*environment, handle);
+    release(holds, handle);
   }
 }
 
-void* interfaceObjectBody(IxoHandle handle) { return checkedObjectBody(handle); }
+void* interfaceObjectBody(IxoHandle handle) {
+  return withMachine<void*>(nullptr, [&] { return checkedObjectBody(handle); });
+}
 
 void interfacePutDoubleArg(double value, uint32_t* words) {
   if (words != nullptr) splitWords(std::bit_cast<uint64_t>(value), wordOrders().doubleWord, words);
@@ -186,11 +215,18 @@ IxoMethod interfaceFindMethod(IxoClass cls, const char* name, const char* descri
   });
 }
 
+// Whether a call of the instance method dispatches on the receiver's
+// class: private methods and instance initialisers never do.
+bool dispatches(const MethodRecord* method) {
+  return (method->accessFlags & kAccPrivate) == 0 && (method->vmFlags & kMethodInitializer) == 0;
+}
+
 // Fills the caller for the method: the receiver checked (an instance of
 // the method's class, since the method reads its fields) and, unless
-// nonVirtual, the method looked up again in the receiver's class; then
-// the argument words, one or two from each slot. False with the failure
-// recorded in the caller. VmLock held.
+// nonVirtual or the method never dispatches, the method looked up again
+// in the receiver's class; then the argument words, one or two from each
+// slot. The record found is called as it is, whatever its access. False
+// with the failure recorded in the caller. VmLock held.
 bool prepareLibraryCall(MethodCaller& caller, MethodRecord* method, uint32_t receiver, const IxoSlot* args,
                         bool nonVirtual) {
   caller.method = method;
@@ -209,8 +245,14 @@ bool prepareLibraryCall(MethodCaller& caller, MethodRecord* method, uint32_t rec
       caller.recordFailure(kIncompatibleClassChangeError, name);
       return false;
     }
-    if (!nonVirtual && own != method->owner && !caller.findInClass(name, descriptor, own, false)) return false;
+    if (!nonVirtual && own != method->owner && dispatches(method) && !caller.findInClass(name, descriptor, own, false)) {
+      return false;
+    }
     caller.receiver = receiver;
+  }
+  if ((caller.method->accessFlags & kAccAbstract) != 0) {
+    caller.recordFailure(kAbstractMethodError, name);
+    return false;
   }
   caller.resetArguments();
   DescriptorShape shape = descriptorShape(descriptor);
@@ -221,11 +263,17 @@ bool prepareLibraryCall(MethodCaller& caller, MethodRecord* method, uint32_t rec
   return true;
 }
 
+// Makes the exception the machine's own pending one, as set by a library.
+void raiseForLibrary(uint32_t exception) {
+  raiseObject(exception);
+  heap().exceptionInHand = 0;
+}
+
 int32_t interfaceCallMethod(IxoNativeInterface* table, IxoMethod method, IxoHandle receiver, const IxoSlot* args,
                             uint32_t* result, int32_t nonVirtual) {
   CallEnvironment* environment = callEnvironmentOf(table);
-  VmLockGuard lock;
-  if (!vmMemoryReady()) return 0;
+  MachineGate gate;
+  if (!gate.open()) return 1;
   if (environment != nullptr && environment->pending != 0) return 1;
   auto* target = reinterpret_cast<MethodRecord*>(method);
   MethodCaller caller;
@@ -236,8 +284,12 @@ int32_t interfaceCallMethod(IxoNativeInterface* table, IxoMethod method, IxoHand
   }
   if (!caller.failed()) {
     if (result != nullptr) std::copy_n(caller.result, 2, result);
-  } else if (environment != nullptr && caller.lastException() != 0) {
+  } else if (caller.lastException() == 0) {
+    // A call into a machine that stopped meanwhile: nothing to report.
+  } else if (environment != nullptr) {
     setEnvironmentPending(*environment, caller.lastException());
+  } else {
+    raiseForLibrary(caller.lastException());
   }
   return 1;
 }
@@ -249,8 +301,8 @@ IxoHandle interfaceNewInstance(IxoClass cls) {
 
 IxoHandle interfacePendingException(IxoNativeInterface* table, int32_t query, IxoHandle value) {
   CallEnvironment* environment = callEnvironmentOf(table);
-  VmLockGuard lock;
-  if (!vmMemoryReady()) return 0;
+  MachineGate gate;
+  if (!gate.open()) return 0;
   if (query != 0) return environment != nullptr ? environment->pending : heap().pendingException;
   if (value != 0 && !isThrowable(value)) return 0;
   if (environment != nullptr) {
@@ -258,8 +310,7 @@ IxoHandle interfacePendingException(IxoNativeInterface* table, int32_t query, Ix
   } else if (value == 0) {
     clearPendingException();
   } else {
-    raiseObject(value);
-    heap().exceptionInHand = 0;
+    raiseForLibrary(value);
   }
   return value;
 }
@@ -269,12 +320,24 @@ int32_t interfaceIsAssignableFrom(IxoClass cls, IxoClass target) {
   return withMachine<int32_t>(0, [&] { return isAssignableFrom(recordOf(cls), recordOf(target)) ? 1 : 0; });
 }
 
+// The holds of the VmLock that the calling thread took through vmLock(1)
+// and has not left. Only those are left by vmLock(0): a library never
+// leaves a hold of the machine's own (the launcher's, while an init entry
+// runs), and one that entered before the machine stopped still leaves
+// after it (a call into the machine lets the lock go while it waits, so
+// the stop can come in between).
+thread_local int32_t libraryHolds = 0;
+
+// Entering does nothing while the machine does not run.
 void interfaceVmLock(int32_t enter) {
-  if (enter != 0) {
-    vmLock().enter();
-  } else {
-    vmLock().leave();
+  if (enter == 0) {
+    if (libraryHolds > 0 && vmLock().leave()) --libraryHolds;
+    return;
   }
+  MachineGate gate;
+  if (!gate.open()) return;
+  vmLock().enter();
+  ++libraryHolds;
 }
 
 IxoClass interfaceSuperclassOf(IxoClass cls) {
@@ -328,7 +391,9 @@ int32_t interfaceSortHandles(uint32_t* data, int32_t count, IxoCompare compare, 
 }
 
 void interfacePost(IxoHandle handle) {
-  if (handle != 0) nativeInterfacePost(handle);
+  if (handle == 0) return;
+  MachineGate gate;
+  if (gate.open()) nativeInterfacePost(handle);
 }
 
 IxoHandle interfaceEnsureClassObject(IxoClass cls) {
@@ -386,7 +451,13 @@ CallEnvironment* callEnvironmentOf(IxoNativeInterface* table) {
 
 void releaseEnvironmentHolds(CallEnvironment& environment) {
   EventLockGuard guard(schedulerState().lock);
-  while (environment.holds != nullptr) freeHold(&environment.holds);
+  while (environment.holds != nullptr) freeHold(&environment.holds, true);
+}
+
+void forgetEnvironmentHolds(CallEnvironment& environment) {
+  EventLockGuard guard(schedulerState().lock);
+  while (environment.holds != nullptr) freeHold(&environment.holds, false);
+  environment.pending = 0;
 }
 
 void setEnvironmentPending(CallEnvironment& environment, uint32_t exception) {
@@ -396,6 +467,17 @@ void setEnvironmentPending(CallEnvironment& environment, uint32_t exception) {
 }
 
 uint32_t takeEnvironmentPending(CallEnvironment& environment) { return std::exchange(environment.pending, 0); }
+
+int32_t libraryLockHolds() { return libraryHolds; }
+
+int32_t leaveLibraryLockHolds(int32_t kept) {
+  int32_t extra = 0;
+  while (libraryHolds > kept && vmLock().leave()) {
+    --libraryHolds;
+    ++extra;
+  }
+  return extra;
+}
 
 int32_t freeHoldNodeCount() {
   EventLockGuard guard(schedulerState().lock);

@@ -11,13 +11,21 @@
 // initialised before memory is set up). A failure of an allocation leaves
 // nothing pending: the library sees the 0.
 //
-// Holds: a hold taken through a call environment is counted in a hold node
-// of the environment and stands once in the scheduler's held-object list,
-// whatever its count; when the environment's call is recycled, every hold
-// it still has is released. A release of a handle that the environment
-// does not hold does nothing, so it never takes away a hold of someone
-// else. Hold nodes and environment hold lists are guarded by the scheduler
-// lock; free nodes are kept on a process-wide list and reused.
+// Once the machine has stopped (and before its memory is set up), every
+// function that would touch the machine does nothing: callMethod answers 1
+// without calling, holdObject and vmLock(1) change nothing, the others answer
+// 0 or null. They read only the VmLock and the stop state then, both of
+// which outlive the process's exit handlers, so a thread of a library may
+// go on calling in while the process ends.
+//
+// Holds: a hold is counted per holder, a call environment or the load-time
+// table, in a hold node of the holder, and stands once in the scheduler's
+// held-object list, whatever its count; when an environment's call is
+// recycled, every hold it still has is released, while the load-time
+// table's last until released. A release of a handle that the holder does
+// not hold does nothing, so it never takes away a hold of someone else.
+// Hold nodes and hold lists are guarded by the scheduler lock; free nodes
+// are kept on a process-wide list and reused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -67,12 +75,23 @@ CallEnvironment* callEnvironmentOf(IxoNativeInterface* table);
 
 // Releases every hold of the environment.
 void releaseEnvironmentHolds(CallEnvironment& environment);
+// Frees the environment's hold nodes and forgets its pending exception
+// without touching the held-object list: the machine they belonged to has
+// stopped.
+void forgetEnvironmentHolds(CallEnvironment& environment);
 // Makes the exception (0: none) the environment's pending one, holding it
 // and releasing the one it replaces. VmLock held.
 void setEnvironmentPending(CallEnvironment& environment, uint32_t exception);
 // Takes the environment's pending exception out (0: none). The caller
 // becomes responsible for its hold. VmLock held.
 uint32_t takeEnvironmentPending(CallEnvironment& environment);
+
+// The VmLock holds the calling thread took through the interface's
+// vmLock(1) and has not left yet.
+int32_t libraryLockHolds();
+// Leaves the calling thread's holds taken through vmLock(1) beyond `kept`;
+// answers how many it left.
+int32_t leaveLibraryLockHolds(int32_t kept);
 
 // Free hold nodes on the process-wide list, for tests.
 int32_t freeHoldNodeCount();

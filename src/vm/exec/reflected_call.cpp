@@ -127,11 +127,21 @@ MethodRecord* receiverTarget(MethodRecord* method, uint32_t receiver) {
   return const_cast<MethodRecord*>(found);
 }
 
+// The method itself for an exact call: the receiver must be of its class
+// (its fields are read), and nothing is looked up again.
+MethodRecord* exactTarget(MethodRecord* method, uint32_t receiver) {
+  const uint32_t* body = checkedObjectBody(receiver);
+  if (body == nullptr) return nullptr;
+  return receiverOfOwner(isArrayBody(body) ? nullptr : bodyClass(body), method->owner) ? method : nullptr;
+}
+
 // Abstract methods are never called; a method whose record is not public
-// only when the Method object's access word is public or accessible.
+// only when the Method object's access word is public, accessible or
+// exact.
 bool callAllowed(const MethodRecord* method, uint32_t access) {
   if ((method->accessFlags & kAccAbstract) != 0) return false;
-  return (method->accessFlags & kAccessPublic) != 0 || (access & (kAccessPublic | kAccessAccessible)) != 0;
+  return (method->accessFlags & kAccessPublic) != 0 ||
+         (access & (kAccessPublic | kAccessAccessible | kAccessExactCall)) != 0;
 }
 
 bool isConstructor(const MethodRecord* method) {
@@ -248,7 +258,9 @@ ReflectedCall invokeReflectedMethod(const uint32_t* markerArgs) {
   // its access.
   bool trusted = method == coreClasses().objectFinalize;
   bool isStatic = (method->accessFlags & kAccStatic) != 0;
-  if (!isStatic) method = receiverTarget(method, receiver);
+  if (!isStatic) {
+    method = (reflected.access & kAccessExactCall) != 0 ? exactTarget(method, receiver) : receiverTarget(method, receiver);
+  }
   if (method == nullptr || (!trusted && !callAllowed(method, reflected.access)) || !argumentsFit(method, arguments)) {
     return call;
   }

@@ -51,7 +51,8 @@ uint32_t nativeConstructorNewInstanceMarker(uint32_t* args);
 // Prepares a Method invocation from the marker's argument words: the
 // Method object, the receiver (null for a static method), the Wrapper
 // array of arguments, the result Wrapper. An instance method runs as the
-// receiver's class finds it by name and descriptor. Refused, with result 0
+// receiver's class finds it by name and descriptor, unless the access word
+// has kAccessExactCall. Refused, with result 0
 // and nothing raised: a Method object whose record word does not check, no
 // receiver or none that has the method, an abstract target or one that is
 // not public while the Method's access word is neither public nor
@@ -105,6 +106,11 @@ constexpr uint32_t kMethodObjectFields = 8;
 // public: the public bit, and the accessible bit the class library sets.
 constexpr uint32_t kAccessPublic = 0x0001;
 constexpr uint32_t kAccessAccessible = 0x10000000;
+// The bit of the machine's own Method objects (calls into the machine from
+// other OS threads): the record runs as it is on a receiver of its class,
+// without dispatch and whatever its access, an instance initialiser
+// included, as a direct call would run it.
+constexpr uint32_t kAccessExactCall = 0x20000000;
 
 // The body of a language object that must be an instance with at least
 // `fields` fields (the toolkit's check, vm/heap/native_access.h); null for

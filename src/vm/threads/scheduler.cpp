@@ -100,9 +100,11 @@ void idleWait(int64_t wait) {
 
 }  // namespace
 
+// Never destroyed: a thread of a native library that the stopped machine
+// abandoned may still take its lock while the exit handlers run.
 SchedulerState& schedulerState() {
-  static SchedulerState state;
-  return state;
+  static SchedulerState* state = new SchedulerState;
+  return *state;
 }
 
 void wakeScheduler() {

@@ -2,9 +2,11 @@
 
 namespace ixo {
 
+// Never destroyed: threads of native libraries may still enter it while
+// the process's exit handlers run.
 VmLock& vmLock() {
-  static VmLock lock;
-  return lock;
+  static VmLock* lock = new VmLock;
+  return *lock;
 }
 
 void VmLock::enter() {

@@ -18,6 +18,7 @@
 #include "vm/base/word_orders.h"
 #include "vm/classes/linker.h"
 #include "vm/exec/recycle_cache.h"
+#include "vm/exec/reflected_call.h"
 #include "vm/heap/class_objects.h"
 #include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
@@ -51,6 +52,11 @@ const std::pair<std::string, std::string> kTarget = {
     "  public static Object l() { return null; }\n"
     "  public static boolean z() { return false; }\n"
     "  public static byte b() { return 0; }\n"
+    "  private static int secret(int x) { return x + 1; }\n"
+    "  int base;\n"
+    "  public Target() {}\n"
+    "  Target(int base) { this.base = base; }\n"
+    "  int plus(int x) { return base + x; }\n"
     "}\n"};
 
 // A VmMethodCall in place of the library's that records the fields the
@@ -82,13 +88,13 @@ const std::pair<std::string, std::string> kRecordingCall = {
     "  public static Wrapper[] lastArguments;\n"
     "  public static Wrapper answer;\n"
     "  public static Throwable failure;\n"
-    "  public static Object leave;\n"
+
     "  public static boolean hold;\n"
     "  public void execute(boolean now) {\n"
     "    calls++;\n"
     "    lastId = completion; lastType = type; lastName = name; lastDescriptor = descriptor;\n"
     "    lastReceiver = receiver; lastTarget = target; lastArguments = arguments;\n"
-    "    if (target == null) target = leave;\n"
+
     "    result = answer;\n"
     "    exception = failure;\n"
     "    if (!hold) vmMethodCallDone(completion);\n"
@@ -98,7 +104,7 @@ const std::pair<std::string, std::string> kRecordingCall = {
     "    answer.object = object;\n"
     "  }\n"
     "  public static void fail(String message) { failure = new IllegalStateException(message); }\n"
-    "  public static void leave(Object object) { leave = object; }\n"
+
     "  public static native void vmMethodCallDone(int id);\n"
     "}\n"};
 
@@ -214,7 +220,9 @@ class MethodCallProtocolTest : public MethodCallerTest {
 };
 
 // A double and an int go into two wrappers of types 'D' and 'I'; a static
-// method gets no receiver; the name, descriptor and class travel with it.
+// method gets no receiver; the class travels with it, and the target is a
+// Method object of the record itself, called exactly (no name, no
+// descriptor, no lookup on the language side).
 TEST_F(MethodCallProtocolTest, ArgumentsArePackedIntoTypedWrappers) {
   auto caller = targetCaller("mix", "(DI)J");
   caller->pushDouble(2.5);
@@ -223,8 +231,14 @@ TEST_F(MethodCallProtocolTest, ArgumentsArePackedIntoTypedWrappers) {
   ASSERT_TRUE(callIntoVm(*caller));
   EXPECT_EQ(caller->result[0], 28u);
   VmLockGuard vm;
-  EXPECT_EQ(narrowStringCopy(recorded("lastName")), "mix");
-  EXPECT_EQ(narrowStringCopy(recorded("lastDescriptor")), "(DI)J");
+  EXPECT_EQ(recorded("lastName"), 0u);
+  EXPECT_EQ(recorded("lastDescriptor"), 0u);
+  const uint32_t* target = instanceFields(recorded("lastTarget"), kMethodObjectFields);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(ObjectRef(recorded("lastTarget")).classOf(), named("ixo/reflect/Method"));
+  EXPECT_EQ(target[kMethodObjectRecord], toMetaRef(caller->method));
+  EXPECT_EQ(target[kMethodObjectReturnType], uint32_t{'J'});
+  EXPECT_NE(target[kMethodObjectAccess] & kAccessExactCall, 0u);
   EXPECT_EQ(recorded("lastType"), classObjectFor(named("test/Target")));
   EXPECT_EQ(recorded("lastReceiver"), 0u);
   uint32_t arguments = recorded("lastArguments");
@@ -283,35 +297,30 @@ TEST_F(MethodCallProtocolTest, ResultsAreTakenFromTheWrapperByTheReturnType) {
   }
 }
 
-// The target that the language side leaves is remembered per method: a
-// later call of that method carries it instead of the name and descriptor.
-TEST_F(MethodCallProtocolTest, ASecondCallSendsTheRememberedTargetInsteadOfTheName) {
+// The target is made once per method and remembered (alive across a
+// collection): a later call of that method carries the same object, and
+// another method gets one of its own.
+TEST_F(MethodCallProtocolTest, TheTargetIsMadeOncePerMethodAndRemembered) {
+  auto caller = targetCaller("j", "()J");
+  ASSERT_TRUE(callIntoVm(*caller));
   uint32_t target = 0;
   {
     VmLockGuard vm;
-    target = newStringFromBytes("target", 6);
-    callStatic("ixo/nativeaccess/VmMethodCall", "leave", "(Ljava/lang/Object;)V", {target});
-  }
-  auto caller = targetCaller("j", "()J");
-  ASSERT_TRUE(callIntoVm(*caller));
-  {
-    VmLockGuard vm;
-    EXPECT_EQ(recorded("lastTarget"), 0u);
-    callStatic("ixo/nativeaccess/VmMethodCall", "leave", "(Ljava/lang/Object;)V", {0});
+    target = recorded("lastTarget");
+    recorded("lastTarget") = 0;
     collectGarbage();
   }
+  ASSERT_NE(target, 0u);
   ASSERT_TRUE(callIntoVm(*caller));
   VmLockGuard vm;
-  EXPECT_EQ(recorded("lastName"), 0u);
-  EXPECT_EQ(recorded("lastDescriptor"), 0u);
   EXPECT_EQ(recorded("lastTarget"), target);
-  EXPECT_EQ(narrowStringCopy(recorded("lastTarget")), "target");
+  EXPECT_EQ(instanceFields(target, kMethodObjectFields)[kMethodObjectRecord], toMetaRef(caller->method));
   auto other = std::make_unique<MethodCaller>();
   ASSERT_TRUE(other->findInClass(view("d"), view("()D"), named("test/Target"), true));
   vmLock().leave();
   ASSERT_TRUE(callIntoVm(*other));
   vmLock().enter();
-  EXPECT_EQ(narrowStringCopy(recorded("lastName")), "d");
+  EXPECT_NE(recorded("lastTarget"), target);
 }
 
 TEST_F(MethodCallProtocolTest, AnExceptionOfTheCallBecomesTheLastExceptionAndStaysOutOfTheMachine) {
@@ -526,6 +535,42 @@ TEST_F(CallIntoVmTest, ResultsComeBackAndASecondCallGoesThroughTheRememberedTarg
     ASSERT_TRUE(callFromWorker(*caller)) << text(caller->exceptionText());
     EXPECT_EQ(static_cast<int64_t>(joinWords(caller->result, wordOrders().longWord)), 28) << round;
   }
+}
+
+// From another OS thread the record itself runs, as a direct call would
+// run it: a private static method, a constructor on an object made
+// without one, a package-private instance method.
+TEST_F(CallIntoVmTest, PrivatePackageAndConstructorRecordsRunFromAWorker) {
+  MethodCaller secret;
+  {
+    VmLockGuard vm;
+    ASSERT_TRUE(secret.findInClass(view("secret"), view("(I)I"), named("test/Target"), false));
+    secret.pushWord(7);
+  }
+  ASSERT_TRUE(callFromWorker(secret)) << text(secret.exceptionText());
+  EXPECT_EQ(secret.result[0], 8u);
+
+  uint32_t object = 0;
+  MethodCaller constructor;
+  MethodCaller plus;
+  {
+    VmLockGuard vm;
+    object = newInstance(named("test/Target"));
+    holdObject(object);
+    ASSERT_TRUE(constructor.findInClass(view("<init>"), view("(I)V"), named("test/Target"), false));
+    ASSERT_TRUE(plus.findInClass(view("plus"), view("(I)I"), named("test/Target"), false));
+    constructor.receiver = object;
+    constructor.resetArguments();
+    constructor.pushWord(40);
+    plus.receiver = object;
+    plus.resetArguments();
+    plus.pushWord(2);
+  }
+  ASSERT_TRUE(callFromWorker(constructor)) << text(constructor.exceptionText());
+  ASSERT_TRUE(callFromWorker(plus)) << text(plus.exceptionText());
+  EXPECT_EQ(plus.result[0], 42u);
+  VmLockGuard vm;
+  releaseHeldObject(object);
 }
 
 TEST_F(CallIntoVmTest, AnInstanceMethodRunsOnTheReceiverAndAnObjectResultIsUsableUnderTheLock) {

@@ -499,6 +499,37 @@ TEST_F(NativeCallTest, StoppingTheWorkersInterruptsTheirCallsAndEndsEveryWorker)
   EXPECT_EQ(takeRaised(thread).className, "java/lang/InterruptedException");
 }
 
+// A call the stop does not wait for (a library's native, which no cancel
+// ends) holds up nothing: its worker is abandoned, and when its work
+// returns the call is discarded without completing into its thread.
+TEST_F(NativeCallTest, ACallTheStopDoesNotWaitForIsAbandonedAndDiscardedWhenItReturns) {
+  static std::atomic<int> discarded{0};
+  class UnwaitedCall : public TestCall {
+   public:
+    UnwaitedCall() { waitedForAtExit = false; }
+    void discard() override {
+      ++discarded;
+      TestCall::discard();
+    }
+  };
+  Gate gate;
+  auto* call = new UnwaitedCall;
+  call->body = [&](TestCall&) { gate.pass(); };
+  VmThread* thread = startOnWorker(call);
+  ASSERT_TRUE(gate.waitForEntered(1));
+  EXPECT_TRUE(stopNativeCallWorkers(2000));
+  EXPECT_EQ(nativeCallWorkerCounts().running, 1);
+  gate.open();
+  ASSERT_TRUE(waitUntil([] { return nativeCallWorkerCounts().running == 0; }));
+  EXPECT_EQ(discarded.load(), 1);
+  VmLockGuard vm;
+  EXPECT_EQ(thread->state, ThreadState::kNativeRunning) << "nothing completes into the stopped machine";
+  // The handler is gone: the thread lets go of it, as the stopped machine's
+  // release of its threads does.
+  thread->pendingNativeCall = nullptr;
+  thread->state = ThreadState::kRunnable;
+}
+
 // A worker blocked reading a pipe that brings nothing (standard input that
 // never ends) does not hold up the stop: its read is cancelled.
 TEST_F(NativeCallTest, StoppingTheWorkersCancelsABlockedRead) {

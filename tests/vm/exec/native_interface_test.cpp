@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "../machine_fixture.h"
 #include "vm/exec/library_call.h"
+#include "vm/exec/method_caller.h"
 #include "vm/start/vm_memory.h"
 #include "vm/threads/scheduler.h"
+#include "vm/threads/vm_lock.h"
 
 namespace ixo {
 namespace {
@@ -34,7 +38,17 @@ TEST_F(NativeInterfaceTest, TheLoadTableIsNoEnvironmentAndACallEnvironmentPoints
   EXPECT_EQ(callEnvironmentOf(&environment.table), &environment);
 }
 
-TEST_F(NativeInterfaceTest, HoldsOfAnEnvironmentCountAndAllEndWithItsCall) {
+// The interface with the machine's memory set up.
+class RunningInterfaceTest : public classtest::MachineTest {
+ protected:
+  void SetUp() override {
+    setUpMachine(NativeRows());
+    fillNativeInterface(table_);
+  }
+  IxoNativeInterface table_;
+};
+
+TEST_F(RunningInterfaceTest, HoldsOfAnEnvironmentCountAndAllEndWithItsCall) {
   constexpr uint32_t kHandle = 100123;
   auto* call = takeNativeCallHandler<DllNativeCall>();
   IxoEnv* env = &call->environment.table;
@@ -58,7 +72,7 @@ TEST_F(NativeInterfaceTest, HoldsOfAnEnvironmentCountAndAllEndWithItsCall) {
   next->recycle();
 }
 
-TEST_F(NativeInterfaceTest, AReleaseOfAHandleTheEnvironmentDoesNotHoldLeavesOtherHoldsAlone) {
+TEST_F(RunningInterfaceTest, AReleaseOfAHandleTheHolderDoesNotHoldLeavesOtherHoldsAlone) {
   constexpr uint32_t kHandle = 100456;
   holdObject(kHandle);
   CallEnvironment environment;
@@ -71,13 +85,78 @@ TEST_F(NativeInterfaceTest, AReleaseOfAHandleTheEnvironmentDoesNotHoldLeavesOthe
   env->holdObject(env, kHandle, 2);
   env->holdObject(env, kHandle, 2);
   EXPECT_EQ(heldCount(kHandle), 1);
-  // The load-time table holds and releases in the held list itself.
-  table_.holdObject(&table_, kHandle, 1);
-  EXPECT_EQ(heldCount(kHandle), 2);
-  table_.holdObject(&table_, kHandle, 2);
-  releaseHeldObject(kHandle);
-  EXPECT_EQ(heldCount(kHandle), 0);
+  // The load-time table is a holder of its own: its release of an object
+  // held only through an environment takes nothing away.
+  env->holdObject(env, kHandle + 1, 1);
+  table_.holdObject(&table_, kHandle + 1, 2);
+  EXPECT_EQ(heldCount(kHandle + 1), 1);
+  // Its holds count too, and stand beside the environment's.
+  table_.holdObject(&table_, kHandle + 1, 1);
+  table_.holdObject(&table_, kHandle + 1, 1);
+  EXPECT_EQ(heldCount(kHandle + 1), 2);
+  table_.holdObject(&table_, kHandle + 1, 2);
+  EXPECT_EQ(heldCount(kHandle + 1), 2);
   releaseEnvironmentHolds(environment);
+  EXPECT_EQ(heldCount(kHandle + 1), 1);
+  table_.holdObject(&table_, kHandle + 1, 2);
+  EXPECT_EQ(heldCount(kHandle + 1), 0);
+  releaseHeldObject(kHandle);
+}
+
+// A native that returns holding the VmLock more often than at its call
+// would lock every other thread out: the extra holds go and the call
+// fails with java/lang/Error. A vmLock(0) without its vmLock(1) leaves
+// nothing, not even a hold of the caller's own.
+TEST_F(RunningInterfaceTest, ANativeReturningWithTheVmLockHeldLosesTheHoldsAndFails) {
+  IxoWordNative keepsLock = [](IxoEnv* env, IxoTarget, const IxoSlot*) {
+    env->vmLock(1);
+    env->vmLock(1);
+    env->vmLock(0);
+    return 1;
+  };
+  auto* call = takeNativeCallHandler<DllNativeCall>();
+  call->function = functionAs<NativeFunction>(keepsLock);
+  call->returnLetter = 'I';
+  call->work();
+  EXPECT_FALSE(vmLock().ownedByCaller());
+  ASSERT_NE(call->errorClass, nullptr);
+  EXPECT_STREQ(call->errorClass, "java/lang/Error");
+  EXPECT_NE(std::string(call->message.view().text).find("returned holding the machine lock"), std::string::npos);
+  call->errorClass = nullptr;
+  call->recycle();
+  VmLockGuard own;
+  table_.vmLock(0);
+  EXPECT_TRUE(vmLock().ownedByCaller());
+}
+
+// Once the machine has stopped, and after its memory is gone, the
+// interface touches nothing: callMethod answers 1 and leaves the result
+// words alone, holds and the lock are refused. The method pointer is never
+// read.
+TEST_F(RunningInterfaceTest, AfterTheStopNothingIsCalledHeldOrLocked) {
+  constexpr uint32_t kHandle = 100789;
+  auto* method = reinterpret_cast<IxoMethod>(uintptr_t{8});
+  CallEnvironment environment;
+  initCallEnvironment(environment);
+  IxoEnv* env = &environment.table;
+  stopMethodCalls();
+  for (int round = 0; round < 2; ++round) {
+    for (IxoNativeInterface* table : {&table_, env}) {
+      uint32_t result[2] = {0xdeadbeef, 0xfeedface};
+      EXPECT_EQ(table->callMethod(table, method, 0, nullptr, result, 0), 1) << round;
+      EXPECT_EQ(result[0], 0xdeadbeef);
+      EXPECT_EQ(result[1], 0xfeedface);
+      table->holdObject(table, kHandle, 1);
+      EXPECT_EQ(heldCount(kHandle), 0) << round;
+    }
+    table_.vmLock(1);
+    EXPECT_FALSE(vmLock().ownedByCaller()) << round;
+    table_.vmLock(0);
+    // Then the memory goes, as the machine's shutdown has it.
+    VmLockGuard vm;
+    releaseVmMemory();
+  }
+  ASSERT_TRUE(initVmMemory(4000, 500000, 1 << 20));
 }
 
 TEST_F(NativeInterfaceTest, BeforeTheMachineHasMemoryEveryFunctionAnswersZeroOrNull) {
@@ -93,7 +172,7 @@ TEST_F(NativeInterfaceTest, BeforeTheMachineHasMemoryEveryFunctionAnswersZeroOrN
   EXPECT_EQ(table_.findClassQuietly("java/lang/String"), nullptr);
   EXPECT_EQ(table_.findFieldInClass(cls, "x", "I"), nullptr);
   EXPECT_EQ(table_.findMethodByStrings(cls, "x", "()V"), nullptr);
-  EXPECT_EQ(table_.callMethod(&table_, method, 0, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(table_.callMethod(&table_, method, 0, nullptr, nullptr, 0), 1);
   EXPECT_EQ(table_.newInstance(cls), 0u);
   EXPECT_EQ(table_.pendingExceptionOf(&table_, 1, 0), 0u);
   EXPECT_EQ(table_.pendingExceptionOf(&table_, 0, 100001), 0u);
