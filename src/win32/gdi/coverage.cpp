@@ -1,6 +1,7 @@
 #include "win32/gdi/coverage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,6 +91,93 @@ void applyPenToCairo(cairo_t* cairo, const Pen& pen, double width, FLOAT miterLi
   bool anyLength = false;
   for (double length : dashes) anyLength = anyLength || length > 0;
   if (anyLength) cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
+}
+
+namespace {
+
+struct Box {
+  double left, top, right, bottom;
+  bool holds(const Box& other) const {
+    return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
+  }
+  bool meets(double x0, double y0, double x1, double y1) const {
+    return std::max(x0, x1) >= left && std::min(x0, x1) <= right && std::max(y0, y1) >= top &&
+           std::min(y0, y1) <= bottom;
+  }
+};
+
+// Strokes the flattened path's runs of segments that meet the box. Dashes
+// start again at each sub-path, as cairo's do.
+void strokeRuns(cairo_t* cairo, const cairo_path_t& path, const Box& box) {
+  std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(cairo)));
+  double offset = 0;
+  cairo_get_dash(cairo, dashes.data(), &offset);
+  double travelled = 0;
+  bool inRun = false;
+  double runStart = 0;
+  double x = 0, y = 0, startX = 0, startY = 0;
+  auto endRun = [&] {
+    if (!inRun) return;
+    cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), offset + runStart);
+    cairo_stroke(cairo);
+    inRun = false;
+  };
+  auto segment = [&](double toX, double toY) {
+    if (box.meets(x, y, toX, toY)) {
+      if (!inRun) {
+        inRun = true;
+        runStart = travelled;
+        cairo_move_to(cairo, x, y);
+      }
+      cairo_line_to(cairo, toX, toY);
+      rasterWork().dashedLength += std::hypot(toX - x, toY - y);
+    } else {
+      endRun();
+    }
+    travelled += std::hypot(toX - x, toY - y);
+    x = toX;
+    y = toY;
+  };
+  cairo_new_path(cairo);
+  for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
+    const cairo_path_data_t* data = &path.data[i];
+    switch (data->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        endRun();
+        travelled = 0;
+        x = startX = data[1].point.x;
+        y = startY = data[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO: segment(data[1].point.x, data[1].point.y); break;
+      case CAIRO_PATH_CLOSE_PATH:
+        segment(startX, startY);
+        endRun();
+        travelled = 0;
+        break;
+      default: break;  // a flat path has no curves
+    }
+  }
+  endRun();
+}
+
+}  // namespace
+
+void strokeNearMask(cairo_t* cairo, double reach) {
+  Box box{};
+  cairo_clip_extents(cairo, &box.left, &box.top, &box.right, &box.bottom);
+  box = Box{box.left - reach, box.top - reach, box.right + reach, box.bottom + reach};
+  Box extent{};
+  cairo_path_extents(cairo, &extent.left, &extent.top, &extent.right, &extent.bottom);
+  if (cairo_get_dash_count(cairo) == 0 || box.holds(extent)) {
+    cairo_stroke(cairo);
+    return;
+  }
+  std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(cairo_copy_path_flat(cairo), cairo_path_destroy);
+  if (flat->status != CAIRO_STATUS_SUCCESS) {
+    cairo_new_path(cairo);
+    return;
+  }
+  strokeRuns(cairo, *flat, box);
 }
 
 cairo_matrix_t deviceMatrix(const DeviceContext& context, double shift) {

@@ -24,6 +24,14 @@ RECT deviceExtent(const DeviceContext& context, const POINT* points, int count, 
 // dashes (for geometric pens, scaled by the width).
 void applyPenToCairo(cairo_t* cairo, const Pen& pen, double width, FLOAT miterLimit);
 
+// cairo_stroke of the current path, except that a dashed path reaching
+// past the mask (beyond reach, in user units: what the pen's width and
+// joins add) is flattened and only its runs of segments near the mask are
+// stroked, each with the dash offset of the length before it. cairo would
+// otherwise walk every dash of the whole path: billions for a dotted
+// ellipse of a huge radius.
+void strokeNearMask(cairo_t* cairo, double reach);
+
 // The context's world transform followed by the viewport origin, and an
 // extra shift (0.5 puts whole coordinates on pixel centres, for strokes).
 cairo_matrix_t deviceMatrix(const DeviceContext& context, double shift);

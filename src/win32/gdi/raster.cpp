@@ -5,10 +5,16 @@
 
 namespace win32::gdi {
 
+RasterWork& rasterWork() {
+  thread_local RasterWork work;
+  return work;
+}
+
 Painter::Painter(Canvas& canvas, COLORREF colour, int rop2)
     : canvas_(canvas), raw_(rawFromColour(canvas.view, colour)), rop2_(rop2), mask_(canvas.view.colourMask()) {}
 
 void Painter::span(int64_t y, int64_t x0, int64_t x1) {
+  rasterWork().rows++;
   const RECT& bounds = canvas_.bounds;
   int64_t row = y + canvas_.origin.y;
   if (row < bounds.top || row >= bounds.bottom) return;
@@ -28,7 +34,9 @@ void Painter::span(int64_t y, int64_t x0, int64_t x1) {
 void Painter::plot(int64_t x, int64_t y) { span(y, x, x + 1); }
 
 void Painter::fill(const RECT& device) {
-  for (int64_t y = device.top; y < device.bottom; y++) span(y, device.left, device.right);
+  int64_t top = std::max<int64_t>(device.top, int64_t{canvas_.bounds.top} - canvas_.origin.y);
+  int64_t bottom = std::min<int64_t>(device.bottom, int64_t{canvas_.bounds.bottom} - canvas_.origin.y);
+  for (int64_t y = top; y < bottom; y++) span(y, device.left, device.right);
 }
 
 bool Painter::patternOn(const DWORD* pattern, int patternLength, int64_t cycle, int64_t position) {

@@ -37,6 +37,16 @@ inline uint32_t mixRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t d
 inline bool usesSource(DWORD rop) { return ((rop >> 18 ^ rop >> 16) & 0x33) != 0; }
 inline bool usesPattern(DWORD rop) { return ((rop >> 20 ^ rop >> 16) & 0x0F) != 0; }
 
+// The work of this thread's raster loops, a test seam, so tests see that
+// drawing far off the canvas costs nothing: every row a span is asked to
+// draw counts, on the canvas or not, and so does the length of dashed path
+// cut to the canvas that cairo walks dash by dash.
+struct RasterWork {
+  uint64_t rows = 0;
+  double dashedLength = 0;
+};
+RasterWork& rasterWork();
+
 // Draws with a colour on a canvas by the context's ROP2 mode.
 class Painter {
  public:
@@ -45,6 +55,7 @@ class Painter {
   void plot(int64_t x, int64_t y);
   // Pixels x0 <= x < x1 of row y.
   void span(int64_t y, int64_t x0, int64_t x1);
+  // Only the rectangle's rows on the canvas's bounds are walked.
   void fill(const RECT& device);
   // Bresenham from (x0, y0) towards (x1, y1), the last point not drawn.
   // pattern/patternLength give on-off run lengths (null: solid); phase

@@ -42,9 +42,14 @@ double stretch(const XFORM& m) {
   return std::max({across, down, 1.0});
 }
 
+// How far a wide pen's stroke reaches from its path, in logical units
+// (miter joins the furthest).
+double penReach(const DeviceContext& context) {
+  return context.pen->width * std::max<double>(context.miterLimit, 2);
+}
+
 int penMargin(const DeviceContext& context) {
-  const Pen& pen = *context.pen;
-  double reach = pen.width * std::max<double>(context.miterLimit, 2) * stretch(context.worldTransform());
+  double reach = penReach(context) * stretch(context.worldTransform());
   return static_cast<int>(std::min(std::ceil(reach), 1e6)) + 1;
 }
 
@@ -88,7 +93,7 @@ void strokePoints(Canvas& canvas, const POINT* points, int count, bool closed) {
     for (int i = 1; i < count; i++) cairo_line_to(cairo, points[i].x, points[i].y);
     if (closed) cairo_close_path(cairo);
     applyPenToCairo(cairo, pen, pen.width, context.miterLimit);
-    cairo_stroke(cairo);
+    strokeNearMask(cairo, penReach(context));
   });
 }
 
@@ -108,7 +113,7 @@ void strokePath(Canvas& canvas, const RECT& box, const PathBuilder& build) {
     build(cairo);
     if (!thin(pen)) {
       applyPenToCairo(cairo, pen, pen.width, context.miterLimit);
-      cairo_stroke(cairo);
+      strokeNearMask(cairo, penReach(context));
       cairo_restore(cairo);
       return;
     }
@@ -118,7 +123,7 @@ void strokePath(Canvas& canvas, const RECT& box, const PathBuilder& build) {
     std::vector<DWORD> pattern = thinPattern(pen);
     std::vector<double> dashes(pattern.begin(), pattern.end());
     if (!dashes.empty()) cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
-    cairo_stroke(cairo);
+    strokeNearMask(cairo, 1);
   });
 }
 
@@ -217,10 +222,8 @@ void shiftedRectangle(Canvas& canvas, RECT box) {
   Painter frame(canvas, pen.colour);
   frame.span(device.top, device.left, device.right);
   if (device.bottom - 1 > device.top) frame.span(device.bottom - 1, device.left, device.right);
-  for (int64_t y = device.top + 1; y < device.bottom - 1; y++) {
-    frame.plot(device.left, y);
-    if (device.right - 1 > device.left) frame.plot(device.right - 1, y);
-  }
+  frame.fill(RECT{device.left, device.top + 1, device.left + 1, device.bottom - 1});
+  if (device.right - 1 > device.left) frame.fill(RECT{device.right - 1, device.top + 1, device.right, device.bottom - 1});
 }
 
 // The colour of a brush handle, or of a system colour given as its index

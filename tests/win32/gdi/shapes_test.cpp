@@ -1,6 +1,9 @@
 #include "win32/gdi/shapes.h"
 
+#include <functional>
+
 #include "tests/win32/gdi/gdi_test_support.h"
+#include "win32/gdi/raster.h"
 
 namespace {
 
@@ -226,6 +229,79 @@ TEST(Clipping, DrawingStaysInsideTheClipRegion) {
   SelectClipRgn(canvas.dc(), nullptr);
   EXPECT_EQ(GetPixel(canvas.dc(), 7, 7), RGB(255, 255, 255));
   SelectObject(canvas.dc(), old);
+}
+
+// Shapes reaching far past a 16 x 16 canvas (and its clip) walk only the
+// rows that lie on it: at most one span per visible row and side.
+TEST(Clipping, FarShapesWalkOnlyTheVisibleRows) {
+  Canvas32 canvas(16, 16);
+  HDC dc = canvas.dc();
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  constexpr int far = 1000000000;
+  RECT below{0, 100, 10, 2 * far};
+  RECT tall{2, -far, 12, far};
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    uint64_t rows;  // most rows the loops may ask for
+  };
+  const Case cases[] = {
+      {"fill below", [&] { FillRect(dc, &below, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); }, 0},
+      {"fill across", [&] { FillRect(dc, &tall, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); }, 16},
+      // Interior, both sides of the frame, the off-canvas top and bottom.
+      {"rectangle", [&] { Rectangle(dc, 2, -far, 12, far); }, 3 * 16 + 2},
+      {"edge", [&] { DrawEdge(dc, &tall, EDGE_RAISED, BF_RECT | BF_MIDDLE); }, 2 * 2 * 16 + 16 + 4},
+      {"ellipse", [&] { Ellipse(dc, -far, -far, far, far); }, 2 * 16},
+  };
+  for (const Case& test : cases) {
+    std::fill(canvas.bits(), canvas.bits() + 16 * 16, 0xFFFFFFu);
+    uint64_t before = win32::gdi::rasterWork().rows;
+    test.draw();
+    EXPECT_LE(win32::gdi::rasterWork().rows - before, test.rows) << test.what;
+  }
+  // The tall rectangle still draws its sides down the whole canvas.
+  EXPECT_EQ(canvas.at(2, 15), 0u);
+  // With a clip of rows 4 to 6 only those rows are walked.
+  HRGN band = CreateRectRgn(0, 4, 16, 7);
+  SelectClipRgn(dc, band);
+  DeleteObject(band);
+  uint64_t before = win32::gdi::rasterWork().rows;
+  FillRect(dc, &tall, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(win32::gdi::rasterWork().rows - before, 3u);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldBrush);
+}
+
+// Dashed outlines reaching far past the canvas are stroked only near it,
+// their dashes where they would be had the whole outline been drawn.
+TEST(Clipping, FarDashedOutlinesAreStrokedNearTheCanvasOnly) {
+  LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN dots = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 2, &black, 0, nullptr);
+  Canvas32 small(16, 16);
+  HGDIOBJ old = SelectObject(small.dc(), dots);
+  double before = win32::gdi::rasterWork().dashedLength;
+  Ellipse(small.dc(), -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_LT(win32::gdi::rasterWork().dashedLength - before, 1000);
+  // The last 16 pixels of a dotted line 1040 long, seen through a small
+  // canvas, match those of the line drawn whole.
+  Canvas32 whole(1100, 8);
+  SelectObject(whole.dc(), dots);
+  MoveToEx(whole.dc(), 0, 5, nullptr);
+  LineTo(whole.dc(), 1040, 5);
+  SetViewportOrgEx(small.dc(), -1024, 0, nullptr);
+  std::fill(small.bits(), small.bits() + 16 * 16, 0xFFFFFFu);
+  MoveToEx(small.dc(), 0, 5, nullptr);
+  LineTo(small.dc(), 1040, 5);
+  std::vector<int> seen = small.markedColumns(5);
+  std::vector<int> expected;
+  for (int x : whole.markedColumns(5)) {
+    if (x >= 1024) expected.push_back(x - 1024);
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(seen.empty());
+  SelectObject(small.dc(), old);
+  SelectObject(whole.dc(), old);
+  DeleteObject(dots);
 }
 
 TEST(Transforms, TheWorldTransformAndTheViewportOriginMoveDrawing) {
