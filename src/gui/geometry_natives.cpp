@@ -239,14 +239,15 @@ bool openPolygon(const uint32_t* args, Polygon& polygon) {
 
 // Even-odd rule: edges whose y range holds py (min <= py < max) cross the
 // horizontal through the point at an integer x; those at or right of px
-// are counted. The product is taken in 64 bits, so no coordinates overflow.
+// are counted. The product of two 33-bit differences can pass 64 bits, so
+// it is taken in 128; the quotient is no larger than x1 - x0.
 bool pointInPolygon(const Polygon& polygon, int64_t px, int64_t py) {
   bool inside = false;
   for (int32_t i = 0; i < polygon.count; ++i) {
     int64_t x0 = polygon.xs[i], y0 = polygon.ys[i];
     int64_t x1 = polygon.xs[polygon.next(i)], y1 = polygon.ys[polygon.next(i)];
     if (py < std::min(y0, y1) || py >= std::max(y0, y1)) continue;
-    int64_t crossing = x0 + (py - y0) * (x1 - x0) / (y1 - y0);
+    int64_t crossing = x0 + static_cast<int64_t>(static_cast<__int128>(py - y0) * (x1 - x0) / (y1 - y0));
     if (crossing >= px) inside = !inside;
   }
   return inside;

@@ -120,6 +120,12 @@ public class Geometry {
         int big = 2000000000;
         int[] bx = {-big, big, 0}, by = {-big, -big, big};
         System.out.println("inside big " + Shapest.polygon_IJ(bx, by, 3, 0, 0) + " " + Shapest.polygon_IJ(bx, by, 3, 0, big));
+        // Differences of 4e9 whose product passes 64 bits: a point above
+        // the diagonal of a triangle spanning the whole int range.
+        int near = 1900000000;
+        int[] hx = {-big, big, -big}, hy = {-big, big, big};
+        System.out.println("inside huge " + Shapest.polygon_IJ(hx, hy, 3, -near, near) + " "
+                + Shapest.polygon_IJ(hx, hy, 3, near, -near));
         int[] tx = {10, 20, 20}, ty = {10, 10, 20};
         System.out.println("touching vertex " + Shapest.intersect_ijjjjj(rx, ry, 4, tx, ty, 3));
         System.out.println("apart, bottom edges on one line " + Shapest.intersect_ijjjjj(rx, ry, 4, new int[] {20, 30, 30}, new int[] {0, 0, 5}, 3));
