@@ -526,6 +526,27 @@ void GraphicsContext::copyFrom(GraphicsContext& source, int32_t x, int32_t y, in
   source.endOperation();
 }
 
+bool GraphicsContext::visibleArea(PixelRect& out) {
+  if (!beginOperation(false, false)) return false;
+  RECT box{};
+  bool any = GetClipBox(target->state.dc, &box) > NULLREGION;
+  endOperation();
+  out = PixelRect{};
+  if (!any) return true;
+  // Whatever does not fit 32 bits after taking the translation off lies
+  // beyond any rectangle the language can name.
+  auto side = [](int64_t from, int64_t to, int32_t& start, int32_t& length) {
+    from = std::max<int64_t>(from, INT32_MIN);
+    to = std::min<int64_t>(to, INT32_MAX);
+    start = static_cast<int32_t>(from);
+    length = static_cast<int32_t>(std::clamp<int64_t>(to - from, 0, INT32_MAX));
+  };
+  side(int64_t{box.left} - translateX, int64_t{box.right} - translateX, out.x, out.width);
+  side(int64_t{box.top} - translateY, int64_t{box.bottom} - translateY, out.y, out.height);
+  if (out.width == 0 || out.height == 0) out = PixelRect{};
+  return true;
+}
+
 template <typename Step>
 void GraphicsContext::forEachConversionChunk(int32_t x, int32_t y, int32_t width, int32_t height, Step step) {
   int32_t rows = chunkRows(width, height, 4);

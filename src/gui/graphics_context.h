@@ -163,6 +163,10 @@ class GraphicsContext : public RefObject {
   // translated by their own context.
   void copyFrom(GraphicsContext& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t toX,
                 int32_t toY);
+  // The bounding box of what drawing can reach (the target's surface
+  // within the clip), in the coordinates the primitives take; false when
+  // no operation can begin.
+  bool visibleArea(PixelRect& out);
   // Reads the target's pixels of the rectangle (translated) as 0xAARRGGBB
   // words, rows stride apart (below 1: the width).
   void readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride);

@@ -265,6 +265,11 @@ bool JavaImageData::putPixelRun(PixelRun& run) {
   }
 }
 
+bool JavaImageData::takesPixels() {
+  if (kind_ == Kind::kPeer) return peer_->takesPixels();
+  return kind_ != Kind::kNone;
+}
+
 bool JavaImageData::putIntoPixelBuffer(const PixelRun& run) {
   PixelBufferView buffer;
   if (!pixelBufferOf(object_.handle, buffer)) return false;
@@ -403,6 +408,15 @@ bool ImageDataAccess::getInfo(ImageInfo& info) {
   if (reader_.peer != nullptr) return reader_.peer->getInfo(info);
   info = reader_.info;
   return reader_.usable();
+}
+
+PixelRect ImageDataAccess::storedArea() {
+  if (reader_.peer != nullptr) return reader_.peer->storedArea();
+  if (!pixelBuffer_) return SurfaceBase::storedArea();
+  VmLockGuard vm;
+  PixelBufferView buffer;
+  if (!pixelBufferOf(reader_.object, buffer) || buffer.rows < 1) return PixelRect{};
+  return PixelRect{0, 0, 0, buffer.width, buffer.rows};
 }
 
 bool ImageDataAccess::call(Method method, const std::vector<uint32_t>& words) {

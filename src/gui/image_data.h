@@ -69,6 +69,8 @@ class JavaImageData : public PixelConsumer {
   bool putPixelRun(PixelRun& run) override;
   bool putRect(const uint32_t* pixels, PixelRect rect, int32_t stride) override;
   void rowsComplete() override;
+  // A peer's answer; false for an object the bridge cannot write to.
+  bool takesPixels() override;
 
  private:
   enum class Kind { kNone, kPeer, kPixelBuffer, kScaler, kMethods };
@@ -100,6 +102,8 @@ class ImageDataAccess : public SurfaceBase {
   bool usable() const { return reader_.usable(); }
 
   bool getInfo(ImageInfo& info) override;
+  // A PixelBuffer's whole rows that its array holds.
+  PixelRect storedArea() override;
   bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override;
   bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override;
   bool readScanLines(void* lines, int32_t firstRow, int32_t rows, int32_t lineLength) override;

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cmath>
 #include <mutex>
+#include <new>
+#include <type_traits>
 
 #include "gui/pixel_conversion.h"
 
@@ -14,8 +16,13 @@ namespace {
 
 constexpr int32_t kArgbType = 2;
 
-// The state every scaleImage call shares, under `lock`. The buffers only
-// grow, so steady use allocates nothing.
+// Work buffers larger than this are let go after the scale that needed
+// them; smaller ones stay for the next call.
+constexpr size_t kKeptBufferBytes = size_t{16} << 20;
+
+// The state every scaleImage call shares, under `lock`. The buffers grow
+// to what a scale needs and are kept while small, so steady use allocates
+// nothing.
 struct ScalerGlobals {
   // Recursive, so that a surface whose pixels come from language methods
   // that scale again finds it busy instead of waiting for itself.
@@ -24,15 +31,37 @@ struct ScalerGlobals {
   std::atomic<double> gamma{2.2};
   // pow(i / 255, gamma) for i = 0..255, made on first use with gamma on.
   std::vector<double> gammaCurve;
-  // One source row (source width words).
+  // The source columns one output row reads that the source stores.
   std::vector<uint32_t> row;
   // Per output column: sums of red, green, blue (64-bit integers, or
   // doubles through the curve), alpha, and the pixels gathered.
   std::vector<int64_t> sums[4];
   std::vector<double> curveSums[3];
   std::vector<int64_t> weight;
-  // The whole output, destination width x height words.
+  // The whole output: the destination's stored area.
   std::vector<uint32_t> output;
+  // Bytes of buffer the last call needed.
+  size_t workBytes = 0;
+
+  template <typename Visit>
+  void forEachBuffer(Visit visit) {
+    visit(row);
+    for (auto& sum : sums) visit(sum);
+    for (auto& sum : curveSums) visit(sum);
+    visit(weight);
+    visit(output);
+  }
+  size_t heldBytes() {
+    size_t bytes = 0;
+    forEachBuffer([&](auto& buffer) { bytes += buffer.capacity() * sizeof(buffer[0]); });
+    return bytes;
+  }
+  // Lets go of every buffer above the kept size (all of them with 0).
+  void release(size_t kept) {
+    forEachBuffer([&](auto& buffer) {
+      if (buffer.capacity() * sizeof(buffer[0]) > kept) std::decay_t<decltype(buffer)>().swap(buffer);
+    });
+  }
 };
 
 ScalerGlobals& globals() {
@@ -79,42 +108,55 @@ uint32_t levelOf(const std::vector<double>& curve, double average) {
 }
 
 // The scaling of one call: the sizes and what the flags and the two
-// surfaces ask for.
+// surfaces ask for. Only the destination's stored area is made: output
+// pixel (c, r) is the window's pixel (c + offsetX, r + offsetY), written to
+// (out.x + c, out.y + r).
 struct ScaleJob {
   SurfaceBase* source;
   SurfaceBase* destination;
   int32_t width, height;  // of the source
+  PixelRect held;         // the source's stored area
   int32_t targetWidth, targetHeight;
-  int32_t offsetX, offsetY;
-  int32_t outWidth, outHeight;  // of the destination
+  int64_t offsetX, offsetY;
+  PixelRect out;
   bool sampling, bothAlpha, curved;
 };
 
+template <typename T>
+void growTo(std::vector<T>& buffer, size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+}
+
 // Equal sizes: the window's rows are copied as they are.
 void copyWindow(const ScaleJob& job, ScalerGlobals& state) {
-  int64_t rowWidth = std::min<int64_t>(int64_t{job.targetWidth} - job.offsetX, job.outWidth);
-  int64_t rows = std::min<int64_t>(int64_t{job.targetHeight} - job.offsetY, job.outHeight);
+  int64_t rowWidth = std::min<int64_t>(job.targetWidth - job.offsetX, job.out.width);
+  int64_t rows = std::min<int64_t>(job.targetHeight - job.offsetY, job.out.height);
   if (rowWidth < 1) return;
   auto width = static_cast<int32_t>(rowWidth);
-  if (state.row.size() < static_cast<size_t>(width)) state.row.resize(static_cast<size_t>(width));
+  state.workBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+  growTo(state.row, static_cast<size_t>(width));
   for (int32_t i = 0; i < rows; ++i) {
     // Columns and rows outside the source read as 0.
     std::fill_n(state.row.begin(), width, 0u);
-    job.source->readPixels(state.row.data(), PixelRect{0, job.offsetX, job.offsetY + i, width, 1}, width);
-    job.destination->writePixels(state.row.data(), PixelRect{0, 0, i, width, 1}, width);
+    PixelRect from{0, static_cast<int32_t>(job.offsetX), static_cast<int32_t>(job.offsetY + i), width, 1};
+    job.source->readPixels(state.row.data(), from, width);
+    job.destination->writePixels(state.row.data(), PixelRect{0, job.out.x, job.out.y + i, width, 1}, width);
   }
 }
 
-// Adds source row y's pixels of the columns the output window reaches.
-void addRow(const ScaleJob& job, ScalerGlobals& state, int64_t rowsTaken) {
+// Adds the current source row's pixels of the columns the output window
+// reaches; `columns` are the source columns the row buffer holds, the
+// others read as 0.
+void addRow(const ScaleJob& job, ScalerGlobals& state, const Span& columns, int64_t rowsTaken) {
   const uint32_t* row = state.row.data();
-  for (int32_t column = 0; column < job.outWidth; ++column) {
-    int64_t j = int64_t{column} + job.offsetX;
+  for (int32_t column = 0; column < job.out.width; ++column) {
+    int64_t j = column + job.offsetX;
     if (j < 0 || j >= job.targetWidth) continue;
     Span span = spanOf(j, job.width, job.targetWidth, job.sampling);
     assert(span.first + span.count <= job.width);
     for (int64_t n = span.first; n < span.first + span.count; ++n) {
-      uint32_t pixel = row[n];
+      bool held = n >= columns.first && n < columns.first + columns.count;
+      uint32_t pixel = held ? row[n - columns.first] : 0;
       uint32_t alpha = pixel >> 24;
       if (job.bothAlpha && alpha == 0) pixel = 0;
       for (int c = 0; c < 3; ++c) {
@@ -133,7 +175,7 @@ void addRow(const ScaleJob& job, ScalerGlobals& state, int64_t rowsTaken) {
 
 // Packs the averages of the columns into one output row.
 void packRow(const ScaleJob& job, ScalerGlobals& state, uint32_t* out) {
-  for (int32_t column = 0; column < job.outWidth; ++column) {
+  for (int32_t column = 0; column < job.out.width; ++column) {
     int64_t weight = state.weight[column];
     if (weight == 0) continue;
     uint32_t levels[3];
@@ -147,33 +189,53 @@ void packRow(const ScaleJob& job, ScalerGlobals& state, uint32_t* out) {
 }
 
 void clearSums(const ScaleJob& job, ScalerGlobals& state) {
-  for (auto& sum : state.sums) std::fill_n(sum.begin(), job.outWidth, 0);
-  for (auto& sum : state.curveSums) std::fill_n(sum.begin(), job.outWidth, 0.0);
-  std::fill_n(state.weight.begin(), job.outWidth, 0);
+  auto width = static_cast<size_t>(job.out.width);
+  // Only the sums the job adds to were sized for it.
+  for (int c = 0; c < 3; ++c) {
+    if (job.curved) {
+      std::fill_n(state.curveSums[c].begin(), width, 0.0);
+    } else {
+      std::fill_n(state.sums[c].begin(), width, 0);
+    }
+  }
+  std::fill_n(state.sums[3].begin(), width, 0);
+  std::fill_n(state.weight.begin(), width, 0);
 }
 
-// The span of source columns the output window reads: [first, end).
+// The span of source columns the output window reads, [first, end), cut to
+// the columns the source stores.
 Span readSpan(const ScaleJob& job) {
   int64_t first = job.width;
   int64_t end = 0;
-  for (int32_t column = 0; column < job.outWidth; ++column) {
-    int64_t j = int64_t{column} + job.offsetX;
+  for (int32_t column = 0; column < job.out.width; ++column) {
+    int64_t j = column + job.offsetX;
     if (j < 0 || j >= job.targetWidth) continue;
     Span span = spanOf(j, job.width, job.targetWidth, job.sampling);
     first = std::min(first, span.first);
     end = std::max(end, span.first + span.count);
   }
-  return Span{first, end - first};
+  first = std::max<int64_t>(first, job.held.x);
+  end = std::min<int64_t>(end, int64_t{job.held.x} + job.held.width);
+  return end > first ? Span{first, end - first} : Span{0, 0};
 }
 
-void growBuffers(const ScaleJob& job, ScalerGlobals& state) {
-  auto columns = static_cast<size_t>(job.outWidth);
-  if (state.row.size() < static_cast<size_t>(job.width)) state.row.resize(static_cast<size_t>(job.width));
-  for (auto& sum : state.sums) sum.resize(std::max(sum.size(), columns));
-  for (auto& sum : state.curveSums) sum.resize(std::max(sum.size(), columns));
-  state.weight.resize(std::max(state.weight.size(), columns));
-  auto outputSize = static_cast<size_t>(int64_t{job.outWidth} * job.outHeight);
-  if (state.output.size() < outputSize) state.output.resize(outputSize);
+void growBuffers(const ScaleJob& job, const Span& columns, ScalerGlobals& state) {
+  auto width = static_cast<size_t>(job.out.width);
+  growTo(state.row, static_cast<size_t>(columns.count));
+  for (int c = 0; c < 3; ++c) {
+    if (job.curved) {
+      growTo(state.curveSums[c], width);
+    } else {
+      growTo(state.sums[c], width);
+    }
+  }
+  growTo(state.sums[3], width);
+  growTo(state.weight, width);
+  auto outputSize = static_cast<size_t>(int64_t{job.out.width} * job.out.height);
+  // Per column three sums of red, green and blue, one of alpha, a weight.
+  state.workBytes = static_cast<size_t>(columns.count) * sizeof(uint32_t) + width * 5 * sizeof(int64_t) +
+                    outputSize * sizeof(uint32_t);
+  growTo(state.output, outputSize);
   std::fill_n(state.output.begin(), outputSize, 0u);
   if (job.curved && state.gammaCurve.empty()) {
     double gamma = state.gamma.load();
@@ -182,31 +244,48 @@ void growBuffers(const ScaleJob& job, ScalerGlobals& state) {
 }
 
 void averageWindow(const ScaleJob& job, ScalerGlobals& state) {
-  growBuffers(job, state);
   Span columns = readSpan(job);
+  growBuffers(job, columns, state);
   int64_t lastRead = -1;
-  for (int32_t r = 0; r < job.outHeight; ++r) {
-    int64_t i = int64_t{r} + job.offsetY;
+  for (int32_t r = 0; r < job.out.height; ++r) {
+    int64_t i = r + job.offsetY;
     if (i < 0 || i >= job.targetHeight) continue;
-    uint32_t* out = state.output.data() + int64_t{r} * job.outWidth;
+    uint32_t* out = state.output.data() + int64_t{r} * job.out.width;
     Span rows = spanOf(i, job.height, job.targetHeight, job.sampling);
     if (rows.first == lastRead) {
       // Enlarging: the same source row gives the same output row.
-      std::copy_n(out - job.outWidth, job.outWidth, out);
+      std::copy_n(out - job.out.width, job.out.width, out);
       continue;
     }
     clearSums(job, state);
     for (int64_t k = 0; k < rows.count; ++k) {
       if (columns.count > 0) {
+        std::fill_n(state.row.begin(), columns.count, 0u);
         PixelRect span{0, static_cast<int32_t>(columns.first), static_cast<int32_t>(rows.first + k),
                        static_cast<int32_t>(columns.count), 1};
-        job.source->readPixels(state.row.data() + columns.first, span, job.width);
+        job.source->readPixels(state.row.data(), span, static_cast<int32_t>(columns.count));
       }
-      addRow(job, state, rows.count);
+      addRow(job, state, columns, rows.count);
     }
     lastRead = rows.first + rows.count - 1;
     packRow(job, state, out);
   }
+}
+
+// Scales into the destination's stored area; false when a buffer could
+// not be had.
+bool runJob(const ScaleJob& job, ScalerGlobals& state) {
+  try {
+    if (job.targetWidth == job.width && job.targetHeight == job.height) {
+      copyWindow(job, state);
+      return true;
+    }
+    averageWindow(job, state);
+  } catch (const std::bad_alloc&) {
+    state.release(0);
+    return false;
+  }
+  return job.destination->writePixels(state.output.data(), job.out, job.out.width);
 }
 
 }  // namespace
@@ -221,6 +300,7 @@ bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, 
   std::lock_guard guard(state.lock);
   if (state.busy) return false;
   BusyScope busy(state.busy);
+  state.workBytes = 0;
   ImageInfo from;
   ImageInfo to;
   if (!source.getInfo(from) || !destination.getInfo(to)) return false;
@@ -230,15 +310,33 @@ bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, 
       !acceptableImageSize(to.width, to.height) || !paletteOf(from, table, count) || !paletteOf(to, table, count)) {
     return false;
   }
-  ScaleJob job{&source,      &destination, from.width, from.height, targetWidth, targetHeight,
-               offsetX,      offsetY,      to.width,   to.height,   (flags & kScaleSample) != 0,
-               from.imageType == kArgbType && to.imageType == kArgbType, state.gamma.load() != 0};
-  if (targetWidth == from.width && targetHeight == from.height) {
-    copyWindow(job, state);
-    return true;
-  }
-  averageWindow(job, state);
-  return destination.writePixels(state.output.data(), PixelRect{0, 0, 0, to.width, to.height}, to.width);
+  // A destination that stores none of its claimed pixels takes nothing.
+  PixelRect out = intersect(destination.storedArea(), PixelRect{0, 0, 0, to.width, to.height});
+  if (out.width == 0) return false;
+  ScaleJob job{&source,
+               &destination,
+               from.width,
+               from.height,
+               intersect(source.storedArea(), PixelRect{0, 0, 0, from.width, from.height}),
+               targetWidth,
+               targetHeight,
+               int64_t{offsetX} + out.x,
+               int64_t{offsetY} + out.y,
+               out,
+               (flags & kScaleSample) != 0,
+               from.imageType == kArgbType && to.imageType == kArgbType,
+               state.gamma.load() != 0};
+  bool scaled = runJob(job, state);
+  state.release(kKeptBufferBytes);
+  return scaled;
+}
+
+size_t scalerWorkBytes() { return globals().workBytes; }
+
+size_t scalerHeldBytes() {
+  ScalerGlobals& state = globals();
+  std::lock_guard guard(state.lock);
+  return state.heldBytes();
 }
 
 void AxisMap::build(int32_t source, int32_t destination) {

@@ -7,6 +7,7 @@
 // column 1 averages 2-4; enlarging 2 to 4, the columns take source columns
 // 0, 0, 1, 1. Sums are kept in 64 bits, so no ratio overflows them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +28,22 @@ double scaleGamma();
 // Writes the window of the source scaled to targetWidth x targetHeight
 // whose top left is (offsetX, offsetY), as large as the destination, into
 // the destination at 0, 0. Destination pixels the window does not reach
-// become 0. False, nothing written, for a size below 1 or a surface
-// whose palette is missing, and for a call made while the same thread is
-// scaling already (its surfaces' methods scaling again). Every call is
-// serialised by the scaler's lock.
+// become 0; only the destination's stored area is made and written, and
+// source pixels outside the source's stored area read as 0, so the work
+// buffers are sized by what the surfaces really hold. False, nothing
+// written, for a size below 1, a surface whose palette is missing, a
+// destination that stores no pixel, a call made while the same thread is
+// scaling already (its surfaces' methods scaling again), and when the
+// buffers cannot be allocated. Every call is serialised by the scaler's
+// lock.
 bool scaleImage(SurfaceBase& source, int32_t targetWidth, int32_t targetHeight, SurfaceBase& destination,
                 int32_t offsetX, int32_t offsetY, int32_t flags);
+
+// Test seams: the bytes the scaler's work buffers held at the height of the
+// last call, and those it holds between calls (buffers above 16 MB are let
+// go after the scale that needed them).
+size_t scalerWorkBytes();
+size_t scalerHeldBytes();
 
 // Which destination indices each source index feeds along one axis, and
 // how many source indices each destination index gathers.

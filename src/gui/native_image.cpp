@@ -42,6 +42,12 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 void SurfaceBase::drawAt(GraphicsContext&, int32_t, int32_t) {}
 
+PixelRect SurfaceBase::storedArea() {
+  ImageInfo info;
+  if (!getInfo(info) || info.width < 1 || info.height < 1) return PixelRect{};
+  return PixelRect{0, 0, 0, info.width, info.height};
+}
+
 bool SurfaceBase::readScanLines(void* lines, int32_t firstRow, int32_t rows, int32_t lineLength) {
   ImageInfo info;
   if (!getInfo(info)) return false;

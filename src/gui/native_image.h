@@ -90,6 +90,9 @@ class PixelConsumer : public RefObject {
   virtual bool putRect(const uint32_t* pixels, PixelRect rect, int32_t stride) = 0;
   // A batch of writes has ended (the decoder delivered its last row).
   virtual void rowsComplete() {}
+  // False when the consumer has nowhere to put pixels (an image refused
+  // as too large): a decoder then decodes no rows.
+  virtual bool takesPixels() { return true; }
 };
 
 // A picture whose pixels can be read and written. As a consumer it stores
@@ -102,7 +105,14 @@ class SurfaceBase : public PixelConsumer {
   bool putRect(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
     return writePixels(pixels, rect, stride);
   }
+  // Whether any pixel is stored.
+  bool takesPixels() override { return storedArea().width > 0; }
   virtual bool getInfo(ImageInfo& info) = 0;
+  // The part of the surface whose pixels are really stored (or can be
+  // seen): reads and writes outside it do nothing, so work sized by the
+  // surface is sized by this. getInfo's size unless a kind knows better
+  // (a buffer whose array is shorter than its size, a view of a window).
+  virtual PixelRect storedArea();
   // Read or write the rectangle's pixels (clipped to the surface); rows of
   // the caller's words are stride words apart (below 1: the rectangle's
   // width). False only when the scratch image could not grow.

@@ -29,6 +29,14 @@ PixelRect movedBy(PixelRect rect, const PixelRect& origin) {
   return rect;
 }
 
+// The part of `area` (coordinates of the thing `frame` lies on) inside
+// the frame, in the frame's own coordinates.
+PixelRect withinFrame(const PixelRect& area, const PixelRect& frame) {
+  PixelRect inside = intersect(area, frame);
+  if (inside.width == 0) return PixelRect{};
+  return PixelRect{0, inside.x - frame.x, inside.y - frame.y, inside.width, inside.height};
+}
+
 }  // namespace
 
 // --- ImageView ---
@@ -44,6 +52,12 @@ void ImageView::set(GraphicsContext* context, PixelRect rect, bool alpha) {
 bool ImageView::getInfo(ImageInfo& info) {
   info = rectangleInfo(rect_, kArgbType);
   return true;
+}
+
+PixelRect ImageView::storedArea() {
+  PixelRect visible;
+  if (context_ == nullptr || !context_->visibleArea(visible)) return PixelRect{};
+  return withinFrame(visible, rect_);
 }
 
 bool ImageView::readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) {
@@ -78,6 +92,11 @@ bool SurfaceRegion::getInfo(ImageInfo& info) {
   info.flags[0] = presented.flags[0];
   info.flags[1] = presented.flags[1];
   return true;
+}
+
+PixelRect SurfaceRegion::storedArea() {
+  if (surface_ == nullptr) return PixelRect{};
+  return withinFrame(surface_->storedArea(), region_);
 }
 
 uint32_t* SurfaceRegion::place(uint32_t* pixels, PixelRect& rect, int32_t& stride) const {

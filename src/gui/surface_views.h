@@ -21,6 +21,8 @@ class ImageView : public SurfaceBase {
 
   // The rectangle's size, ARGB int scan lines.
   bool getInfo(ImageInfo& info) override;
+  // The part of the rectangle on the context's visible drawing area.
+  PixelRect storedArea() override;
   // Pixels of the context's drawing area at the view's origin plus the
   // rectangle (and the context's translation); false without a context.
   bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override;
@@ -45,6 +47,8 @@ class SurfaceRegion : public SurfaceBase {
 
   // The region's size; ARGB when the alpha flag is set, else RGB.
   bool getInfo(ImageInfo& info) override;
+  // The part of the region the surface stores.
+  PixelRect storedArea() override;
   // The same operation on the surface, clipped to the region and moved by
   // its origin; false without a surface.
   bool readPixels(uint32_t* pixels, PixelRect rect, int32_t stride) override;

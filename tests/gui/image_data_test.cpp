@@ -11,6 +11,7 @@
 
 #include "../natives/bundled_library_fixture.h"
 #include "gui/image_natives.h"
+#include "gui/image_scaler.h"
 #include "vm/heap/peer_table.h"
 #include "vm/threads/vm_lock.h"
 
@@ -85,6 +86,8 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      // A buffer whose array is shorter than its width x height.
      "  public static Object shortBuffer() { return new PixelBuffer(new int[5], 4, 3); }\n"
      "  public static Object subBuffer() { return new Buffer(3, 2); }\n"
+     // A buffer of 4 words that claims the size given.
+     "  public static Object claimBuffer(int w, int h) { return new PixelBuffer(new int[4], w, h); }\n"
      "  public static Object scaler(Object to, int sw, int sh, int w, int h, boolean averaging) {\n"
      "    return new imageScaler(to, sw, sh, w, h, averaging, false);\n"
      "  }\n"
@@ -333,6 +336,21 @@ TEST_F(ImageDataTest, ScanLinesNeverOverrunTheCallersLines) {
     return 0u;
   });
   EXPECT_EQ(raised(), "");
+}
+
+// Scaling into a buffer whose array holds far less than its size claims
+// works only on what the array holds: nothing at all for a row of 2^26
+// pixels in 4 words (refused), the one row it holds of a tall claim.
+TEST_F(ImageDataTest, ScalingIntoAClaimWorksOnTheArrayOnly) {
+  uint32_t source = make("buffer", "(II)Ljava/lang/Object;", {2, 2});
+  pushNativeRoot(source);
+  uint32_t wide = make("claimBuffer", "(II)Ljava/lang/Object;", {1u << 26, 1});
+  EXPECT_EQ(native("nativeCopyImageData", {source, 1u << 26, 1, wide, 0, 0, 0}), 0u);
+  EXPECT_EQ(scalerWorkBytes(), 0u);
+  uint32_t tall = make("claimBuffer", "(II)Ljava/lang/Object;", {4, 1u << 24});
+  EXPECT_EQ(native("nativeCopyImageData", {source, 4, 1u << 24, tall, 0, 0, 0}), 1u);
+  EXPECT_LE(scalerWorkBytes(), size_t{1024});
+  popNativeRoot();
 }
 
 // A decoder on a worker thread writes into a pixel buffer: the consumer

@@ -136,6 +136,58 @@ TEST_F(ScaleImageTest, RefusesSizesBelowOneAndMissingPalettes) {
   EXPECT_EQ(destination.words, std::vector<uint32_t>(4, 7));
 }
 
+// A surface that claims more pixels than it stores, as a buffer whose
+// array is shorter than its size does.
+class ClaimingSurface : public WordSurface {
+ public:
+  ClaimingSurface(int32_t claimedWidth, int32_t claimedHeight, int32_t storedWidth, int32_t storedHeight)
+      : WordSurface(storedWidth, storedHeight, 2), claimedWidth_(claimedWidth), claimedHeight_(claimedHeight) {}
+  bool getInfo(ImageInfo& info) override {
+    WordSurface::getInfo(info);
+    info.width = claimedWidth_;
+    info.height = claimedHeight_;
+    return true;
+  }
+  PixelRect storedArea() override { return PixelRect{0, 0, 0, width, height}; }
+
+ private:
+  int32_t claimedWidth_;
+  int32_t claimedHeight_;
+};
+
+// The work buffers follow what the surfaces store, not what they claim: a
+// destination storing nothing is refused without allocating, one storing
+// a row gets that row, and a source's unstored pixels read as 0.
+TEST_F(ScaleImageTest, BuffersFollowWhatTheSurfacesStore) {
+  setScaleGamma(0);
+  WordSurface source(2, 2, 2, 0xFF808080);
+  ClaimingSurface nothing(1 << 26, 1, 0, 0);
+  EXPECT_FALSE(scaleImage(source, 1 << 26, 1, nothing, 0, 0, 0));
+  EXPECT_EQ(scalerWorkBytes(), 0u);
+  ClaimingSurface oneRow(4, 1 << 24, 4, 1);
+  ASSERT_TRUE(scaleImage(source, 4, 1 << 24, oneRow, 0, 0, 0));
+  EXPECT_LE(scalerWorkBytes(), size_t{1024});
+  EXPECT_EQ(row(oneRow, 0), (std::vector<uint32_t>(4, 0xFF808080)));
+  // A source claiming a row of 2^22 pixels that stores 4 white ones,
+  // averaged into one pixel: a millionth of white is 0.
+  ClaimingSurface wide(1 << 22, 1, 4, 1);
+  std::fill(wide.words.begin(), wide.words.end(), 0xFFFFFFFF);
+  WordSurface one(1, 1, 2);
+  ASSERT_TRUE(scaleImage(wide, 1, 1, one, 0, 0, 0));
+  EXPECT_LE(scalerWorkBytes(), size_t{1024});
+  EXPECT_EQ(one.at(0, 0), 0x00000000u);
+}
+
+// Buffers above 16 MB are let go after the scale that needed them.
+TEST_F(ScaleImageTest, LargeBuffersAreReleasedAfterTheScale) {
+  WordSurface source(1, 1, 1, 0xFF112233);
+  WordSurface large(2100, 2100, 1);
+  ASSERT_TRUE(scaleImage(source, 2100, 2100, large, 0, 0, 0));
+  EXPECT_GT(scalerWorkBytes(), size_t{16} << 20);
+  EXPECT_LT(scalerHeldBytes(), size_t{1} << 20);
+  EXPECT_EQ(large.at(2099, 2099), 0xFF112233u);
+}
+
 // A source whose reads scale again (language methods may): the nested call
 // is refused at once instead of waiting for the scaler it is inside.
 class ScalingSource : public WordSurface {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/image_peer.h"
+#include "gui/image_scaler.h"
 #include "pixel_test_surface.h"
 
 namespace ixo {
@@ -58,6 +59,27 @@ TEST(DrawImageScaled, DrawsTheSourceRectangleScaledAndRefusesOneOutsideTheSource
   EXPECT_EQ(seen[3], 0xFF405060u);
   view.set(nullptr, PixelRect{}, false);
   EXPECT_FALSE(view.readPixels(seen, PixelRect{0, 0, 0, 2, 2}, 2));
+  context->dropRef();
+  peer->dropRef();
+}
+
+// A target rectangle far larger than the image (64 million pixels, as
+// many as an image may have) costs only the pixels the image shows, and
+// its part on the image is drawn.
+TEST(DrawImageScaled, WorksOnlyOnThePartOfTheTargetThatShows) {
+  auto* peer = new ImagePeer(new ImageHolder(16, 16, 1));
+  GraphicsContext* context = GraphicsContext::forImage(peer);
+  ASSERT_NE(context, nullptr);
+  WordSurface source(2, 2, 1, 0xFF102030);
+  ASSERT_TRUE(drawImageScaled(*context, source, PixelRect{0, 0, 0, 2, 2}, PixelRect{0, -4, -4, 8192, 8192}, 0));
+  EXPECT_LE(scalerWorkBytes(), size_t{16} * 1024);
+  uint32_t pixels[256] = {};
+  ASSERT_TRUE(peer->readPixels(pixels, PixelRect{0, 0, 0, 16, 16}, 16));
+  EXPECT_EQ(pixels[0], 0xFF102030u);
+  EXPECT_EQ(pixels[255], 0xFF102030u);
+  // Entirely off the image, nothing is worked on.
+  EXPECT_FALSE(drawImageScaled(*context, source, PixelRect{0, 0, 0, 2, 2}, PixelRect{0, 100, 0, 8192, 8192}, 0));
+  EXPECT_EQ(scalerWorkBytes(), 0u);
   context->dropRef();
   peer->dropRef();
 }
