@@ -134,9 +134,9 @@ void deliverRows(JpegDecode& decode, const ImageSource& source, PixelConsumer* c
     decode.run.source = decode.pixels.data();
     decode.run.x = window.firstColumn;
     decode.run.count = static_cast<int32_t>(count);
-    consumer->putPixelRun(decode.run);
+    // A consumer that refused a run takes no more: the rest is not decoded.
+    if (!consumer->putPixelRun(decode.run)) break;
   }
-  if (consumer != nullptr) consumer->rowsComplete();
 }
 
 // The libjpeg calls, between the jump point and the end. Only plain data
@@ -160,8 +160,13 @@ bool runLibjpeg(JpegDecode& decode, ImageSource& source, Stream& stream, PixelCo
     jpeg_destroy_decompress(&info);
     return usable;
   }
-  jpeg_start_decompress(&info);
-  deliverRows(decode, source, consumer);
+  // A destination refused as too large stores nothing: no row is decoded
+  // for it (starting a progressive image already decodes all of it).
+  if (consumer == nullptr || consumer->takesPixels()) {
+    jpeg_start_decompress(&info);
+    deliverRows(decode, source, consumer);
+  }
+  if (consumer != nullptr) consumer->rowsComplete();
   jpeg_abort_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;

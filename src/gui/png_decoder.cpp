@@ -153,6 +153,12 @@ class PngDecoder {
 
   bool decode() {
     window_ = deliveryWindow(source_.window, source_.width, source_.height);
+    // A destination refused as too large stores nothing: no row is
+    // inflated for it.
+    if (!consumer_.takesPixels()) {
+      consumer_.rowsComplete();
+      return true;
+    }
     switch (source_.interlace) {
       case 0: {
         bool done = decodeRows();
@@ -187,11 +193,12 @@ class PngDecoder {
     return unfilterPngRow(current_[0], current_.data() + 1, above, rowBytes, format_.filterBytes);
   }
 
+  // Both loops end at the first run the consumer refuses: it takes no more.
   bool decodeRows() {
     for (int64_t y = 0; y < window_.bottom; ++y) {
       if (!nextRow(format_.rowBytes, y == 0)) return false;
       if (y < window_.top || window_.left >= window_.right) continue;
-      deliver(y, window_.left, 1, window_.right - window_.left, window_.firstColumn, 1);
+      if (!deliver(y, window_.left, 1, window_.right - window_.left, window_.firstColumn, 1)) return true;
     }
     return true;
   }
@@ -205,28 +212,28 @@ class PngDecoder {
       for (int64_t i = 0; i < rows; ++i) {
         if (!nextRow(rowBytes, i == 0)) return false;
         int64_t y = pass.rowStart + i * pass.rowStep;
-        if (y >= window_.top && y < window_.bottom) deliverPassRow(pass, y, columns);
+        if (y >= window_.top && y < window_.bottom && !deliverPassRow(pass, y, columns)) return true;
       }
     }
     return true;
   }
 
   // The pass's pixels that fall into the window's columns, as one strided
-  // run.
-  void deliverPassRow(const Pass& pass, int64_t y, int64_t columns) {
+  // run; false when the consumer refused it.
+  bool deliverPassRow(const Pass& pass, int64_t y, int64_t columns) {
     int64_t skipped = stepsIn(window_.left - pass.columnStart, pass.columnStep);
-    if (skipped >= columns) return;
+    if (skipped >= columns) return true;
     int64_t firstKept = pass.columnStart + skipped * pass.columnStep;
     int64_t count = std::min(columns - skipped, stepsIn(window_.right - firstKept, pass.columnStep));
-    if (count <= 0) return;
+    if (count <= 0) return true;
     int64_t column = firstKept - window_.left + window_.firstColumn;
-    if (column > INT32_MAX) return;
-    deliver(y, skipped, 1, count, static_cast<int32_t>(column), pass.columnStep);
+    if (column > INT32_MAX) return true;
+    return deliver(y, skipped, 1, count, static_cast<int32_t>(column), pass.columnStep);
   }
 
   // Converts count pixels of the current row from `first` and hands them
-  // to the consumer as row y's run from column x.
-  void deliver(int64_t y, int64_t first, int64_t step, int64_t count, int32_t x, int32_t destStep) {
+  // to the consumer as row y's run from column x; the consumer's answer.
+  bool deliver(int64_t y, int64_t first, int64_t step, int64_t count, int32_t x, int32_t destStep) {
     if (static_cast<int64_t>(pixels_.size()) < count) pixels_.resize(static_cast<size_t>(count));
     converter_.convert(current_.data() + 1, first, count, step, pixels_.data());
     run_.y = static_cast<int32_t>(y - source_.window.y);
@@ -235,7 +242,7 @@ class PngDecoder {
     run_.destStep = destStep;
     run_.sourceStep = 1;
     run_.count = static_cast<int32_t>(count);
-    consumer_.putPixelRun(run_);
+    return consumer_.putPixelRun(run_);
   }
 
   PixelConsumer& consumer_;

@@ -11,7 +11,8 @@
 namespace ixo {
 
 // A width x height canvas of words (unwritten ones stay kUnwritten) that
-// places strided runs itself and counts runs and completions.
+// places strided runs itself and counts runs and completions; it can
+// refuse runs, or the image, as a destination refused as too large does.
 class RecordingConsumer : public PixelConsumer {
  public:
   static constexpr uint32_t kUnwritten = 0x12345678;
@@ -20,7 +21,7 @@ class RecordingConsumer : public PixelConsumer {
       : width(width), height(height), pixels(static_cast<size_t>(width) * height, kUnwritten) {}
 
   bool putPixelRun(PixelRun& run) override {
-    ++runs;
+    if (++runs > acceptedRuns) return false;
     rowsDelivered.push_back(run.y);
     for (int32_t i = 0; i < run.count; ++i) {
       int64_t x = run.x + int64_t{i} * run.destStep;
@@ -32,6 +33,7 @@ class RecordingConsumer : public PixelConsumer {
   }
   bool putRect(const uint32_t*, PixelRect, int32_t) override { return false; }
   void rowsComplete() override { ++completions; }
+  bool takesPixels() override { return acceptedRuns > 0; }
 
   uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 
@@ -41,6 +43,8 @@ class RecordingConsumer : public PixelConsumer {
   std::vector<int32_t> rowsDelivered;
   int32_t runs = 0;
   int32_t completions = 0;
+  // Runs after this many are refused; 0 refuses the image outright.
+  int32_t acceptedRuns = INT32_MAX;
 };
 
 // A source of the header values with the whole image as window.

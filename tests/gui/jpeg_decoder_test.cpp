@@ -165,6 +165,28 @@ TEST(JpegDecoder, HeaderOnlyStoresTheSize) {
   EXPECT_EQ(first >> 24, 0xFFu);
 }
 
+// A destination that refused the image decodes no row of it, one that
+// refuses a run takes no further row; both end as a decode did before.
+TEST(JpegDecoder, DecodingStopsWhenTheDestinationRefuses) {
+  // The frame header of a 64 x 64 image made to claim 9000 x 9000.
+  std::vector<uint8_t> file = encoded(JCS_RGB, 3, 64, 64);
+  size_t frame = 2;
+  while (file[frame + 1] != 0xC0) frame += 2 + (file[frame + 2] << 8 | file[frame + 3]);
+  for (size_t at : {frame + 5, frame + 7}) {
+    file[at] = 9000 >> 8;
+    file[at + 1] = 9000 & 0xFF;
+  }
+  for (int32_t accepted : {0, 3}) {
+    ImageSource source = makeSource(9000, 9000, 0, 8);
+    RecordingConsumer consumer(1, 1);
+    consumer.acceptedRuns = accepted;
+    Outcome outcome = decodeCapturing(file, source, &consumer, false);
+    EXPECT_TRUE(outcome.result) << accepted;
+    EXPECT_EQ(consumer.runs, accepted == 0 ? 0 : accepted + 1);
+    EXPECT_EQ(consumer.completions, 1);
+  }
+}
+
 // A window of rows 10-19 and columns from 100 delivers exactly those, each
 // at its window position.
 TEST(JpegDecoder, WindowOfRows) {

@@ -142,6 +142,19 @@ TEST(DecodedPicture, FromImageData) {
   EXPECT_EQ(DecodedPicture::fromImageData(empty, nullptr, 0, false), nullptr);
 }
 
+// A picture refused as too large takes no pixels, so decoders decode none
+// for it; one of its real size does.
+TEST(DecodedPicture, ARefusedPictureTakesNoPixels) {
+  ImageSource huge = makeSource(65500, 65500, 2, 8);
+  DecodedPicture* refused = DecodedPicture::fromImageSource(huge);
+  EXPECT_FALSE(refused->takesPixels());
+  refused->dropRef();
+  ImageSource small = makeSource(4, 4, 2, 8);
+  DecodedPicture* picture = DecodedPicture::fromImageSource(small);
+  EXPECT_TRUE(picture->takesPixels());
+  picture->dropRef();
+}
+
 // A picture whose device bitmap cannot be made keeps its image: one of no
 // pixels stays as it is, and so do its (empty) pixels.
 TEST(DecodedPicture, FailedConversionKeepsTheImage) {

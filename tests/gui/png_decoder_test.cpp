@@ -69,6 +69,25 @@ TEST(PngDecoder, GreyLevelsOfLowDepths) {
   }
 }
 
+// A destination that refused the image inflates no row of it, one that
+// refuses a run takes no further row, interlaced or not.
+TEST(PngDecoder, DecodingStopsWhenTheDestinationRefuses) {
+  std::vector<std::vector<uint8_t>> rows(64, std::vector<uint8_t>(9, 0));
+  std::vector<uint8_t> data = zlibOf(rows);
+  for (int32_t interlace : {0, 1}) {
+    for (int32_t accepted : {0, 3}) {
+      ImageSource source = makeSource(8, interlace == 0 ? 64 : 8, 0, 8, interlace);
+      RecordingConsumer consumer(8, 64);
+      consumer.acceptedRuns = accepted;
+      CountingStream stream(data);
+      EXPECT_TRUE(decodePng(consumer, source, stream)) << interlace << " " << accepted;
+      EXPECT_EQ(consumer.runs, accepted == 0 ? 0 : accepted + 1) << interlace;
+      EXPECT_EQ(stream.bytesRead == 0, accepted == 0) << interlace;
+      EXPECT_EQ(consumer.completions, 1);
+    }
+  }
+}
+
 // Palette images: entries past the palette alpha are opaque, an index past
 // the palette is opaque black. Truecolour keys: only the key colour is
 // transparent; for 16-bit images the low bytes must match as well.
