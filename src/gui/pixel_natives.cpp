@@ -224,12 +224,17 @@ void drawBuffer(const uint32_t* args, uint32_t* pixels, int32_t width, int32_t h
   if (sourceWidth < 1 || sourceHeight < 1 || (kind != 1 && kind != 2)) return;
   const uint32_t* source = sourceArray.data<uint32_t>();
   const uint8_t* mask = maskHandle != 0 ? maskArray.data() : nullptr;
-  for (int32_t sy = 0; sy < sourceHeight; ++sy) {
-    int64_t ty = int64_t{static_cast<int32_t>(place[2])} + sy;
-    for (int32_t sx = 0; ty >= 0 && ty < height && sx < sourceWidth; ++sx) {
-      int64_t tx = int64_t{static_cast<int32_t>(place[1])} + sx;
-      int64_t at = int64_t{sy} * sourceWidth + sx;
-      if (tx < 0 || tx >= width || at >= sourceArray.length()) continue;
+  // Only the buffer's rows its array reaches into, where they land on X,
+  // are walked: a buffer claiming a size far past its array costs no more
+  // than X.
+  auto x = static_cast<int32_t>(place[1]), y = static_cast<int32_t>(place[2]);
+  auto heldRows = static_cast<int32_t>(
+      std::min<int64_t>(sourceHeight, (int64_t{sourceArray.length()} + sourceWidth - 1) / sourceWidth));
+  PixelRect onTarget = intersect(PixelRect{0, x, y, sourceWidth, heldRows}, PixelRect{0, 0, 0, width, height});
+  for (int64_t ty = onTarget.y; ty < int64_t{onTarget.y} + onTarget.height; ++ty) {
+    for (int64_t tx = onTarget.x; tx < int64_t{onTarget.x} + onTarget.width; ++tx) {
+      int64_t at = (ty - y) * sourceWidth + (tx - x);
+      if (at >= sourceArray.length()) break;
       if (mask != nullptr && ((at >> 3) >= maskArray.length() || (mask[at >> 3] & (0x80 >> (at & 7))) == 0)) continue;
       uint32_t& target = pixels[ty * width + tx];
       if (kind == 1) {

@@ -205,6 +205,12 @@ public class ImagePixels {
         PixelBuffer empty = new PixelBuffer(1, 1);
         empty.draw(over, 0, 0, PixelBuffer.BLEND, null);
         System.out.println("blended onto nothing " + hex(empty.buffer, 0, 1));
+        // Four words claiming 2^30 x 2^30 pixels: only what the array holds
+        // is drawn, at the cost of the target's pixels.
+        PixelBuffer huge = new PixelBuffer(new int[] {1, 2, 3, 4}, 1 << 30, 1 << 30);
+        PixelBuffer target = new PixelBuffer(3, 2);
+        target.draw(huge, -1, 0, PixelBuffer.COPY, null);
+        System.out.println("drawn from a huge claim " + hex(target.buffer, 0, 6));
         outside("drawn from a short array", new Runnable() {
             public void run() {
                 new PixelBuffer(2, 2).draw(new PixelBuffer(new int[1], 3, 3), 0, 0, PixelBuffer.COPY, null);
