@@ -53,6 +53,12 @@ public class Bounded {
                 System.out.println("scaled: " + Pixels_NO.copy(source, 1 << 26, 1, destination, 0, 0, 0));
                 break;
             }
+            case "buffer": {
+                // Four words that claim 2^30 x 2^30 pixels, drawn into 16 x 16.
+                PixelBuffer claim = new PixelBuffer(new int[4], 1 << 30, 1 << 30);
+                new PixelBuffer(16, 16).draw(claim, 0, 0, PixelBuffer.COPY, null);
+                break;
+            }
             case "jpeg": {
                 // A JPEG whose header claims 65500 x 65500: the picture is
                 // refused as too large.
