@@ -115,7 +115,7 @@ struct ScaleJob {
   SurfaceBase* source;
   SurfaceBase* destination;
   int32_t width, height;  // of the source
-  PixelRect held;         // the source's stored area
+  PixelRect sourceStored;  // the source's stored area
   int32_t targetWidth, targetHeight;
   int64_t offsetX, offsetY;
   PixelRect out;
@@ -155,8 +155,8 @@ void addRow(const ScaleJob& job, ScalerGlobals& state, const Span& columns, int6
     Span span = spanOf(j, job.width, job.targetWidth, job.sampling);
     assert(span.first + span.count <= job.width);
     for (int64_t n = span.first; n < span.first + span.count; ++n) {
-      bool held = n >= columns.first && n < columns.first + columns.count;
-      uint32_t pixel = held ? row[n - columns.first] : 0;
+      bool stored = n >= columns.first && n < columns.first + columns.count;
+      uint32_t pixel = stored ? row[n - columns.first] : 0;
       uint32_t alpha = pixel >> 24;
       if (job.bothAlpha && alpha == 0) pixel = 0;
       for (int c = 0; c < 3; ++c) {
@@ -214,8 +214,8 @@ Span readSpan(const ScaleJob& job) {
     first = std::min(first, span.first);
     end = std::max(end, span.first + span.count);
   }
-  first = std::max<int64_t>(first, job.held.x);
-  end = std::min<int64_t>(end, int64_t{job.held.x} + job.held.width);
+  first = std::max<int64_t>(first, job.sourceStored.x);
+  end = std::min<int64_t>(end, int64_t{job.sourceStored.x} + job.sourceStored.width);
   return end > first ? Span{first, end - first} : Span{0, 0};
 }
 
