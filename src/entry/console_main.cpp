@@ -29,7 +29,7 @@ int consoleMain() {
   // start: a console control routine registered later is installed at once.
   ixo::allocateConsole();
   ixo::TextBuffer tail;
-  ixo::getCommandLineTail(tail);
+  if (!ixo::getCommandLineTail(tail)) return 1;
   ixo::String* line = ixo::buildCommandLine(tail.view());
   HINSTANCE instance = consoleWindowInstance();
   ixo::registerFileAssociation(line->wideView());

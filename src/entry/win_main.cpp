@@ -7,7 +7,7 @@
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand) {
   ixo::TextBuffer tail;
-  ixo::getCommandLineTail(tail);
+  if (!ixo::getCommandLineTail(tail)) ExitProcess(1);
   ixo::String* line = ixo::buildCommandLine(tail.view());
   ixo::registerFileAssociation(line->wideView());
   int code = IxoMainW(instance, previous, line->wideChars(), showCommand, nullptr, nullptr);

@@ -92,11 +92,12 @@ uint32_t newStringOf(WideView text) { return newString(text.length, nullptr, tex
 // The output buffer's used count with room for `count` more elements of
 // the type after it, its array grown (to twice its length and more) when
 // needed; -1 after raising. The used count comes from the language side:
-// it must lie within the array.
+// it must lie within the array. A String is refused like any other object
+// that is no buffer.
 int32_t reserveOutput(uint32_t buffer, uint32_t typeCode, int64_t count) {
   ClassRecord* record = ObjectRef(buffer).classOf();
   if (record == nullptr) return raisePending(kNullPointerException, ByteView()), -1;
-  if (!isArrayHolderClass(record, typeCode, kBufferUsed)) {
+  if (isStringClass(record) || !isArrayHolderClass(record, typeCode, kBufferUsed)) {
     return raisePending(kIllegalArgumentException, ByteView()), -1;
   }
   uint32_t* body = checkedObjectBody(buffer);

@@ -193,8 +193,10 @@ uint32_t nativeRegistryValueCount(uint32_t* args) {
 }
 
 // (key, index, char buffer) -> 1 when the name was appended. The buffer's
-// used count comes from the language side; append checks it.
+// used count comes from the language side; append checks it. An immutable
+// String as the buffer raises java/lang/IllegalArgumentException.
 uint32_t nativeRegistrySubKeyChars(uint32_t* args) {
+  if (isStringClass(ObjectRef(args[2]).classOf())) return raisePending(kIllegalArgumentException, ByteView()), 0;
   RegistryKey* key = KeyObject(args[0]).key();
   TextBuffer name;
   if (key == nullptr || !key->subKeyNameAt(static_cast<int32_t>(args[1]), name)) return 0;

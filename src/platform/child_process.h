@@ -4,10 +4,12 @@
 // uses the same object without pipes.
 //
 // The command line: the program (in double quotes when it holds a blank),
-// then the arguments joined with one blank and no quoting, so an argument
-// that holds blanks reaches the child as several. The stand-in splits that
-// line into the child's argv by the Win32 rules and starts the program
-// itself: no shell ever sees the text.
+// then the arguments, each quoted by the Win32 command-line rules and joined
+// with one blank. The stand-in splits that line into the child's argv by
+// the same rules, so each argument arrives as given, and starts the program
+// itself: no shell ever sees the text. A NUL in the program, an argument or
+// an environment entry, and an environment entry without '=', are refused
+// before anything starts.
 #pragma once
 #include <cstdint>
 
@@ -117,7 +119,8 @@ IoError* systemFailure(DWORD code, const WCHAR* defaultText);
 
 // Starts the program with its three standard handles on new pipes. Null
 // with the reason in error (the caller's reference): "No command given!"
-// for an empty argument list, else the system's text ("Could not create
+// for an empty argument list, a text of its own for a NUL or a bad
+// environment entry, else the system's text ("Could not create
 // pipes!", "Exec failed" when it has none). error is null on success.
 ChildProcess* execProcess(const ExecRequest& request, IoError*& error);
 

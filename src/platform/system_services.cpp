@@ -159,8 +159,10 @@ void buildEnvironment(const RefVector& entries, Block& block) {
   }
 }
 
+// The program is quoted when it holds a blank or a tab, either of which
+// would end its token: the splitter's program token only groups by quotes.
 void buildCommandLine(WideView program, WideView arguments, TextBuffer& line) {
-  bool quoted = program.lastIndexOf(u' ') >= 0;
+  bool quoted = program.lastIndexOf(u' ') >= 0 || program.lastIndexOf(u'\t') >= 0;
   if (quoted) line.appendWide(u"\"", 1);
   line.appendWide(program.text, program.length);
   if (quoted) line.appendWide(u"\"", 1);

@@ -88,6 +88,18 @@ TEST_F(ConsoleDeliverable, AnAppendedCommandLineRunsWithTheExtraArguments) {
   EXPECT_EQ(output.substr(0, output.find('\xC3')), "3 arguments\nfirst\nsecond\nthird\n");
 }
 
+// The arguments a shell hands over reach the program as they were, and one
+// the launcher could not read back stops the start.
+TEST_F(ConsoleDeliverable, ArgumentsReachTheProgramWhole) {
+  auto [code, output] = run("-cp " + programs_ + " ConsoleBuild 'say hi' '' 'x\"y' 'a\\b'");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output.substr(0, output.find('\xC3')), "4 arguments\nsay hi\n\nx\"y\na\\b\n");
+  auto [refused, diagnostic] = run("-cp " + programs_ + " ConsoleBuild 'say \"hi\" now'");
+  EXPECT_EQ(refused, 1);
+  EXPECT_NE(diagnostic.find("cannot be passed to the program"), std::string::npos) << diagnostic;
+  EXPECT_EQ(diagnostic.find("arguments"), std::string::npos) << diagnostic;
+}
+
 // Only a start without arguments registers the file type, naming the
 // windowed deliverable beside the console one.
 TEST_F(ConsoleDeliverable, TheAssociationIsWrittenOnlyWithoutArguments) {

@@ -15,6 +15,7 @@
 #include "vm/base/word_orders.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
+#include "vm/heap/string_intern.h"
 #include "vm/start/launcher.h"
 #include "vm/start/program_entry.h"
 #include "win32/locale_info.h"
@@ -220,6 +221,21 @@ TEST_F(LocaleNativesTest, UsedCountsOutsideTheArrayAndForgedStatesAreRefusedOrHa
     clearPendingException();
   }
   EXPECT_EQ(convert(make("Wrong"), 1, false, bytes("a"), output), "java/lang/IllegalArgumentException");
+}
+
+// A String has the layout of a char buffer (char[], int) but is immutable:
+// an interned literal passed as the output is refused and stays as it was.
+TEST_F(LocaleNativesTest, AStringIsNeverAnOutputBuffer) {
+  uint32_t literal = internString(WideView(u"literal"));
+  std::vector<uint32_t> args(8);
+  args[0] = locale(kEnglishUs);
+  args[6] = 0;
+  args[7] = literal;
+  EXPECT_EQ(native("nativeFormatLocaleNumber", args), 0u);
+  EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
+  EXPECT_EQ(convert(codec(), 1, false, bytes("rewritten"), literal), "java/lang/IllegalArgumentException");
+  EXPECT_EQ(javaUtf8(literal), "literal");
+  EXPECT_EQ(internString(WideView(u"literal")), literal);
 }
 
 TEST_F(LocaleNativesTest, ItemsIndicesAndTheDefaultName) {

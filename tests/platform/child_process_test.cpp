@@ -148,23 +148,69 @@ TEST_F(ChildProcessTest, AnEndedChildLeavesNoZombie) {
   child->dropRef();
 }
 
-// The arguments are joined with blanks and split again by the Win32 rules:
-// an element with blanks becomes several arguments, an empty element
-// nothing, and shell syntax stays plain text.
-TEST_F(ChildProcessTest, ArgumentsAreJoinedUnquotedAndNeverReachAShell) {
+// Each element arrives as one argument, whatever it holds (a null element
+// counts as empty), and shell syntax stays plain text.
+TEST_F(ChildProcessTest, ArgumentsArriveAsGivenAndNeverReachAShell) {
   String* workingDirectory = new String(win32::toUtf16(directory->path()).c_str(), -1);
-  ChildProcess* child = start({u"report", u"two words", nullptr, u"", u"$(touch made)", u";", u"|", u"`touch made`"},
+  ChildProcess* child = start({u"report", u"two words", nullptr, u"", u"x\"y z\"w", u"-c", u"exit 3", u"a\\b\\",
+                               u"\\\"", u"tab\there", u"trailing\\ \\", u"$(touch made)", u";", u"`touch made`"},
                               nullptr, workingDirectory);
   workingDirectory->dropRef();
   ASSERT_NE(child, nullptr);
   std::string output = finish(child);
   child->dropRef();
-  std::vector<std::string> expected = {"0:" + probe, "1:report", "2:two", "3:words", "4:$(touch", "5:made)",
-                                       "6:;", "7:|", "8:`touch", "9:made`"};
+  std::vector<std::string> expected = {
+      "0:" + probe, "1:report",    "2:two words",   "3:",      "4:",           "5:x\"y z\"w",     "6:-c",
+      "7:exit 3",   "8:a\\b\\",    "9:\\\"",         "10:tab\there", "11:trailing\\ \\", "12:$(touch made)", "13:;",
+      "14:`touch made`"};
   EXPECT_EQ(probeLines(output, "arg:"), expected);
   EXPECT_EQ(probeLines(output, "cwd:"), std::vector<std::string>{directory->path()});
   struct stat status;
   EXPECT_NE(stat(directory->path("made").c_str(), &status), 0);
+}
+
+// A NUL anywhere, or an environment entry that names no variable, is
+// refused before anything starts: no pipe is made and no child runs.
+TEST_F(ChildProcessTest, RefusesWhatCannotPassUnchanged) {
+  const std::u16string nul(1, u'\0');
+  struct Case {
+    std::u16string argument;
+    std::vector<std::u16string> environment;
+    const char16_t* message;
+  } cases[] = {
+      {u"report" + nul + u"x", {}, u"Command holds a NUL character."},
+      {u"report", {u"SAFE=x" + nul + u"LD_PRELOAD=/tmp/evil.so"}, u"Environment entry holds a NUL character."},
+      {u"report", {u"A=1", u"", u"B=2"}, u"Environment entry is not name=value."},
+      {u"report", {u"NOVALUE"}, u"Environment entry is not name=value."},
+  };
+  for (const Case& c : cases) {
+    RefVector arguments;
+    arguments.add(new String(win32::toUtf16(probe).c_str(), -1));
+    arguments.add(new String(c.argument.data(), static_cast<int32_t>(c.argument.size())));
+    RefVector environment;
+    for (const std::u16string& entry : c.environment) {
+      environment.add(new String(entry.data(), static_cast<int32_t>(entry.size())));
+    }
+    ExecRequest request;
+    request.arguments = &arguments;
+    request.environment = c.environment.empty() ? nullptr : &environment;
+    size_t handles = win32::openHandleCount();
+    IoError* error = nullptr;
+    EXPECT_EQ(execProcess(request, error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(std::u16string(error->message->wideChars()), c.message);
+    EXPECT_LE(win32::openHandleCount(), handles);
+    error->dropRef();
+  }
+  // A NUL in the program itself.
+  RefVector program;
+  program.add(new String((win32::toUtf16(probe) + nul).data(), static_cast<int32_t>(probe.size() + 1)));
+  ExecRequest request;
+  request.arguments = &program;
+  IoError* error = nullptr;
+  EXPECT_EQ(execProcess(request, error), nullptr);
+  ASSERT_NE(error, nullptr);
+  error->dropRef();
 }
 
 TEST_F(ChildProcessTest, TheEnvironmentIsInheritedOrReplaced) {

@@ -1,6 +1,6 @@
 import java.io.*;
 
-// Child processes: output, a round trip through cat, a script's output,
+// Child processes: output, arguments as given, a round trip through cat, a script's output,
 // error output and exit code, a working directory, the exit value of a
 // running child, a missing program, destroy, and a thread that runs on
 // while another waits for a child.
@@ -37,8 +37,21 @@ public class ChildProcesses {
         System.out.print(readAll(cat.getInputStream()));
         System.out.println("cat exit " + cat.waitFor());
 
-        // Scripts come from files: the command line of a child is split
-        // again at blanks, so no argument here holds one.
+        // Each element of the array is one argument of the child, whatever
+        // blanks, quotes and backslashes it holds.
+        Process shell = Runtime.getRuntime().exec(new String[] {"/bin/sh", "-c", "exit 3"});
+        System.out.println("sh -c exit " + shell.waitFor());
+        Process listed = Runtime.getRuntime().exec(new String[] {"/bin/sh", "-c",
+                "printf '[%s]\\n' \"$@\"", "sh", "", "two words", "x\"y z\"w", "a\\b\\", "\\\""});
+        System.out.print(readAll(listed.getInputStream()));
+        listed.waitFor();
+        try {
+            Runtime.getRuntime().exec(new String[] {"/bin/echo", "cut\u0000short"});
+            System.out.println("started with a NUL in an argument");
+        } catch (IOException e) {
+            System.out.println("NUL in an argument: " + e.getClass().getName());
+        }
+
         writeFile(new File("script.sh"), "echo out\necho err >&2\nexit 3\n");
         Process script = Runtime.getRuntime().exec(new String[] {"/bin/sh", "script.sh"});
         System.out.print("stdout: " + readAll(script.getInputStream()));

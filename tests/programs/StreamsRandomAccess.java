@@ -107,6 +107,19 @@ public class StreamsRandomAccess {
                 + values.readLong() + " " + values.readUTF());
         reportShortRead(values);
         values.close();
+
+        // Stream lines end at "\n", "\r" or "\r\n"; the byte read after a
+        // lone "\r" comes back to the next read.
+        DataInputStream lines = new DataInputStream(new ByteArrayInputStream(
+                "ab\rcd\r\n\ne\r\rf\rgh\r".getBytes("ISO-8859-1")));
+        StringBuilder seen = new StringBuilder("lines:");
+        while ((line = lines.readLine()) != null) {
+            seen.append(" [").append(line).append(']');
+            if (line.equals("f")) {
+                seen.append(" byte ").append((char) lines.readByte());
+            }
+        }
+        System.out.println(seen);
     }
 
     static void reportShortRead(DataInput in) throws IOException {

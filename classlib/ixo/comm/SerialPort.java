@@ -56,14 +56,14 @@ public final class SerialPort {
 
     public synchronized InputStream getInputStream() throws IOException {
         if (in == null) {
-            in = new PlatformInputStream(streamPeer());
+            in = new PlatformInputStream(streamPeer(), port);
         }
         return in;
     }
 
     public synchronized OutputStream getOutputStream() throws IOException {
         if (out == null) {
-            out = new PlatformOutputStream(streamPeer());
+            out = new PlatformOutputStream(streamPeer(), port);
         }
         return out;
     }

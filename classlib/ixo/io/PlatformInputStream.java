@@ -10,11 +10,21 @@ import java.io.InputStream;
  */
 public final class PlatformInputStream extends InputStream {
     private final PlatformStream_gggghhh stream;
+    /**
+     * The object whose collection closes the stream's source (a socket, a
+     * serial port), kept reachable for as long as this stream is.
+     */
+    private final Object owner;
     private final Object closeLock = new Object();
     private boolean closed;
 
     public PlatformInputStream(int peer) {
+        this(peer, null);
+    }
+
+    public PlatformInputStream(int peer, Object owner) {
         stream = PlatformStream_gggghhh.ofPeer(peer);
+        this.owner = owner;
     }
 
     public int read() throws IOException {

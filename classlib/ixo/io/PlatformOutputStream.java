@@ -10,11 +10,21 @@ import java.io.OutputStream;
  */
 public final class PlatformOutputStream extends OutputStream {
     private final PlatformStream_gggghhh stream;
+    /**
+     * The object whose collection closes the stream's source (a socket, a
+     * serial port), kept reachable for as long as this stream is.
+     */
+    private final Object owner;
     private final Object closeLock = new Object();
     private boolean closed;
 
     public PlatformOutputStream(int peer) {
+        this(peer, null);
+    }
+
+    public PlatformOutputStream(int peer, Object owner) {
         stream = PlatformStream_gggghhh.ofPeer(peer);
+        this.owner = owner;
     }
 
     public void write(int b) throws IOException {

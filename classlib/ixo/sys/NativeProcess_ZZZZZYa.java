@@ -10,9 +10,8 @@ import java.io.OutputStream;
 /**
  * A child process of the machine: field 1 holds the peer id of the
  * platform process, whose exit value and destroy are the natives
- * themselves. The command line is the program and its arguments joined
- * with blanks and split again into the child's arguments, and the program
- * is not searched on the PATH. The class name is the one whose hash the
+ * themselves. Each element of the command reaches the child as one
+ * argument, and the program is not searched on the PATH. The class name is the one whose hash the
  * natives' keys carry.
  */
 public final class NativeProcess_ZZZZZYa extends Process {

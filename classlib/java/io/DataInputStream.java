@@ -94,6 +94,11 @@ public class DataInputStream extends FilterInputStream implements DataInput {
      * Bytes up to "\n" (a "\r" before it is dropped), each one character;
      * null at the end. A lone "\r" does not end a line here.
      */
+    /**
+     * The bytes up to a line end ("\n", "\r" or "\r\n"), each byte one
+     * character; null at the end of the stream. The byte after a lone "\r"
+     * is read ahead and handed back by the next read.
+     */
     public final String readLine() throws IOException {
         StringBuilder line = new StringBuilder();
         int c = in.read();
@@ -101,13 +106,69 @@ public class DataInputStream extends FilterInputStream implements DataInput {
             return null;
         }
         for (; c >= 0 && c != '\n'; c = in.read()) {
+            if (c == '\r') {
+                int next = in.read();
+                if (next >= 0 && next != '\n') {
+                    LookAhead ahead = in instanceof LookAhead ? (LookAhead) in : new LookAhead(in);
+                    ahead.pending = next;
+                    in = ahead;
+                }
+                break;
+            }
             line.append((char) c);
         }
-        int end = line.length();
-        if (end > 0 && line.charAt(end - 1) == '\r') {
-            line.setLength(end - 1);
-        }
         return line.toString();
+    }
+
+    /** A stream with one byte read ahead, given back before the rest. */
+    private static final class LookAhead extends FilterInputStream {
+        /** The byte read ahead, -1 for none. */
+        int pending = -1;
+
+        LookAhead(InputStream in) {
+            super(in);
+        }
+
+        public int read() throws IOException {
+            if (pending < 0) {
+                return in.read();
+            }
+            int b = pending;
+            pending = -1;
+            return b;
+        }
+
+        public int read(byte[] bytes, int offset, int length) throws IOException {
+            OutputStream.checkRange(bytes, offset, length);
+            if (pending < 0 || length == 0) {
+                return in.read(bytes, offset, length);
+            }
+            bytes[offset] = (byte) read();
+            return 1;
+        }
+
+        public long skip(long n) throws IOException {
+            if (pending < 0 || n <= 0) {
+                return in.skip(n);
+            }
+            pending = -1;
+            return 1;
+        }
+
+        public int available() throws IOException {
+            return (pending < 0 ? 0 : 1) + in.available();
+        }
+
+        public boolean markSupported() {
+            return false;
+        }
+
+        public synchronized void mark(int readLimit) {
+        }
+
+        public synchronized void reset() throws IOException {
+            throw new IOException("mark/reset not supported");
+        }
     }
 
     public final String readUTF() throws IOException {

@@ -109,7 +109,7 @@ public class Socket implements java.io.Closeable {
                 throw new SocketException("Socket input is shutdown");
             }
             if (input == null) {
-                input = new PlatformInputStream(impl.operate(SocketR.INPUT_STREAM));
+                input = new PlatformInputStream(impl.operate(SocketR.INPUT_STREAM), impl);
             }
             return input;
         }
@@ -122,7 +122,7 @@ public class Socket implements java.io.Closeable {
                 throw new SocketException("Socket output is shutdown");
             }
             if (output == null) {
-                output = new PlatformOutputStream(impl.operate(SocketR.OUTPUT_STREAM));
+                output = new PlatformOutputStream(impl.operate(SocketR.OUTPUT_STREAM), impl);
             }
             return output;
         }

@@ -168,6 +168,10 @@ bool isArrayHolderClass(const ClassRecord* record, uint32_t typeCode, uint32_t f
   return true;
 }
 
+bool isStringClass(const ClassRecord* record) {
+  return record != nullptr && sameText(record->name(), classlib::kString);
+}
+
 ByteView instanceSlotDescriptor(const ClassRecord* record, uint32_t slot) {
   for (; record != nullptr; record = record->superclass()) {
     for (uint32_t i = 0; record->fields != nullptr && i < record->fieldCount; ++i) {
@@ -381,7 +385,8 @@ constexpr uint32_t kBufferUsed = 2;
 
 uint32_t* CharArrayBuffer::bufferBody() const {
   uint32_t* body = instanceBody(2);
-  return body != nullptr && isArrayHolderClass(bodyClass(body), kTypeChar, 2) ? body : nullptr;
+  if (body == nullptr || isStringClass(bodyClass(body))) return nullptr;
+  return isArrayHolderClass(bodyClass(body), kTypeChar, 2) ? body : nullptr;
 }
 
 bool CharArrayBuffer::ensureCapacity(int32_t n) const {

@@ -118,6 +118,10 @@ ByteView instanceSlotDescriptor(const ClassRecord* record, uint32_t slot);
 // object of any other layout must be refused: its references would get
 // arbitrary words.
 bool isArrayHolderClass(const ClassRecord* record, uint32_t typeCode, uint32_t fields);
+// Whether the class is java/lang/String. A String has the shape of a char
+// array holder (its char[] and an int) but is immutable, and a literal is
+// shared by the whole program: no native writes into one as a buffer.
+bool isStringClass(const ClassRecord* record);
 
 // --- Arrays ---
 
@@ -231,7 +235,8 @@ class WrapperRef : public ObjectRef {
 
 // A language object used as a growable text buffer (a string builder):
 // field 1 its char array, field 2 the characters used. An object whose
-// class is not such an array holder (isArrayHolderClass) is no buffer.
+// class is not such an array holder (isArrayHolderClass), or is a String,
+// is no buffer.
 class CharArrayBuffer : public ObjectRef {
  public:
   explicit CharArrayBuffer(uint32_t handle = 0) : ObjectRef(handle) {}

@@ -1,9 +1,15 @@
 #include "vm/heap/references.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "platform/file_stream.h"
+#include "platform/serial_port.h"
+#include "platform/sockets.h"
+#include "platform/wave_player.h"
+#include "platform/wave_recorder.h"
 #include "vm/base/core_classes.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/collector.h"
@@ -99,8 +105,52 @@ void destroyQueue(uint32_t* queueBody) {
 // Free hook of java/lang/ref/ReferenceQueue.
 void freeQueue(uint32_t handle) { destroyQueue(objectBody(handle)); }
 
+bool soleReference(const RefObject& object) {
+  EventLock& lock = refCountLock();
+  lock.enter();
+  bool sole = object.count() == 1;
+  lock.leave();
+  return sole;
+}
+
+// A peer whose language object died without a close gives back what it
+// holds of the system, as its close would (each of these closes is
+// idempotent, so a peer closed before is left as it is):
+// - a file or pipe stream that nobody else holds. Only a FileStream itself
+//   closes: its subclasses, such as the streams over the standard handles
+//   (which outlive every wrapper), and the streams that a socket or a port
+//   shares, stay open;
+// - a socket of any kind and a serial port: every language stream made over
+//   one keeps its object reachable, so nothing can reach it any more;
+// - a sound device finishes, which closes it.
+// Processes, registry keys and the other peers let go in their destructors.
+void closeAbandonedPeer(RefObject& peer, PeerKind kind) {
+  switch (kind) {
+    case PeerKind::kStream:
+      if (typeid(peer) == typeid(FileStream) && soleReference(peer)) static_cast<Stream&>(peer).closeOnce();
+      return;
+    case PeerKind::kSocket:
+    case PeerKind::kServerSocket:
+    case PeerKind::kDatagramSocket:
+      static_cast<Socket&>(peer).close();
+      return;
+    case PeerKind::kSerialPort:
+      static_cast<SerialPort&>(peer).close();
+      return;
+    case PeerKind::kSoundOutput:
+      static_cast<SoundOutput&>(peer).control(WaveDevice::finishControl);
+      return;
+    case PeerKind::kSoundInput:
+      static_cast<SoundInput&>(peer).control(WaveDevice::finishControl);
+      return;
+    default:
+      return;
+  }
+}
+
 // Free hook of the classes whose first field names a native peer: the
-// field is cleared and the peer table's reference dropped.
+// field is cleared, the peer gives back what it holds of the system
+// (closeAbandonedPeer), and the peer table's reference is dropped.
 void dropNativePeer(uint32_t handle) {
   uint32_t* body = objectBody(handle);
   if (bodyClass(body)->instanceSlotCount == 0) return;
@@ -108,7 +158,9 @@ void dropNativePeer(uint32_t handle) {
   body[1] = 0;
   PeerTable& peers = peerTable();
   PeerKind kind = peers.kindOf(id);
-  if (kind != PeerKind::kNone) peers.release(id, kind);
+  if (kind == PeerKind::kNone) return;
+  closeAbandonedPeer(*peers.find(id, kind), kind);
+  peers.release(id, kind);
 }
 
 struct HookEntry {
@@ -128,6 +180,10 @@ constexpr HookEntry kFreeHooks[] = {
     {classlib::name("ixo/net/ServerSocketR"), dropNativePeer},
     {classlib::name("ixo/net/DatagramSocketR"), dropNativePeer},
     {classlib::name("ixo/sys/NativeProcess_ZZZZZYa"), dropNativePeer},
+    {classlib::name("ixo/sys/RegistryKey_gggggggh"), dropNativePeer},
+    {classlib::name("ixo/comm/Serial_b"), dropNativePeer},
+    {classlib::name("ixo/media/SoundPlayer"), dropNativePeer},
+    {classlib::name("ixo/media/SoundRecorder"), dropNativePeer},
     {classlib::name("ixo/util/zip/InflaterR"), dropNativePeer},
     {classlib::name("ixo/io/Inflateb"), dropNativePeer},
     {classlib::name("ixo/util/zip/DeflaterR"), dropNativePeer},

@@ -1,7 +1,11 @@
 #include "vm/start/program_entry.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/resource.h"
 #include "win32/win32.h"
 
@@ -74,26 +78,40 @@ void appendSplitForm(TextBuffer& out, const WCHAR* tail, int32_t at, int32_t end
 
 }  // namespace
 
-bool getCommandLineTail(TextBuffer& out) {
-  TextBuffer line;
-  if (const WCHAR* wide = GetCommandLineW()) {
-    line.appendWide(wide, -1);
-  } else if (const char* narrow = GetCommandLineA()) {
-    std::u16string decoded = win32::toUtf16(narrow);
-    line.appendWide(decoded.data(), static_cast<int32_t>(decoded.size()));
+bool appendLauncherArgument(std::u16string_view argument, TextBuffer& out) {
+  if (argument.find_first_of(u"\r\n") != argument.npos) return false;
+  if (!argument.empty() && argument.front() != u'"' && argument.find(kBlank) == argument.npos) {
+    out.appendWide(argument.data(), static_cast<int32_t>(argument.size()));
+    return true;
   }
-  appendCommandLineTail(line.view(), out);
+  if (argument.find(u'"') != argument.npos) return false;
+  out.appendWide(u"\"", 1);
+  out.appendWide(argument.data(), static_cast<int32_t>(argument.size()));
+  out.appendWide(u"\"", 1);
   return true;
 }
 
-void appendCommandLineTail(WideView commandLine, TextBuffer& out) {
-  const WCHAR* text = commandLine.text;
-  int32_t end = commandLine.length;
-  int32_t stop = tokenEnd(text, 0, end);
-  if (stop < end) {
-    int32_t from = skipBlanks(text, stop, end);
-    out.appendWide(text + from, end - from);
+bool getCommandLineTail(TextBuffer& out) {
+  std::string line;
+  if (const WCHAR* wide = GetCommandLineW()) {
+    line = win32::toUtf8(wide);
+  } else if (const char* narrow = GetCommandLineA()) {
+    line = narrow;
   }
+  // The process command line holds the arguments quoted by the Win32
+  // rules, which the launcher's splitter does not know: each is read back
+  // and given again in the splitter's own form.
+  std::vector<std::string> arguments = win32::splitCommandLine(line);
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (i > 1) out.appendWide(&kBlank, 1);
+    if (!appendLauncherArgument(win32::toUtf16(arguments[i]), out)) {
+      std::string message = "This argument cannot be passed to the program (it holds a line break, begins with a "
+                            "double quote, or holds a double quote and a blank): " + arguments[i];
+      printLine(ByteView(message.data(), static_cast<int32_t>(message.size()), false));
+      return false;
+    }
+  }
+  return true;
 }
 
 String* mergeCommandLine(WideView tail, WideView embedded) {

@@ -3,18 +3,26 @@
 // switches the entry sets before anything else runs.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/buffer.h"
 #include "platform/string.h"
 
 namespace ixo {
 
-// Appends the process command line without the program token. The token
-// ends at a blank (U+0020) outside quotes; double and single quotes both
-// quote. Always true.
+// Appends the arguments of the process command line (GetCommandLineW, else
+// GetCommandLineA) after the program, as the Win32 rules split it,
+// separated by blanks, each in the form the launcher's splitter reads back
+// (see appendLauncherArgument). An argument that has no such form is named
+// on the console and the answer is false: the program must not start with
+// its arguments changed.
 bool getCommandLineTail(TextBuffer& out);
-// The same for a given command line.
-void appendCommandLineTail(WideView commandLine, TextBuffer& out);
+// Appends one argument as the launcher's splitter reads it back: bare when
+// it is not empty, holds no blank (U+0020) and does not begin with a double
+// quote, else in double quotes. False, nothing appended, when it has no such
+// form: it holds a line break (the splitter ends the text there), or it
+// would need quotes and holds a double quote (the splitter has no escapes).
+bool appendLauncherArgument(std::u16string_view argument, TextBuffer& out);
 
 // The command line the launcher parses: the tail merged with the embedded
 // command line of the executable. A new String, the caller's reference.

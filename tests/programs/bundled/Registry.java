@@ -1,4 +1,5 @@
 import ixo.sys.RegistryKey;
+import ixo.sys.RegistryKey_gggggggh;
 import ixo.sys.RegistryValue;
 import java.lang.reflect.Field;
 
@@ -69,6 +70,16 @@ public class Registry {
     StringBuilder forged = new StringBuilder("x");
     count.setInt(forged, -3);
     System.out.println("append with a negative count: " + reader.appendSubKeyName(0, forged));
+    // A String has the layout of a char buffer but is immutable: the native
+    // refuses one, and the literal stays as it was.
+    Field peer = RegistryKey.class.getDeclaredField("key");
+    peer.setAccessible(true);
+    try {
+      ((RegistryKey_gggggggh) peer.get(reader)).subKeyChars_nnnoo(1, "literal");
+      System.out.println("appended to a String");
+    } catch (IllegalArgumentException e) {
+      System.out.println("append to a String: " + e.getClass().getName() + ", literal still " + "literal");
+    }
     System.out.println("write through a reader: " + reader.setNumber("count", 1));
 
     // Paths and names with a NUL would reach the platform cut short.

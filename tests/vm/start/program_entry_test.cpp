@@ -3,20 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../win32/directory_image.h"
 #include "vm/base/word_orders.h"
+#include "vm/start/launcher.h"
 #include "win32/module_resources.h"
 #include "win32/seams.h"
 #include "win32/win32.h"
 
 namespace {
-
-std::u16string tailOf(const char16_t* commandLine) {
-  ixo::TextBuffer out;
-  ixo::appendCommandLineTail(ixo::WideView(commandLine), out);
-  return std::u16string(out.text(), out.length - 1);
-}
 
 std::u16string merged(const char16_t* tail, const char16_t* embedded) {
   ixo::String* result = ixo::mergeCommandLine(ixo::WideView(tail), ixo::WideView(embedded));
@@ -39,44 +35,52 @@ std::u16string folded(std::u16string text) {
 
 }  // namespace
 
-TEST(ProgramEntry, TailDropsTheProgramToken) {
-  struct Case {
-    const char16_t* line;
-    const char16_t* tail;
-  } cases[] = {
-      {u"ixo", u""},
-      {u"ixo   ", u""},
-      {u"ixo a b", u"a b"},
-      {u"ixo    a  b ", u"a  b "},
-      {u"\"C:\\My Apps\\ixo.exe\" -v Main", u"-v Main"},
-      {u"'/opt/my apps/ixo' Main", u"Main"},
-      // A quote of the other kind inside a quoted stretch takes over, so
-      // here the token never closes.
-      {u"\"it's here\"x y", u""},
-      {u"\"a'b'c d\" e", u"d\" e"},
-      {u"ixo\ttab x", u"x"},
-      {u"\"unclosed quote and blanks", u""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(tailOf(c.line), c.tail) << win32::toUtf8(c.line);
+// The arguments the launcher's splitter reads back from the tail.
+std::vector<std::u16string> launcherArguments(std::u16string tail) {
+  std::vector<WCHAR*> pointers(static_cast<size_t>(ixo::splitArguments(tail.data(), nullptr)));
+  ixo::splitArguments(tail.data(), pointers.data());
+  std::vector<std::u16string> arguments;
+  for (WCHAR* argument : pointers) arguments.emplace_back(argument);
+  return arguments;
 }
 
-TEST(ProgramEntry, TailComesFromTheProcessCommandLine) {
-  win32::setProcessArguments({"/opt/my apps/ixo", "Main", "two words"});
+// Every argument that has a form the launcher reads back arrives whole; the
+// program's own path never reaches the tail, quotes and all.
+TEST(ProgramEntry, TheTailReadsBackAsTheProcessArguments) {
+  const std::vector<std::string> passing = {
+      "Main", "two words", "", "say\"hi\"", "a\\b\\", "'single quoted'", "tab\there", "\u00e9t\u00e9", "end\"", "-Xms", "4m",
+  };
+  std::vector<std::string> process = {"/opt/it's \"my\" apps/ixo"};
+  process.insert(process.end(), passing.begin(), passing.end());
+  win32::setProcessArguments(process);
   ixo::TextBuffer out;
   EXPECT_TRUE(ixo::getCommandLineTail(out));
-  EXPECT_EQ(std::u16string(out.text(), out.length - 1), u"Main \"two words\"");
+  std::vector<std::u16string> expected;
+  for (const std::string& argument : passing) expected.push_back(win32::toUtf16(argument));
+  EXPECT_EQ(launcherArguments(std::u16string(out.text(), out.length - 1)), expected);
 
   // Without the wide function the narrow command line serves.
   win32::testSeams().wideNotImplemented = true;
   ixo::TextBuffer narrow;
-  ixo::getCommandLineTail(narrow);
+  EXPECT_TRUE(ixo::getCommandLineTail(narrow));
   win32::testSeams().wideNotImplemented = false;
-  EXPECT_EQ(std::u16string(narrow.text(), narrow.length - 1), u"Main \"two words\"");
+  EXPECT_EQ(launcherArguments(std::u16string(narrow.text(), narrow.length - 1)), expected);
 
   win32::setProcessArguments({"ixo"});
   ixo::TextBuffer none;
-  ixo::getCommandLineTail(none);
+  EXPECT_TRUE(ixo::getCommandLineTail(none));
   EXPECT_EQ(none.length, 1);
+  win32::setProcessArguments({});
+}
+
+// The splitter stops at a line break and has no escapes: such arguments
+// stop the start instead of reaching the program changed.
+TEST(ProgramEntry, ArgumentsWithoutALauncherFormAreRefused) {
+  for (const char* argument : {"say \"hi\" now", "\"quoted\"", "\"", "two\nlines", "cr\r"}) {
+    win32::setProcessArguments({"ixo", "Main", argument});
+    ixo::TextBuffer out;
+    EXPECT_FALSE(ixo::getCommandLineTail(out)) << argument;
+  }
   win32::setProcessArguments({});
 }
 
