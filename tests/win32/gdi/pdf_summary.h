@@ -6,7 +6,9 @@
 #pragma once
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ struct PdfSummary {
   // Each page's media box width and height in points.
   std::vector<std::pair<double, double>> pageSizes;
   std::vector<PdfImage> images;
+  // Where each drawn image lands: the matrix of the last "cm" before its
+  // "Do" in the content streams (a d e f: width, minus height, left and
+  // top from the bottom, in points, as cairo writes a raster).
+  std::vector<std::array<double, 4>> placements;
 };
 
 namespace pdf_summary_detail {
@@ -73,6 +79,27 @@ inline PdfSummary summarisePdf(const std::string& text) {
       std::sscanf(text.c_str() + box + 11, "%lf %lf %lf %lf", &left, &bottom, &width, &height);
     }
     out.pageSizes.emplace_back(width, height);
+  }
+  for (size_t at = text.find("stream"); at != std::string::npos; at = text.find("stream", at + 1)) {
+    size_t start = text.rfind("<<", at);
+    if (text.compare(at - 3, 3, "end") == 0 || start == std::string::npos ||
+        text.find("/Subtype /Image", start) < at) {
+      continue;
+    }
+    size_t data = at + 6;
+    if (text.compare(data, 2, "\r\n") == 0) data += 2; else if (text[data] == '\n') data += 1;
+    std::vector<uint8_t> inflated = inflateAt(text, data);
+    std::string content(inflated.begin(), inflated.end());
+    for (size_t draw = content.find(" Do"); draw != std::string::npos; draw = content.find(" Do", draw + 1)) {
+      size_t matrix = content.rfind(" cm", draw);
+      if (matrix == std::string::npos) continue;
+      size_t line = content.rfind('\n', matrix);
+      double a, b, c, d, e, f;
+      if (std::sscanf(content.c_str() + (line == std::string::npos ? 0 : line + 1), "%lf %lf %lf %lf %lf %lf", &a, &b, &c,
+                      &d, &e, &f) == 6) {
+        out.placements.push_back({a, d, e, f});
+      }
+    }
   }
   for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
     size_t start = text.rfind("<<", at);

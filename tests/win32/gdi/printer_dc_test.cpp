@@ -144,6 +144,9 @@ TEST_F(PrinterContexts, PagesAtHighResolutionPrintWhatIsDrawn) {
   PdfSummary pdf = summarisePdf(folder.read("Fine.pdf"));
   ASSERT_EQ(pdf.pageSizes.size(), 1u);
   EXPECT_EQ(pdf.pageSizes[0], std::make_pair(612.0, 792.0));
+  // The raster covers the printable area, a quarter inch in from each side.
+  ASSERT_EQ(pdf.placements.size(), 1u);
+  EXPECT_EQ(pdf.placements[0], (std::array<double, 4>{576, -756, 18, 774}));
   ASSERT_EQ(pdf.images.size(), 1u);
   const PdfImage& page = pdf.images[0];
   EXPECT_EQ(page.width, 4800);
