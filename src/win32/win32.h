@@ -19,6 +19,7 @@
 #include "win32/global_memory.h"
 #include "win32/gui/gui.h"
 #include "win32/handle_table.h"
+#include "win32/java_runtime.h"
 #include "win32/libraries.h"
 #include "win32/library_imports.h"
 #include "win32/load_failures.h"
