@@ -9,6 +9,7 @@
 #include "win32/comm.h"
 #include "win32/console.h"
 #include "win32/desktop.h"
+#include "win32/desktop_file_types.h"
 #include "win32/dialogs.h"
 #include "win32/errors.h"
 #include "win32/file_information.h"
