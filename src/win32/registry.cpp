@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "win32/handle_table.h"
+#include "win32/java_runtime.h"
 #include "win32/process_env.h"
 #include "win32/text_compare.h"
+#include "win32/unicode.h"
 
 namespace {
 
@@ -511,6 +513,70 @@ LONG openHandle(sqlite3* db, int64_t id, REGSAM access, PHKEY result) {
   return handle == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_SUCCESS;
 }
 
+// ---- Keys answered from the installed Java runtime ----
+//
+// A Java installation on Windows writes the key "SOFTWARE\JavaSoft\Java
+// Runtime Environment" under HKEY_LOCAL_MACHINE with its CurrentVersion,
+// and a key of that version below it with its JavaHome. Where the database has no such key, the
+// stand-in answers both from the runtime installed here
+// (win32/java_runtime.h): keys that open for reading and answer those two
+// values, nothing else. Their ids are negative, never a database row's. A
+// runtime without a version answers neither.
+
+constexpr int64_t kJavaRuntimeKeyId = -1;
+constexpr int64_t kJavaVersionKeyId = -2;
+const std::u16string kJavaRuntimePath[] = {u"software", u"javasoft", u"java runtime environment"};
+
+// Which of the two keys the path under HKEY_LOCAL_MACHINE names; 0 for
+// neither, or when no runtime with a version is installed.
+int64_t javaRuntimeKey(const Path& path) {
+  const size_t base = std::size(kJavaRuntimePath);
+  if (path.size() < base || path.size() > base + 1) return 0;
+  for (size_t i = 0; i < base; ++i) {
+    if (folded(path[i]) != kJavaRuntimePath[i]) return 0;
+  }
+  win32::JavaRuntime runtime;
+  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return 0;
+  if (path.size() == base) return kJavaRuntimeKeyId;
+  return folded(path[base]) == folded(win32::toUtf16(runtime.version)) ? kJavaVersionKeyId : 0;
+}
+
+// A value of one of those keys: CurrentVersion of the first, JavaHome of
+// the second, as REG_SZ text with its NUL.
+LONG javaRuntimeValue(int64_t id, LPCWSTR name, Value& value) {
+  win32::JavaRuntime runtime;
+  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return ERROR_FILE_NOT_FOUND;
+  std::u16string wanted = folded(name == nullptr ? u"" : name);
+  std::string text;
+  if (id == kJavaRuntimeKeyId && wanted == u"currentversion") {
+    text = runtime.version;
+  } else if (id == kJavaVersionKeyId && wanted == u"javahome") {
+    text = runtime.home;
+  } else {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  std::u16string units = win32::toUtf16(text);
+  const auto* bytes = reinterpret_cast<const BYTE*>(units.c_str());
+  value.name = name;
+  value.type = REG_SZ;
+  value.data.assign(bytes, bytes + (units.size() + 1) * sizeof(char16_t));
+  return ERROR_SUCCESS;
+}
+
+// A handle on one of those keys when the path opened for reading under
+// HKEY_LOCAL_MACHINE itself names one; else the database's answer stands.
+LONG openJavaRuntimeKey(const Origin& origin, LPCWSTR subKey, REGSAM access, PHKEY result, LONG answer) {
+  if (answer != ERROR_FILE_NOT_FOUND || origin.id != kLocalMachineId || origin.classes || origin.epoch != 0 ||
+      (access & kWriteRights) != 0) {
+    return answer;
+  }
+  int64_t id = javaRuntimeKey(fullPath(origin, subKey));
+  if (id == 0) return answer;
+  HANDLE handle = win32::registerHandle(std::make_shared<KeyObject>(id, access, store().epoch()));
+  *result = reinterpret_cast<HKEY>(handle);
+  return handle == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_SUCCESS;
+}
+
 // Counts and longest lengths of a key's sub-keys and values: sub-keys, the
 // longest sub-key name, values, the longest value name (in units) and the
 // largest value (in bytes).
@@ -594,11 +660,12 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
   Origin origin;
   LONG code = result == nullptr ? ERROR_INVALID_PARAMETER : originOf(key, origin);
   if (code != ERROR_SUCCESS) return code;
-  return store().run(false, origin.epoch, [&](sqlite3* db) -> LONG {
+  code = store().run(false, origin.epoch, [&](sqlite3* db) -> LONG {
     int64_t id = 0;
     LONG found = findKey(db, origin, fullPath(origin, subKey), id);
     return found != ERROR_SUCCESS ? found : openHandle(db, id, access, result);
   });
+  return openJavaRuntimeKey(origin, subKey, access, result, code);
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -652,11 +719,15 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
   if (code != ERROR_SUCCESS) return code;
   bool forced = data != nullptr && forcedDataReadFailure();
   Value value;
-  code = store().run(false, origin.epoch, [&](sqlite3* db) -> LONG {
-    int64_t id = 0;
-    LONG located = findKey(db, origin, fullPath(origin, nullptr), id);
-    return located != ERROR_SUCCESS ? located : findValue(db, id, name == nullptr ? u"" : name, value);
-  });
+  if (origin.id < 0) {
+    code = javaRuntimeValue(origin.id, name, value);
+  } else {
+    code = store().run(false, origin.epoch, [&](sqlite3* db) -> LONG {
+      int64_t id = 0;
+      LONG located = findKey(db, origin, fullPath(origin, nullptr), id);
+      return located != ERROR_SUCCESS ? located : findValue(db, id, name == nullptr ? u"" : name, value);
+    });
+  }
   if (code != ERROR_SUCCESS) return code;
   return forced ? forcedAnswer(value, dataSize) : answerValue(value, type, data, dataSize);
 }

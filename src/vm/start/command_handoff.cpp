@@ -2,6 +2,7 @@
 
 #include "platform/registry_key.h"
 #include "platform/sockets.h"
+#include "win32/desktop_file_types.h"
 #include "win32/process_env.h"
 
 namespace ixo {
@@ -83,6 +84,21 @@ bool isConsoleBaseName(const WCHAR* name, int32_t length) {
   return true;
 }
 
+// The same association for the desktop of this platform: the shared MIME
+// database learns the type, a desktop entry opens it with the windowed
+// deliverable.
+void registerOnDesktop(WideView windowedPath) {
+  Utf8Text program(windowedPath.text, windowedPath.length);
+  win32::DesktopFileType type;
+  type.mimeType = "application/x-ixo";
+  type.packageName = "ixo";
+  type.glob = "*.ixo";
+  type.comment = "Ixo Application";
+  type.program.assign(program.bytes(), static_cast<size_t>(program.length()));
+  type.entryName = "ixow";
+  win32::registerDesktopFileType(type);
+}
+
 }  // namespace
 
 HandOffResult handOffCommand(WideView command) {
@@ -134,6 +150,7 @@ void registerFileAssociation(WideView commandLine) {
     setClassesValue(WideView(u"IxoFile10\\DLL"), value.view());
   }
   setClassesValue(WideView(u".ixo"), WideView(u"IxoFile10"));
+  registerOnDesktop(path.view());
 }
 
 }  // namespace ixo

@@ -31,7 +31,10 @@ constexpr int32_t kHandOffConnectMillis = 5000;
 HandOffResult handOffCommand(WideView command);
 
 // Writes the file association when the command line holds nothing but
-// blanks; otherwise does nothing. Every failure is silent.
+// blanks: the registry's class keys, and for this platform's desktop the
+// MIME type and a desktop entry that opens containers with the windowed
+// deliverable (win32/desktop_file_types.h); otherwise does nothing. Every
+// failure is silent.
 void registerFileAssociation(WideView commandLine);
 
 // The executable path the association names: the console deliverable's

@@ -128,10 +128,12 @@ bool findJavaRuntime(TextBuffer& out) {
   if (!getRegistryString(versionKey.view(), WideView(u"JavaHome"), home)) return false;
   home.appendWide(u"\\bin", -1);
   NativeFile bin(nullptr, home.view());
-  for (const WCHAR* name : {u"javaw.exe", u"java.exe"}) {
+  // Executables have no suffix here: after each Windows name, its name
+  // without ".exe".
+  for (const WCHAR* name : {u"javaw.exe", u"javaw", u"java.exe", u"java"}) {
     if ((bin.status(WideView(name)) & kStatusExists) == 0) continue;
     NativeFile(&bin, WideView(name)).fullPath(out);
-    replaceSeparators(out, u'/', u'\\');
+    replaceSeparators(out, u'\\', u'/');
     return true;
   }
   return false;

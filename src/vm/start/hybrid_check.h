@@ -27,8 +27,9 @@ namespace ixo {
 // before it.
 void runHybridCheck();
 
-// The Java runtime's launcher from the registry ("javaw.exe", else
-// "java.exe" in JavaHome's "bin"), with backslashes as separators.
+// The Java runtime's launcher from the registry: in JavaHome's "bin",
+// "javaw.exe", else "java.exe", each also by its name without ".exe" (the
+// form of executables here); its full path with '/' as separators.
 bool findJavaRuntime(TextBuffer& out);
 
 // Makes sure the jar beside the program module (a file dated `programTime`)

@@ -1,12 +1,16 @@
 #include "vm/start/command_handoff.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "../../win32/loopback_listener.h"
 #include "../../win32/registry_scratch.h"
+#include "../../win32/scratch_directory.h"
 #include "platform/registry_key.h"
 #include "platform/sockets.h"
 #include "win32/unicode.h"
@@ -71,9 +75,12 @@ TEST_F(CommandHandOffTest, WithoutAReachableInstanceTheCommandIsLeftInTheRegistr
 }
 
 TEST_F(CommandHandOffTest, TheAssociationIsWrittenOnlyForAnEmptyCommandLine) {
+  ScratchDirectory data;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   registerFileAssociation(WideView(u"App.ixo"));
   EXPECT_EQ(classesValue(u".ixo"), "(none)");
   EXPECT_EQ(classesValue(u"IxoFile10"), "(none)");
+  EXPECT_FALSE(std::filesystem::exists(data.path("mime")));
   registerFileAssociation(WideView(u"   "));
   EXPECT_EQ(classesValue(u".ixo"), "IxoFile10");
   EXPECT_EQ(classesValue(u"IxoFile10"), "Ixo Application");
@@ -81,6 +88,10 @@ TEST_F(CommandHandOffTest, TheAssociationIsWrittenOnlyForAnEmptyCommandLine) {
   EXPECT_EQ(classesValue(u"IxoFile10\\Shell\\Open\\Command"), "\"" + executable + "\" \"%1\"");
   EXPECT_EQ(classesValue(u"IxoFile10\\DefaultIcon"), executable + ",-50");
   EXPECT_EQ(classesValue(u"IxoFile10\\DLL"), executable.substr(0, executable.size() - 3) + "DLL");
+  // The desktop learns the type and what opens it.
+  EXPECT_NE(data.read("mime/packages/ixo.xml").find("<glob pattern=\"*.ixo\"/>"), std::string::npos);
+  EXPECT_NE(data.read("applications/ixow.desktop").find("\nExec=" + executable + " %f\n"), std::string::npos);
+  unsetenv("XDG_DATA_HOME");
 }
 
 // The console deliverable's name gets the windowed one's 'w'; a path that

@@ -8,10 +8,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "../../platform/zip_writer.h"
+#include "../../win32/planted_java.h"
+#include "../../win32/registry_scratch.h"
 #include "../../win32/scratch_directory.h"
+#include "platform/host.h"
 #include "platform/stream.h"
+#include "vm/classes/class_source.h"
+#include "vm/start/system_properties.h"
 #include "win32/local_time.h"
 #include "win32/unicode.h"
 
@@ -97,6 +103,32 @@ TEST_F(HybridCheckTest, TheClassesListLeavesOutJavaAndEntriesWithACounterpart) {
   std::u16string text(list.view().text, static_cast<size_t>(list.view().length));
   // Table order is the hash table's; both names and one bar.
   EXPECT_TRUE(text == u"_J_/x.class|y.txt" || text == u"y.txt|_J_/x.class") << win32::toUtf8(text);
+}
+
+// With the Java classes in the system archive and a runtime installed as
+// this platform has one (java on the search path, no ".exe", its version
+// in the release file), the check reports that runtime's java with '/' as
+// separators.
+TEST(HybridCheckRuntimeTest, TheInstalledRuntimeIsReportedWithSlashes) {
+  ScratchRegistry registry;
+  PlantedJava java("JAVA_VERSION=\"17.0.9\"\n");
+  std::string bytes = ziptest::buildZip({{"_J_/Ixo.class", "j"}, {"Ixo.class", "i"}});
+  auto* stream = new MemoryStream(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  ZipArchive archive(stream);
+  stream->dropRef();
+  ASSERT_GE(archive.readDirectory(), 0);
+  // Without a host there is no program module: the check ends after the
+  // runtime, and writes nothing.
+  SystemHost* host = std::exchange(systemHost, nullptr);
+  ZipArchive* system = std::exchange(classSources().systemArchive, &archive);
+  runHybridCheck();
+  classSources().systemArchive = system;
+  systemHost = host;
+  String* reported = systemProperty(WideView(u"this.hybrid.java"));
+  ASSERT_NE(reported, nullptr);
+  WideView text = reported->wideView();
+  EXPECT_EQ(win32::toUtf8(std::u16string(text.text, static_cast<size_t>(text.length))), java.home() + "/bin/java");
+  releaseSystemProperties();
 }
 
 }  // namespace
