@@ -32,10 +32,10 @@ std::string dataHome() {
 
 // Makes each directory of the path that is missing.
 void makeDirectories(const std::string& directory) {
-  for (size_t slash = directory.find('/', 1); slash <= directory.size(); slash = directory.find('/', slash + 1)) {
+  for (size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
     mkdir(directory.substr(0, slash).c_str(), 0755);
-    if (slash == std::string::npos) break;
   }
+  mkdir(directory.c_str(), 0755);
 }
 
 std::string fileText(const std::string& path) {

@@ -70,7 +70,8 @@ TEST(DesktopFileTypes, FilesAreWrittenOnlyWhenTheyDifferAndTheToolsRunThen) {
   type.program = "/srv/ixow";
   ASSERT_TRUE(win32::registerDesktopFileType(type));
   EXPECT_NE(scratch.read("data/applications/ixow.desktop").find("\nExec=/srv/ixow %f\n"), std::string::npos);
-  EXPECT_EQ(scratch.read("runs"), runs + "update-desktop-database " + scratch.path("data/applications") + "\n");
+  EXPECT_EQ(scratch.read("runs"),
+            runs + scratch.path("bin/update-desktop-database") + " " + scratch.path("data/applications") + "\n");
 
   // Without the tools nothing fails.
   setenv("PATH", "/nonexistent", 1);
