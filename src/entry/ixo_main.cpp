@@ -2,6 +2,7 @@
 #include "entry/exports.h"
 #include "entry/native_table.h"
 #include "gui/gui_host.h"
+#include "gui/png_file.h"
 #include "gui/splash_screen.h"
 #include "platform/host.h"
 #include "platform/statics.h"
@@ -11,6 +12,7 @@
 #include "vm/start/program_entry.h"
 #include "vm/start/program_run.h"
 #include "win32/gui/x11_backend.h"
+#include "win32/gui/x11_clipboard_data.h"
 #include "win32/win32.h"
 
 int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand,
@@ -20,6 +22,9 @@ int IxoMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   ixo::buildStatics();
   // Windows go to the X server when DISPLAY names one.
   win32::gui::registerDisplayBackend(win32::gui::makeX11Backend);
+  // The X clipboard's image/png goes through the machine's own PNG code.
+  static const win32::gui::PngConversions png{ixo::pngFromPackedDib, ixo::packedDibFromPng};
+  win32::gui::setPngConversions(png);
   // Both builds' host runs the window system's message loop. The host
   // lives as long as the process and is never freed.
   ixo::SystemHost* host = new ixo::GuiSystemHost;

@@ -346,3 +346,9 @@ void win32::setClipboardShare(ClipboardShare* share) {
   std::lock_guard<std::mutex> guard(s.lock);
   s.share = share;
 }
+
+void win32::handOverClipboard() {
+  ClipboardStore& s = store();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.share != nullptr) s.share->handOver();
+}

@@ -91,10 +91,19 @@ class ClipboardShare {
   // block (a packed DIB for CF_DIB, a wide DROPFILES list for CF_HDROP),
   // checked as outside input; null when it is not there, refused or late.
   virtual HGLOBAL fetch(UINT format) = 0;
+  // The process ends: asks whoever keeps the shared clipboard's contents
+  // past the program that put them to take a copy of what was last
+  // published, when it still is the shared clipboard. The wait for the
+  // answer is bounded.
+  virtual void handOver() {}
 };
 
 // Shares the store through the share from now on (null: no longer).
 void setClipboardShare(ClipboardShare* share);
+// The process ends (ExitProcess): the share hands over what the program
+// put on the shared clipboard, so that it outlives the program as the
+// clipboard's data does on the original platform.
+void handOverClipboard();
 
 // Frees every format and closes the clipboard (tests start from nothing).
 void resetClipboard();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "win32/clipboard.h"
 #include "win32/errors.h"
 #include "win32/libraries.h"
 #include "win32/seams.h"
@@ -159,7 +160,10 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   return nullptr;
 }
 
-void ExitProcess(UINT exitCode) { _exit(static_cast<int>(exitCode)); }
+void ExitProcess(UINT exitCode) {
+  win32::handOverClipboard();
+  _exit(static_cast<int>(exitCode));
+}
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   if (win32::refuseWideCall()) return 0;

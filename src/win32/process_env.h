@@ -38,6 +38,8 @@ LPWSTR GetEnvironmentStringsW();
 BOOL FreeEnvironmentStringsW(LPWSTR block);
 
 // Ends the process at once: no at-exit destructors, no flushing of C output.
+// The shared clipboard is handed over first (win32::handOverClipboard), so
+// what the program copied outlives it.
 [[noreturn]] void ExitProcess(UINT exitCode);
 
 namespace win32 {

@@ -1,5 +1,6 @@
 #include "win32/gui/x11_clipboard_data.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "gui/packed_dib.h"
@@ -10,6 +11,9 @@
 namespace win32::gui {
 
 namespace {
+
+// The picture code's PNG conversions, once handed over.
+std::atomic<const PngConversions*> pngConversions{nullptr};
 
 // 'B', 'M', the file's size, two reserved words, where the rows start.
 constexpr size_t fileHeaderSize = 14;
@@ -62,6 +66,30 @@ std::optional<std::string> pathOfUri(std::string_view uri) {
 }
 
 }  // namespace
+
+std::u16string withLineFeeds(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n') out.push_back(text[i]);
+  }
+  return out;
+}
+
+void setPngConversions(const PngConversions& conversions) {
+  const PngConversions* none = nullptr;
+  pngConversions.compare_exchange_strong(none, &conversions);
+}
+
+std::optional<std::string> pngFromDib(const std::vector<uint8_t>& dib) {
+  const PngConversions* conversions = pngConversions.load();
+  return conversions != nullptr ? conversions->fromDib(dib) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> dibFromPng(std::string_view png) {
+  const PngConversions* conversions = pngConversions.load();
+  return conversions != nullptr ? conversions->toDib(png) : std::nullopt;
+}
 
 std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib) {
   ixo::PackedDibLayout layout;

@@ -1,9 +1,15 @@
-// The clipboard's data in the forms X clients exchange it: a BMP file
-// (image/bmp) for a packed DIB, and a URI list (text/uri-list) for a file
-// list. Data that comes from another client is outside input: a BMP is
-// taken only when its file header and the packed DIB after it pass the
-// packed-DIB checks, and a URI list yields only file URIs of this machine
-// whose percent escapes are whole and decode to UTF-8 without a NUL.
+// The clipboard's data in the forms X clients exchange it: text with LF
+// line ends, a BMP file (image/bmp) or a PNG file (image/png) for a packed
+// DIB, and a URI list (text/uri-list) for a file list. Data that comes
+// from another client is outside input: a BMP is taken only when its file
+// header and the packed DIB after it pass the packed-DIB checks, a PNG
+// passes the PNG reader's checks, and a URI list yields only file URIs of
+// this machine whose percent escapes are whole and decode to UTF-8
+// without a NUL.
+//
+// PNG files are written and read by the picture code above this layer,
+// which hands its two conversions over with setPngConversions before the
+// clipboard is shared; until then there is no image/png.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,11 +19,28 @@
 
 namespace win32::gui {
 
+// The text with each CR LF turned into LF (a lone CR stays), as X
+// programs expect line ends.
+std::u16string withLineFeeds(std::u16string_view text);
+
 // A BMP file of the packed DIB; nothing when the DIB is refused.
 std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib);
 // The packed DIB of a BMP file, with any gap between the colour table and
 // the rows that the file header announces taken out; nothing when refused.
 std::optional<std::vector<uint8_t>> dibFromBmp(std::string_view bmp);
+
+// The PNG conversions of the picture code: a PNG file of a packed DIB and
+// a packed DIB of a PNG file, each nothing when refused.
+struct PngConversions {
+  std::optional<std::string> (*fromDib)(const std::vector<uint8_t>& dib);
+  std::optional<std::vector<uint8_t>> (*toDib)(std::string_view png);
+};
+// Takes the conversions (which live as long as the process); the first
+// call holds, later ones change nothing.
+void setPngConversions(const PngConversions& conversions);
+// Through the conversions; nothing while there are none.
+std::optional<std::string> pngFromDib(const std::vector<uint8_t>& dib);
+std::optional<std::vector<uint8_t>> dibFromPng(std::string_view png);
 
 // One file:// URI a line (CRLF) for each name, as a full Linux path with
 // every byte outside the unreserved characters and '/' escaped.

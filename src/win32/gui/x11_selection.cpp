@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -47,16 +48,23 @@ struct SelectionAtoms {
   Atom text;
   Atom plainUtf8;
   Atom bmp;
+  Atom png;
   Atom uriList;
+  Atom multiple;
+  Atom clipboardManager;
+  Atom saveTargets;
   Atom transfer;  // the property conversions arrive in
 };
 
 SelectionAtoms internAtoms(Display* display) {
-  const char* names[] = {"CLIPBOARD",  "TARGETS",       "INCR",          "UTF8_STRING",  "TEXT",
-                         "text/plain;charset=utf-8", "image/bmp", "text/uri-list", "IXO_SELECTION"};
+  const char* names[] = {"CLIPBOARD",     "TARGETS",       "INCR",         "UTF8_STRING",
+                         "TEXT",          "text/plain;charset=utf-8",     "image/bmp",
+                         "image/png",     "text/uri-list", "MULTIPLE",     "CLIPBOARD_MANAGER",
+                         "SAVE_TARGETS",  "IXO_SELECTION"};
   Atom found[std::size(names)];
   XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, found);
-  return SelectionAtoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+  return SelectionAtoms{found[0], found[1], found[2],  found[3],  found[4],  found[5], found[6],
+                        found[7], found[8], found[9], found[10], found[11], found[12]};
 }
 
 // ---- Outgoing ----
@@ -76,16 +84,18 @@ std::shared_ptr<const std::string> shareBytes(std::string bytes) {
 Offer offerOf(const SelectionAtoms& atoms, const SharedClipboard& contents) {
   Offer offer;
   if (contents.text) {
-    auto utf8 = shareBytes(toUtf8(*contents.text));
+    std::u16string text = withLineFeeds(*contents.text);
+    auto utf8 = shareBytes(toUtf8(text));
     offer[atoms.utf8String] = {atoms.utf8String, utf8};
     offer[atoms.text] = {atoms.utf8String, utf8};
     offer[atoms.plainUtf8] = {atoms.plainUtf8, utf8};
     std::string latin1;
-    for (char16_t unit : *contents.text) latin1.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
+    for (char16_t unit : text) latin1.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
     offer[XA_STRING] = {XA_STRING, shareBytes(std::move(latin1))};
   }
   if (contents.dib) {
     if (std::optional<std::string> bmp = bmpFromDib(*contents.dib)) offer[atoms.bmp] = {atoms.bmp, shareBytes(*bmp)};
+    if (std::optional<std::string> png = pngFromDib(*contents.dib)) offer[atoms.png] = {atoms.png, shareBytes(*png)};
   }
   if (contents.files) offer[atoms.uriList] = {atoms.uriList, shareBytes(uriListFromNames(*contents.files))};
   return offer;
@@ -133,6 +143,26 @@ class Conversion {
 
   // Whether another client holds CLIPBOARD.
   bool heldElsewhere() { return display_ != nullptr && XGetSelectionOwner(display_, atoms_.clipboard) != None; }
+
+  // Asks the clipboard manager, when there is one, to keep a copy of the
+  // targets of CLIPBOARD while the window still holds it (the manager
+  // converts them from the window's X thread), and waits up to the end for
+  // its answer.
+  void handToManager(::Window holder, const std::vector<Atom>& targets, Clock::time_point end) {
+    if (display_ == nullptr || targets.empty() || XGetSelectionOwner(display_, atoms_.clipboard) != holder ||
+        XGetSelectionOwner(display_, atoms_.clipboardManager) == None) {
+      return;
+    }
+    std::vector<long> listed(targets.begin(), targets.end());
+    XChangeProperty(display_, window_, atoms_.transfer, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(listed.data()), static_cast<int>(listed.size()));
+    XConvertSelection(display_, atoms_.clipboardManager, atoms_.saveTargets, atoms_.transfer, window_, CurrentTime);
+    XEvent event;
+    waitFor(event, end, [&](const XEvent& e) {
+      return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+             e.xselection.selection == atoms_.clipboardManager;
+    });
+  }
 
   // The targets the holder lists; nothing when its answer is late or not
   // atoms.
@@ -257,9 +287,12 @@ class Selection final : public X11Selection {
 
   void publish(SharedClipboard contents) override {
     Offer offer = offerOf(atoms_, contents);
+    std::vector<Atom> targets;
+    for (const auto& [target, answer] : offer) targets.push_back(target);
     {
       std::lock_guard<std::mutex> guard(lock_);
       pending_ = std::move(offer);
+      published_ = std::move(targets);
       speaks_ = true;
     }
     uint64_t one = 1;
@@ -279,7 +312,7 @@ class Selection final : public X11Selection {
     if (has(targets, atoms_.utf8String) || has(targets, atoms_.plainUtf8) || has(targets, XA_STRING)) {
       formats.push_back(CF_UNICODETEXT);
     }
-    if (has(targets, atoms_.bmp)) formats.push_back(CF_DIB);
+    if (has(targets, atoms_.png) || has(targets, atoms_.bmp)) formats.push_back(CF_DIB);
     if (has(targets, atoms_.uriList)) formats.push_back(CF_HDROP);
     return formats;
   }
@@ -291,8 +324,7 @@ class Selection final : public X11Selection {
     switch (format) {
       case CF_UNICODETEXT: return fetchText(conversion, targets);
       case CF_DIB: {
-        std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
-        std::optional<std::vector<uint8_t>> dib = bmp ? dibFromBmp(*bmp) : std::nullopt;
+        std::optional<std::vector<uint8_t>> dib = fetchPicture(conversion, targets);
         return dib ? globalBlockOf(dib->data(), dib->size()) : nullptr;
       }
       case CF_HDROP: {
@@ -307,23 +339,45 @@ class Selection final : public X11Selection {
     }
   }
 
+  void handOver() override {
+    Clock::time_point end = Clock::now() + transferWait;
+    std::vector<Atom> targets;
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      // The X thread takes CLIPBOARD for the latest contents a moment
+      // after they were published.
+      taken_.wait_until(guard, std::min(end, Clock::now() + stepWait), [this] { return !pending_ && !taking_; });
+      if (pending_ || taking_ || !speaks_) return;
+      targets = published_;
+    }
+    Conversion conversion(displayName_, atoms_);
+    conversion.handToManager(window_, targets, end);
+  }
+
   void runPending() override {
     std::optional<Offer> taken;
     {
       std::lock_guard<std::mutex> guard(lock_);
       taken.swap(pending_);
+      taking_ = taken.has_value();
     }
     if (!taken) return;
     offer_ = std::move(*taken);
     XSetSelectionOwner(display_, atoms_.clipboard, window_, CurrentTime);
+    // The round trip also puts the change before the server.
     if (XGetSelectionOwner(display_, atoms_.clipboard) != window_) lost();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      taking_ = false;
+    }
+    taken_.notify_all();
   }
 
   bool handle(XEvent& event) override {
     switch (event.type) {
       case SelectionRequest:
         if (event.xselectionrequest.owner != window_) return false;
-        answer(event.xselectionrequest);
+        if (genuine(event.xselectionrequest)) answer(event.xselectionrequest);
         return true;
       case SelectionClear:
         if (event.xselectionclear.window != window_) return false;
@@ -356,6 +410,34 @@ class Selection final : public X11Selection {
     return textBlock(std::move(text));
   }
 
+  // Whether the request came from the server for a window that exists and
+  // is not a root. Any client can send a SelectionRequest of its own
+  // making (XSendEvent) naming any window and property, say the root's
+  // RESOURCE_MANAGER: answering it would write the clipboard there. A
+  // root is refused even when the server made the request, since no
+  // program converts into a property of a root window.
+  bool genuine(const XSelectionRequestEvent& request) {
+    if (request.send_event) return false;
+    ::Window root = None;
+    int x, y;
+    unsigned width, height, border, depth;
+    // Fails (the error is dropped by the back-end's handler) for a window
+    // that does not exist.
+    if (XGetGeometry(display_, request.requestor, &root, &x, &y, &width, &height, &border, &depth) == 0) return false;
+    return root != request.requestor;
+  }
+
+  // The picture as a packed DIB: from PNG, which most programs offer, else
+  // from BMP.
+  std::optional<std::vector<uint8_t>> fetchPicture(Conversion& conversion, const std::vector<Atom>& targets) {
+    if (has(targets, atoms_.png)) {
+      std::optional<std::string> png = conversion.bytesOf(atoms_.png);
+      if (std::optional<std::vector<uint8_t>> dib = png ? dibFromPng(*png) : std::nullopt) return dib;
+    }
+    std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
+    return bmp ? dibFromBmp(*bmp) : std::nullopt;
+  }
+
   void answer(const XSelectionRequestEvent& request) {
     XSelectionEvent notify{};
     notify.type = SelectionNotify;
@@ -366,20 +448,60 @@ class Selection final : public X11Selection {
     notify.property = None;
     // Clients of old leave the property out: the target names it then.
     Atom property = request.property != None ? request.property : request.target;
-    auto found = offer_.find(request.target);
-    if (request.selection != atoms_.clipboard) {
-      // Not ours to answer: refused.
-    } else if (request.target == atoms_.targets) {
-      std::vector<long> atoms{static_cast<long>(atoms_.targets)};
-      for (const auto& [target, answer] : offer_) atoms.push_back(static_cast<long>(target));
-      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-      notify.property = property;
-    } else if (found != offer_.end()) {
-      startSend(request.requestor, property, found->second);
-      notify.property = property;
+    if (request.selection == atoms_.clipboard) {
+      bool answered = request.target == atoms_.multiple ? answerMultiple(request.requestor, request.property)
+                                                        : answerTarget(request.requestor, request.target, property);
+      if (answered) notify.property = property;
     }
     XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+  }
+
+  // Puts the answer for the target into the requestor's property; false
+  // when the target is not offered.
+  bool answerTarget(::Window requestor, Atom target, Atom property) {
+    if (target == atoms_.targets) {
+      std::vector<long> atoms{static_cast<long>(atoms_.targets), static_cast<long>(atoms_.multiple)};
+      for (const auto& [offered, answer] : offer_) atoms.push_back(static_cast<long>(offered));
+      XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      return true;
+    }
+    auto found = offer_.find(target);
+    if (found == offer_.end()) return false;
+    startSend(requestor, property, found->second);
+    return true;
+  }
+
+  // MULTIPLE (clipboard managers fetch all targets at once this way): the
+  // requestor's property lists pairs of a target and the property to
+  // answer it in. Each pair is answered; a refused one (MULTIPLE itself
+  // among them) gets None for its property in the list written back. A
+  // list that is missing, not of 32-bit items, of an odd count or longer
+  // than maxPairs refuses the whole request.
+  bool answerMultiple(::Window requestor, Atom property) {
+    constexpr long maxPairs = 256;
+    if (property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(display_, requestor, property, 0, 2 * maxPairs, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &data);
+    std::vector<long> pairs;
+    if (status == Success && data != nullptr && format == 32 && after == 0 && count % 2 == 0) {
+      const auto* items = reinterpret_cast<const long*>(data);
+      pairs.assign(items, items + count);
+    }
+    if (data != nullptr) XFree(data);
+    if (pairs.empty()) return false;
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+      auto target = static_cast<Atom>(pairs[i]);
+      auto into = static_cast<Atom>(pairs[i + 1]);
+      if (into == None || target == atoms_.multiple || !answerTarget(requestor, target, into)) pairs[i + 1] = None;
+    }
+    XChangeProperty(display_, requestor, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    return true;
   }
 
   void startSend(::Window requestor, Atom property, const Answer& answer) {
@@ -430,7 +552,10 @@ class Selection final : public X11Selection {
 
   std::mutex lock_;
   std::optional<Offer> pending_;  // guarded by lock_
+  std::vector<Atom> published_;   // guarded by lock_: the targets of the latest contents
   bool speaks_ = false;           // guarded by lock_
+  bool taking_ = false;           // guarded by lock_: the X thread is taking CLIPBOARD
+  std::condition_variable taken_;  // the X thread took CLIPBOARD for the pending offer
 
   // The X thread's alone.
   Offer offer_;

@@ -4,15 +4,23 @@
 //
 // Outgoing: each time the program closes a changed clipboard, its contents
 // become the offer and the X thread takes CLIPBOARD for a hidden window of
-// its own. It answers TARGETS, text as UTF8_STRING, TEXT (answered as
-// UTF8_STRING), text/plain;charset=utf-8 and STRING (Latin-1, '?' for what
-// Latin-1 lacks), image/bmp from the packed DIB and text/uri-list from the
-// file list; any other target is refused with the property None. Data
-// larger than the server's core request limit goes in increments (INCR),
-// each sent when the requestor deleted the last; a requestor that stops
-// reading is forgotten after ten seconds, and at most sixteen such sends
-// are kept. SelectionClear (another client took CLIPBOARD) ends the offer,
-// and from then on the store no longer speaks for the clipboard.
+// its own. It answers TARGETS, MULTIPLE (each listed pair answered, a
+// refused one given the property None), text with LF line ends as
+// UTF8_STRING, TEXT (answered as UTF8_STRING), text/plain;charset=utf-8
+// and STRING (Latin-1, '?' for what Latin-1 lacks), image/png and
+// image/bmp from the packed DIB and text/uri-list from the file list; any
+// other target is refused with the property None. Only requests the
+// server made count: one sent by a client (XSendEvent), or naming a root
+// window or a window that does not exist as the requestor, is ignored.
+// Data larger than the server's core request limit goes in increments
+// (INCR), each sent when the requestor deleted the last; a requestor that
+// stops reading is forgotten after ten seconds, and at most sixteen such
+// sends are kept. SelectionClear (another client took CLIPBOARD) ends the
+// offer, and from then on the store no longer speaks for the clipboard.
+// When the process ends while it still holds CLIPBOARD, a clipboard
+// manager (the owner of CLIPBOARD_MANAGER) is asked to keep a copy
+// (SAVE_TARGETS); the X thread answers its conversions meanwhile, and the
+// wait for its answer is at most ten seconds.
 //
 // Incoming: while another client holds CLIPBOARD, the store asks what it
 // offers and fetches one format at a time. The calling thread does this on
@@ -23,6 +31,7 @@
 // seconds and 64 MB in all. What arrives is outside input: the TARGETS
 // reply must be atoms of format 32, data must be of format 8 and of the
 // type asked for; UTF-8 is decoded with bad sequences replaced by U+FFFD,
+// a picture is taken as PNG when offered and readable, else as BMP, and
 // images and file lists pass x11_clipboard_data.h's checks.
 #pragma once
 #include <memory>

@@ -9,16 +9,20 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../gui/png_oracle.h"
 #include "../global_block.h"
+#include "gui/png_file.h"
 #include "win32/desktop.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/x11_backend.h"
@@ -295,6 +299,8 @@ class X11Clipboard : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
     registerDisplayBackend(makeX11Backend);
+    static const PngConversions png{ixo::pngFromPackedDib, ixo::packedDibFromPng};
+    setPngConversions(png);
     ASSERT_EQ(backend().kind(), BackendKind::display);
     win32::resetClipboard();
     peer_ = XOpenDisplay(nullptr);
@@ -405,6 +411,194 @@ TEST_F(X11Clipboard, AnotherClientTakesTheProgramsTextPictureAndFiles) {
   put(CF_HDROP, drop.data(), drop.size());
   EXPECT_TRUE(peerGets("text/uri-list", "file:///tmp/a%20b\r\n"));
   EXPECT_FALSE(convertClipboard(peer_, "UTF8_STRING").has_value());  // the text went with the emptying
+
+  // Line ends go out as X programs write them; a lone CR stays.
+  putText(u"one\r\ntwo\rthree\r\n");
+  EXPECT_TRUE(peerGets("UTF8_STRING", "one\ntwo\rthree\n"));
+  EXPECT_EQ(convertClipboard(peer_, "STRING").value_or(Received{}).bytes, "one\ntwo\rthree\n");
+}
+
+TEST_F(X11Clipboard, PicturesGoBothWaysAsPng) {
+  std::vector<uint8_t> dib = packedDib(5, 3);
+  put(CF_DIB, dib.data(), dib.size());
+  std::optional<Received> got;
+  ASSERT_TRUE(eventually([&] { return (got = convertClipboard(peer_, "image/png")).has_value(); }));
+  EXPECT_EQ(got->type, "image/png");
+  std::optional<ixo::testing::RgbaPicture> sent = ixo::testing::readWithLibpng(got->bytes);
+  ASSERT_TRUE(sent.has_value());
+  ASSERT_EQ(sent->width, 5);
+  ASSERT_EQ(sent->height, 3);
+  size_t rowBytes = 16;
+  for (int y = 0; y < 3; y++) {
+    for (int x = 0; x < 5; x++) {
+      const uint8_t* bgr = &dib[40 + (2 - y) * rowBytes + x * 3];
+      uint32_t expected = 0xFF000000u | uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
+      EXPECT_EQ(sent->argb(x, y), expected) << x << "," << y;
+    }
+  }
+
+  // A program that offers its picture as PNG only.
+  ixo::testing::RgbaPicture drawn{4, 2, -1, {}};
+  for (int i = 0; i < 4 * 2; i++) drawn.rgba.insert(drawn.rgba.end(), {uint8_t(i * 30), uint8_t(i), 200, 255});
+  {
+    OtherOwner other({{"image/png", "image/png", 8, ixo::testing::writeWithLibpng(drawn, false)}});
+    ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIB); }));
+    std::optional<std::vector<uint8_t>> taken = read(CF_DIB);
+    ASSERT_TRUE(taken.has_value());
+    ASSERT_EQ(taken->size(), 40u + 4 * 2 * 4);
+    for (int i = 0; i < 4 * 2; i++) {
+      uint32_t word;
+      std::memcpy(&word, taken->data() + 40 + 4 * i, sizeof word);
+      EXPECT_EQ(word, drawn.argb(i % 4, i / 4)) << i;
+    }
+  }
+  // A PNG that does not decode gives way to the BMP beside it.
+  OtherOwner both({{"image/png", "image/png", 8, "\x89PNG\r\n\x1a\nbroken"}, {"image/bmp", "image/bmp", 8, bmpOf(dib)}});
+  ASSERT_TRUE(eventually([&] { return read(CF_DIB) == dib; }));
+}
+
+// Whether the window has the property (it is not read or deleted).
+bool hasProperty(Display* display, ::Window window, Atom property) {
+  int count = 0;
+  Atom* listed = XListProperties(display, window, &count);
+  bool found = listed != nullptr && std::find(listed, listed + count, property) != listed + count;
+  if (listed != nullptr) XFree(listed);
+  return found;
+}
+
+TEST_F(X11Clipboard, ForgedRequestsAndRequestsIntoARootGoUnanswered) {
+  putText(u"secret");
+  ASSERT_TRUE(peerGets("UTF8_STRING", "secret"));
+  Atom clipboard = XInternAtom(peer_, "CLIPBOARD", False);
+  ::Window owner = XGetSelectionOwner(peer_, clipboard);
+  ::Window root = DefaultRootWindow(peer_);
+  ::Window mine = XCreateSimpleWindow(peer_, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom forged = XInternAtom(peer_, "IXO_FORGED", False);
+  XDeleteProperty(peer_, root, forged);
+  // A request of the peer's own making, sent to the owner's window.
+  auto sendRequest = [&](::Window requestor) {
+    XSelectionRequestEvent request{};
+    request.type = SelectionRequest;
+    request.owner = owner;
+    request.requestor = requestor;
+    request.selection = clipboard;
+    request.target = XInternAtom(peer_, "UTF8_STRING", False);
+    request.property = forged;
+    request.time = CurrentTime;
+    XSendEvent(peer_, owner, False, NoEventMask, reinterpret_cast<XEvent*>(&request));
+  };
+  sendRequest(root);
+  sendRequest(mine);
+  sendRequest(mine + 0x1000);  // no such window
+  // A request the server makes, but into the root window.
+  XConvertSelection(peer_, clipboard, XInternAtom(peer_, "UTF8_STRING", False), forged, root, CurrentTime);
+  XFlush(peer_);
+  // The owner takes events in order: once a later request is answered,
+  // those before it were dealt with.
+  ASSERT_EQ(convertClipboard(peer_, "UTF8_STRING").value_or(Received{}).bytes, "secret");
+  XSync(peer_, False);
+  EXPECT_FALSE(hasProperty(peer_, root, forged));
+  EXPECT_FALSE(hasProperty(peer_, mine, forged));
+  XEvent event;
+  bool notified = false;
+  while (XCheckTypedEvent(peer_, SelectionNotify, &event)) notified = true;
+  EXPECT_FALSE(notified);
+  XDestroyWindow(peer_, mine);
+}
+
+// A clipboard manager on a connection and thread of its own, as desktops
+// run one: asked for SAVE_TARGETS, it reads the target list the asker
+// left in its property, fetches those targets from CLIPBOARD's holder with
+// one MULTIPLE conversion and answers the asker once it has them.
+class TestManager {
+ public:
+  TestManager() : display_(XOpenDisplay(nullptr)) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom("CLIPBOARD_MANAGER"), window_, CurrentTime);
+    XSync(display_, False);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TestManager() {
+    finish();
+    XCloseDisplay(display_);
+  }
+  // Waits for the thread to end.
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // What was listed and saved, once finished.
+  std::vector<std::string> listed;
+  std::map<std::string, std::string> saved;
+
+ private:
+  Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+  void run() {
+    XEvent event;
+    if (!waitForEvent(display_, event, [&](const XEvent& e) { return e.type == SelectionRequest; })) return;
+    XSelectionRequestEvent request = event.xselectionrequest;
+    XSelectionEvent notify{};
+    notify.type = SelectionNotify;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    if (request.target == atom("SAVE_TARGETS") && save(request.requestor, request.property)) {
+      notify.property = request.property;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+    XFlush(display_);
+  }
+
+  bool save(::Window asker, Atom list) {
+    Received targets = takeProperty(display_, asker, list);
+    if (targets.type != "ATOM" || targets.format != 32) return false;
+    std::vector<long> pairs;
+    for (size_t i = 0; i < targets.bytes.size() / sizeof(long); i++) {
+      long target;
+      std::memcpy(&target, targets.bytes.data() + i * sizeof target, sizeof target);
+      listed.push_back(atomName(display_, static_cast<Atom>(target)));
+      pairs.push_back(target);
+      pairs.push_back(static_cast<long>(atom(("KEPT_" + std::to_string(i)).c_str())));
+    }
+    Atom pairsAtom = atom("KEPT_PAIRS");
+    XChangeProperty(display_, window_, pairsAtom, atom("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    XConvertSelection(display_, atom("CLIPBOARD"), atom("MULTIPLE"), pairsAtom, window_, CurrentTime);
+    XEvent event;
+    if (!waitForEvent(display_, event, [&](const XEvent& e) { return e.type == SelectionNotify; }) ||
+        event.xselection.property != pairsAtom) {
+      return false;
+    }
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+      Received data = takeProperty(display_, window_, static_cast<Atom>(pairs[i + 1]));
+      if (!data.type.empty()) saved[atomName(display_, static_cast<Atom>(pairs[i]))] = data.bytes;
+    }
+    return true;
+  }
+
+  Display* const display_;
+  ::Window window_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(X11Clipboard, TheClipboardManagerKeepsAFullCopyWhenTheProgramEnds) {
+  std::vector<uint8_t> drop = dropListOf({u"/tmp/kept"});
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  std::u16string text = u"kept\r\n";
+  SetClipboardData(CF_UNICODETEXT, blockWith(text.c_str(), (text.size() + 1) * 2));
+  SetClipboardData(CF_HDROP, blockWith(drop.data(), drop.size()));
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_TRUE(peerGets("UTF8_STRING", "kept\n"));
+  TestManager manager;
+  win32::handOverClipboard();
+  manager.finish();
+  for (const char* target : {"UTF8_STRING", "STRING", "text/uri-list"}) {
+    EXPECT_NE(std::find(manager.listed.begin(), manager.listed.end(), target), manager.listed.end()) << target;
+  }
+  EXPECT_EQ(manager.saved["UTF8_STRING"], "kept\n");
+  EXPECT_EQ(manager.saved["text/uri-list"], "file:///tmp/kept\r\n");
 }
 
 TEST_F(X11Clipboard, TextLargerThanARequestGoesInIncrements) {
