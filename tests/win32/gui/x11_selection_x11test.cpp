@@ -612,6 +612,8 @@ TEST_F(X11Clipboard, TextLargerThanARequestGoesInIncrements) {
 
 TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookTheClipboard) {
   putText(u"the program's");
+  // The other client takes CLIPBOARD only after the X thread did.
+  ASSERT_TRUE(peerGets("UTF8_STRING", "the program's"));
   std::vector<uint8_t> dib = packedDib(4, 4);
   std::string large(300000, 'y');
   large += "\xe2\x9c\x93";
@@ -636,6 +638,8 @@ TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookT
 
 TEST_F(X11Clipboard, AClientThatNeverAnswersReadsAsEmpty) {
   putText(u"the program's");
+  // The other client takes CLIPBOARD only after the X thread did.
+  ASSERT_TRUE(peerGets("UTF8_STRING", "the program's"));
   OtherOwner silent({{"UTF8_STRING", "UTF8_STRING", 8, "never"}}, true);
   // Each look waits its bounded second for the answer that never comes.
   ASSERT_TRUE(eventually([] { return !IsClipboardFormatAvailable(CF_UNICODETEXT); }));
