@@ -93,7 +93,7 @@ int GetDeviceCaps(HDC dc, int index) {
   bool memory = context->memory && context->bitmap != nullptr;
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return win32::gui::backend().dpi();
     case BITSPIXEL: return memory ? context->bitmap->bits : 32;
     case PLANES: return 1;
     case HORZRES: return memory ? context->bitmap->width : screen.cx;

@@ -5,6 +5,7 @@
 
 #include "win32/errors.h"
 #include "win32/gdi/font_engine.h"
+#include "win32/gui/backend.h"
 
 namespace win32::gdi {
 
@@ -152,8 +153,12 @@ POINT DeviceContext::toDevice(int x, int y) const {
 }
 
 Canvas::~Canvas() {
-  // The pixel lock is still held: the members go after this body.
-  if (window_ != nullptr && held_.owns_lock()) window_->pixels.noteChanged(written_);
+  if (window_ == nullptr || !held_.owns_lock()) return;
+  bool first = window_->pixels.noteChanged(written_);
+  held_.unlock();
+  // A context the program keeps open is never released, so the display
+  // learns of its drawing here, once until it has taken the pixels.
+  if (first) gui::backend().windowDrawnSoon(context_->window);
 }
 
 bool Canvas::open(HDC handle) {

@@ -1,7 +1,5 @@
 #include "win32/gui/backend.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "win32/gui/input_script.h"
+#include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 
 namespace win32::gui {
@@ -45,38 +44,24 @@ bool clientPixels(HWND handle, int& width, int& height, std::vector<uint8_t>& ou
   return true;
 }
 
-// Writes the window's picture to the screenshot file and ends the process
-// (see backend.h). Streams are flushed; nothing else runs down, as other
-// threads may still be drawing.
-void takeScreenshot(const char* file, HWND window) {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-  if (!clientPixels(window, width, height, pixels)) return;
-  std::FILE* out = std::fopen(file, "wb");
-  bool written = out != nullptr && std::fprintf(out, "P6\n%d %d\n255\n", width, height) > 0 &&
-                 std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
-  if (out != nullptr) written = std::fclose(out) == 0 && written;
-  if (!written) std::fprintf(stderr, "ixo: cannot write the screenshot to %s\n", file);
-  std::fflush(nullptr);
-  _exit(written ? 0 : 1);
-}
-
 class HeadlessBackend : public Backend {
  public:
   BackendKind kind() const override { return BackendKind::headless; }
   SIZE screenSize() const override { return SIZE{1024, 768}; }
+  int dpi() const override { return 96; }
   RECT workArea() const override { return RECT{0, 0, 1024, 768}; }
   void windowChanged(HWND) override {}
   void windowDrawn(HWND) override {}
+  void windowDrawnSoon(HWND) override {}
   void windowDestroyed(HWND) override {}
   void windowActivated(HWND) override {}
   void cursorChanged() override {}
   void bell() override {}
-  void windowPainted(HWND window) override {
-    notePaintForScript(window);
-    const char* file = std::getenv("IXO_SCREENSHOT");
-    if (file != nullptr && *file != 0) takeScreenshot(file, window);
+  void windowPainted(HWND window) override { notePaintForScript(window); }
+  // There is no pointer to follow: the drag ends where it began.
+  void windowDragged(HWND window, WPARAM) override {
+    SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+    SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
   }
 };
 
@@ -91,6 +76,26 @@ BackendChoice& backendChoice() {
 }
 
 }  // namespace
+
+const char* screenshotFile() {
+  const char* file = std::getenv("IXO_SCREENSHOT");
+  if (file == nullptr || *file == 0 || backend().kind() != BackendKind::headless) return nullptr;
+  return file;
+}
+
+bool writeScreenshot(HWND window) {
+  const char* file = screenshotFile();
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  if (file == nullptr || !clientPixels(window, width, height, pixels)) return false;
+  std::FILE* out = std::fopen(file, "wb");
+  bool written = out != nullptr && std::fprintf(out, "P6\n%d %d\n255\n", width, height) > 0 &&
+                 std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+  if (out != nullptr) written = std::fclose(out) == 0 && written;
+  if (!written) std::fprintf(stderr, "ixo: cannot write the screenshot to %s\n", file);
+  return written;
+}
 
 void registerDisplayBackend(DisplayBackendMaker maker) { backendChoice().displayMaker.store(maker); }
 

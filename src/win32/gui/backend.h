@@ -10,10 +10,9 @@
 // it is the display back-end the program registered, when one was and its
 // display opens, and headless otherwise.
 //
-// IXO_SCREENSHOT=<file> (headless): when the first window ends its first
-// paint, its client area is written to the file as a binary PPM (P6) and
-// the process ends with status 0. It shows what a program draws without a
-// display.
+// IXO_SCREENSHOT=<file> (headless): a window's client area is written to
+// the file as a binary PPM (P6) when the program above asks for it
+// (writeScreenshot); it shows what a program draws without a display.
 //
 // IXO_INPUT_SCRIPT=<file>: input played against the windows as a user
 // would (win32/gui/input_script.h).
@@ -29,6 +28,8 @@ class Backend {
   virtual ~Backend() = default;
   virtual BackendKind kind() const = 0;
   virtual SIZE screenSize() const = 0;
+  // The screen's resolution in dots per inch (LOGPIXELSX and LOGPIXELSY).
+  virtual int dpi() const = 0;
   virtual RECT workArea() const = 0;
   // Told after a window's visibility, rectangle, pixels or class icons changed, so a
   // display can show it; called without the window system's lock held.
@@ -37,6 +38,12 @@ class Backend {
   // EndPaint) or a destroyed child uncovered part of it, so a display can
   // resend what its backing stores noted; without the lock held.
   virtual void windowDrawn(HWND window) = 0;
+  // Told when drawing through a device context that stays open (a window's
+  // Graphics keeps its GetDC for its whole life) first changed a window's
+  // pixels since a display last took them, so a display can show them
+  // within a frame's time; further drawing before that costs nothing more.
+  // Without the window system's lock or the window's pixel lock held.
+  virtual void windowDrawnSoon(HWND window) = 0;
   // Told when a window's paint ended (EndPaint), without the lock held.
   virtual void windowPainted(HWND window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
@@ -47,6 +54,10 @@ class Backend {
   // Told after the current cursor (SetCursor) changed, without the lock
   // held.
   virtual void cursorChanged() = 0;
+  // Default processing of WM_SYSCOMMAND SC_MOVE or SC_SIZE (the command
+  // with its low bits, which say how): the user moves or sizes the window
+  // with the pointer. The window's own thread, without the lock held.
+  virtual void windowDragged(HWND window, WPARAM command) = 0;
   // Sounds the display's bell (MessageBeep); from any thread.
   virtual void bell() = 0;
 };
@@ -55,6 +66,13 @@ class Backend {
 // used. A program that has one registers it before its first window call.
 using DisplayBackendMaker = Backend* (*)();
 void registerDisplayBackend(DisplayBackendMaker maker);
+
+// The file IXO_SCREENSHOT names when the headless back-end runs, else
+// null.
+const char* screenshotFile();
+// Writes the window's client area to screenshotFile(); false (with a line
+// on standard error) when it cannot be written or there is no such window.
+bool writeScreenshot(HWND window);
 
 // Which back-end the environment asks for (the rule above).
 BackendKind chooseBackendKind();

@@ -24,10 +24,12 @@ void BackingStore::resize(int width, int height) {
   changed_ = intersect(changed_, RECT{0, 0, width_, height_});
 }
 
-void BackingStore::noteChanged(const RECT& area) {
-  if (isEmpty(area)) return;
+bool BackingStore::noteChanged(const RECT& area) {
+  if (isEmpty(area)) return false;
+  bool first = isEmpty(changed_);
   changed_ = unite(changed_, area);
   assert(changed_.left >= 0 && changed_.top >= 0 && changed_.right <= width_ && changed_.bottom <= height_);
+  return first;
 }
 
 RECT BackingStore::takeChanged() {

@@ -29,8 +29,9 @@ class BackingStore {
   // Negative sizes are taken as 0.
   void resize(int width, int height);
   // Adds an area (store coordinates, within the store) to the changed
-  // rectangle; the caller holds lock().
-  void noteChanged(const RECT& area);
+  // rectangle; the caller holds lock(). True when nothing was noted before:
+  // a display has taken everything else, so it has to be told again.
+  bool noteChanged(const RECT& area);
   // The changed rectangle, emptied; the caller holds lock().
   RECT takeChanged();
   // Guards the pixels against drawing and resizing on other threads.

@@ -683,12 +683,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         case SC_MAXIMIZE: ShowWindow(handle, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(handle, SW_RESTORE); break;
         case SC_MOVE:
-        case SC_SIZE:
-          // The headless desktop has no pointer to follow: the drag ends
-          // where it began.
-          SendMessageW(handle, WM_ENTERSIZEMOVE, 0, 0);
-          SendMessageW(handle, WM_EXITSIZEMOVE, 0, 0);
-          break;
+        case SC_SIZE: backend().windowDragged(handle, wParam); break;
         default: break;
       }
       return 0;

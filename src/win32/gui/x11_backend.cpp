@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 // above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
 namespace win32::gui {
@@ -65,6 +67,7 @@ struct Atoms {
   Atom netActiveWindow;
   Atom netWorkArea;
   Atom netCurrentDesktop;
+  Atom netMoveResize;
 };
 
 // The names of the atoms above, in their order.
@@ -85,7 +88,8 @@ constexpr const char* atomNames[] = {"WM_PROTOCOLS",
                                      "_NET_SUPPORTED",
                                      "_NET_ACTIVE_WINDOW",
                                      "_NET_WORKAREA",
-                                     "_NET_CURRENT_DESKTOP"};
+                                     "_NET_CURRENT_DESKTOP",
+                                     "_NET_WM_MOVERESIZE"};
 static_assert(std::size(atomNames) * sizeof(Atom) == sizeof(Atoms));
 
 // Longest lists read from the server's properties (states, supported
@@ -153,13 +157,55 @@ struct Layer {
 };
 
 // sync shows a window's state, drawn the pixels the backing stores noted as
-// changed.
-enum class RequestKind { sync, drawn, destroy, activate, bell, cursor };
+// changed, drawnSoon the same a frame's time later; drag hands the window
+// to the window manager to move or size with the pointer (`how` is the
+// _NET_WM_MOVERESIZE direction).
+enum class RequestKind { sync, drawn, drawnSoon, destroy, activate, bell, cursor, drag };
+
+using Clock = std::chrono::steady_clock;
+// How long drawing through an open device context waits to be shown: the
+// drawing of one frame goes out as one request, however many operations
+// made it.
+constexpr Clock::duration drawDelay = std::chrono::milliseconds(10);
 struct Request {
   RequestKind kind;
   HWND window;
+  long how = 0;
   bool operator==(const Request&) const = default;
 };
+
+// The _NET_WM_MOVERESIZE direction of a WM_SYSCOMMAND SC_MOVE or SC_SIZE:
+// SC_MOVE + 2 drags the window, SC_SIZE + a WMSZ_ edge (1 left to 8 bottom
+// right) drags that edge, and the plain commands move or size from the
+// keyboard.
+long moveResizeDirection(WPARAM command) {
+  // Indexed by the WMSZ_ edge: left, right, top, top left, top right,
+  // bottom, bottom left, bottom right.
+  constexpr long edges[] = {9, 7, 3, 1, 0, 2, 5, 6, 4};
+  WPARAM low = command & 0xF;
+  if ((command & 0xFFF0) == SC_MOVE) return low == 2 ? 8 : 10;
+  return low < std::size(edges) ? edges[low] : 9;
+}
+
+// Xft.dpi of the server's resources, else 96 (as a whole number; values
+// out of any sensible range are ignored).
+int resourceDpi(Display* display) {
+  constexpr int fallback = 96;
+  const char* resources = XResourceManagerString(display);
+  if (resources == nullptr) return fallback;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  if (database == nullptr) return fallback;
+  char* type = nullptr;
+  XrmValue value{};
+  int dpi = fallback;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+    double parsed = std::strtod(value.addr, nullptr);
+    if (parsed >= 1 && parsed <= 10000) dpi = static_cast<int>(parsed + 0.5);
+  }
+  XrmDestroyDatabase(database);
+  return dpi;
+}
 
 // How an 8-bit channel goes into a pixel of the visual.
 struct Channel {
@@ -185,26 +231,33 @@ class X11Backend : public Backend {
 
   BackendKind kind() const override { return BackendKind::display; }
   SIZE screenSize() const override { return screen_; }
+  int dpi() const override { return dpi_; }
   RECT workArea() const override {
     std::lock_guard<std::mutex> guard(workAreaLock_);
     return workArea_;
   }
   void windowChanged(HWND window) override { queue({RequestKind::sync, window}); }
   void windowDrawn(HWND window) override { queue({RequestKind::drawn, window}); }
+  void windowDrawnSoon(HWND window) override { queue({RequestKind::drawnSoon, window}); }
   void windowPainted(HWND window) override { notePaintForScript(window); }
   void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
   void windowActivated(HWND window) override { queue({RequestKind::activate, window}); }
   void bell() override { queue({RequestKind::bell, nullptr}); }
   void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
+  void windowDragged(HWND window, WPARAM command) override {
+    queue({RequestKind::drag, window, moveResizeDirection(command)});
+  }
 
  private:
   void queue(Request request);
   // ---- The X thread ----
   void run();
   void runRequests();
+  int showDueDrawings();
   void sync(HWND window, bool stateChanged);
   void destroy(HWND window);
   void activate(HWND window);
+  void drag(HWND window, long direction);
   bool windowManagerActivates();
   void apply(Shown& shown, const WindowState& state);
   Shown create(HWND window, const WindowState& state);
@@ -235,6 +288,7 @@ class X11Backend : public Backend {
   Visual* const visual_;
   const int depth_;
   const SIZE screen_;
+  const int dpi_;
   Atoms atoms_{};
   GC gc_;
   const Channel red_;
@@ -251,6 +305,8 @@ class X11Backend : public Backend {
   // The X thread's alone.
   std::map<HWND, Shown> shown_;
   std::map<::Window, HWND> windows_;
+  // Windows whose drawing is shown at the time given (drawnSoon).
+  std::map<HWND, Clock::time_point> dueDrawings_;
   XCursorId cursor_ = 0;  // the X cursor every shown window has
 };
 
@@ -262,6 +318,7 @@ X11Backend::X11Backend(Display* display, int wake)
       visual_(DefaultVisual(display, screenNumber_)),
       depth_(DefaultDepth(display, screenNumber_)),
       screen_{DisplayWidth(display, screenNumber_), DisplayHeight(display, screenNumber_)},
+      dpi_(resourceDpi(display)),
       gc_(XCreateGC(display, root_, 0, nullptr)),
       red_(visual_->red_mask),
       green_(visual_->green_mask),
@@ -294,6 +351,7 @@ void X11Backend::run() {
   pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
   for (;;) {
     runRequests();
+    int timeout = showDueDrawings();
     selection_->runPending();
     // XPending flushes what the requests and events wrote.
     while (XPending(display_) > 0) {
@@ -301,7 +359,7 @@ void X11Backend::run() {
       XNextEvent(display_, &event);
       handle(event);
     }
-    if (poll(waits, 2, -1) < 0 && errno != EINTR) return;
+    if (poll(waits, 2, timeout) < 0 && errno != EINTR) return;
     if (waits[1].revents & POLLIN) {
       uint64_t count;
       [[maybe_unused]] ssize_t taken = read(wake_, &count, sizeof count);
@@ -319,12 +377,34 @@ void X11Backend::runRequests() {
     switch (request.kind) {
       case RequestKind::sync: sync(request.window, true); break;
       case RequestKind::drawn: sync(request.window, false); break;
+      case RequestKind::drawnSoon: dueDrawings_.try_emplace(request.window, Clock::now() + drawDelay); break;
       case RequestKind::destroy: destroy(request.window); break;
       case RequestKind::activate: activate(request.window); break;
       case RequestKind::bell: XBell(display_, 0); break;
       case RequestKind::cursor: showCursor(); break;
+      case RequestKind::drag: drag(request.window, request.how); break;
     }
   }
+}
+
+// Shows the drawings whose time came; answers the milliseconds until the
+// next one (-1 for none), the poll's time-out.
+int X11Backend::showDueDrawings() {
+  Clock::time_point now = Clock::now();
+  Clock::time_point next = Clock::time_point::max();
+  for (auto it = dueDrawings_.begin(); it != dueDrawings_.end();) {
+    if (it->second > now) {
+      next = std::min(next, it->second);
+      ++it;
+      continue;
+    }
+    HWND window = it->first;
+    it = dueDrawings_.erase(it);
+    sync(window, false);
+  }
+  if (next == Clock::time_point::max()) return -1;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+  return static_cast<int>(std::max<decltype(wait)>(wait, 1));
 }
 
 // Copies the state of the top-level window of `handle` (the lock held);
@@ -389,6 +469,34 @@ void X11Backend::activate(HWND handle) {
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
+// The window manager moves or sizes the window with the pointer; the
+// program's own grab of the pointer (the press that asked for the drag)
+// is given up first, as the window manager takes it over.
+void X11Backend::drag(HWND handle, long direction) {
+  auto found = shown_.find(handle);
+  if (found == shown_.end() || !found->second.mapped) return;
+  ::Window root;
+  ::Window child;
+  int x = 0;
+  int y = 0;
+  int windowX;
+  int windowY;
+  unsigned buttons;
+  if (!XQueryPointer(display_, found->second.id, &root, &child, &x, &y, &windowX, &windowY, &buttons)) return;
+  XUngrabPointer(display_, CurrentTime);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = found->second.id;
+  message.xclient.message_type = atoms_.netMoveResize;
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = x;
+  message.xclient.data.l[1] = y;
+  message.xclient.data.l[2] = direction;
+  message.xclient.data.l[3] = Button1;
+  message.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
 bool X11Backend::windowManagerActivates() {
   std::vector<long> supported = listProperty(root_, atoms_.netSupported, XA_ATOM, maxListItems);
   return std::find(supported.begin(), supported.end(), static_cast<long>(atoms_.netActiveWindow)) != supported.end();
@@ -437,6 +545,7 @@ void X11Backend::destroy(HWND handle) {
   auto found = shown_.find(handle);
   if (found == shown_.end()) return;
   XDestroyWindow(display_, found->second.id);
+  dueDrawings_.erase(handle);
   windows_.erase(found->second.id);
   shown_.erase(found);
 }

@@ -1,18 +1,19 @@
 // Drawing into windows: device contexts on a window's backing store, from
 // the owner thread and from others, and the screenshot setting.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "tests/win32/gdi/gdi_test_support.h"
 #include "tests/win32/gui/gui_test_support.h"
+#include "win32/gui/backend.h"
 #include "win32/gui/gui_seams.h"
 
 namespace {
 
 using WindowDrawing = GuiTest;
-// The screenshot ends its process, so it runs in a child (a death test).
 using Screenshot = GuiTest;
 using win32::gui::Pixels;
 using win32::gui::readPixels;
@@ -79,21 +80,18 @@ TEST_F(WindowDrawing, OtherThreadsDrawWhileTheOwnerResizes) {
   EXPECT_TRUE(readPixels(window, client));
 }
 
-TEST_F(Screenshot, TheFirstPaintIsWrittenAndTheRunEnds) {
+TEST_F(Screenshot, TheClientAreaIsWrittenAsABinaryPixmap) {
   std::string file = ::testing::TempDir() + "ixo_screenshot.ppm";
   std::remove(file.c_str());
-  EXPECT_EXIT(
-      {
-        setenv("IXO_SCREENSHOT", file.c_str(), 1);
-        HWND window = popup(0, 0, 3, 2, WS_VISIBLE);
-        InvalidateRect(window, nullptr, FALSE);
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        SetPixel(dc, 1, 0, RGB(10, 20, 30));
-        EndPaint(window, &paint);
-        std::_Exit(7);  // not reached: the paint ends the process
-      },
-      ::testing::ExitedWithCode(0), "");
+  setenv("IXO_SCREENSHOT", file.c_str(), 1);
+  HWND window = popup(0, 0, 3, 2, WS_VISIBLE);
+  HDC dc = GetDC(window);
+  SetPixel(dc, 1, 0, RGB(10, 20, 30));
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(win32::gui::writeScreenshot(window));
+  EXPECT_FALSE(win32::gui::writeScreenshot(nullptr));
+  unsetenv("IXO_SCREENSHOT");
+  EXPECT_FALSE(win32::gui::writeScreenshot(window));
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string header = "P6\n3 2\n255\n";

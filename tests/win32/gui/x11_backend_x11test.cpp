@@ -393,6 +393,31 @@ TEST_F(X11Display, DrawingShowsOnlyWhatChangedAndAChildsAreaReturnsToTheParent) 
   EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
 }
 
+// A window's Graphics keeps its device context for its whole life: what it
+// draws shows without a ReleaseDC, a second drawing after the first was
+// shown as well.
+TEST_F(X11Display, DrawingThroughAContextKeptOpenShows) {
+  HWND window = showWindow(u"Kept", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Kept");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  HDC dc = GetDC(window);
+  for (COLORREF colour : {RGB(250, 0, 0), RGB(0, 250, 0)}) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    for (int y = 0; y < 20; y++) {
+      RECT row{5, 5 + y, 45, 6 + y};
+      FillRect(dc, &row, brush);
+    }
+    DeleteObject(brush);
+    EXPECT_TRUE(pumpUntil([&] {
+      Pixels store;
+      return readPixels(window, store) && store.at(44, 24) == (colour == RGB(250, 0, 0) ? 0xFA0000u : 0x00FA00u) &&
+             showsBackingStore(window, id);
+    }));
+  }
+  ReleaseDC(window, dc);
+}
+
 TEST_F(X11Display, ActivatingAWindowGivesItTheKeyboardFocus) {
   HWND first = showWindow(u"First", WS_OVERLAPPEDWINDOW);
   HWND second = showWindow(u"Second", WS_OVERLAPPEDWINDOW);
