@@ -84,19 +84,21 @@ public class StartIxo {
     }
 
     /**
-     * Draws the scene while the window is hidden, then shows it: the window
-     * keeps its pixels, so nothing needs drawing again.
+     * Shows the window and draws the scene whenever the window asks to be
+     * painted (a paint starts white), until the window is closed.
      */
     private static void showScene(Window window) {
-        window.open("Ixo VM sample application", -1, -1, 360, 280, 0, Window.FLAG_VISIBLE);
-        Rect client = window.clientArea();
-        drawScene(window.graphics(), client.width, client.height);
-        window.show(true);
+        window.open("Ixo VM sample application", -1, -1, 360, 280, Window.FLAG_VISIBLE, 0);
+        Graphics g = window.graphics();
         while (true) {
             WindowEvent event = window.nextEvent(-1);
             if (event == null || (event.rawEventType == WindowEvent.WINDOW && event.value == WindowEvent.CLOSE_REQUEST)) {
                 window.close();
                 return;
+            }
+            if (event.rawEventType == WindowEvent.PAINT) {
+                Rect client = window.clientArea();
+                drawScene(g, client.width, client.height);
             }
         }
     }

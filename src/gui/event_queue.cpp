@@ -96,7 +96,7 @@ bool EventQueue::put(bool noHold, const EventRecord& record, bool front) {
       if (queuedMouseRecords_ == 0 && mouseMoveSlot_.state != PendingEventSlot::kEmpty) {
         EventRecord move = mouseMoveSlot_.takeRecord();
         if (add(&move, false)) {
-          notifyWaiter();
+          notifyWaiters();
         } else {
           dropRefOf(move.payload);
         }
@@ -112,7 +112,7 @@ bool EventQueue::put(bool noHold, const EventRecord& record, bool front) {
         if (record.isMouseOther()) --queuedMouseRecords_;
         return false;
       }
-      notifyWaiter();
+      notifyWaiters();
     }
   }
   // Outside the monitor: waking the host posts to the GUI thread.
@@ -152,7 +152,7 @@ int64_t EventQueue::earliestDeadline(int64_t minimum) {
       due = true;
     }
   }
-  if (due) notifyWaiter();
+  if (due) notifyWaiters();
   return minimum;
 }
 
@@ -166,9 +166,14 @@ bool EventQueue::hasPendingEvent() {
   return false;
 }
 
-void EventQueue::setWaiter(EventWaiter* waiter) {
+void EventQueue::addWaiter(EventWaiter* waiter) {
   MonitorLock lock(*this);
-  waiter_ = waiter;
+  if (std::find(waiters_.begin(), waiters_.end(), waiter) == waiters_.end()) waiters_.push_back(waiter);
+}
+
+void EventQueue::removeWaiter(EventWaiter* waiter) {
+  MonitorLock lock(*this);
+  waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
 }
 
 void EventQueue::closeEvents() {
@@ -178,7 +183,7 @@ void EventQueue::closeEvents() {
   resizeSlot_.clear();
   paintSlot_.clear();
   queuedMouseRecords_ = 0;
-  notifyWaiter();
+  notifyWaiters();
 }
 
 bool EventQueue::isClosed() {
@@ -186,8 +191,8 @@ bool EventQueue::isClosed() {
   return closed != 0;
 }
 
-void EventQueue::notifyWaiter() {
-  if (waiter_ != nullptr) waiter_->eventArrived(*this);
+void EventQueue::notifyWaiters() {
+  for (EventWaiter* waiter : waiters_) waiter->eventArrived(*this);
 }
 
 }  // namespace ixo

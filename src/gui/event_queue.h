@@ -6,11 +6,15 @@
 // paints unite their dirty rectangles.
 //
 // Every field of the queue, the three holding slots included, is guarded by
-// the queue's monitor. The waiter is called under it, so a waiter takes
+// the queue's monitor. The waiters are called under it, so a waiter takes
 // only locks that come after a queue's monitor (the scheduler lock).
+// Several language threads may read one window's events: each registers
+// itself as a waiter, every arriving event tells them all, and the first to
+// poll takes it.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ref_object.h"
 #include "platform/task.h"
@@ -125,16 +129,18 @@ class EventQueue : public BlockingQueue {
   int64_t earliestDeadline(int64_t minimum);
   // Whether a record is queued or a held one is due.
   bool hasPendingEvent();
-  // Registers the waiter (null: nobody waits).
-  void setWaiter(EventWaiter* waiter);
+  // Registers a waiter (once), and takes one off again; another reader's
+  // registration stays.
+  void addWaiter(EventWaiter* waiter);
+  void removeWaiter(EventWaiter* waiter);
   // Closes the queue: queued and held records are dropped, later puts fail
-  // and the waiter is told, so that a parked reader finishes.
+  // and the waiters are told, so that parked readers finish.
   void closeEvents();
   bool isClosed();
 
  private:
   // Under the monitor.
-  void notifyWaiter();
+  void notifyWaiters();
   PendingEventSlot* slotFor(const EventRecord& record, int64_t& delay);
 
   PendingEventSlot mouseMoveSlot_;
@@ -143,7 +149,7 @@ class EventQueue : public BlockingQueue {
   // Non-move mouse records in the queue: while there are any, a held move
   // is not delivered (it would overtake them).
   int32_t queuedMouseRecords_ = 0;
-  EventWaiter* waiter_ = nullptr;
+  std::vector<EventWaiter*> waiters_;
 };
 
 }  // namespace ixo

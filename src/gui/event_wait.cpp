@@ -1,6 +1,7 @@
 #include "gui/event_wait.h"
 
 #include "gui/native_window.h"
+#include "gui/screenshot.h"
 #include "natives/array_natives.h"
 #include "platform/string.h"
 #include "vm/base/exception_names.h"
@@ -125,7 +126,7 @@ void EventWaitHandler::prepareWait(WindowPeer* peer, uint32_t eventObject, int64
 bool EventWaitHandler::execute(VmThread* caller, bool, uint32_t* resultWords) {
   if (!registered_) {
     waitingThread_ = caller;
-    queue_->setWaiter(this);
+    queue_->addWaiter(this);
     registered_ = true;
   }
   // Every poll starts the call afresh (which forgets an interrupt the
@@ -157,6 +158,7 @@ void EventWaitHandler::storeResult(uint32_t* words) {
   words[1] = 0;
   if (!gotEvent_) return;
   gotEvent_ = false;
+  screenshotNoteEvent(peer_, record_);
   RefObject* payload = record_.payload;
   record_.payload = nullptr;
   uint32_t first = eventFieldsOf(ObjectRef(eventObject_.handle).classOf());
@@ -178,7 +180,7 @@ void EventWaitHandler::cancel() {
 
 void EventWaitHandler::recycle() {
   if (queue_ != nullptr) {
-    queue_->setWaiter(nullptr);
+    queue_->removeWaiter(this);
     queue_->dropRef();
     queue_ = nullptr;
   }
@@ -204,6 +206,7 @@ uint32_t nativeGetEvent(uint32_t* args) {
     return 0;
   }
   if (eventFieldsOrRaise(args[1]) == 0) return 0;
+  screenshotBeforeNextEvent(peer);
   auto* handler = takeNativeCallHandler<EventWaitHandler>();
   handler->prepareWait(peer, args[1], longArgument(args + 2));
   return handler->call();

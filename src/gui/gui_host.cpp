@@ -3,6 +3,7 @@
 #include "gui/clipboard.h"
 #include "gui/event_queue.h"
 #include "gui/resident_window.h"
+#include "gui/screenshot.h"
 #include "gui/splash_screen.h"
 #include "gui/window_procedure.h"
 #include "gui/window_task.h"
@@ -38,7 +39,14 @@ void windowClassName(TextBuffer& out) {
   systemHost->properties.getText(WideView(kWindowClassProperty), out, WideView(kDefaultWindowClass));
 }
 
-GuiSystemHost::GuiSystemHost() = default;
+GuiSystemHost::GuiSystemHost()
+    : arrowCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))),
+      waitCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))) {
+  // Without a splash screen to watch (this process's: another's says
+  // nothing of this start), the hourglass shows that the program is
+  // starting, until its first window or message box closes the splash.
+  if (!splashScreenShown()) SetCursor(waitCursor);
+}
 
 GuiSystemHost::~GuiSystemHost() {
   // The wake timer calls wake() on its own thread: it lets go of this host
@@ -105,6 +113,7 @@ Clipboard* GuiSystemHost::openClipboard(bool& unsupported) {
 }
 
 void GuiSystemHost::closeAllWindows() {
+  screenshotBeforeClose(nullptr);
   WindowTable& table = windowTable();
   for (HWND window : table.handles()) {
     table.remove(window);
@@ -123,7 +132,11 @@ bool GuiSystemHost::runResident(bool create, bool* existed) { return runResident
 
 bool GuiSystemHost::quitResident(bool post) { return quitResidentWindow(*this, post); }
 
-bool GuiSystemHost::closeSplash() { return closeSplashScreen(); }
+bool GuiSystemHost::closeSplash() {
+  if (splashClosed.exchange(true)) return false;
+  SetCursor(arrowCursor);
+  return closeSplashScreen();
+}
 
 Monitor& GuiSystemHost::showApplicationFrame(WindowPeer* peer, WindowSettings* settings) {
   frameReady.setFlag(1);

@@ -52,7 +52,9 @@ class GuiSystemHost : public SystemHost {
   // The resident window (gui/resident_window.h).
   bool runResident(bool create, bool* existed) override;
   bool quitResident(bool post) override;
-  // Closes the splash screen (gui/splash_screen.h).
+  // Closes the splash screen (gui/splash_screen.h) and puts the arrow in
+  // the start-up hourglass's place, the first time only: later calls
+  // touch neither.
   bool closeSplash() override;
 
   // Makes the application frame once per process, with the peer (a new
@@ -69,6 +71,11 @@ class GuiSystemHost : public SystemHost {
   // The window class of ordinary windows, once per process.
   void registerWindowClass();
 
+  // Loaded by the constructor, which shows the hourglass while no splash
+  // screen shows that the program starts.
+  const HCURSOR arrowCursor;
+  const HCURSOR waitCursor;
+  std::atomic<bool> splashClosed{false};
   Monitor frameStarted;
   Monitor frameReady;
   // The application frame's peer (counted); null until it exists.

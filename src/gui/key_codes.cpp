@@ -18,7 +18,8 @@ struct KeyRow {
   int32_t code;
 };
 
-// The keys that keep their code on the way up too.
+// The keys with a machine code of their own; those from VK_PRIOR up keep
+// it on the way up too.
 constexpr KeyRow kKeyTable[] = {
     {VK_PRIOR, kKeyPageUp},    {VK_NEXT, kKeyPageDown},     {VK_HOME, kKeyHome},
     {VK_END, kKeyEnd},         {VK_UP, kKeyUp},             {VK_DOWN, kKeyDown},
@@ -68,7 +69,7 @@ bool keyDownEvent(uint32_t key, const HeldModifiers& held, KeyEvent& out) {
 
 bool keyUpEvent(uint32_t key, const HeldModifiers& held, int16_t asyncState, KeyEvent& out) {
   out.modifiers = kMachineCodeBit | held.bits(false);
-  out.code = tableCode(key);
+  out.code = key >= VK_PRIOR ? tableCode(key) : 0;
   if (out.code != 0) return true;
   if (isOemKey(key, 0xD0)) {
     out.code = static_cast<int32_t>(key) + 75000;
@@ -100,6 +101,7 @@ bool characterEvent(uint32_t character, const HeldModifiers& held, KeyEvent& out
 
 int32_t virtualKeyOf(int32_t code) {
   if (code == kKeyLeftButton) return VK_LBUTTON;
+  if (code == kKeySelect) return VK_RETURN;
   if (code >= kKeyPad0 && code < kKeyPad0 + 10) return VK_NUMPAD0 + (code - kKeyPad0);
   if (code >= kKeyF1 && code < kKeyF1 + 24) return VK_F1 + (code - kKeyF1);
   for (const KeyRow& row : kKeyTable) {

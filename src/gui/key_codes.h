@@ -36,7 +36,9 @@ enum KeyCode : int32_t {
   kKeyF1 = 75192,
   // The numeric keypad's 0 to 9, then . + - * /.
   kKeyPad0 = 75300,
-  // A key-state query for the left mouse button.
+  // Key-state queries for the select key (Enter) and the left mouse
+  // button.
+  kKeySelect = 76000,
   kKeyLeftButton = 76001,
 };
 
@@ -67,14 +69,17 @@ struct KeyEvent {
 // place) reports; false for a key that makes no event.
 bool keyDownEvent(uint32_t key, const HeldModifiers& held, KeyEvent& out);
 // What a key-up reports; false only for a release that is dropped (a key
-// from 0xC1 to 0xD0 whose asynchronous state has bit 0x1000).
+// from 0xC1 to 0xD0 whose asynchronous state has bit 0x1000). Only the
+// keys from VK_PRIOR to VK_DIVIDE (0x21 to 0x6F) and the soft keys keep
+// their machine code on the way up: Backspace, Tab, Enter and Escape lie
+// below that range and come up as their virtual keys (8, 9, 13, 27).
 bool keyUpEvent(uint32_t key, const HeldModifiers& held, int16_t asyncState, KeyEvent& out);
 // What a character reports; false for none (the control characters that
 // the key-down reported already, and DEL).
 bool characterEvent(uint32_t character, const HeldModifiers& held, KeyEvent& out);
 
 // The Windows virtual key of a machine key code, for key-state queries:
-// the left button for kKeyLeftButton, the inverse of the key-down table
+// the left button for kKeyLeftButton, Enter for kKeySelect, the inverse of the key-down table
 // for codes it has (not the Ctrl variants), else the code itself as a
 // virtual key when it is 0 to 255 (the window system's key range); -1
 // otherwise.

@@ -169,6 +169,11 @@ bool WindowTable::isFirstWindow(HWND hwnd) {
   return hwnd == firstWindow;
 }
 
+bool WindowTable::hasFirstWindow() {
+  EventLockGuard guard(lock);
+  return firstWindow != nullptr;
+}
+
 bool WindowTable::remove(HWND hwnd) {
   EventLockGuard guard(lock);
   auto found = std::find_if(entries.begin(), entries.end(), [hwnd](const auto& entry) { return entry.first == hwnd; });

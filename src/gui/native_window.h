@@ -15,6 +15,7 @@
 // lock guards the table from window handle to peer. Both are leaves apart
 // from the reference-count lock, which lookups take inside them.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,12 @@ struct WindowRect {
   int32_t width = 0;
   int32_t height = 0;
 };
+
+// Window arithmetic is done in 64 bits and saturated back: no position or
+// size a program gives can overflow it.
+inline int32_t clamp32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // What applySettings makes a window from.
 class WindowSettings : public RefObject {
@@ -234,6 +241,7 @@ struct WindowTable {
 
   void add(HWND hwnd, WindowPeer* peer);
   bool isFirstWindow(HWND hwnd);
+  bool hasFirstWindow();
   // False when the handle has no entry.
   bool remove(HWND hwnd);
   // The peer of the handle with a reference of the caller's, or null (also

@@ -10,10 +10,6 @@ namespace ixo {
 
 namespace {
 
-int32_t clamp32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 bool isUnset(int32_t value) { return value == -1 || value == kUnset; }
 
 // The arrow a rotation makes of an arrow key; others stay.

@@ -276,6 +276,14 @@ HWND splashScreenStart(HMODULE module, HINSTANCE instance) {
   return window;
 }
 
+bool splashScreenShown() {
+  SplashState& state = splashState();
+  EnterCriticalSection(&state.lock);
+  bool shown = state.window != nullptr;
+  LeaveCriticalSection(&state.lock);
+  return shown;
+}
+
 bool closeSplashScreen() {
   SplashState& state = splashState();
   EnterCriticalSection(&state.lock);

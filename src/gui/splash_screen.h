@@ -53,6 +53,8 @@ HBITMAP bitmapFromBmpResource(const uint8_t* bytes, int32_t length, int32_t* wid
 // most 3000 ms for its first paint. Answers its window, or null when there
 // is no splash screen or it has not appeared yet.
 HWND splashScreenStart(HMODULE module, HINSTANCE instance);
+// Whether this process's splash screen window stands.
+bool splashScreenShown();
 // Closes the splash screen, also one whose window is still to come (its
 // thread then makes none). Answers whether there was a window to close.
 bool closeSplashScreen();

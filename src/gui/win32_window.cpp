@@ -21,13 +21,25 @@ namespace {
 
 // Profile bits that make every window full-screen without a style.
 constexpr uint32_t kProfileFullScreen = 0x0C;
+// The profile bit that closes the splash screen at the first window.
+constexpr uint32_t kProfileSplashAtFirstWindow = 0x10;
 // The longest tray tip, without its NUL.
 constexpr int32_t kMaxTrayTip = 63;
+// The drags of startDrag, and the system commands that start them: moving
+// by dragging, and sizing from the bottom-right corner.
+constexpr int32_t kDragMove = 1;
+constexpr int32_t kDragSize = 2;
+constexpr int32_t kDragRelease = 3;
+constexpr WPARAM kDragMoveCommand = SC_MOVE | 0x2;
+constexpr WPARAM kDragSizeCommand = SC_SIZE | 0x8;
 
-RECT toRect(const WindowRect& rect) { return RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
+RECT toRect(const WindowRect& rect) {
+  return RECT{rect.x, rect.y, clamp32(int64_t{rect.x} + rect.width), clamp32(int64_t{rect.y} + rect.height)};
+}
 
 WindowRect fromRect(const RECT& rect) {
-  return WindowRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  return WindowRect{rect.left, rect.top, clamp32(int64_t{rect.right} - rect.left),
+                    clamp32(int64_t{rect.bottom} - rect.top)};
 }
 
 // Destroys a window on the GUI thread, for a window whose peer ended
@@ -158,6 +170,9 @@ uint8_t Win32Window::create(WindowRect rect, const WindowRect& screenRect, uint3
       flags |= kFlagDefaultPlaced;
     }
   }
+  if (!windowTable().hasFirstWindow() && (startSettings().profileFlags & kProfileSplashAtFirstWindow) != 0) {
+    closeSplashOnce();
+  }
   peer->state = flags;
   RECT workArea{0, 0, 0, 0};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
@@ -212,14 +227,25 @@ void Win32Window::setCursor(HCURSOR cursor) {
 
 int32_t Win32Window::keyState(int32_t code) {
   int32_t key = virtualKeyOf(code);
-  return key < 0 ? 0 : static_cast<uint16_t>(GetKeyState(key));
+  return key < 0 ? 0 : static_cast<uint16_t>(GetAsyncKeyState(key));
 }
 
 int32_t Win32Window::startDrag(int32_t type) {
-  if (hwnd == nullptr) return 0;
+  if (hwnd == nullptr || type < kDragMove || type > kDragRelease) return 0;
   ReleaseCapture();
-  if (type == 1 || type == 2) SendMessageW(hwnd, WM_SYSCOMMAND, type == 1 ? SC_MOVE : SC_SIZE, 0);
+  if (type == kDragMove) PostMessageW(hwnd, WM_SYSCOMMAND, kDragMoveCommand, 0);
+  if (type == kDragSize) PostMessageW(hwnd, WM_SYSCOMMAND, kDragSizeCommand, 0);
   return 1;
+}
+
+bool Win32Window::getDpi(double& x, double& y) {
+  if (hwnd == nullptr) return false;
+  HDC dc = GetWindowDC(hwnd);
+  if (dc == nullptr) return false;
+  x = GetDeviceCaps(dc, LOGPIXELSX);
+  y = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(hwnd, dc);
+  return true;
 }
 
 void Win32Window::acceptFiles(bool accept) {

@@ -19,6 +19,8 @@ class Win32Window : public NativeWindow {
   ~Win32Window() override;
 
   WindowRect getScreenRect(int32_t screen) override;
+  // The screen's resolution as the window's device context gives it.
+  bool getDpi(double& x, double& y) override;
   void show(bool visible) override;
   void destroy() override;
   bool setBounds(const WindowRect& rect, bool client) override;

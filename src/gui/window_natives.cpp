@@ -13,6 +13,7 @@
 #include "gui/key_codes.h"
 #include "gui/native_window.h"
 #include "gui/rotation.h"
+#include "gui/screenshot.h"
 #include "gui/window_procedure.h"
 #include "gui/window_task.h"
 #include "gui/window_transfer.h"
@@ -210,6 +211,7 @@ uint32_t nativeGetScreenBounds(uint32_t* args) {
 uint32_t nativeCloseWindow(uint32_t* args) {
   WindowPeer* peer = peerOf(args[0]);
   if (peer == nullptr) return 0;
+  screenshotBeforeClose(peer);
   {
     WindowCall call(peer);
     call.destroy();

@@ -1,6 +1,9 @@
 #include "gui/window_procedure.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "gui/cursor_areas.h"
 #include "gui/edit_box.h"
@@ -8,6 +11,7 @@
 #include "gui/graphics_context.h"
 #include "gui/gui_host.h"
 #include "gui/handle_values.h"
+#include "gui/icons.h"
 #include "gui/key_codes.h"
 #include "gui/native_window.h"
 #include "gui/rotation.h"
@@ -37,12 +41,34 @@ struct InputState {
   uint32_t areaCursor = 0;
   // The window under the pointer that runs the leave timer.
   HWND hover = nullptr;
-  bool splashClosed = false;
 };
 
 InputState& inputState() {
   static InputState state;
   return state;
+}
+
+// The icon pairs posted with kSetClassIconsMessage and not yet taken: a
+// message's lParam is trusted as a pair only when it is one of these.
+struct PostedIcons {
+  std::mutex lock;
+  std::vector<IconPair*> pairs;
+};
+
+PostedIcons& postedIcons() {
+  static PostedIcons posted;
+  return posted;
+}
+
+// The pair handed over as this lParam, with its reference, or null.
+IconPair* takePostedIcons(LPARAM value) {
+  PostedIcons& posted = postedIcons();
+  std::lock_guard<std::mutex> guard(posted.lock);
+  auto found = std::find(posted.pairs.begin(), posted.pairs.end(), reinterpret_cast<IconPair*>(value));
+  if (found == posted.pairs.end()) return nullptr;
+  IconPair* icons = *found;
+  posted.pairs.erase(found);
+  return icons;
 }
 
 uint16_t lowWord(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
@@ -51,13 +77,6 @@ uint16_t highWord(uintptr_t value) { return static_cast<uint16_t>((value >> 16) 
 bool isInputMessage(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
          message == WM_IME_CHAR;
-}
-
-void closeSplashOnce() {
-  InputState& state = inputState();
-  if (state.splashClosed) return;
-  state.splashClosed = true;
-  if (systemHost != nullptr) systemHost->closeSplash();
 }
 
 HeldModifiers heldModifiers() {
@@ -101,22 +120,26 @@ void postMouse(WindowPeer& peer, int32_t value, int32_t x, int32_t y, int32_t mo
   peer.postEvent(record);
 }
 
-// During a size-move only what lies beyond the client size at the start
-// of the move is new; it is filled white before the language side redraws
-// it. (Outside a size-move the window keeps its pixels.)
-void whitenExposedStrips(WindowPeer& peer, const RECT& dirty) {
-  if (!peer.inSizeMove) return;
+// What a paint exposes is filled white before the language side redraws
+// it, so a new window starts white. During a size-move only what lies
+// beyond the client size at the start of the move is new: the rest keeps
+// its pixels while the user drags.
+void whitenExposedArea(WindowPeer& peer, const RECT& dirty) {
   GraphicsContext* context = GraphicsContext::forWindow(&peer);
   if (context == nullptr) return;
   context->setPen(PenRecord{0, 1, 255, 255, 255, 255});
   context->setBrush(BrushRecord{0, 255, 255, 255, 255});
-  if (dirty.right > peer.moveStartWidth) {
-    context->drawRect(peer.moveStartWidth, dirty.top, dirty.right - peer.moveStartWidth, dirty.bottom - dirty.top,
-                      true, false);
-  }
-  if (dirty.bottom > peer.moveStartHeight) {
-    context->drawRect(dirty.left, peer.moveStartHeight, dirty.right - dirty.left,
-                      dirty.bottom - peer.moveStartHeight, true, false);
+  if (!peer.inSizeMove) {
+    context->drawRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, true, false);
+  } else {
+    if (dirty.right > peer.moveStartWidth) {
+      context->drawRect(peer.moveStartWidth, dirty.top, dirty.right - peer.moveStartWidth, dirty.bottom - dirty.top,
+                        true, false);
+    }
+    if (dirty.bottom > peer.moveStartHeight) {
+      context->drawRect(dirty.left, peer.moveStartHeight, dirty.right - dirty.left,
+                        dirty.bottom - peer.moveStartHeight, true, false);
+    }
   }
   context->dropRef();
 }
@@ -126,7 +149,7 @@ void paint(HWND window, WindowPeer& peer) {
   PAINTSTRUCT paintStruct{};
   if (BeginPaint(window, &paintStruct) == nullptr) return;
   const RECT& dirty = paintStruct.rcPaint;
-  whitenExposedStrips(peer, dirty);
+  whitenExposedArea(peer, dirty);
   EventRecord record;
   record.type = kPaintEvent;
   record.x = dirty.left;
@@ -303,6 +326,16 @@ void setClassCursor(HWND window, LPARAM cursor) {
   SetCursor(reinterpret_cast<HCURSOR>(cursor));
 }
 
+// The icons of a postClassIcons: only a pair that call handed over is
+// taken (and released); any other value is no address and is ignored.
+void setClassIcons(HWND window, LPARAM lParam) {
+  IconPair* icons = takePostedIcons(lParam);
+  if (icons == nullptr) return;
+  SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icons->large));
+  SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icons->small));
+  icons->dropRef();
+}
+
 // -1 for default processing, else the message's result.
 LRESULT handle(HWND window, WindowPeer& peer, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -337,11 +370,30 @@ LRESULT handle(HWND window, WindowPeer& peer, UINT message, WPARAM wParam, LPARA
     case kTrayIconMessage: trayClick(peer, wParam, lParam); return -1;
     case kPrivateEventMessage: postWindowEvent(peer, kWindowPrivateEvent, 0); return -1;
     case kSetClassCursorMessage: setClassCursor(window, lParam); return -1;
+    case kSetClassIconsMessage: setClassIcons(window, lParam); return -1;
     default: return -1;
   }
 }
 
 }  // namespace
+
+bool postClassIcons(HWND window, IconPair* icons) {
+  // A post without a window would go to the thread, never to a procedure.
+  if (window == nullptr || icons == nullptr) return false;
+  icons->addRef();
+  {
+    PostedIcons& posted = postedIcons();
+    std::lock_guard<std::mutex> guard(posted.lock);
+    posted.pairs.push_back(icons);
+  }
+  if (PostMessageW(window, kSetClassIconsMessage, 0, reinterpret_cast<LPARAM>(icons))) return true;
+  if (takePostedIcons(reinterpret_cast<LPARAM>(icons)) != nullptr) icons->dropRef();
+  return false;
+}
+
+void closeSplashOnce() {
+  if (systemHost != nullptr) systemHost->closeSplash();
+}
 
 bool leftButtonHeld() { return (inputState().buttons.load() & kLeftButton) != 0; }
 

@@ -29,6 +29,18 @@ constexpr UINT kLeaveTimerMillis = 100;
 
 LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+class IconPair;
+
+// Posts kSetClassIconsMessage to the window (any thread): its procedure
+// puts the pair's large and small icons on the window's class. The pair is
+// counted until then; false (and nothing counted) when the post fails.
+bool postClassIcons(HWND window, IconPair* icons);
+
+// Closes the splash screen at the first paint, close request or window
+// of a profile that asks for it (the host touches it only the first
+// time); GUI thread.
+void closeSplashOnce();
+
 // Whether the left mouse button is held, as the window procedure last saw
 // it (any thread).
 bool leftButtonHeld();

@@ -88,7 +88,7 @@ TEST(EventQueue, HeldEventWaitsForItsQuietPeriod) {
   Intervals intervals(2, 10, 100000);
   EventQueue queue;
   RecordingWaiter waiter;
-  queue.setWaiter(&waiter);
+  queue.addWaiter(&waiter);
   ASSERT_TRUE(queue.put(false, event(kPaintEvent, 0, 0, 0, 5, 5), false));
   EventRecord record;
   EXPECT_FALSE(queue.takeNext(record));
@@ -99,7 +99,7 @@ TEST(EventQueue, HeldEventWaitsForItsQuietPeriod) {
   // A smaller minimum given in stays.
   EXPECT_EQ(queue.earliestDeadline(7), 7);
   EXPECT_EQ(waiter.calls, 0);
-  queue.setWaiter(nullptr);
+  queue.removeWaiter(&waiter);
 }
 
 TEST(EventQueue, NegativeIntervalQueuesEveryEvent) {
@@ -178,11 +178,31 @@ TEST(EventQueue, PayloadsAreReleasedWhenReplacedOrDropped) {
   EXPECT_EQ(CountedPayload::live, 0);
 }
 
+// Every registered reader hears of an event; one leaving takes only itself
+// off, registering twice counts once.
+TEST(EventQueue, EveryWaiterIsToldUntilItLeaves) {
+  Intervals intervals(-1, -1, -1);
+  EventQueue queue;
+  RecordingWaiter first;
+  RecordingWaiter second;
+  queue.addWaiter(&first);
+  queue.addWaiter(&second);
+  queue.addWaiter(&second);
+  ASSERT_TRUE(queue.put(false, event(kWindowEvent, kWindowActivated), false));
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+  queue.removeWaiter(&second);
+  ASSERT_TRUE(queue.put(false, event(kWindowEvent, kWindowActivated), false));
+  EXPECT_EQ(first.calls, 2);
+  EXPECT_EQ(second.calls, 1);
+  queue.removeWaiter(&first);
+}
+
 TEST(EventQueue, ClosingTellsTheWaiterAndRefusesLaterEvents) {
   Intervals intervals(0, 0, 100000);
   EventQueue queue;
   RecordingWaiter waiter;
-  queue.setWaiter(&waiter);
+  queue.addWaiter(&waiter);
   EventRecord queued = event(kObjectEvent, 1);
   queued.payload = new CountedPayload;
   ASSERT_TRUE(queue.put(false, queued, false));
@@ -197,7 +217,7 @@ TEST(EventQueue, ClosingTellsTheWaiterAndRefusesLaterEvents) {
   EXPECT_FALSE(queue.hasPendingEvent());
   EventRecord record;
   EXPECT_FALSE(queue.takeNext(record));
-  queue.setWaiter(nullptr);
+  queue.removeWaiter(&waiter);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "../platform/thread_test_support.h"
 #include "gui/event_queue.h"
 #include "gui/win32_window.h"
 #include "gui/window_task.h"
 #include "natives/vm_natives.h"
+#include "vm/start/launcher.h"
 #include "win32/gui/gui.h"
 #include "window_test_support.h"
 
@@ -109,6 +111,42 @@ TEST_F(GuiHostTest, WindowThatDoesNotFitTakesTheDefaultPlace) {
     call.destroy();
   }
   peer->dropRef();
+}
+
+// Without a splash screen the hourglass shows from the host's start until
+// the splash closes: at the process's first window when the profile asks
+// for it (bit 0x10), else later (a hidden window paints nothing).
+TEST_F(GuiHostTest, TheStartUpHourglassShowsUntilTheSplashCloses) {
+  EXPECT_EQ(GetCursor(), host->waitCursor);
+  // Each window here is the process's first; it forgets that before it is
+  // destroyed, as a first window never is.
+  auto setFirstWindow = [](HWND window) {
+    EventLockGuard guard(windowTable().lock);
+    return std::exchange(windowTable().firstWindow, window);
+  };
+  uint32_t savedProfile = startSettings().profileFlags;
+  HWND savedFirst = setFirstWindow(nullptr);
+  for (uint32_t profile : {0u, 0x10u}) {
+    startSettings().profileFlags = profile;
+    auto* peer = new WindowPeer;
+    WindowSettings settings;
+    settings.bounds = WindowRect{10, 10, 50, 50};
+    settings.flagsToClear = kFlagVisible;
+    {
+      WindowCall call(peer);
+      call.applySettings(settings);
+      EXPECT_EQ(GetCursor(), profile != 0 ? host->arrowCursor : host->waitCursor);
+      setFirstWindow(nullptr);
+      call.destroy();
+    }
+    peer->dropRef();
+  }
+  startSettings().profileFlags = savedProfile;
+  setFirstWindow(savedFirst);
+  // Closed once, the splash is not touched again.
+  SetCursor(host->waitCursor);
+  EXPECT_FALSE(host->closeSplash());
+  EXPECT_EQ(GetCursor(), host->waitCursor);
 }
 
 TEST_F(GuiHostTest, PeerLetGoWithoutACloseDestroysItsWindowOnTheGuiThread) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -135,7 +136,12 @@ TEST_F(WindowProcedureTest, KeysAndCharactersBecomeKeyEvents) {
       {"AltGr+Q", {VK_CONTROL, VK_MENU, 'Q', -'Q', -VK_MENU, -VK_CONTROL},
        {"3 100 64 m0", "3 101 81 m3", "3 101 18 m2", "3 101 17 m0"}},
       {"Ctrl+H", {VK_CONTROL, 'H', -'H', -VK_CONTROL}, {"3 100 75011 m10", "3 101 72 m2", "3 101 17 m0"}},
-      {"Enter", {VK_RETURN, -VK_RETURN}, {"3 100 75009 m8", "3 101 75009 m8"}},
+      // Keys below VK_PRIOR come up as their virtual keys.
+      {"Enter", {VK_RETURN, -VK_RETURN}, {"3 100 75009 m8", "3 101 13 m0"}},
+      {"Escape", {VK_ESCAPE, -VK_ESCAPE}, {"3 100 75012 m8", "3 101 27 m0"}},
+      {"Tab", {VK_TAB, -VK_TAB}, {"3 100 75010 m8", "3 101 9 m0"}},
+      {"Backspace", {VK_BACK, -VK_BACK}, {"3 100 75011 m8", "3 101 8 m0"}},
+      {"Page Up", {VK_PRIOR, -VK_PRIOR}, {"3 100 75000 m8", "3 101 75000 m8"}},
       {"keypad 5", {0x65, -0x65}, {"3 100 75305 m8", "3 101 75305 m8"}},
       {"Up", {VK_UP, -VK_UP}, {"3 100 75004 m8", "3 101 75004 m8"}},
   };
@@ -195,6 +201,27 @@ TEST_F(WindowProcedureTest, ThePointerLeavesOneWindowForAnotherAndForTheDesktop)
     left = events(*b);
   }
   EXPECT_EQ(left, (Strings{"4 205 0,0 m0"}));
+}
+
+// A paint fills the area it exposes white before the program draws, so a
+// new window starts white and the rest keeps its pixels.
+TEST_F(WindowProcedureTest, APaintFillsWhatItExposesWhite) {
+  WindowPeer* peer = open(10, 10, 40, 30);
+  win32::gui::Pixels client;
+  ASSERT_TRUE(win32::gui::readPixels(hwndOf(*peer), client));
+  ASSERT_EQ(client.width, 40);
+  EXPECT_EQ(std::count(client.pixels.begin(), client.pixels.end(), 0xFFFFFFu), 40 * 30);
+  win32::gui::Pixels black{40, 30, std::vector<uint32_t>(40 * 30, 0)};
+  win32::gui::writePixels(hwndOf(*peer), 0, 0, black);
+  RECT dirty{5, 6, 15, 10};
+  InvalidateRect(hwndOf(*peer), &dirty, FALSE);
+  events(*peer);
+  ASSERT_TRUE(win32::gui::readPixels(hwndOf(*peer), client));
+  EXPECT_EQ(client.at(5, 6), 0xFFFFFFu);
+  EXPECT_EQ(client.at(14, 9), 0xFFFFFFu);
+  EXPECT_EQ(client.at(15, 9), 0u);
+  EXPECT_EQ(client.at(4, 6), 0u);
+  EXPECT_EQ(std::count(client.pixels.begin(), client.pixels.end(), 0xFFFFFFu), 10 * 4);
 }
 
 TEST_F(WindowProcedureTest, ASizeMoveGivesOneResizeAndThenARelease) {
@@ -340,9 +367,13 @@ TEST_F(WindowProcedureTest, TheBoxHoldsItsPeerUntilItEnds) {
 
 TEST_F(WindowProcedureTest, TheKeyStateQueryTakesOnlyKeysOfTheWindowSystem) {
   WindowPeer* peer = open(10, 10, 100, 100);
-  keys({'A'});
-  events(*peer);
+  // The state is the keyboard's now, not as of the last message read.
+  keys({'A', VK_RETURN});
   EXPECT_EQ(peer->window->keyState('A') & 0x8000, 0x8000);
+  EXPECT_EQ(peer->window->keyState(kKeySelect) & 0x8000, 0x8000);
+  keys({-VK_RETURN});
+  EXPECT_EQ(peer->window->keyState(kKeyEnter), 0);
+  events(*peer);
   EXPECT_EQ(peer->window->keyState(0x100 + 'A'), 0);  // not key A of another range
   EXPECT_EQ(peer->window->keyState(-1), 0);
   keys({VK_LEFT});
@@ -350,6 +381,70 @@ TEST_F(WindowProcedureTest, TheKeyStateQueryTakesOnlyKeysOfTheWindowSystem) {
   EXPECT_EQ(peer->window->keyState(kKeyLeft) & 0x8000, 0x8000);
   keys({-'A', -VK_LEFT});
   events(*peer);
+}
+
+// Move and size drags are the system commands of dragging by the pointer,
+// posted; a release only lets the capture go.
+TEST_F(WindowProcedureTest, DragsPostTheirSystemCommands) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  const struct {
+    int32_t type;
+    int32_t result;
+    WPARAM posted;  // 0: nothing
+  } cases[] = {{1, 1, 0xF012}, {2, 1, 0xF008}, {3, 1, 0}, {0, 0, 0}, {4, 0, 0}};
+  for (const auto& c : cases) {
+    SetCapture(hwndOf(*peer));
+    EXPECT_EQ(peer->window->startDrag(c.type), c.result) << c.type;
+    EXPECT_EQ(GetCapture() == nullptr, c.result == 1) << c.type;
+    MSG message{};
+    bool posted = PeekMessageW(&message, hwndOf(*peer), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != 0;
+    EXPECT_EQ(posted ? message.wParam : 0, c.posted) << c.type;
+    ReleaseCapture();
+  }
+  EXPECT_EQ(WindowPeer().window->startDrag(1), 0);  // no window yet
+}
+
+// Bounds at the end of the int range are computed without overflow: the
+// right edge saturates, the window stays where it was put.
+TEST_F(WindowProcedureTest, BoundsAtTheEndOfTheIntRangeSaturate) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  for (bool client : {false, true}) {
+    EXPECT_TRUE(peer->window->setBounds(WindowRect{100, 0, INT32_MAX, 50}, client));
+    WindowRect bounds;
+    ASSERT_TRUE(peer->window->windowBounds(bounds));
+    EXPECT_LE(bounds.x, 100) << client;  // the frame, if any, lies before the client area
+    EXPECT_GT(bounds.x, 80) << client;
+    EXPECT_GT(bounds.width, 100) << client;
+  }
+}
+
+TEST_F(WindowProcedureTest, TheScreenDpiIsTheWindowContexts) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  double x = 0;
+  double y = 0;
+  EXPECT_TRUE(peer->window->getDpi(x, y));
+  EXPECT_EQ(x, 96);
+  EXPECT_EQ(y, 96);
+  EXPECT_FALSE(WindowPeer().window->getDpi(x, y));
+}
+
+// The class icons come with a message: only a pair handed over by
+// postClassIcons is taken, any other value is ignored.
+TEST_F(WindowProcedureTest, TheClassIconsMessageTakesOnlyPostedPairs) {
+  WindowPeer* peer = open(10, 10, 100, 100);
+  auto* icons = new IconPair;
+  icons->large = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+  icons->small = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+  PostMessageW(hwndOf(*peer), kSetClassIconsMessage, 0, reinterpret_cast<LPARAM>(icons));
+  events(*peer);
+  EXPECT_EQ(GetClassLongPtrW(hwndOf(*peer), GCLP_HICON), 0u);
+  ASSERT_TRUE(postClassIcons(hwndOf(*peer), icons));
+  events(*peer);
+  EXPECT_EQ(GetClassLongPtrW(hwndOf(*peer), GCLP_HICON), reinterpret_cast<ULONG_PTR>(icons->large));
+  EXPECT_EQ(GetClassLongPtrW(hwndOf(*peer), GCLP_HICONSM), reinterpret_cast<ULONG_PTR>(icons->small));
+  EXPECT_FALSE(postClassIcons(nullptr, icons));
+  EXPECT_FALSE(postClassIcons(reinterpret_cast<HWND>(uintptr_t{0xDEAD}), icons));
+  icons->dropRef();
 }
 
 TEST_F(WindowProcedureTest, CursorAreasSetTheCursorWhileNoButtonIsHeld) {
