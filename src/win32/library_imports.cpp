@@ -126,6 +126,11 @@
   X(IXO_LIB_FREETYPE, FT_Init_FreeType) \
   X(IXO_LIB_FREETYPE, FT_Load_Char) \
   X(IXO_LIB_FREETYPE, FT_New_Face) \
+  X(IXO_LIB_FREETYPE, FT_Outline_Get_Bitmap) \
+  X(IXO_LIB_FREETYPE, FT_Outline_Get_CBox) \
+  X(IXO_LIB_FREETYPE, FT_Outline_Transform) \
+  X(IXO_LIB_FREETYPE, FT_Outline_Translate) \
+  X(IXO_LIB_FREETYPE, FT_Render_Glyph) \
   X(IXO_LIB_FREETYPE, FT_Set_Char_Size) \
   X(IXO_LIB_FONTCONFIG, FcConfigSubstitute) \
   X(IXO_LIB_FONTCONFIG, FcDefaultSubstitute) \

@@ -28,6 +28,8 @@ struct TestSeams {
   // Recorded by CreateThread and SetThreadPriority for inspection.
   std::atomic<uintptr_t> lastThreadStackSize{0};
   std::atomic<int> setThreadPriorityCalls{0};
+  // Counted by the font engine for each glyph it renders onto a surface.
+  std::atomic<uint64_t> glyphsRendered{0};
 };
 
 TestSeams& testSeams();

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "win32/seams.h"
 #include "win32/unicode.h"
 
 namespace win32::gdi {
@@ -39,12 +41,26 @@ Engine& engine() {
 // The largest character height served; larger requests are drawn at it.
 constexpr double maxPixels = 2048;
 constexpr int defaultCellHeight = 16;
+// Glyphs whose em would cover more device pixels than this under a world
+// transform are not rendered: the rasteriser's arithmetic stays in range.
+constexpr double maxDeviceEm = 16384;
+
+// The pixels any glyph of a face can cover, relative to its pen on the
+// baseline (y down), from the face's bounding box with room for hinting.
+struct GlyphReach {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
 
 }  // namespace
 
 struct FontFace {
   FT_Face face = nullptr;
   FontMetrics metrics;
+  double em = 0;  // pixels
+  GlyphReach reach;
   std::u16string family;
   std::unordered_map<char32_t, int> advances;
   ~FontFace() {
@@ -113,6 +129,13 @@ bool sizeFace(FontFace& out, LONG height) {
   m.underlinePosition = std::max(1, scaled(-face->underline_position, scale));
   m.underlineThickness = std::max(1, scaled(face->underline_thickness, scale));
   m.strikeoutPosition = os2 != nullptr ? scaled(os2->yStrikeoutPosition, scale) : m.ascent / 3;
+  out.em = em;
+  // Hinting moves outline points by about a pixel; the margin is generous.
+  int margin = 2 + static_cast<int>(em / 32);
+  out.reach = GlyphReach{static_cast<int>(std::floor(face->bbox.xMin * scale)) - margin,
+                         static_cast<int>(std::floor(-face->bbox.yMax * scale)) - margin,
+                         static_cast<int>(std::ceil(face->bbox.xMax * scale)) + margin,
+                         static_cast<int>(std::ceil(-face->bbox.yMin * scale)) + margin};
   return true;
 }
 
@@ -139,7 +162,89 @@ int advanceOf(FontFace& face, char32_t point) {
   return advance;
 }
 
+bool meetsClip(const DeviceBox& box, const RECT& clip) {
+  return box.right > clip.left && box.left < clip.right && box.bottom > clip.top && box.top < clip.bottom;
+}
+
+// Whether glyphs of the face can be rendered through the placement: a clip
+// to draw in, and an em the rasteriser takes.
+bool placeable(const FontFace& face, const TextPlacement& placement) {
+  if (placement.clip.left >= placement.clip.right || placement.clip.top >= placement.clip.bottom) return false;
+  double stretch = std::max({std::fabs(placement.xx), std::fabs(placement.xy), std::fabs(placement.yx),
+                             std::fabs(placement.yy)});
+  return std::isfinite(placement.originX) && std::isfinite(placement.originY) && face.em * stretch <= maxDeviceEm;
+}
+
+FT_Fixed fixed16(double value) { return static_cast<FT_Fixed>(std::lround(value * 65536)); }
+
+// Renders the loaded glyph through the placement's linear part with its pen
+// at device (penX, penY) (the lock held); false when none of it lies in the
+// clip. A glyph wholly inside the clip is FreeType's own rendering; of one
+// the clip cuts, only the part inside is rendered, into buffer.
+bool renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& placement, double penX, double penY,
+                 std::vector<uint8_t>& buffer, GlyphImage& out) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  FT_Outline* outline = &slot->outline;
+  if (!placement.shiftsOnly()) {
+    // FreeType's y axis points up, the device's down: the terms that mix
+    // the axes change sign.
+    FT_Matrix matrix{fixed16(placement.xx), fixed16(-placement.xy), fixed16(-placement.yx), fixed16(placement.yy)};
+    FT_Outline_Transform(outline, &matrix);
+  }
+  FT_BBox box;
+  FT_Outline_Get_CBox(outline, &box);
+  DeviceBox whole{std::floor(penX + box.xMin / 64.0), std::floor(penY - box.yMax / 64.0),
+                  std::ceil(penX + box.xMax / 64.0), std::ceil(penY - box.yMin / 64.0)};
+  const RECT& clip = placement.clip;
+  double left = std::max<double>(whole.left, clip.left);
+  double right = std::min<double>(whole.right, clip.right);
+  double top = std::max<double>(whole.top, clip.top);
+  double bottom = std::min<double>(whole.bottom, clip.bottom);
+  if (left >= right || top >= bottom) return false;
+  if (left == whole.left && right == whole.right && top == whole.top && bottom == whole.bottom) {
+    double pixelX = std::floor(penX);
+    double pixelY = std::floor(penY);
+    FT_Outline_Translate(outline, std::lround((penX - pixelX) * 64), -std::lround((penY - pixelY) * 64));
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO ||
+        slot->bitmap.pitch <= 0) {
+      return false;
+    }
+    out = GlyphImage{static_cast<int>(pixelX) + slot->bitmap_left, static_cast<int>(pixelY) - slot->bitmap_top,
+                     static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch,
+                     slot->bitmap.buffer};
+    return true;
+  }
+  // The bitmap covers the part in the clip; its bottom left corner is
+  // FreeType's origin.
+  FT_Outline_Translate(outline, std::lround((penX - left) * 64), std::lround((bottom - penY) * 64));
+  FT_Bitmap bitmap{};
+  bitmap.width = static_cast<unsigned>(right - left);
+  bitmap.rows = static_cast<unsigned>(bottom - top);
+  bitmap.pitch = static_cast<int>((bitmap.width + 7) / 8);
+  bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+  bitmap.num_grays = 2;
+  buffer.assign(static_cast<size_t>(bitmap.pitch) * bitmap.rows, 0);
+  bitmap.buffer = buffer.data();
+  if (FT_Outline_Get_Bitmap(library, outline, &bitmap) != 0) return false;
+  out = GlyphImage{static_cast<int>(left), static_cast<int>(top), static_cast<int>(bitmap.width),
+                   static_cast<int>(bitmap.rows), bitmap.pitch, buffer.data()};
+  return true;
+}
+
 }  // namespace
+
+DeviceBox TextPlacement::place(double left, double top, double right, double bottom) const {
+  DeviceBox out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (double x : {left, right}) {
+    for (double y : {top, bottom}) {
+      double deviceX = originX + xx * x + xy * y;
+      double deviceY = originY + yx * x + yy * y;
+      out = DeviceBox{std::min(out.left, deviceX), std::min(out.top, deviceY), std::max(out.right, deviceX),
+                      std::max(out.bottom, deviceY)};
+    }
+  }
+  return out;
+}
 
 std::shared_ptr<FontFace> openFace(const LOGFONTW& description) {
   Engine& state = engine();
@@ -172,21 +277,31 @@ int textWidth(FontFace& face, const char16_t* text, int count) {
   return static_cast<int>(std::min<int64_t>(width, INT32_MAX));
 }
 
-void renderText(FontFace& face, const char16_t* text, int count,
-                const std::function<void(int penX, const GlyphImage& glyph)>& draw) {
-  std::lock_guard<std::mutex> held(engine().lock);
-  int64_t penX = 0;
-  for (int i = 0; i < count && penX < INT32_MAX / 2; i++) {
+void renderText(FontFace& face, const char16_t* text, int count, const TextPlacement& placement,
+                const std::function<void(const GlyphImage& glyph)>& draw) {
+  Engine& state = engine();
+  std::lock_guard<std::mutex> held(state.lock);
+  if (!placeable(face, placement)) return;
+  const GlyphReach& reach = face.reach;
+  std::vector<uint8_t> buffer;
+  int64_t pen = 0;
+  for (int i = 0; i < count && pen < INT32_MAX / 2; i++) {
     char32_t point = codePoint(text, count, i);
-    if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_RENDER) == 0) {
-      FT_GlyphSlot slot = face.face->glyph;
-      if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO && slot->bitmap.pitch > 0) {
-        GlyphImage image{slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
-                         static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch, slot->bitmap.buffer};
-        draw(static_cast<int>(penX), image);
-      }
+    int advance = advanceOf(face, point);
+    double x = static_cast<double>(pen);
+    pen += advance;
+    // Only shifted, every later glyph lies further right.
+    if (placement.shiftsOnly() && placement.originX + x + reach.left >= placement.clip.right) break;
+    if (!meetsClip(placement.place(x + reach.left, reach.top, x + reach.right, reach.bottom), placement.clip)) {
+      continue;
     }
-    penX += advanceOf(face, point);
+    if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_NO_BITMAP) != 0) continue;
+    GlyphImage image;
+    if (renderGlyph(state.library, face.face->glyph, placement, placement.originX + placement.xx * x,
+                    placement.originY + placement.yx * x, buffer, image)) {
+      testSeams().glyphsRendered.fetch_add(1, std::memory_order_relaxed);
+      draw(image);
+    }
   }
 }
 

@@ -37,9 +37,34 @@ FontMetrics faceMetrics(const FontFace& face);
 std::u16string faceFamily(const FontFace& face);
 // The sum of the glyphs' advances.
 int textWidth(FontFace& face, const char16_t* text, int count);
-// A glyph's monochrome bitmap: rows of pitch bytes, most significant bit
-// first, placed with its top left at (left, top) relative to the start of
-// the baseline.
+// A box of device pixels, not yet whole.
+struct DeviceBox {
+  double left;
+  double top;
+  double right;
+  double bottom;
+};
+// Where a text's glyphs land on the device. A point at (x, y) logical units
+// from the start of the baseline (y down) goes to device pixel
+// (originX + xx * x + xy * y, originY + yx * x + yy * y): the linear part of
+// the world transform and the device point of the baseline's start.
+struct TextPlacement {
+  double xx = 1;
+  double xy = 0;
+  double yx = 0;
+  double yy = 1;
+  double originX = 0;
+  double originY = 0;
+  // The device pixels drawing may touch: glyphs that cannot meet them are
+  // not rendered, and rendered ones are cut to them.
+  RECT clip{0, 0, 0, 0};
+  bool shiftsOnly() const { return xx == 1 && xy == 0 && yx == 0 && yy == 1; }
+  // The device box that a box of logical units (relative to the start of
+  // the baseline) covers.
+  DeviceBox place(double left, double top, double right, double bottom) const;
+};
+// A glyph's monochrome bitmap, cut to the clip: rows of pitch bytes, most
+// significant bit first, its top left pixel at device (left, top).
 struct GlyphImage {
   int left;
   int top;
@@ -48,9 +73,13 @@ struct GlyphImage {
   int pitch;
   const uint8_t* bits;
 };
-// Calls draw for each glyph of the text, pen positions advancing from 0.
-void renderText(FontFace& face, const char16_t* text, int count,
-                const std::function<void(int penX, const GlyphImage& glyph)>& draw);
+// Lays the text out along the baseline with the pen advancing from 0 by
+// whole-pixel advances, puts each glyph's outline through the placement and
+// calls draw for each glyph with pixels in the clip. With a placement that
+// only shifts, the layout stops once the pen is past the clip's right edge
+// by more than any glyph reaches left of its pen.
+void renderText(FontFace& face, const char16_t* text, int count, const TextPlacement& placement,
+                const std::function<void(const GlyphImage& glyph)>& draw);
 // The installed families, each once, sorted.
 std::vector<std::u16string> installedFamilies();
 

@@ -1,9 +1,11 @@
 #include "win32/gdi/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "win32/errors.h"
+#include "win32/gdi/coverage.h"
 #include "win32/gdi/font_engine.h"
 #include "win32/gdi/gdi_state.h"
 #include "win32/gdi/raster.h"
@@ -58,35 +60,80 @@ std::shared_ptr<Font> selectedFont(HDC dc) {
   return context == nullptr ? nullptr : context->font;
 }
 
+// Where the text's baseline starts on the device, and what the world
+// transform does to the units along and across it. Text under a transform
+// that only shifts starts at the whole pixel its reference point maps to.
+TextPlacement placeText(Canvas& canvas, int x, int y, int ascent) {
+  const DeviceContext& context = canvas.context();
+  XFORM m = context.worldTransform();
+  TextPlacement out;
+  out.clip = RECT{canvas.bounds.left - canvas.origin.x, canvas.bounds.top - canvas.origin.y,
+                  canvas.bounds.right - canvas.origin.x, canvas.bounds.bottom - canvas.origin.y};
+  if (m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1) {
+    POINT at = context.toDevice(x, y);
+    out.originX = at.x;
+    out.originY = static_cast<double>(at.y) + ascent;
+    return out;
+  }
+  out.xx = m.eM11;
+  out.xy = m.eM21;
+  out.yx = m.eM12;
+  out.yy = m.eM22;
+  double baseline = static_cast<double>(y) + ascent;
+  out.originX = m.eM11 * x + m.eM21 * baseline + m.eDx + context.viewportOrigin.x;
+  out.originY = m.eM12 * x + m.eM22 * baseline + m.eDy + context.viewportOrigin.y;
+  return out;
+}
+
+// Fills a band along the text, from its start to width and from top to
+// bottom (logical units below the baseline), through the placement.
+void fillBand(Canvas& canvas, Painter& painter, const TextPlacement& placement, int width, int top, int bottom) {
+  if (placement.shiftsOnly()) {
+    auto originX = static_cast<int64_t>(placement.originX);
+    auto baseline = static_cast<int64_t>(placement.originY);
+    for (int64_t row = baseline + top; row < baseline + bottom; row++) painter.span(row, originX, originX + width);
+    return;
+  }
+  DeviceBox box = placement.place(0, top, width, bottom);
+  auto whole = [](double value) { return static_cast<LONG>(std::clamp(value, INT32_MIN / 2.0, INT32_MAX / 2.0)); };
+  RECT extent{whole(std::floor(box.left) - 1), whole(std::floor(box.top) - 1), whole(std::ceil(box.right) + 1),
+              whole(std::ceil(box.bottom) + 1)};
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, placement.xx, placement.yx, placement.xy, placement.yy, placement.originX,
+                    placement.originY);
+  paintCoverage(canvas, painter, extent, [&](cairo_t* cairo) {
+    cairo_transform(cairo, &matrix);
+    cairo_rectangle(cairo, 0, top, width, bottom - top);
+    cairo_fill(cairo);
+  });
+}
+
 void drawText(Canvas& canvas, int x, int y, const char16_t* text, int count) {
   DeviceContext& context = canvas.context();
   std::shared_ptr<Font> font = context.font;
   if (font->face == nullptr || count == 0) return;
   FontFace& face = *font->face;
   FontMetrics m = faceMetrics(face);
-  POINT at = context.toDevice(x, y);
+  TextPlacement placement = placeText(canvas, x, y, m.ascent);
   int width = textWidth(face, text, count);
-  int64_t baseline = static_cast<int64_t>(at.y) + m.ascent;
+  auto band = [&](Painter& painter, int top, int bottom) { fillBand(canvas, painter, placement, width, top, bottom); };
   // Text is not mixed by the ROP2 mode, as in Win32.
   if (context.backgroundMode == OPAQUE) {
     Painter background(canvas, context.backgroundColour, R2_COPYPEN);
-    for (int64_t row = at.y; row < baseline + m.descent; row++) background.span(row, at.x, static_cast<int64_t>(at.x) + width);
+    band(background, -m.ascent, m.descent);
   }
   Painter ink(canvas, context.textColour, R2_COPYPEN);
-  renderText(face, text, count, [&](int penX, const GlyphImage& glyph) {
+  renderText(face, text, count, placement, [&](const GlyphImage& glyph) {
     for (int row = 0; row < glyph.rows; row++) {
       const uint8_t* bits = glyph.bits + static_cast<ptrdiff_t>(glyph.pitch) * row;
-      int64_t deviceY = baseline - glyph.top + row;
       for (int column = 0; column < glyph.width; column++) {
-        if (bits[column >> 3] & (0x80 >> (column & 7))) ink.plot(static_cast<int64_t>(at.x) + penX + glyph.left + column, deviceY);
+        if (bits[column >> 3] & (0x80 >> (column & 7))) ink.plot(glyph.left + column, glyph.top + row);
       }
     }
   });
-  auto rule = [&](int64_t top, int thickness) {
-    for (int i = 0; i < thickness; i++) ink.span(top + i, at.x, static_cast<int64_t>(at.x) + width);
-  };
-  if (font->description.lfUnderline) rule(baseline + m.underlinePosition - m.underlineThickness / 2, m.underlineThickness);
-  if (font->description.lfStrikeOut) rule(baseline - m.strikeoutPosition, m.underlineThickness);
+  auto rule = [&](int top, int thickness) { band(ink, top, top + thickness); };
+  if (font->description.lfUnderline) rule(m.underlinePosition - m.underlineThickness / 2, m.underlineThickness);
+  if (font->description.lfStrikeOut) rule(-m.strikeoutPosition, m.underlineThickness);
 }
 
 LOGFONTA narrowFont(const LOGFONTW& wide) {

@@ -1,8 +1,13 @@
 #include "win32/gdi/text.h"
 
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "tests/win32/gdi/gdi_test_support.h"
+#include "win32/seams.h"
 
 namespace {
 
@@ -14,6 +19,8 @@ LOGFONTW fontOf(const char16_t* family, LONG height, LONG weight = FW_NORMAL) {
   font.lfWeight = weight;
   return font;
 }
+
+HFONT makeFont(const LOGFONTW& description) { return CreateFontIndirectW(&description); }
 
 class Text : public ::testing::Test {
  protected:
@@ -148,6 +155,169 @@ TEST_F(Text, StockFontsAndNarrowNames) {
   LOGFONTW back{};
   EXPECT_EQ(GetObjectW(font_, sizeof back, &back), static_cast<int>(sizeof back));
   EXPECT_EQ(back.lfHeight, 12);
+}
+
+// The smallest box holding the canvas's pixels that pass the test; empty
+// (left == right) when none does.
+template <typename Test>
+RECT boxOf(const Canvas32& canvas, int width, int height, Test test) {
+  RECT box{width, height, 0, 0};
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      if (!test(canvas.at(x, y))) continue;
+      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+    }
+  }
+  return box.left < box.right ? box : RECT{0, 0, 0, 0};
+}
+
+// The box of what the transform makes of the points, rounded outwards.
+RECT transformedBox(const XFORM& m, const std::vector<std::pair<double, double>>& points) {
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (auto [x, y] : points) {
+    double deviceX = m.eM11 * x + m.eM21 * y + m.eDx;
+    double deviceY = m.eM12 * x + m.eM22 * y + m.eDy;
+    left = std::min(left, deviceX), right = std::max(right, deviceX);
+    top = std::min(top, deviceY), bottom = std::max(bottom, deviceY);
+  }
+  return RECT{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
+              static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
+}
+
+void expectNear(const RECT& actual, const RECT& expected, int slack, const char* what) {
+  EXPECT_NEAR(actual.left, expected.left, slack) << what;
+  EXPECT_NEAR(actual.top, expected.top, slack) << what;
+  EXPECT_NEAR(actual.right, expected.right, slack) << what;
+  EXPECT_NEAR(actual.bottom, expected.bottom, slack) << what;
+}
+
+bool isInk(uint32_t pixel) { return pixel == 0xFF0000; }
+bool isCell(uint32_t pixel) { return pixel != 0xFFFFFF; }
+
+// Scaled, rotated and sheared text covers what the transform makes of the
+// upright text: its ink, and with OPAQUE its cell.
+TEST(TransformedText, GlyphsAndCellFollowTheWorldTransform) {
+  constexpr int side = 320;
+  Canvas32 upright(side, side);
+  HFONT font = makeFont(fontOf(u"DejaVu Sans", 40));
+  auto prepare = [&](HDC dc) {
+    SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 0, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    SetBkMode(dc, OPAQUE);
+  };
+  prepare(upright.dc());
+  ASSERT_TRUE(TextOutW(upright.dc(), 0, 0, u"Hg", 2));
+  // The centres of the upright text's ink, and the corners of its cell.
+  std::vector<std::pair<double, double>> ink;
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) {
+      if (isInk(upright.at(x, y))) ink.emplace_back(x + 0.5, y + 0.5);
+    }
+  }
+  ASSERT_GT(ink.size(), 100u);
+  SIZE cell{};
+  GetTextExtentPoint32W(upright.dc(), u"Hg", 2, &cell);
+  std::vector<std::pair<double, double>> corners{{0, 0}, {cell.cx, 0}, {0, cell.cy}, {cell.cx, cell.cy}};
+  const double turn = std::acos(-1.0) / 6;  // 30 degrees
+  struct Case {
+    const char* what;
+    XFORM transform;
+  } cases[] = {
+      {"scaled", {2, 0, 0, 3, 40, 30}},
+      {"rotated a quarter", {0, 1, -1, 0, 200, 40}},
+      {"rotated 30 degrees", {static_cast<FLOAT>(std::cos(turn)), static_cast<FLOAT>(std::sin(turn)),
+                              static_cast<FLOAT>(-std::sin(turn)), static_cast<FLOAT>(std::cos(turn)), 120, 60}},
+      {"mirrored and sheared", {-1.5, 0, 0.5, 1.5, 250, 100}},
+  };
+  for (const Case& c : cases) {
+    Canvas32 canvas(side, side);
+    prepare(canvas.dc());
+    ASSERT_EQ(SetGraphicsMode(canvas.dc(), GM_ADVANCED), GM_COMPATIBLE);
+    ASSERT_TRUE(SetWorldTransform(canvas.dc(), &c.transform));
+    ASSERT_TRUE(TextOutW(canvas.dc(), 0, 0, u"Hg", 2));
+    expectNear(boxOf(canvas, side, side, isInk), transformedBox(c.transform, ink), 3, c.what);
+    expectNear(boxOf(canvas, side, side, isCell), transformedBox(c.transform, corners), 1, c.what);
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  }
+  SelectObject(upright.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+// Glyphs that cannot meet the clip are never rendered, wherever the text
+// lies and however it is transformed.
+TEST(ClippedText, GlyphsOutsideTheClipAreNotRendered) {
+  constexpr int side = 120;
+  HFONT font = makeFont(fontOf(u"DejaVu Sans", 100));
+  std::u16string text(2000, u'W');
+  struct Case {
+    const char* what;
+    int x;
+    int y;
+    std::optional<XFORM> transform;
+    std::optional<RECT> clip;
+  } cases[] = {
+      {"below the surface", 0, 5000, std::nullopt, std::nullopt},
+      {"right of the surface", side, 0, std::nullopt, std::nullopt},
+      {"ending left of the surface", -1000000, 0, std::nullopt, std::nullopt},
+      {"outside the clip region", 0, 80, std::nullopt, RECT{0, 0, side, 30}},
+      {"rotated away from the surface", 0, 0, XFORM{0, -1, 1, 0, -200, 100}, std::nullopt},
+      {"scaled far below", 0, 0, XFORM{0.5, 0, 0, 0.5, 0, 400}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Canvas32 canvas(side, side);
+    SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    if (c.transform) {
+      SetGraphicsMode(canvas.dc(), GM_ADVANCED);
+      SetWorldTransform(canvas.dc(), &*c.transform);
+    }
+    HRGN region = c.clip ? CreateRectRgn(c.clip->left, c.clip->top, c.clip->right, c.clip->bottom) : nullptr;
+    if (region != nullptr) SelectClipRgn(canvas.dc(), region);
+    uint64_t before = win32::testSeams().glyphsRendered.load();
+    ASSERT_TRUE(TextOutW(canvas.dc(), c.x, c.y, text.c_str(), static_cast<int>(text.size())));
+    EXPECT_EQ(win32::testSeams().glyphsRendered.load() - before, 0u) << c.what;
+    EXPECT_EQ(boxOf(canvas, side, side, isCell).right, 0) << c.what;
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    if (region != nullptr) DeleteObject(region);
+  }
+  // Text running across the surface renders the glyphs that reach it.
+  Canvas32 canvas(side, side);
+  SelectObject(canvas.dc(), font);
+  SIZE one{};
+  GetTextExtentPoint32W(canvas.dc(), u"W", 1, &one);
+  uint64_t before = win32::testSeams().glyphsRendered.load();
+  TextOutW(canvas.dc(), 0, 0, text.c_str(), static_cast<int>(text.size()));
+  uint64_t rendered = win32::testSeams().glyphsRendered.load() - before;
+  EXPECT_GE(rendered, static_cast<uint64_t>(side / one.cx));
+  EXPECT_LE(rendered, static_cast<uint64_t>(side / one.cx + 2));
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+// A glyph cut by the edge of the surface keeps the pixels it has inside.
+TEST(ClippedText, ACutGlyphKeepsItsPixelsInside) {
+  constexpr int side = 100;
+  HFONT font = makeFont(fontOf(u"DejaVu Serif", 60));
+  Canvas32 whole(side, side);
+  Canvas32 cut(side, side);
+  for (Canvas32* canvas : {&whole, &cut}) {
+    SelectObject(canvas->dc(), font);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+  }
+  TextOutW(whole.dc(), 10, 10, u"Wg", 2);
+  TextOutW(cut.dc(), -15, -12, u"Wg", 2);
+  int inked = 0;
+  for (int y = 0; y + 22 < side; y++) {
+    for (int x = 0; x + 25 < side; x++) {
+      ASSERT_EQ(cut.at(x, y), whole.at(x + 25, y + 22)) << x << "," << y;
+      inked += cut.at(x, y) != 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(inked, 100);
+  for (Canvas32* canvas : {&whole, &cut}) SelectObject(canvas->dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
 }
 
 }  // namespace
