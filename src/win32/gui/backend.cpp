@@ -57,6 +57,7 @@ class HeadlessBackend : public Backend {
   void windowActivated(HWND) override {}
   void cursorChanged() override {}
   void bell() override {}
+  void trayChanged() override {}
   void windowPainted(HWND window) override { notePaintForScript(window); }
   // There is no pointer to follow: the drag ends where it began.
   void windowDragged(HWND window, WPARAM) override {

@@ -60,6 +60,9 @@ class Backend {
   virtual void windowDragged(HWND window, WPARAM command) = 0;
   // Sounds the display's bell (MessageBeep); from any thread.
   virtual void bell() = 0;
+  // Told after the tray's icons changed (Shell_NotifyIconW), so a display
+  // can show them; without any lock held.
+  virtual void trayChanged() = 0;
 };
 
 // Makes a display back-end, or answers null when its display cannot be

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "win32/errors.h"
+#include "win32/gui/backend.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/gui/windows.h"
@@ -118,21 +119,24 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   if (message != NIM_DELETE && (data->uFlags & NIF_ICON) && !iconOf(data->hIcon, image)) {
     return SetLastError(ERROR_INVALID_ICON_HANDLE), FALSE;
   }
-  Tray& state = tray();
-  std::lock_guard held(state.lock);
-  dropOrphans(state);
-  auto found = findIcon(state, data->hWnd, data->uID);
-  if ((message == NIM_ADD) == (found != state.icons.end())) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  if (message == NIM_DELETE) {
-    state.icons.erase(found);
-  } else if (message == NIM_ADD) {
-    TrayIcon icon;
-    icon.window = data->hWnd;
-    icon.id = data->uID;
-    apply(icon, *data, image);
-    state.icons.push_back(std::move(icon));
-  } else {
-    apply(*found, *data, image);
+  {
+    Tray& state = tray();
+    std::lock_guard held(state.lock);
+    dropOrphans(state);
+    auto found = findIcon(state, data->hWnd, data->uID);
+    if ((message == NIM_ADD) == (found != state.icons.end())) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    if (message == NIM_DELETE) {
+      state.icons.erase(found);
+    } else if (message == NIM_ADD) {
+      TrayIcon icon;
+      icon.window = data->hWnd;
+      icon.id = data->uID;
+      apply(icon, *data, image);
+      state.icons.push_back(std::move(icon));
+    } else {
+      apply(*found, *data, image);
+    }
   }
+  backend().trayChanged();
   return TRUE;
 }

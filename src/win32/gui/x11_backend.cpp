@@ -29,6 +29,7 @@
 #include "win32/gui/x11_icons.h"
 #include "win32/gui/x11_keys.h"
 #include "win32/gui/x11_selection.h"
+#include "win32/gui/x11_tray.h"
 #include "win32/unicode.h"
 // Xlib last: its macros (None, Bool, Status...) must not meet the headers
 // above.
@@ -159,8 +160,8 @@ struct Layer {
 // sync shows a window's state, drawn the pixels the backing stores noted as
 // changed, drawnSoon the same a frame's time later; drag hands the window
 // to the window manager to move or size with the pointer (`how` is the
-// _NET_WM_MOVERESIZE direction).
-enum class RequestKind { sync, drawn, drawnSoon, destroy, activate, bell, cursor, drag };
+// _NET_WM_MOVERESIZE direction); tray brings the tray's icons in line.
+enum class RequestKind { sync, drawn, drawnSoon, destroy, activate, bell, cursor, drag, tray };
 
 using Clock = std::chrono::steady_clock;
 // How long drawing through an open device context waits to be shown: the
@@ -247,6 +248,7 @@ class X11Backend : public Backend {
   void windowDragged(HWND window, WPARAM command) override {
     queue({RequestKind::drag, window, moveResizeDirection(command)});
   }
+  void trayChanged() override { queue({RequestKind::tray, nullptr}); }
 
  private:
   void queue(Request request);
@@ -296,6 +298,7 @@ class X11Backend : public Backend {
   const Channel blue_;
   X11Cursors cursors_;
   const std::unique_ptr<X11Selection> selection_;
+  const std::unique_ptr<X11Tray> tray_;
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
@@ -324,12 +327,14 @@ X11Backend::X11Backend(Display* display, int wake)
       green_(visual_->green_mask),
       blue_(visual_->blue_mask),
       cursors_(display),
-      selection_(makeX11Selection(display, wake)) {
+      selection_(makeX11Selection(display, wake)),
+      tray_(makeX11Tray(display)) {
   Atom found[std::size(atomNames)];
   XInternAtoms(display_, const_cast<char**>(atomNames), static_cast<int>(std::size(atomNames)), False, found);
   std::memcpy(&atoms_, found, sizeof atoms_);
-  // The window manager's work area, followed as it changes.
-  XSelectInput(display_, root_, PropertyChangeMask);
+  // The window manager's work area, followed as it changes, and a tray's
+  // arrival (its MANAGER message).
+  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
   workArea_ = readWorkArea();
   win32::setClipboardShare(selection_.get());
   // The connection passes to the thread here; this thread calls Xlib no more.
@@ -378,11 +383,15 @@ void X11Backend::runRequests() {
       case RequestKind::sync: sync(request.window, true); break;
       case RequestKind::drawn: sync(request.window, false); break;
       case RequestKind::drawnSoon: dueDrawings_.try_emplace(request.window, Clock::now() + drawDelay); break;
-      case RequestKind::destroy: destroy(request.window); break;
+      case RequestKind::destroy:
+        destroy(request.window);
+        tray_->windowDestroyed(request.window);
+        break;
       case RequestKind::activate: activate(request.window); break;
       case RequestKind::bell: XBell(display_, 0); break;
       case RequestKind::cursor: showCursor(); break;
       case RequestKind::drag: drag(request.window, request.how); break;
+      case RequestKind::tray: tray_->sync(); break;
     }
   }
 }
@@ -824,7 +833,7 @@ bool isDisabled(HWND handle) {
 }
 
 void X11Backend::handle(XEvent& event) {
-  if (selection_->handle(event)) return;
+  if (selection_->handle(event) || tray_->handle(event)) return;
   if (event.xany.window == root_) {
     if (event.type == PropertyNotify) rootPropertyChanged(event.xproperty.atom);
     return;
