@@ -24,7 +24,8 @@ namespace {
 // The user's data directory; "" when neither it nor a home is known.
 std::string dataHome() {
   std::string data = environmentValue("XDG_DATA_HOME");
-  // The specification ignores a relative setting.
+  // A relative setting is ignored, as desktops do, so the files never land
+  // below whatever directory the machine happens to run in.
   if (!data.empty() && data[0] == '/') return data;
   std::string home = environmentValue("HOME");
   return home.empty() ? std::string() : home + "/.local/share";
@@ -109,7 +110,7 @@ std::string desktopEntry(const DesktopFileType& type, const std::string& exec) {
          "Terminal=false\n";
 }
 
-// Characters that make the desktop specification quote an argument.
+// Characters that an Exec line must quote, as desktop entry readers expect.
 bool needsQuotes(char c) {
   static const std::string reserved = " \t\"'\\><~|&;$*?#()`";
   return reserved.find(c) != std::string::npos;
