@@ -752,7 +752,7 @@ class X11MessageBox : public X11Display {
   };
   // Waits (without pumping: the box's loop does) for the box of the
   // caption to show on the server as its backing store holds it, then
-  // plays; a box still up five seconds later is closed, whose answer no
+  // plays; a box still up after five plays is closed, whose answer no
   // case expects.
   std::thread playAgainst(const char16_t* caption, const std::string& utf8, std::function<void(const Shown&)> play) {
     return std::thread([=, this] {
@@ -766,10 +766,15 @@ class X11MessageBox : public X11Display {
         showing = shown.box != nullptr && shown.id != 0 && showsBackingStore(shown.box, shown.id);
       }
       EXPECT_TRUE(showing);
-      if (showing) play(shown);
-      end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (IsWindow(shown.box) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // On a loaded machine a fake input can race the box's first focus
+      // change and go unanswered; a user then presses again, and so does
+      // the play once a second has passed with the box still up.
+      for (int tries = 0; showing && IsWindow(shown.box) && tries < 5; tries++) {
+        play(shown);
+        end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (IsWindow(shown.box) && std::chrono::steady_clock::now() < end) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
       }
       if (IsWindow(shown.box)) PostMessageW(shown.box, WM_CLOSE, 0, 0);
     });

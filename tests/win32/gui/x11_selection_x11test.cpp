@@ -442,9 +442,9 @@ TEST_F(X11Clipboard, PicturesGoBothWaysAsPng) {
   for (int i = 0; i < 4 * 2; i++) drawn.rgba.insert(drawn.rgba.end(), {uint8_t(i * 30), uint8_t(i), 200, 255});
   {
     OtherOwner other({{"image/png", "image/png", 8, ixo::testing::writeWithLibpng(drawn, false)}});
-    ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIB); }));
-    std::optional<std::vector<uint8_t>> taken = read(CF_DIB);
-    ASSERT_TRUE(taken.has_value());
+    // The program's own picture stays readable until it hears that it lost the clipboard.
+    std::optional<std::vector<uint8_t>> taken;
+    ASSERT_TRUE(eventually([&] { return (taken = read(CF_DIB)).has_value() && *taken != dib; }));
     ASSERT_EQ(taken->size(), 40u + 4 * 2 * 4);
     for (int i = 0; i < 4 * 2; i++) {
       uint32_t word;
