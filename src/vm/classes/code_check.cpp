@@ -1473,7 +1473,8 @@ bool CodeChecker::popArray(char element, uint32_t pc, Type& array) {
   if (!popReference(pc, array)) return false;
   if (kindOf(array) == kNull || payloadOf(array) == kSomeClass) return true;
   std::string_view name = names_[payloadOf(array)];
-  if (name[0] != '[') return fail("array expected", pc);
+  // A class constant may be a bare "[", which names no element.
+  if (name.size() < 2 || name[0] != '[') return fail("array expected", pc);
   char letter = name[1] == 'L' || name[1] == '[' ? 'A' : name[1];
   bool fits = element == 0 || letter == element || (element == 'B' && letter == 'Z');
   return fits ? true : fail("array of the wrong type", pc);

@@ -434,7 +434,11 @@ TEST_F(HandMadeCodeTest, ValuesAreUsedOnlyAsTheirType) {
 
 // Arrays give and take their element types.
 TEST_F(HandMadeCodeTest, ArraysGiveAndTakeTheirElementTypes) {
+  // A class constant "[" names an array type without an element.
+  uint16_t bare = writer.classRef("[");
   expectOutcomes({
+      {"ialoadOfABareBracket", bytes({0x2A, 0xC0, high(bare), low(bare), 0x03, 0x2E, 0xAC}), "array expected at 5", {}, 2,
+       1, "(Ljava/lang/Object;)I"},
       {"aaloadGivesTheElementClass", bytes({0x2A, 0x03, 0x32, 0xB0}), "", {}, 2, 1,
        "([Ljava/lang/String;)Ljava/lang/String;"},
       {"aaloadOfAnArrayOfArrays", bytes({0x2A, 0x03, 0x32, 0x03, 0x2E, 0xAC}), "", {}, 2, 1, "([[I)I"},
