@@ -448,8 +448,9 @@ uint32_t nativeSetBodyWord2(uint32_t* args) {
   uint32_t* body = checkedObjectBody(args[0]);
   if (body == nullptr) return raiseWithoutMessage(kNullPointerException);
   // Word 2 is the second field: arrays and instances with fewer fields have
-  // no such word to write, and a number must not land in a reference.
-  if (isArrayBody(body) || bodyClass(body)->instanceSlotCount < 2 ||
+  // no such word to write, a number must not land in a reference, and a
+  // String's second field is its interned mark, which only interning sets.
+  if (isArrayBody(body) || bodyClass(body) == heap().stringClass || bodyClass(body)->instanceSlotCount < 2 ||
       isReferenceDescriptor(instanceSlotDescriptor(bodyClass(body), 1))) {
     return raiseWithoutMessage(kIllegalArgumentException);
   }

@@ -70,7 +70,12 @@ class VmNativesTest : public classtest::MachineTest {
       ASSERT_NE(defineEmpty(name, "java/lang/Throwable"), nullptr) << name;
     }
     savedStringClass_ = heap().stringClass;
-    heap().stringClass = defineWithFields("java/lang/String", {"value"}, "[C");
+    // String's fields as the class library has them: its characters and
+    // the word that marks an interned String.
+    ClassWriter stringWriter("java/lang/String");
+    stringWriter.addField(0, "value", "[C");
+    stringWriter.addField(0, "interned", "I");
+    heap().stringClass = define("java/lang/String", stringWriter.bytes());
     pairClass_ = defineWithFields("test/Pair", {"first", "second"});
     singleClass_ = defineWithFields("test/Single", {"peer"});
     savedHost_ = systemHost;
@@ -517,6 +522,8 @@ TEST_F(VmNativesTest, SetBodyWord2WritesTheSecondFieldOfInstancesOnly) {
       // A reference in field 2 would hold the number as a handle.
       {newInstance(defineWithFields("test/Linked", {"first", "second"}, "Ltest/Pair;")),
        "java/lang/IllegalArgumentException"},
+      // A String is immutable, its interned mark included.
+      {string(u"text"), "java/lang/IllegalArgumentException"},
   };
   for (const Case& c : cases) {
     clearPendingException();
