@@ -740,16 +740,19 @@ void quickenCall(MethodRecord* method, const uint8_t* pc, const uint32_t* sp, co
 // two given, or null when the access fails its checks (the caller raises
 // the fault with raiseArrayFault once the instruction is recorded). The
 // checks of the common case stay inline; raising is out of line.
+// The body is reached from the entry's offset, not through a null test of
+// an address: one compare fewer on every access.
 template <typename T>
 [[gnu::always_inline]] inline T* arrayElement(uint32_t handle, uint32_t index, uint32_t typeCode,
                                               uint32_t otherTypeCode) {
-  uint32_t* body = checkedObjectBody(handle);
-  if (body != nullptr && isArrayBody(body)) {
-    const ArrayHeader* header = arrayHeader(body);
-    bool kind = header->typeCode == typeCode || header->typeCode == otherTypeCode;
-    if (kind && index < static_cast<uint32_t>(header->length)) return arrayElements<T>(body) + index;
-  }
-  return nullptr;
+  if (!handleInRange(handle)) return nullptr;
+  uint32_t offset = handleEntry(handle).body;
+  if (offset == kNoBody) return nullptr;
+  auto* body = reinterpret_cast<uint32_t*>(heap().base + offset);
+  const ArrayHeader* header = arrayHeader(body);
+  bool kind = isArrayBody(body) && (header->typeCode == typeCode || header->typeCode == otherTypeCode);
+  if (!kind || index >= static_cast<uint32_t>(header->length)) return nullptr;
+  return arrayElements<T>(body) + index;
 }
 
 // The name of a class constant of a class file (array types have no record,
@@ -883,7 +886,8 @@ uint32_t newMultiArrayOfConstant(ClassRecord* referrer, uint32_t index, uint32_t
   return newMultiArray(static_cast<int32_t>(dimensions), descriptor.subView(1, descriptor.length), sizes);
 }
 
-// lookupswitch: a binary search of the sorted pairs for the key.
+// lookupswitch of code without a copy: a binary search of the sorted pairs
+// for the key.
 int32_t lookupOffset(const uint8_t* operands, int32_t key) {
   int32_t low = 0;
   int32_t high = signed32(operands + 4) - 1;
@@ -901,7 +905,7 @@ int32_t lookupOffset(const uint8_t* operands, int32_t key) {
   return signed32(operands);
 }
 
-// tableswitch: a bounds test and an index.
+// tableswitch of code without a copy: a bounds test and an index.
 int32_t tableOffset(const uint8_t* operands, int32_t key) {
   int32_t low = signed32(operands + 4);
   int32_t high = signed32(operands + 8);
@@ -1896,11 +1900,15 @@ op_ret:
   STEP();
   pc = code + lv[pc[1]] - 1;
   DISPATCH();
-op_tableswitch:
-op_lookupswitch: {
-  const uint8_t* operands = code + ((pc - code + 4) & ~3);
+// The copy keeps its switches decoded (vm/exec/quick_code.h); code that
+// runs without a copy is decoded as the class has it.
+op_tableswitch: {
   int32_t key = static_cast<int32_t>(*--sp);
-  JUMP(*pc == kOp_tableswitch ? tableOffset(operands, key) : lookupOffset(operands, key));
+  JUMP(code == method->quickCode ? quickTableJump(pc, key) : tableOffset(code + ((pc - code + 4) & ~3), key));
+}
+op_lookupswitch: {
+  int32_t key = static_cast<int32_t>(*--sp);
+  JUMP(code == method->quickCode ? quickLookupJump(pc, key) : lookupOffset(code + ((pc - code + 4) & ~3), key));
 }
 
 op_wide: {

@@ -38,6 +38,38 @@ void numberInterfaceSites(uint8_t* code, uint32_t length) {
   }
 }
 
+void putNativeWord(uint8_t* p, uint32_t word) { std::memcpy(p, &word, sizeof word); }
+
+// Rewrites the switch at pc into the layout of quick_code.h, reading its
+// operands from the class's code (the copy's own pairs are reordered).
+void decodeSwitch(const uint8_t* original, uint8_t* copy, uint32_t pc) {
+  uint32_t operands = (pc + 4) & ~3u;
+  putNativeWord(copy + operands, bigEndian32(original + operands));
+  if (copy[pc] == kOp_tableswitch) {
+    uint32_t targets = bigEndian32(original + operands + 8) - bigEndian32(original + operands + 4) + 1;
+    for (uint32_t i = 0; i < targets; ++i) {
+      putNativeWord(copy + operands + 12 + 4 * i, bigEndian32(original + operands + 12 + 4 * i));
+    }
+    return;
+  }
+  uint32_t count = bigEndian32(original + operands + 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* pair = original + operands + 8 + 8 * i;
+    putNativeWord(copy + operands + 8 + 4 * i, bigEndian32(pair));
+    putNativeWord(copy + operands + 8 + 4 * (count + i), bigEndian32(pair + 4));
+  }
+}
+
+// Puts every switch of the copy into the layout of quick_code.h.
+void decodeSwitches(const uint8_t* original, uint8_t* copy, uint32_t length) {
+  for (uint32_t pc = 0; pc < length;) {
+    uint32_t size = instructionLength(copy, length, pc);
+    if (size == 0) break;
+    if (copy[pc] == kOp_tableswitch || copy[pc] == kOp_lookupswitch) decodeSwitch(original, copy, pc);
+    pc += size;
+  }
+}
+
 // A load of one word whose local is in its opcode (iload_K, fload_K,
 // aload_K): K, or -1 for any other instruction.
 int32_t oneWordLocal(uint8_t opcode) {
@@ -144,7 +176,9 @@ void makeQuickCode(MethodRecord* method) {
   if (bytes > UINT32_MAX) return;
   auto* copy = static_cast<uint8_t*>(allocateClassMemory(method->owner->loader, static_cast<uint32_t>(bytes)));
   if (copy == nullptr) return;
+  assert(reinterpret_cast<uintptr_t>(copy) % 4 == 0 && "switch operands are aligned words");
   std::memcpy(copy, method->code, length);
+  decodeSwitches(method->code, copy, length);
   auto* cacheArray = reinterpret_cast<InterfaceCache*>(copy + cacheOffset(length));
   for (uint32_t i = 0; i < caches; ++i) cacheArray[i] = InterfaceCache{};
   numberInterfaceSites(copy, length);

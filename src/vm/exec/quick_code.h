@@ -20,32 +20,87 @@
 //   a superinstruction runs them alone, and none of them is ever the first
 //   of another pair.
 //
+// When the copy is made its switches are rewritten too, into aligned words
+// in native order (below), so a switch is a bounds test and an indexed jump
+// or a binary search.
+//
 // A quick form keeps its instruction's length and operands, and whatever
 // its fast path cannot settle (an entry forgotten for a class being
 // unloaded, a null or unfitting receiver, a cache miss) runs the base
 // instruction's handler, which raises exactly as before. A reference that
 // fails to resolve is never quickened, so it fails again each time.
 //
-// Only the opcode byte is ever written into the copy (the slot or cache it
-// leads to first), within one instruction's handler under the VmLock, so no
-// thread meets a half-made quick instruction. The copy keeps every offset,
-// so exception tables, line numbers and frame links read it as the
-// original.
+// Once the copy is made, only the opcode byte is ever written into it (the
+// slot or cache it leads to first), within one instruction's handler under
+// the VmLock, so no thread meets a half-made quick instruction. The copy
+// keeps every offset and instruction length, so exception tables, line
+// numbers and frame links read it as the original.
 #pragma once
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "vm/classes/class_record.h"
 
 namespace ixo {
 
+// Switches in the copy. Their operands start at the first multiple of 4
+// after the opcode counted from the code's start, and the copy is aligned to
+// 4, so they are aligned words. makeQuickCode rewrites the defaults, the
+// targets and lookupswitch's keys into native order; low, high and the pair
+// count stay big-endian, since instruction lengths are read from them:
+//   tableswitch:  default, low, high, target[high - low + 1]
+//   lookupswitch: default, count, key[count] (ascending), target[count]
+// Every default, key and target is one that the code check read in the
+// class's code, only moved and byte-swapped, so a switch jumps only to a
+// checked target. A target is an offset from the switch's own opcode.
+inline const uint8_t* quickSwitchOperands(const uint8_t* pc) {
+  return reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(pc) + 4) & ~uintptr_t{3});
+}
+
+inline int32_t nativeWord(const uint8_t* p) {
+  int32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The offset a tableswitch of the copy jumps by for the key: a bounds test
+// and an index.
+inline int32_t quickTableJump(const uint8_t* pc, int32_t key) {
+  const uint8_t* operands = quickSwitchOperands(pc);
+  uint32_t low = bigEndian32(operands + 4);
+  uint32_t span = bigEndian32(operands + 8) - low;  // high - low, never negative
+  uint32_t index = static_cast<uint32_t>(key) - low;
+  return nativeWord(index <= span ? operands + 12 + 4 * size_t{index} : operands);
+}
+
+// The offset a lookupswitch of the copy jumps by for the key: a binary
+// search of its keys.
+inline int32_t quickLookupJump(const uint8_t* pc, int32_t key) {
+  const uint8_t* operands = quickSwitchOperands(pc);
+  const uint8_t* keys = operands + 8;
+  uint32_t count = bigEndian32(operands + 4);
+  uint32_t first = 0;  // the first key not below the key
+  for (uint32_t left = count; left > 0;) {
+    uint32_t half = left / 2;
+    if (nativeWord(keys + 4 * size_t{first + half}) < key) {
+      first += half + 1;
+      left -= half + 1;
+    } else {
+      left = half;
+    }
+  }
+  bool hit = first < count && nativeWord(keys + 4 * size_t{first}) == key;
+  return nativeWord(hit ? keys + 4 * (size_t{count} + first) : operands);
+}
+
 // The number kept in the last byte of an invokeinterface instruction of the
 // copy when the site has no cache (there are more than 255 in the method).
 constexpr uint8_t kNoInterfaceCache = 0xFF;
 
-// Makes the method's writable copy of its code with its superinstructions
-// and its interface caches (numbering every invokeinterface site in its
-// last byte) and points method->code at it. Called once, when the code passed its check; without
+// Makes the method's writable copy of its code with its superinstructions,
+// its switches in native order and its interface caches (numbering every
+// invokeinterface site in its last byte) and points method->code at it. Called once, when the code passed its check; without
 // memory for the copy the method runs its code as it is, never quickened.
 void makeQuickCode(MethodRecord* method);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../machine_fixture.h"
+#include "vm/classes/code_check.h"
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/opcodes.h"
@@ -27,6 +28,30 @@ using classtest::MachineTest;
 using classtest::ClassWriter;
 using classtest::CompiledJava;
 using classtest::view;
+
+// Dense and sparse switches, ranges at both ends of the int range, a
+// single key.
+#define SWITCH_METHODS                                                                                             \
+  "  static int dense(int k) {\n"                                                                                 \
+  "    switch (k) { case -2: return 10; case -1: return 11; case 0: return 12; case 1: return 13;\n"              \
+  "      case 2: return 14; default: return -1; }\n"                                                               \
+  "  }\n"                                                                                                         \
+  "  static int top(int k) {\n"                                                                                   \
+  "    switch (k) { case 2147483645: return 1; case 2147483646: return 2; case 2147483647: return 3;\n"           \
+  "      default: return 0; }\n"                                                                                  \
+  "  }\n"                                                                                                         \
+  "  static int bottom(int k) {\n"                                                                                \
+  "    switch (k) { case -2147483648: return 1; case -2147483647: return 2; case -2147483646: return 3;\n"        \
+  "      default: return 0; }\n"                                                                                  \
+  "  }\n"                                                                                                         \
+  "  static int sparse(int k) {\n"                                                                                \
+  "    switch (k) { case -2147483648: return 1; case -100: return 2; case 7: return 3; case 1000: return 4;\n"    \
+  "      case 2147483647: return 5; default: return 0; }\n"                                                       \
+  "  }\n"                                                                                                         \
+  "  static int inner(int k) {\n"                                                                                 \
+  "    switch (k) { case 10: return 1; case 1000: return 2; case 100000: return 3; default: return 0; }\n"        \
+  "  }\n"                                                                                                         \
+  "  static int single(int k) { switch (k) { case 5: return 1; default: return 0; } }\n"
 
 const std::vector<std::pair<std::string, std::string>> kJavaSources = {
     {"Ops.java",
@@ -69,6 +94,15 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "      default: return 0; }\n"
      "  }\n"
      "  static int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+     "}\n"},
+    // Two classes of the same switches: one runs its copy, the other its
+    // class's code (the test checks its methods before their first call).
+    {"Switches.java",
+     "class Switches {\n"
+     SWITCH_METHODS
+     "}\n"
+     "class PlainSwitches {\n"
+     SWITCH_METHODS
      "}\n"},
     {"Objects.java",
      "interface Shape { int area(); }\n"
@@ -364,6 +398,54 @@ TEST_F(InterpreterTest, ArithmeticOfEveryTypeWrapsSaturatesAndMasks) {
     MethodRecord* compiled = method("Ops", name, "(I)I");
     std::string text = disassemble(compiled->code, compiled->codeLength);
     EXPECT_NE(text.find(instruction), std::string::npos) << text;
+  }
+}
+
+// The copy keeps its switches decoded; code that has no copy (checked
+// before its first call, so it never gets one) reads them as the class has
+// them. Both jump alike at the ends of a range, just outside it, at the
+// extreme keys and between sparse keys.
+TEST_F(InterpreterTest, SwitchesJumpAlikeFromTheCopyAndFromTheClassesCode) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct SwitchCase {
+    const char* name;
+    int32_t key;
+    int32_t expected;
+  };
+  const SwitchCase cases[] = {
+      {"dense", -2, 10},        {"dense", 2, 14},         {"dense", 0, 12},         {"dense", -3, -1},
+      {"dense", 3, -1},         {"dense", kMin, -1},      {"dense", kMax, -1},      {"top", kMax, 3},
+      {"top", kMax - 2, 1},     {"top", kMax - 3, 0},     {"top", kMin, 0},         {"top", -1, 0},
+      {"bottom", kMin, 1},      {"bottom", kMin + 2, 3},  {"bottom", kMin + 3, 0},  {"bottom", kMax, 0},
+      {"sparse", kMin, 1},      {"sparse", -100, 2},      {"sparse", 7, 3},         {"sparse", 1000, 4},
+      {"sparse", kMax, 5},      {"sparse", kMin + 1, 0},  {"sparse", 8, 0},         {"sparse", kMax - 1, 0},
+      {"inner", 10, 1},         {"inner", 100000, 3},     {"inner", 1000, 2},       {"inner", 9, 0},
+      {"inner", 999, 0},        {"inner", 100001, 0},     {"single", 5, 1},         {"single", 4, 0},
+      {"single", 6, 0},
+  };
+  const std::pair<const char*, const char*> instructions[] = {
+      {"dense", "tableswitch"},   {"top", "tableswitch"},    {"bottom", "tableswitch"},
+      {"sparse", "lookupswitch"}, {"inner", "lookupswitch"}, {"single", "lookupswitch"},
+  };
+  for (const char* className : {"Switches", "PlainSwitches"}) {
+    bool plain = std::string(className) == "PlainSwitches";
+    for (auto [name, instruction] : instructions) {
+      MethodRecord* compiled = method(className, name, "(I)I");
+      ASSERT_NE(compiled, nullptr);
+      if (plain) {
+        ASSERT_TRUE(checkCode(compiled));
+      }
+      std::string text = disassemble(compiled->code, compiled->codeLength);
+      EXPECT_NE(text.find(instruction), std::string::npos) << text;
+    }
+    for (const SwitchCase& c : cases) {
+      EXPECT_EQ(call(className, c.name, "(I)I", I(c.key)), static_cast<uint32_t>(c.expected))
+          << className << "." << c.name << "(" << c.key << ")";
+    }
+    for (auto [name, instruction] : instructions) {
+      EXPECT_EQ(method(className, name, "(I)I")->quickCode == nullptr, plain) << className << "." << name;
+    }
   }
 }
 
