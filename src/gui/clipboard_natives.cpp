@@ -4,12 +4,22 @@
 #include <vector>
 
 #include "gui/clipboard.h"
+#include "natives/array_natives.h"
+#include "platform/host.h"
+#include "vm/base/exception_names.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
 
 namespace ixo {
 namespace {
+
+// The clipboard-control flags: open (through the host), close (which also
+// lets the peer go), empty, and the kinds available of the low byte's mask.
+constexpr uint32_t kClipboardOpen = 1u << 30;
+constexpr uint32_t kClipboardClose = 1u << 29;
+constexpr uint32_t kClipboardEmpty = 1u << 31;
+constexpr uint32_t kClipboardFormats = 1u << 28;
 
 // The elements of a live array of the type code, with its length; null
 // for anything else.
@@ -88,10 +98,38 @@ uint32_t getData(Clipboard& clipboard, uint32_t kinds) {
 }
 
 constexpr NativeMethodEntry kClipboardNatives[] = {
+    {0xab51a152, nativeClipboardControl, "(II)I", kStaticNative},
     {0xab512db9, nativeClipboardData, "(IILjava/lang/Object;)Ljava/lang/Object;", kStaticNative},
 };
 
 }  // namespace
+
+uint32_t nativeClipboardControl(uint32_t* args) {
+  const uint32_t flags = args[1];
+  if ((flags & kClipboardOpen) != 0) {
+    bool unsupported = systemHost == nullptr;
+    Clipboard* clipboard = systemHost != nullptr ? systemHost->openClipboard(unsupported) : nullptr;
+    if (unsupported) return raiseWithoutMessage(kUnsupportedOperationException);
+    if (clipboard == nullptr) return 0;
+    uint32_t id = peerTable().add(clipboard, PeerKind::kClipboard);
+    // A full table: the clipboard closes again as its reference goes.
+    if (id == 0) clipboard->dropRef();
+    return id;
+  }
+  auto* clipboard = peerTable().findAs<Clipboard>(args[0], PeerKind::kClipboard);
+  if (clipboard == nullptr) return 0;
+  if ((flags & kClipboardClose) != 0) {
+    clipboard->close();
+    peerTable().release(args[0], PeerKind::kClipboard);
+    return 1;
+  }
+  if ((flags & kClipboardEmpty) != 0) {
+    clipboard->empty();
+    return 1;
+  }
+  if ((flags & kClipboardFormats) != 0) return clipboard->availableFormats(flags & 0xFF);
+  return 0;
+}
 
 uint32_t nativeClipboardData(uint32_t* args) {
   auto* clipboard = peerTable().findAs<Clipboard>(args[0], PeerKind::kClipboard);

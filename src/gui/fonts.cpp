@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/native_image.h"
-#include "gui/native_window.h"
 #include "platform/hash_table.h"
 #include "platform/locale_info.h"
 #include "platform/string.h"
@@ -137,6 +136,11 @@ const std::vector<std::u16string>& fontFamilies() {
   return names;
 }
 
+MeasuringHooks& measuringHooks() {
+  static MeasuringHooks hooks;
+  return hooks;
+}
+
 EventLock& measuringLock() {
   static auto* lock = new EventLock;
   return *lock;
@@ -147,12 +151,8 @@ EventLock& measuringLock() {
 template <typename Step>
 void TextMeasurer::measure(Step step) {
   EventLockGuard guard(measuringLock());
-  HWND window = nullptr;
-  if (source_ == Source::kFirstWindow) {
-    WindowTable& table = windowTable();
-    EventLockGuard tableGuard(table.lock);
-    window = table.firstWindow;
-  }
+  HWND (*firstWindow)() = measuringHooks().firstWindow.load(std::memory_order_acquire);
+  HWND window = source_ == Source::kFirstWindow && firstWindow != nullptr ? firstWindow() : nullptr;
   HDC windowDc = window != nullptr ? GetDC(window) : nullptr;
   HDC dc = source_ == Source::kOwnContext ? *dcSlot_ : windowDc;
   // No window yet, or an image's context, which has a device context only

@@ -10,6 +10,7 @@
 // while no window exists). Measuring holds the process-wide measuring lock
 // while its font is selected.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ bool systemFontChoice(int32_t kind, FontChoice& out);
 // The installed families, without names that begin with '@', each once,
 // enumerated on the first call.
 const std::vector<std::u16string>& fontFamilies();
+
+// What measuring asks of the window layer above: the process's first
+// window (null while there is none). Installed by the window table as it is
+// made, before which no window exists; the GUI thread may make it while
+// another thread measures, hence the atomic.
+struct MeasuringHooks {
+  std::atomic<HWND (*)()> firstWindow{nullptr};
+};
+MeasuringHooks& measuringHooks();
 
 // The lock every measuring call holds while its font is selected.
 EventLock& measuringLock();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/image_peer.h"
-#include "gui/native_window.h"
+#include "gui/window_target.h"
 #include "platform/locale_info.h"
 
 namespace ixo {
@@ -139,8 +139,8 @@ GraphicsTarget::~GraphicsTarget() {
 
 // --- Making and ending contexts ---
 
-GraphicsContext* GraphicsContext::forWindow(WindowPeer* peer) {
-  HWND window = peer->window != nullptr ? peer->window->getHwnd() : nullptr;
+GraphicsContext* GraphicsContext::forWindow(WindowTarget* peer) {
+  HWND window = peer->targetWindow();
   if (window == nullptr) return nullptr;
   HDC dc = GetDC(window);
   if (dc == nullptr) return nullptr;

@@ -22,7 +22,7 @@
 namespace ixo {
 
 class ImagePeer;
-class WindowPeer;
+class WindowTarget;
 
 // Raster modes of setRasterMode; any other value copies.
 enum RasterMode : int32_t { kCopyMode = 1, kMergeMode = 2, kMaskMode = 3, kNotXorMode = 4 };
@@ -115,7 +115,7 @@ class GraphicsContext : public RefObject {
  public:
   // A context on the peer's window (null when it has no window yet), or on
   // the image of the peer (null when it has no bitmap); reset.
-  static GraphicsContext* forWindow(WindowPeer* peer);
+  static GraphicsContext* forWindow(WindowTarget* peer);
   static GraphicsContext* forImage(ImagePeer* peer);
   // A context on a printer's page, whose device context the owner
   // (counted) keeps; alpha drawing copies only the visible pixels, since

@@ -10,8 +10,8 @@
 #include "gui/image_peer.h"
 #include "gui/image_scaler.h"
 #include "gui/language_objects.h"
-#include "gui/native_window.h"
 #include "gui/surface_views.h"
+#include "gui/window_target.h"
 #include "vm/base/exception_names.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/heap/heap.h"
@@ -51,7 +51,7 @@ uint32_t nativeCreateGraphics(uint32_t* args) {
   uint32_t target = args[2];
   GraphicsContext* context = nullptr;
   if (kind == kWindowTarget) {
-    WindowPeer* peer = ObjectRef(target).peerAs<WindowPeer>(PeerKind::kWindow);
+    auto* peer = ObjectRef(target).peerAs<WindowTarget>(PeerKind::kWindow);
     if (peer != nullptr) context = GraphicsContext::forWindow(peer);
   } else if (kind == kImageTarget) {
     ImagePeer* peer = imagePeerOf(target);
@@ -322,10 +322,11 @@ uint32_t nativeCanTransform(uint32_t* args) {
 // (Graphics, image or picture, x, y) -> 1
 uint32_t nativeDrawImage(uint32_t* args) {
   GraphicsContext* context = contextOf(args[0]);
-  // Images and pictures draw themselves: a picture with its mask.
+  // Images and pictures say what they draw: a picture with its mask.
   auto* image = ObjectRef(args[1]).peerAs<SurfaceBase>(PeerKind::kImage);
   if (context == nullptr || image == nullptr) return 0;
-  image->drawAt(*context, argument(args, 2), argument(args, 3));
+  SurfaceBase::Drawn drawn = image->drawn();
+  if (drawn.image != nullptr) context->drawImage(*drawn.image, argument(args, 2), argument(args, 3), drawn.mask);
   return 1;
 }
 

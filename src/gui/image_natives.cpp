@@ -6,7 +6,7 @@
 #include "gui/image_data.h"
 #include "gui/image_peer.h"
 #include "gui/image_scaler.h"
-#include "gui/native_window.h"
+#include "gui/window_target.h"
 #include "gui/picture_peer.h"
 #include "gui/pixel_arrays.h"
 #include "gui/pixel_conversion.h"
@@ -26,8 +26,8 @@ SurfaceBase* imageOf(uint32_t image) { return ObjectRef(image).peerAs<SurfaceBas
 // A device bitmap compatible with the window's context (the display's when
 // the object has no window).
 ImageHolder* windowImage(uint32_t window, int32_t width, int32_t height) {
-  WindowPeer* peer = ObjectRef(window).peerAs<WindowPeer>(PeerKind::kWindow);
-  HWND hwnd = peer != nullptr && peer->window != nullptr ? peer->window->getHwnd() : nullptr;
+  auto* peer = ObjectRef(window).peerAs<WindowTarget>(PeerKind::kWindow);
+  HWND hwnd = peer != nullptr ? peer->targetWindow() : nullptr;
   HDC dc = hwnd != nullptr ? GetDC(hwnd) : nullptr;
   auto* holder = new ImageHolder(dc, width, height);
   if (dc != nullptr) ReleaseDC(hwnd, dc);

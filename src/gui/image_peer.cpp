@@ -1,6 +1,5 @@
 #include "gui/image_peer.h"
 
-#include "gui/graphics_context.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
 
@@ -12,8 +11,6 @@ ImageHolder::ImageHolder(HDC dc, int32_t width, int32_t height) : image_(new Nat
 
 ImageHolder::ImageHolder(int32_t width, int32_t height, int32_t type)
     : image_(new NativeImage(width, height, type)) {}
-
-void ImagePeer::drawAt(GraphicsContext& context, int32_t x, int32_t y) { context.drawImage(image(), x, y, nullptr); }
 
 ImagePeer* imagePeerOf(uint32_t object) {
   return dynamic_cast<ImagePeer*>(ObjectRef(object).peerAs<SurfaceBase>(PeerKind::kImage));

@@ -25,7 +25,6 @@ class ImageHolder : public SurfaceBase {
   bool writePixels(const uint32_t* pixels, PixelRect rect, int32_t stride) override {
     return image_->writePixels(pixels, rect, stride);
   }
-  void drawAt(GraphicsContext& context, int32_t x, int32_t y) override { image_->drawAt(context, x, y); }
 
   NativeImage& image() { return *image_; }
 
@@ -66,8 +65,8 @@ class ImagePeer : public HolderPeer<ImageHolder> {
  public:
   using HolderPeer::HolderPeer;
 
-  // Draws the image, alpha plane included, through the context.
-  void drawAt(GraphicsContext& context, int32_t x, int32_t y) override;
+  // The image, drawn with its alpha plane.
+  Drawn drawn() override { return {&image(), nullptr}; }
 
   NativeImage& image() { return holder().image(); }
 };

@@ -40,8 +40,6 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
                    static_cast<int32_t>(bottom - top)};
 }
 
-void SurfaceBase::drawAt(GraphicsContext&, int32_t, int32_t) {}
-
 PixelRect SurfaceBase::storedArea() {
   ImageInfo info;
   if (!getInfo(info) || info.width < 1 || info.height < 1) return PixelRect{};

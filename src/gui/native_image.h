@@ -26,7 +26,7 @@
 
 namespace ixo {
 
-class GraphicsContext;
+class NativeImage;
 
 // The largest image in pixels: 8192 x 8192, a 256 MB 32-bit image.
 constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
@@ -124,9 +124,13 @@ class SurfaceBase : public PixelConsumer {
   // width, rows} with lineLength as the stride.
   virtual bool readScanLines(void* lines, int32_t firstRow, int32_t rows, int32_t lineLength);
   virtual bool writeScanLines(const void* lines, int32_t firstRow, int32_t rows, int32_t lineLength);
-  // Draws the surface on the context with its top left at x, y; nothing
-  // for a surface that cannot be drawn.
-  virtual void drawAt(GraphicsContext& context, int32_t x, int32_t y);
+  // What drawing the surface puts on a context: an image with its mask
+  // (null: none); no image for a surface that cannot be drawn.
+  struct Drawn {
+    NativeImage* image = nullptr;
+    NativeImage* mask = nullptr;
+  };
+  virtual Drawn drawn() { return {}; }
 };
 
 // Whether a language-given size may be made into an image.

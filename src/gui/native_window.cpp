@@ -4,6 +4,7 @@
 
 #include "gui/cursor_areas.h"
 #include "gui/event_queue.h"
+#include "gui/fonts.h"
 #include "gui/icons.h"
 #include "gui/rotation.h"
 #include "gui/window_task.h"
@@ -204,7 +205,18 @@ std::vector<HWND> WindowTable::handles() {
 }
 
 WindowTable& windowTable() {
-  static WindowTable* table = new WindowTable;
+  static WindowTable* table = [] {
+    auto* made = new WindowTable;
+    // Text measured for window targets goes to the first window from now on.
+    measuringHooks().firstWindow.store(
+        [] {
+          WindowTable& windows = windowTable();
+          EventLockGuard guard(windows.lock);
+          return windows.firstWindow;
+        },
+        std::memory_order_release);
+    return made;
+  }();
   return *table;
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/buffer.h"
 #include "platform/lock.h"
+#include "gui/window_target.h"
 #include "platform/ref_object.h"
 #include "win32/types.h"
 
@@ -178,7 +179,7 @@ class NativeWindow {
 // The native side of a language window. Counted: the peer table holds the
 // language object's reference; window tasks and event waits hold their
 // own while they use it.
-class WindowPeer : public RefObject {
+class WindowPeer : public WindowTarget {
  public:
   // Joins the peer list; makes the platform window unless one is given
   // (tests give their own).
@@ -195,6 +196,7 @@ class WindowPeer : public RefObject {
   // Turns the record to the application's orientation (gui/rotation.h)
   // and queues it; a closed queue drops it with its payload.
   void postEvent(EventRecord record);
+  HWND targetWindow() override { return window != nullptr ? window->getHwnd() : nullptr; }
 
   NativeWindow* window;
   EventQueue* events;

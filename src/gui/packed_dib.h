@@ -1,42 +1,20 @@
-// Packed DIBs: a bitmap header, its colour masks and colour table, and the
-// rows of pixels, all in one block (the clipboard's CF_DIB). The block is
-// outside input: the layout is read only after the header's size, the
-// colour-table count and the masks have been checked, the dimensions
-// capped, and header + masks + table + rows found within the block, all
-// reckoned in 64 bits. Compressed forms and depths other than 1, 2, 4, 8,
-// 24 and 32 bits are refused; bit-field masks are taken only for 32 bits.
+// Images of packed DIBs (the clipboard's CF_DIB). The stand-in reads and
+// checks a block's layout (win32/gdi/packed_dib.h, which the X11 selection
+// shares); the machine's image code names its reader here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "gui/native_image.h"
+#include "win32/gdi/packed_dib.h"
 
 namespace ixo {
 
-struct PackedDibLayout {
-  int32_t width = 0;
-  // Rows, and whether the first row in the block is the bottom one.
-  int32_t height = 0;
-  bool bottomUp = false;
-  int32_t bitCount = 0;
-  // Red, green and blue masks of a 32-bit BI_BITFIELDS block; all 0
-  // otherwise (the pixel words are then taken whole).
-  uint32_t masks[3] = {0, 0, 0};
-  // The colour table as 0x00RRGGBB (bit counts up to 8).
-  std::vector<uint32_t> palette;
-  // Where the rows start, and bytes from one to the next.
-  uint64_t bitsOffset = 0;
-  uint64_t rowBytes = 0;
-};
+using win32::gdi::convertPackedDibRow;
+using win32::gdi::PackedDibLayout;
+using win32::gdi::readPackedDibLayout;
 
-// Reads and checks the layout of a packed DIB; false when it is refused.
-bool readPackedDibLayout(const uint8_t* data, size_t size, PackedDibLayout& out);
-
-// Converts one row of the block (rowBytes bytes at row) into width ARGB
-// words: 24 bits and palette entries opaque, 32 bits the word unchanged
-// (with masks: each colour scaled to 8 bits, opaque).
-void convertPackedDibRow(const PackedDibLayout& layout, const uint8_t* row, uint32_t* out);
+static_assert(win32::gdi::kMaxPackedDibPixels == kMaxImagePixels, "a block the reader takes makes an image");
 
 // A 24-bit image without alpha holding the packed DIB's pixels, top row
 // first, with one reference for the caller; null when the block is refused

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gui/graphics_context.h"
 #include "gui/pixel_conversion.h"
 #include "gui/png_decoder.h"
 
@@ -228,10 +227,6 @@ void DecodedPicture::toDeviceBitmap() {
   });
   device->alphaPlane = std::move(inner.alphaPlane);
   replaceImage(std::move(device));
-}
-
-void PicturePeer::drawAt(GraphicsContext& context, int32_t x, int32_t y) {
-  context.drawImage(picture().image(), x, y, picture().mask());
 }
 
 }  // namespace ixo

@@ -60,9 +60,9 @@ class PicturePeer : public HolderPeer<DecodedPicture> {
  public:
   using HolderPeer::HolderPeer;
 
-  // Draws the image with its mask (AND, then XOR), or blended by its alpha
+  // The image with its mask (drawn AND, then XOR), or blended by its alpha
   // plane.
-  void drawAt(GraphicsContext& context, int32_t x, int32_t y) override;
+  Drawn drawn() override { return {&picture().image(), picture().mask()}; }
 
   DecodedPicture& picture() { return holder(); }
 };

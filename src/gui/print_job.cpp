@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gui/gui_host.h"
+#include "gui/window_host.h"
 #include "gui/native_window.h"
 #include "win32/libraries.h"
 
@@ -40,7 +40,7 @@ void applyValue(const PrinterControl& control, int32_t flag, int32_t value, cons
 // The application frame, the owner of the printer's dialogs; null in the
 // console build or before the frame exists.
 HWND frameWindow() {
-  GuiSystemHost* host = windowHost.load();
+  WindowHost* host = windowHost.load();
   WindowPeer* frame = host != nullptr ? host->framePeer : nullptr;
   return frame != nullptr && frame->window != nullptr ? frame->window->getHwnd() : nullptr;
 }

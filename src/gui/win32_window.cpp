@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gui/edit_box.h"
-#include "gui/gui_host.h"
+#include "gui/window_host.h"
 #include "gui/icons.h"
 #include "gui/key_codes.h"
 #include "gui/window_procedure.h"

@@ -7,7 +7,7 @@
 #include "gui/event_queue.h"
 #include "gui/event_wait.h"
 #include "gui/font_natives.h"
-#include "gui/gui_host.h"
+#include "gui/window_host.h"
 #include "gui/handle_values.h"
 #include "gui/image_peer.h"
 #include "gui/key_codes.h"
@@ -133,7 +133,7 @@ uint32_t nativeApplyWindowSettings(uint32_t* args) {
   if (peer == nullptr) return 0;
   WindowSettings* settings = readSettings(args[1]);
   peer->screenWord = settings->screen;
-  GuiSystemHost* host = windowHost.load();
+  WindowHost* host = windowHost.load();
   if (host != nullptr) host->showApplicationFrame(peer, settings).waitForFlag(-1);
   // The frame's settings are those it was made with.
   if (host == nullptr || host->framePeer != peer) {

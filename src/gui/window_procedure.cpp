@@ -9,7 +9,7 @@
 #include "gui/edit_box.h"
 #include "gui/event_queue.h"
 #include "gui/graphics_context.h"
-#include "gui/gui_host.h"
+#include "gui/window_host.h"
 #include "gui/handle_values.h"
 #include "gui/icons.h"
 #include "gui/key_codes.h"
@@ -399,7 +399,7 @@ bool leftButtonHeld() { return (inputState().buttons.load() & kLeftButton) != 0;
 
 LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kWakeMessage) {
-    if (GuiSystemHost* host = windowHost.load()) host->handleWake();
+    if (WindowHost* host = windowHost.load()) host->handleWake();
     return 0;
   }
   // A text-input box takes the input of the window it stands on.

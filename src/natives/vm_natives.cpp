@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "gui/clipboard.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/locale_info.h"
@@ -57,13 +56,6 @@ constexpr int32_t kSystemBarParameterB = 3;
 // vmFlags bits that, added through parameter 20, also set a profile bit.
 constexpr uint32_t kVmFlagsMobileProfile = 0x10000;
 constexpr uint32_t kVmFlagsSplashOnWindow = 0x100000;
-
-// The clipboard-control flags: open (through the host), close (which also
-// lets the peer go), empty, and the kinds available of the low byte's mask.
-constexpr uint32_t kClipboardOpen = 1u << 30;
-constexpr uint32_t kClipboardClose = 1u << 29;
-constexpr uint32_t kClipboardEmpty = 1u << 31;
-constexpr uint32_t kClipboardFormats = 1u << 28;
 
 // The event-check codes that concern the running green thread.
 constexpr int32_t kEventFlagClear = 1;
@@ -282,7 +274,7 @@ uint32_t streamPeer(Stream* stream) {
 // tools/natives.tsv. Natives that only answer a constant share a function;
 // the stubs that answer 0 are the machine's nativeNoOp.
 template <NativeFunction printNative>
-constexpr std::array<NativeMethodEntry, 25> rowsWithPrint() {
+constexpr std::array<NativeMethodEntry, 24> rowsWithPrint() {
   return {{
       {0xa1910f4c, nativeExit, "(I)V", kStaticNative},
       {0x89d05c45, nativeGc, "()V", kStaticNative},
@@ -292,7 +284,6 @@ constexpr std::array<NativeMethodEntry, 25> rowsWithPrint() {
       {0xf40a5ddb, nativeTraceControl, "(ILjava/lang/Object;)V", kStaticNative},
       {0x01d5f3ff, nativeShowUncaughtException, "(Ljava/lang/String;Ljava/lang/String;)I", kStaticNative},
       {0xf40ac993, nativeDismissSplash, "()V", kStaticNative},
-      {0xab51a152, nativeClipboardControl, "(II)I", kStaticNative},
       {0x688fad34, nativeSetBodyWord2, "(Ljava/lang/Object;I)V", kStaticNative},
       {0xf40aa493, nativeVmParameter, "(IIZ)I", kStaticNative},
       {0xb812fe4b, nativeReleasePeer, "(Ljava/lang/Object;)V", kStaticNative},
@@ -414,33 +405,6 @@ uint32_t nativeShowUncaughtException(uint32_t* args) {
 // host closes none until then.
 uint32_t nativeDismissSplash(uint32_t*) {
   if (systemHost != nullptr) systemHost->closeSplash();
-  return 0;
-}
-
-uint32_t nativeClipboardControl(uint32_t* args) {
-  const uint32_t flags = args[1];
-  if ((flags & kClipboardOpen) != 0) {
-    bool unsupported = systemHost == nullptr;
-    Clipboard* clipboard = systemHost != nullptr ? systemHost->openClipboard(unsupported) : nullptr;
-    if (unsupported) return raiseWithoutMessage(kUnsupportedOperationException);
-    if (clipboard == nullptr) return 0;
-    uint32_t id = peerTable().add(clipboard, PeerKind::kClipboard);
-    // A full table: the clipboard closes again as its reference goes.
-    if (id == 0) clipboard->dropRef();
-    return id;
-  }
-  auto* clipboard = peerTable().findAs<Clipboard>(args[0], PeerKind::kClipboard);
-  if (clipboard == nullptr) return 0;
-  if ((flags & kClipboardClose) != 0) {
-    clipboard->close();
-    peerTable().release(args[0], PeerKind::kClipboard);
-    return 1;
-  }
-  if ((flags & kClipboardEmpty) != 0) {
-    clipboard->empty();
-    return 1;
-  }
-  if ((flags & kClipboardFormats) != 0) return clipboard->availableFormats(flags & 0xFF);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // The natives through which the class library talks to the machine itself:
 // ending the program, an explicit collection, the machine parameters and
 // option flags, debug output and tracing switches, the uncaught-exception
-// dialog, the splash, resident-instance and clipboard controls, releasing
+// dialog, the splash and resident-instance controls, releasing
 // native peers, opening resources as streams, and a few constant answers.
 //
 // Every one runs on the thread that holds the VmLock and returns at once;
@@ -85,13 +85,6 @@ uint32_t nativeTraceControl(uint32_t* args);
 uint32_t nativeShowUncaughtException(uint32_t* args);
 // Closes the splash screen.
 uint32_t nativeDismissSplash(uint32_t* args);
-// Clipboard, flags: bit 30 opens the clipboard through the host and
-// answers its peer id, 0 when it cannot be opened
-// (java/lang/UnsupportedOperationException when the host has none).
-// Otherwise, for the clipboard's id: bit 29 closes it and lets its id go,
-// bit 31 empties it (both answer 1), bit 28 answers the kinds of the low
-// byte's mask that it holds; 0 for no known bit or no clipboard.
-uint32_t nativeClipboardControl(uint32_t* args);
 // Object, value: stores the value into word 2 of an instance's body.
 // Null raises java/lang/NullPointerException; an array, an instance
 // without a second field or one whose second field is a reference,

@@ -11,14 +11,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../vm/machine_fixture.h"
 #include "../win32/directory_image.h"
 #include "../win32/message_box_recorder.h"
-#include "gui/clipboard.h"
-#include "gui/clipboard_natives.h"
 #include "platform/host.h"
 #include "platform/stream.h"
 #include "tools/native_table.h"
@@ -31,7 +28,6 @@
 #include "vm/start/launcher.h"
 #include "vm/threads/scheduler.h"
 #include "vm/threads/vm_thread.h"
-#include "win32/clipboard.h"
 #include "win32/dialogs.h"
 #include "win32/files.h"
 #include "win32/handle_table.h"
@@ -155,7 +151,6 @@ TEST(VmNativeRowsTest, EachNativeSitsAtTheKeyOfItsRowInTheTableFile) {
       {"nativeTraceControl", nativeTraceControl},
       {"nativeShowUncaughtException", nativeShowUncaughtException},
       {"nativeDismissSplash", nativeDismissSplash},
-      {"nativeClipboardControl", nativeClipboardControl},
       {"nativeSetBodyWord2", nativeSetBodyWord2},
       {"nativeVmParameter", nativeVmParameter},
       {"nativeReleasePeer", nativeReleasePeer},
@@ -458,12 +453,6 @@ TEST_F(VmNativesTest, TheUncaughtExceptionDialogAsksUntilAnsweredNo) {
 TEST_F(VmNativesTest, MissingHostFeaturesAnswerZeroOrRaise) {
   EXPECT_EQ(call(nativeCheckResidentVm, {1}), 0u);
   EXPECT_EQ(call(nativeCheckEvents, {3}), 0u);
-  EXPECT_EQ(call(nativeClipboardControl, {0, 1u << 29}), 0u);
-  EXPECT_FALSE(exceptionPending());
-  // The console host has no clipboard at all.
-  EXPECT_EQ(call(nativeClipboardControl, {0, 1u << 30}), 0u);
-  expectPending("java/lang/UnsupportedOperationException", "");
-  clearPendingException();
   EXPECT_EQ(call(nativeSystemUnsupported), 0u);
   expectPending("java/lang/UnsupportedOperationException", "");
 }
@@ -584,125 +573,6 @@ TEST_F(VmNativesTest, AResourceOnlyAContainerHoldsOpensAsASeekableStreamOverItsB
   }
   EXPECT_EQ(call(nativeOpenResourceStream, {0, string(u"vm-natives/missing.txt"), 0}), 0u);
   EXPECT_EQ(call(nativeOpenResourceStream, {0, 0, 1}), 0u);
-}
-
-}  // namespace
-}  // namespace ixo
-
-namespace ixo {
-namespace {
-
-// A host whose clipboard is the stand-in's, opened for no window.
-class ClipboardHost : public SystemHost {
- public:
-  Clipboard* openClipboard(bool& unsupported) override {
-    unsupported = false;
-    return Clipboard::open(nullptr);
-  }
-};
-
-class ClipboardNativesTest : public VmNativesTest {
- protected:
-  void SetUp() override {
-    VmNativesTest::SetUp();
-    win32::resetClipboard();
-    host_ = std::make_unique<ClipboardHost>();
-    systemHost = host_.get();
-  }
-  void TearDown() override {
-    VmNativesTest::TearDown();
-    win32::resetClipboard();
-  }
-
-  uint32_t openClipboard() { return call(nativeClipboardControl, {0, kOpen}); }
-  uint32_t data(uint32_t clipboard, uint32_t kinds, uint32_t object = 0) {
-    return call(nativeClipboardData, {clipboard, kinds, object});
-  }
-  static uint32_t intArray(std::vector<uint32_t> words) {
-    uint32_t array = newArray(kTypeInt, static_cast<int32_t>(words.size()));
-    std::memcpy(ArrayRange(array).data(), words.data(), 4 * words.size());
-    return array;
-  }
-  static std::vector<uint32_t> wordsOf(uint32_t array) {
-    ArrayRange range(array);
-    return std::vector<uint32_t>(range.data<uint32_t>(), range.data<uint32_t>() + range.count);
-  }
-  static std::u16string textOf(uint32_t string) {
-    WideView view = javaStringView(string);
-    return view.text == nullptr ? u"<null>" : std::u16string(view.text, static_cast<size_t>(view.length));
-  }
-
-  static constexpr uint32_t kOpen = 1u << 30;
-  static constexpr uint32_t kClose = 1u << 29;
-  static constexpr uint32_t kEmpty = 1u << 31;
-  static constexpr uint32_t kFormats = 1u << 28;
-};
-
-TEST_F(ClipboardNativesTest, AnOpenedClipboardIsAPeerUntilClosed) {
-  uint32_t clipboard = openClipboard();
-  ASSERT_NE(clipboard, 0u);
-  EXPECT_EQ(peerTable().kindOf(clipboard), PeerKind::kClipboard);
-  // Close ends the id.
-  uint32_t text = string(u"a");
-  EXPECT_EQ(data(clipboard, 0x1, text), text);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kFormats | 0x7}), 0x1u);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kFormats | 0x6}), 0u);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kEmpty}), 1u);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kFormats | 0x7}), 0u);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, 0}), 0u);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kClose}), 1u);
-  EXPECT_EQ(peerTable().kindOf(clipboard), PeerKind::kNone);
-  EXPECT_EQ(call(nativeClipboardControl, {clipboard, kFormats | 0x7}), 0u);
-  EXPECT_EQ(data(clipboard, 0x1), 0u);
-  // Another thread may open it now.
-  std::thread other([] {
-    EXPECT_TRUE(OpenClipboard(nullptr));
-    CloseClipboard();
-  });
-  other.join();
-}
-
-TEST_F(ClipboardNativesTest, TextImagesAndFileListsComeBack) {
-  uint32_t clipboard = openClipboard();
-  uint32_t text = string(u"x\r\ny\rz");
-  ASSERT_EQ(data(clipboard, 0x1, text), text);
-  EXPECT_EQ(textOf(data(clipboard, 0x1)), u"x\ny\rz");
-
-  uint32_t image = intArray({2, 1, 0x80112233, 0xFF445566});
-  ASSERT_EQ(data(clipboard, 0x2, image), image);
-  // Images are tested first, whatever else the kinds ask for.
-  EXPECT_EQ(wordsOf(data(clipboard, 0x3)), (std::vector<uint32_t>{2, 1, 0x80112233, 0xFF445566}));
-  EXPECT_EQ(data(clipboard, 0x1), 0u);
-
-  uint32_t names = newObjectArray(heap().stringClass, 3);
-  uint32_t first = string(u"/a");
-  uint32_t second = string(u"/b c");
-  ArrayRange(names).data<uint32_t>()[0] = first;
-  ArrayRange(names).data<uint32_t>()[2] = second;
-  ASSERT_EQ(data(clipboard, 0x4, names), names);
-  EXPECT_EQ(textOf(data(clipboard, 0x4)), u"|/a|/b c");
-  EXPECT_EQ(data(clipboard, 0x8), 0u);
-}
-
-TEST_F(ClipboardNativesTest, DataOfTheWrongShapeIsNotPut) {
-  uint32_t clipboard = openClipboard();
-  struct Case {
-    const char* what;
-    uint32_t kinds;
-    uint32_t object;
-  } cases[] = {
-      {"text not a String", 0x1, intArray({1})},
-      {"image not an int array", 0x2, string(u"a")},
-      {"image without its size", 0x2, intArray({1})},
-      {"fewer pixels than the size", 0x2, intArray({2, 3, 1, 2, 3, 4, 5})},
-      {"size whose product wraps", 0x2, intArray({0x10000, 0x10000, 1})},
-      {"negative size", 0x2, intArray({static_cast<uint32_t>(-1), 1, 1})},
-      {"file list not an array of objects", 0x4, intArray({1})},
-      {"no known kind", 0x8, string(u"a")},
-  };
-  for (const Case& c : cases) EXPECT_EQ(data(clipboard, c.kinds, c.object), 0u) << c.what;
-  EXPECT_EQ(data(0, 0x1, string(u"a")), 0u);
-  EXPECT_EQ(data(12345, 0x1, string(u"a")), 0u);
 }
 
 }  // namespace

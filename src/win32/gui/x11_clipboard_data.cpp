@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "gui/packed_dib.h"
+#include "win32/gdi/packed_dib.h"
 #include "win32/desktop.h"
 #include "win32/paths.h"
 #include "win32/unicode.h"
@@ -92,8 +92,8 @@ std::optional<std::vector<uint8_t>> dibFromPng(std::string_view png) {
 }
 
 std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib) {
-  ixo::PackedDibLayout layout;
-  if (!ixo::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
+  gdi::PackedDibLayout layout;
+  if (!gdi::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
   uint64_t size = fileHeaderSize + dib.size();
   if (size > UINT32_MAX) return std::nullopt;
   std::string bmp(fileHeaderSize, '\0');
@@ -109,8 +109,8 @@ std::optional<std::vector<uint8_t>> dibFromBmp(std::string_view bmp) {
   if (bmp.size() < fileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') return std::nullopt;
   std::string_view packed = bmp.substr(fileHeaderSize);
   const auto* data = reinterpret_cast<const uint8_t*>(packed.data());
-  ixo::PackedDibLayout layout;
-  if (!ixo::readPackedDibLayout(data, packed.size(), layout)) return std::nullopt;
+  gdi::PackedDibLayout layout;
+  if (!gdi::readPackedDibLayout(data, packed.size(), layout)) return std::nullopt;
   // The file header says where the rows start: at the end of the table or
   // after a gap, never inside the table and never past the end.
   uint64_t rowsAt = wordAt(bmp, 10);
@@ -118,7 +118,7 @@ std::optional<std::vector<uint8_t>> dibFromBmp(std::string_view bmp) {
   std::vector<uint8_t> dib(data, data + layout.bitsOffset);
   dib.insert(dib.end(), bmp.begin() + static_cast<ptrdiff_t>(rowsAt), bmp.end());
   // Without the gap the rows must still all be there.
-  if (!ixo::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
+  if (!gdi::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
   return dib;
 }
 
