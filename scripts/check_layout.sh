@@ -1,56 +1,65 @@
 #!/usr/bin/env bash
 # Checks that every include in src/ runs one way: down the top-level layers
-# (win32 <- platform <- vm <- natives <- gui <- entry), and inside vm/ down
-# its rooms (base <- classes <- heap <- threads <- exec <- start). A file may
-# include its own layer or room and the ones before it; every file of the
-# core lies in a room. mapi/ and winspool/ are libraries of their own over
-# win32/. The public native interface (include/ixo/) may be included from
-# anywhere. Prints every include that runs the wrong way, and every file of
-# the core outside the rooms, and exits with 1 if there is any.
+# (win32 <- platform <- vm <- natives <- gui <- entry), inside vm/ down its
+# rooms (base <- classes <- heap <- threads <- exec <- start) and inside gui/
+# down its rooms (images <- drawing <- windows <- desktop). A file may include
+# its own layer or room and the ones before it; every file of the core and of
+# the windowing layer lies in a room. mapi/ and winspool/ are libraries of
+# their own over win32/. The public native interface (include/ixo/) may be
+# included from anywhere. Prints every include that runs the wrong way, and
+# every file of a layer with rooms that lies outside them, and exits with 1
+# if there is any.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
 
-grep -rHoE '^#include "[^"]+"' --include='*.h' --include='*.cpp' . |
-  sed -E 's|^\./||; s|:#include "| |; s|"$||' |
+{
+  # Every file once, so that a file without includes is placed too.
+  find . \( -name '*.h' -o -name '*.cpp' \) -printf '%P\n'
+  grep -rHoE '^#include "[^"]+"' --include='*.h' --include='*.cpp' . |
+    sed -E 's|^\./||; s|:#include "| |; s|"$||'
+} |
   awk '
     BEGIN {
       n = split("win32 platform vm natives gui entry", layer, " ")
       for (i = 1; i <= n; i++) layerRank[layer[i]] = i
-      n = split("base classes heap threads exec start", room, " ")
-      for (i = 1; i <= n; i++) roomRank[room[i]] = i
-      # Two crossings older than this check, each its own fix to come: the
-      # clipboard-control native belongs with the window layer, and the
-      # packed-DIB reader the X11 selection shares belongs below it.
-      known["natives/vm_natives.cpp gui/clipboard.h"]
-      known["win32/gui/x11_clipboard_data.cpp gui/packed_dib.h"]
+      # The rooms of each layer that has them, in their order.
+      rooms["vm"] = "base classes heap threads exec start"
+      rooms["gui"] = "images drawing windows desktop"
+      for (top in rooms) {
+        n = split(rooms[top], room, " ")
+        for (i = 1; i <= n; i++) roomRank[top "/" room[i]] = i
+      }
+      what["vm"] = "the core"
+      what["gui"] = "the windowing layer"
     }
-    # The room of a path under vm/, or "" for a file directly in vm/.
+    function topOf(path) {
+      return substr(path, 1, index(path, "/") - 1)
+    }
+    # The room of a path ("vm/heap"), or "" for a file directly in its layer.
     function roomOf(path, parts) {
-      return split(path, parts, "/") > 2 && parts[1] == "vm" ? parts[2] : ""
+      return split(path, parts, "/") > 2 ? parts[1] "/" parts[2] : ""
     }
     function report(text) {
       print text > "/dev/stderr"
       failed = 1
     }
-    function allowed(from, to, fromTop, toTop, fromRoom, toRoom) {
-      fromTop = substr(from, 1, index(from, "/") - 1)
-      toTop = substr(to, 1, index(to, "/") - 1)
+    function allowed(from, to, fromTop, toTop) {
+      fromTop = topOf(from)
+      toTop = topOf(to)
       if (toTop == "ixo") return 1
       if (fromTop == "mapi" || fromTop == "winspool") return toTop == fromTop || toTop == "win32"
       if (!(fromTop in layerRank) || !(toTop in layerRank)) return 0
       if (layerRank[toTop] > layerRank[fromTop]) return 0
-      if (fromTop != "vm" || toTop != "vm") return 1
-      fromRoom = roomOf(from)
-      toRoom = roomOf(to)
-      if (!(fromRoom in roomRank) || !(toRoom in roomRank)) return 0
-      return roomRank[toRoom] <= roomRank[fromRoom]
+      if (fromTop != toTop || !(fromTop in rooms)) return 1
+      if (!(roomOf(from) in roomRank) || !(roomOf(to) in roomRank)) return 0
+      return roomRank[roomOf(to)] <= roomRank[roomOf(from)]
     }
-    $1 ~ /^vm\// && !(roomOf($1) in roomRank) && !($1 in outside) {
+    (topOf($1) in rooms) && !(roomOf($1) in roomRank) && !($1 in outside) {
       outside[$1]
-      report("src/" $1 " lies outside the rooms of the core")
+      report("src/" $1 " lies outside the rooms of " what[topOf($1)])
     }
-    !allowed($1, $2) && !(($1 " " $2) in known) {
+    NF == 2 && !allowed($1, $2) {
       report("src/" $1 " includes \"" $2 "\" against the layering")
     }
     END { exit failed }

@@ -2,18 +2,18 @@
 
 #include <vector>
 
-#include "gui/bit_mask_natives.h"
-#include "gui/clipboard_natives.h"
-#include "gui/decode_natives.h"
-#include "gui/font_natives.h"
-#include "gui/geometry_natives.h"
-#include "gui/graphics_natives.h"
-#include "gui/icon_natives.h"
-#include "gui/image_natives.h"
-#include "gui/pixel_natives.h"
-#include "gui/print_natives.h"
-#include "gui/text_layout_natives.h"
-#include "gui/window_natives.h"
+#include "gui/desktop/clipboard_natives.h"
+#include "gui/desktop/icon_natives.h"
+#include "gui/desktop/print_natives.h"
+#include "gui/drawing/font_natives.h"
+#include "gui/drawing/geometry_natives.h"
+#include "gui/drawing/graphics_natives.h"
+#include "gui/drawing/image_natives.h"
+#include "gui/drawing/text_layout_natives.h"
+#include "gui/images/bit_mask_natives.h"
+#include "gui/images/decode_natives.h"
+#include "gui/images/pixel_natives.h"
+#include "gui/windows/window_natives.h"
 #include "natives/machine_natives.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/bmp_decoder.h"
+#include "gui/images/bmp_decoder.h"
 #include "image_fuzz.h"
 
 namespace {

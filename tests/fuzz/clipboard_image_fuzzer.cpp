@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gui/clipboard.h"
-#include "gui/packed_dib.h"
+#include "gui/desktop/clipboard.h"
+#include "gui/images/packed_dib.h"
 #include "image_fuzz.h"
 #include "win32/clipboard.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gui/image_source.h"
-#include "gui/native_image.h"
+#include "gui/images/image_source.h"
+#include "gui/images/native_image.h"
 
 namespace ixo::fuzz {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/jpeg_decoder.h"
+#include "gui/images/jpeg_decoder.h"
 #include "image_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

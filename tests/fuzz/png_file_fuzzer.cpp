@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/png_file.h"
+#include "gui/images/png_file.h"
 #include "image_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/png_decoder.h"
+#include "gui/images/png_decoder.h"
 #include "image_fuzz.h"
 
 namespace {

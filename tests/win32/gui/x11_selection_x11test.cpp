@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "../../gui/png_oracle.h"
+#include "../../gui/images/png_oracle.h"
 #include "../global_block.h"
-#include "gui/png_file.h"
+#include "gui/images/png_file.h"
 #include "win32/desktop.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/x11_backend.h"

@@ -1,0 +1,251 @@
+#include "gui/desktop/clipboard.h"
+
+#include <cstring>
+
+#include "gui/images/packed_dib.h"
+#include "platform/system_services.h"
+#include "win32/clipboard.h"
+#include "win32/desktop.h"
+#include "win32/gdi/gdi.h"
+#include "win32/global_memory.h"
+
+namespace ixo {
+namespace {
+
+// LCS_WINDOWS_COLOR_SPACE ("Win ") and LCS_GM_IMAGES.
+constexpr DWORD kWindowsColourSpace = 0x57696E20;
+constexpr DWORD kImagesIntent = 4;
+
+// Puts a block of size bytes, written by fill, on the clipboard; false when
+// it cannot be made or put (the block is then freed).
+template <typename Fill>
+bool putBlock(UINT format, uint64_t size, UINT flags, Fill fill) {
+  HGLOBAL block = size <= maxGlobalBlockBytes ? GlobalAlloc(flags, static_cast<SIZE_T>(size)) : nullptr;
+  auto* memory = static_cast<uint8_t*>(block != nullptr ? GlobalLock(block) : nullptr);
+  if (memory == nullptr) {
+    if (block != nullptr) GlobalFree(block);
+    return false;
+  }
+  fill(memory);
+  GlobalUnlock(block);
+  if (SetClipboardData(format, block) != nullptr) return true;
+  GlobalFree(block);
+  return false;
+}
+
+constexpr UINT kSharedBlock = GMEM_MOVEABLE | GMEM_DDESHARE;
+
+// Puts a NUL-terminated text of the units.
+template <typename Unit>
+bool putText(UINT format, const std::vector<Unit>& units) {
+  return putBlock(format, (units.size() + 1) * sizeof(Unit), kSharedBlock, [&](uint8_t* memory) {
+    std::memcpy(memory, units.data(), units.size() * sizeof(Unit));
+  });
+}
+
+// The units of the clipboard's text block up to its 0 or its end.
+template <typename Unit>
+std::basic_string<Unit> blockText(HANDLE block) {
+  size_t units = GlobalSize(block) / sizeof(Unit);
+  const void* memory = GlobalLock(block);
+  if (memory == nullptr) return {};
+  std::basic_string<Unit> text(static_cast<const Unit*>(memory), units);
+  GlobalUnlock(block);
+  text.resize(std::min(units, text.find(Unit{0})));
+  return text;
+}
+
+// Appends the units with every CR that is followed by LF dropped.
+void appendWithoutCrBeforeLf(TextBuffer& out, const WCHAR* units, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (units[i] == u'\r' && i + 1 < count && units[i + 1] == u'\n') continue;
+    out.appendWide(units + i, 1);
+  }
+}
+
+// Whether a DIBV5 block is exactly what setImage puts: a 124-byte header
+// of a top-down 32-bit image with ARGB masks, no colour table, and all its
+// pixels within the block.
+bool isArgbDibV5(const BITMAPV5HEADER& h, SIZE_T size) {
+  if (h.bV5Size != sizeof h || h.bV5BitCount != 32 || h.bV5Compression != BI_BITFIELDS || h.bV5Height >= 0 ||
+      h.bV5Height == INT32_MIN || h.bV5ClrUsed != 0) {
+    return false;
+  }
+  if (h.bV5RedMask != 0xFF0000 || h.bV5GreenMask != 0xFF00 || h.bV5BlueMask != 0xFF ||
+      h.bV5AlphaMask != 0xFF000000) {
+    return false;
+  }
+  if (!acceptableImageSize(h.bV5Width, -h.bV5Height)) return false;
+  return sizeof h + uint64_t{4} * static_cast<uint64_t>(h.bV5Width) * static_cast<uint64_t>(-h.bV5Height) <= size;
+}
+
+// An ARGB image of a DIBV5 block that passes isArgbDibV5; null otherwise.
+NativeImage* imageFromDibV5(HANDLE block) {
+  SIZE_T size = GlobalSize(block);
+  const auto* bytes = static_cast<const uint8_t*>(size >= sizeof(BITMAPV5HEADER) ? GlobalLock(block) : nullptr);
+  if (bytes == nullptr) return nullptr;
+  BITMAPV5HEADER header;
+  std::memcpy(&header, bytes, sizeof header);
+  NativeImage* image = nullptr;
+  if (isArgbDibV5(header, size)) {
+    image = new NativeImage();
+    int32_t width = header.bV5Width;
+    int32_t height = -header.bV5Height;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    if (image->createArgbDib(width, height)) {
+      for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(row.data(), bytes + sizeof header + uint64_t{4} * width * static_cast<uint64_t>(y), 4 * row.size());
+        image->writePixels(row.data(), PixelRect{0, 0, y, width, 1}, width);
+      }
+    } else {
+      image->dropRef();
+      image = nullptr;
+    }
+  }
+  GlobalUnlock(block);
+  return image;
+}
+
+NativeImage* imageFromDib(HANDLE block) {
+  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+  if (bytes == nullptr) return nullptr;
+  NativeImage* image = imageFromPackedDib(bytes, GlobalSize(block));
+  GlobalUnlock(block);
+  return image;
+}
+
+// A copy of the clipboard's bitmap in a 24-bit image of its own: the
+// bitmap stays the clipboard's, which deletes it when emptied.
+NativeImage* imageFromBitmap(HBITMAP bitmap) {
+  BITMAP info;
+  if (GetObjectW(bitmap, sizeof info, &info) != sizeof info) return nullptr;
+  auto* image = new NativeImage();
+  if (!image->createDib(info.bmWidth, info.bmHeight, false)) {
+    image->dropRef();
+    return nullptr;
+  }
+  HDC source = CreateCompatibleDC(nullptr);
+  HDC target = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldSource = SelectObject(source, bitmap);
+  HGDIOBJ oldTarget = SelectObject(target, image->bitmap);
+  BitBlt(target, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+  SelectObject(source, oldSource);
+  SelectObject(target, oldTarget);
+  DeleteDC(source);
+  DeleteDC(target);
+  return image;
+}
+
+bool formatPresent(UINT format) {
+  for (UINT at = EnumClipboardFormats(0); at != 0; at = EnumClipboardFormats(at)) {
+    if (at == format) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Clipboard* Clipboard::open(HWND window) { return OpenClipboard(window) ? new Clipboard() : nullptr; }
+
+uint32_t Clipboard::availableFormats(uint32_t mask) {
+  uint32_t kinds = 0;
+  for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    if (format == CF_TEXT || format == CF_UNICODETEXT) kinds |= kClipboardText;
+    if (format == CF_BITMAP || format == CF_DIB || format == CF_DIBV5) kinds |= kClipboardImage;
+    if (format == CF_HDROP) kinds |= kClipboardFiles;
+  }
+  return kinds & mask;
+}
+
+void Clipboard::close() {
+  if (open_ != 0) CloseClipboard();
+  open_ = 0;
+}
+
+bool Clipboard::empty() { return EmptyClipboard() != FALSE; }
+
+bool Clipboard::getText(TextBuffer& out) {
+  if (HANDLE wide = GetClipboardData(CF_UNICODETEXT)) {
+    std::u16string text = blockText<char16_t>(wide);
+    appendWithoutCrBeforeLf(out, text.data(), static_cast<int32_t>(text.size()));
+    return true;
+  }
+  HANDLE narrow = GetClipboardData(CF_TEXT);
+  if (narrow == nullptr) return false;
+  std::string bytes = blockText<char>(narrow);
+  TextBuffer decoded;
+  decoded.appendUtf8(bytes.data(), static_cast<int32_t>(bytes.size()));
+  WideView view = decoded.view();
+  appendWithoutCrBeforeLf(out, view.text, view.length);
+  return true;
+}
+
+NativeImage* Clipboard::getImage() {
+  if (formatPresent(CF_DIBV5)) {
+    if (NativeImage* image = imageFromDibV5(GetClipboardData(CF_DIBV5))) return image;
+  }
+  if (formatPresent(CF_DIB)) return imageFromDib(GetClipboardData(CF_DIB));
+  if (formatPresent(CF_BITMAP)) return imageFromBitmap(GetClipboardData(CF_BITMAP));
+  return nullptr;
+}
+
+bool Clipboard::getFileList(TextBuffer& out) {
+  HANDLE drop = GetClipboardData(CF_HDROP);
+  if (drop == nullptr) return false;
+  int32_t x = 0;
+  int32_t y = 0;
+  return getDroppedFiles(drop, x, y, out);
+}
+
+bool Clipboard::setText(WideView text) {
+  empty();
+  if (text.text == nullptr) return true;
+  std::vector<char16_t> wide(text.text, text.text + text.length);
+  putText(CF_UNICODETEXT, wide);
+  std::vector<char> narrow(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) narrow[i] = static_cast<char>(wide[i] & 0xFF);
+  putText(CF_TEXT, narrow);
+  return true;
+}
+
+bool Clipboard::setImage(int32_t width, int32_t height, const uint32_t* pixels, int64_t available) {
+  if (!acceptableImageSize(width, height) || available < int64_t{width} * height) return false;
+  empty();
+  uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = width;
+  header.bV5Height = -height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5SizeImage = static_cast<DWORD>(pixelBytes);
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  header.bV5CSType = kWindowsColourSpace;
+  header.bV5Intent = kImagesIntent;
+  return putBlock(CF_DIBV5, sizeof header + pixelBytes, kSharedBlock, [&](uint8_t* memory) {
+    std::memcpy(memory, &header, sizeof header);
+    std::memcpy(memory + sizeof header, pixels, pixelBytes);
+  });
+}
+
+bool Clipboard::setFileList(const std::vector<std::u16string>& names) {
+  empty();
+  std::vector<char16_t> list;
+  for (const std::u16string& name : names) {
+    list.insert(list.end(), name.begin(), name.end());
+    list.push_back(0);
+  }
+  list.push_back(0);
+  DROPFILES head{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
+  return putBlock(CF_HDROP, sizeof head + list.size() * sizeof(char16_t), kSharedBlock | GMEM_ZEROINIT,
+                  [&](uint8_t* memory) {
+                    std::memcpy(memory, &head, sizeof head);
+                    std::memcpy(memory + sizeof head, list.data(), list.size() * sizeof(char16_t));
+                  });
+}
+
+}  // namespace ixo

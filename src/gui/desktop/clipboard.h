@@ -1,0 +1,68 @@
+// One opening of the window system's clipboard, as the clipboard natives
+// use it: text (kinds bit 0x1), images (0x2) and file lists (0x4). The
+// object keeps the clipboard open from Clipboard::open until close, and a
+// Clipboard let go while still open closes it, so a forgotten close never
+// locks the clipboard for the rest of the run.
+//
+// Everything read from the clipboard is outside input: text ends at its
+// terminator or at its block's end, a DIBV5 image is taken as it is only
+// when its header, masks and size are exactly those of a top-down 32-bit
+// ARGB image, else through its packed-DIB form and that form's checks, and
+// a bitmap is copied, never wrapped (it stays the clipboard's).
+//
+// The clipboard belongs to the thread that opened it: every operation
+// runs on that thread (natives run on the SystemThread).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/images/native_image.h"
+#include "platform/buffer.h"
+#include "platform/ref_object.h"
+#include "platform/string.h"
+#include "win32/types.h"
+
+namespace ixo {
+
+constexpr uint32_t kClipboardText = 0x1;
+constexpr uint32_t kClipboardImage = 0x2;
+constexpr uint32_t kClipboardFiles = 0x4;
+
+class Clipboard : public RefObject {
+ public:
+  // Opens the clipboard for the window; null when it cannot be opened.
+  static Clipboard* open(HWND window);
+  ~Clipboard() override { close(); }
+
+  bool isOpen() const { return open_ != 0; }
+  // The kinds of the mask that the clipboard holds.
+  uint32_t availableFormats(uint32_t mask);
+  void close();
+  bool empty();
+
+  // Appends the text (Unicode, else narrow UTF-8) with every CR that is
+  // followed by LF dropped; false when there is none.
+  bool getText(TextBuffer& out);
+  // A new image of the clipboard's picture (the caller's reference), or
+  // null.
+  NativeImage* getImage();
+  // Appends the files' names joined by "|"; false without a file list.
+  bool getFileList(TextBuffer& out);
+
+  // Empties the clipboard and, for a text (not null), puts it as Unicode
+  // and as narrow text of each unit's low byte.
+  bool setText(WideView text);
+  // Empties the clipboard and puts a top-down 32-bit ARGB DIBV5 of the
+  // pixels. False, with nothing put, unless both sides are at least 1, the
+  // image is not too large and available holds width x height pixels.
+  bool setImage(int32_t width, int32_t height, const uint32_t* pixels, int64_t available);
+  // Empties the clipboard and puts the names as a wide file list.
+  bool setFileList(const std::vector<std::u16string>& names);
+
+ private:
+  Clipboard() = default;
+  uint8_t open_ = 1;
+};
+
+}  // namespace ixo

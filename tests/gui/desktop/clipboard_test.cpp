@@ -1,0 +1,149 @@
+#include "gui/desktop/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "tests/win32/global_block.h"
+#include "win32/clipboard.h"
+#include "win32/gdi/gdi.h"
+
+namespace ixo {
+namespace {
+
+std::vector<uint32_t> pixelsOf(NativeImage* image) {
+  if (image == nullptr) return {};
+  std::vector<uint32_t> pixels(static_cast<size_t>(image->width) * image->height);
+  image->readPixels(pixels.data(), PixelRect{0, 0, 0, image->width, image->height}, image->width);
+  image->dropRef();
+  return pixels;
+}
+
+bool openFromAnotherThread() {
+  bool opened = false;
+  std::thread other([&] {
+    opened = OpenClipboard(nullptr) != FALSE;
+    if (opened) CloseClipboard();
+  });
+  other.join();
+  return opened;
+}
+
+// Each case holds an opening of an empty clipboard.
+class ClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::resetClipboard();
+    clipboard = Clipboard::open(nullptr);
+    ASSERT_NE(clipboard, nullptr);
+  }
+  void TearDown() override {
+    if (clipboard != nullptr) clipboard->dropRef();
+    win32::resetClipboard();
+  }
+
+  void putDibV5(const BITMAPV5HEADER& header, std::vector<uint32_t> pixels) {
+    std::vector<uint8_t> block(sizeof header + 4 * pixels.size());
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + sizeof header, pixels.data(), 4 * pixels.size());
+    SetClipboardData(CF_DIBV5, blockWith(block.data(), block.size()));
+  }
+
+  Clipboard* clipboard = nullptr;
+};
+
+TEST_F(ClipboardTest, ReleasedWithoutCloseClosesTheClipboard) {
+  EXPECT_FALSE(openFromAnotherThread());
+  clipboard->dropRef();
+  clipboard = nullptr;
+  EXPECT_TRUE(openFromAnotherThread());
+}
+
+TEST_F(ClipboardTest, TextGoesAsUnicodeAndLowBytesAndComesBackWithLfLineEnds) {
+  const char16_t text[] = u"a\u0101\r\n\r";
+  ASSERT_TRUE(clipboard->setText(WideView(text, 5, true)));
+  EXPECT_EQ(bytesOf(GetClipboardData(CF_TEXT)), (std::vector<uint8_t>{'a', 0x01, '\r', '\n', '\r', 0}));
+  TextBuffer out;
+  ASSERT_TRUE(clipboard->getText(out));
+  EXPECT_EQ(std::u16string(out.view().text, out.view().length), u"a\u0101\n\r");
+
+  // Narrow text alone is UTF-8 and may lack its terminator.
+  clipboard->empty();
+  SetClipboardData(CF_TEXT, blockWith("\xC3\xA9\r\n", 4));
+  TextBuffer narrow;
+  ASSERT_TRUE(clipboard->getText(narrow));
+  EXPECT_EQ(std::u16string(narrow.view().text, narrow.view().length), u"\u00e9\n");
+  clipboard->empty();
+  EXPECT_FALSE(clipboard->getText(narrow));
+}
+
+TEST_F(ClipboardTest, ImagesArePutAsTopDownDibV5AndReadBack) {
+  const uint32_t pixels[6] = {1, 2, 3, 4, 5, 0x80FFFFFF};
+  ASSERT_TRUE(clipboard->setImage(2, 3, pixels, 6));
+  std::vector<uint8_t> block = bytesOf(GetClipboardData(CF_DIBV5));
+  ASSERT_EQ(block.size(), 124u + 24u);
+  BITMAPV5HEADER header;
+  std::memcpy(&header, block.data(), sizeof header);
+  EXPECT_EQ(header.bV5SizeImage, 24u);
+  EXPECT_EQ(header.bV5Height, -3);
+  EXPECT_EQ(header.bV5CSType, 0x57696E20u);
+  EXPECT_EQ(pixelsOf(clipboard->getImage()), std::vector<uint32_t>(pixels, pixels + 6));
+  EXPECT_EQ(clipboard->availableFormats(0x7), kClipboardImage);
+}
+
+TEST_F(ClipboardTest, SetImageRefusesSizesItsPixelsDoNotCover) {
+  const uint32_t pixels[6] = {};
+  struct Case {
+    int32_t width, height;
+    int64_t available;
+  } cases[] = {{2, 3, 5}, {0, 3, 6}, {-2, -3, 6}, {0x10000, 0x10000, 6}, {8193, 8192, INT64_MAX}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(clipboard->setImage(c.width, c.height, pixels, c.available)) << c.width << " x " << c.height;
+  }
+  EXPECT_EQ(clipboard->availableFormats(0x7), 0u);
+}
+
+// A DIBV5 other than a top-down 32-bit ARGB one, or one whose pixels do not
+// fit its block, is read through its packed-DIB form and that form's checks.
+TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {
+  putDibV5(argbDibV5Header(1, 2), {0x00000001, 0x00000002});  // bottom-up
+  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF000002, 0xFF000001}));
+
+  BITMAPV5HEADER swapped = argbDibV5Header(1, -1);
+  swapped.bV5RedMask = 0xFF;
+  swapped.bV5BlueMask = 0xFF0000;
+  clipboard->empty();
+  putDibV5(swapped, {0x00112233});
+  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF332211}));
+
+  clipboard->empty();
+  putDibV5(argbDibV5Header(2, -2), {1, 2, 3});  // a pixel short
+  EXPECT_EQ(clipboard->getImage(), nullptr);
+}
+
+TEST_F(ClipboardTest, ABitmapIsCopiedAndStaysTheClipboards) {
+  const uint32_t pixels[2] = {0x00FF0000, 0x000000FF};
+  HBITMAP bitmap = CreateBitmap(2, 1, 1, 32, pixels);
+  ASSERT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
+  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF}));
+  BITMAP info;
+  EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(pixelsOf(clipboard->getImage()).size(), 2u);
+}
+
+TEST_F(ClipboardTest, FileListsGoAsWideDropFilesAndComeBackJoined) {
+  ASSERT_TRUE(clipboard->setFileList({u"/a b", u"/c"}));
+  std::vector<uint8_t> block = bytesOf(GetClipboardData(CF_HDROP));
+  EXPECT_EQ(block.size(), 20u + 2 * (5 + 3) + 2);
+  TextBuffer names;
+  names.appendWide(u"|", 1);
+  ASSERT_TRUE(clipboard->getFileList(names));
+  EXPECT_EQ(std::u16string(names.view().text, names.view().length), u"|/a b|/c");
+  clipboard->empty();
+  EXPECT_FALSE(clipboard->getFileList(names));
+}
+
+}  // namespace
+}  // namespace ixo

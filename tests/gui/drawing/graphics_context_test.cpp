@@ -1,0 +1,368 @@
+#include "gui/drawing/graphics_context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/images/image_peer.h"
+#include "gui/windows/native_window.h"
+#include "win32/gui/gui_seams.h"
+
+namespace ixo {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000;
+
+PenRecord penOf(uint32_t rgb, int32_t width = 1, int32_t style = 1) {
+  return PenRecord{0, width, static_cast<int32_t>((rgb >> 16) & 0xFF), static_cast<int32_t>((rgb >> 8) & 0xFF),
+                   static_cast<int32_t>(rgb & 0xFF), 255, style, 0};
+}
+
+BrushRecord brushOf(uint32_t rgb) {
+  return BrushRecord{0, static_cast<int32_t>((rgb >> 16) & 0xFF), static_cast<int32_t>((rgb >> 8) & 0xFF),
+                     static_cast<int32_t>(rgb & 0xFF), 255, 1};
+}
+
+// A context on a fresh 24-bit image filled with a background colour.
+class ImageGraphics : public ::testing::Test {
+ protected:
+  void SetUp() override { make(24, 16, 1, kWhite); }
+  void TearDown() override { release(); }
+
+  void make(int32_t width, int32_t height, int32_t type, uint32_t background) {
+    release();
+    peer = new ImagePeer(new ImageHolder(width, height, type));
+    ASSERT_NE(peer->image().bitmap, nullptr);
+    fill(background);
+    context = GraphicsContext::forImage(peer);
+    ASSERT_NE(context, nullptr);
+  }
+  void release() {
+    if (context != nullptr) context->dropRef();
+    if (peer != nullptr) peer->dropRef();
+    context = nullptr;
+    peer = nullptr;
+  }
+  void fill(uint32_t color) {
+    NativeImage& image = peer->image();
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height, color);
+    image.writePixels(pixels.data(), PixelRect{0, 0, 0, image.width, image.height}, image.width);
+  }
+  uint32_t at(int32_t x, int32_t y) {
+    uint32_t pixel = 0;
+    peer->image().readPixels(&pixel, PixelRect{0, x, y, 1, 1}, 1);
+    return pixel;
+  }
+  // The columns of row y that differ from the colour, as a string of
+  // '#' and '.'.
+  std::string row(int32_t y, uint32_t background = kWhite) {
+    std::string out;
+    for (int32_t x = 0; x < peer->image().width; ++x) out += at(x, y) == background ? '.' : '#';
+    return out;
+  }
+  // How many pixels of row y differ from the colour.
+  int32_t count(int32_t y, uint32_t background = kWhite) {
+    std::string text = row(y, background);
+    return static_cast<int32_t>(std::count(text.begin(), text.end(), '#'));
+  }
+
+  ImagePeer* peer = nullptr;
+  GraphicsContext* context = nullptr;
+};
+
+// The line primitive draws its last point, and no further.
+TEST_F(ImageGraphics, LineDrawsItsLastPoint) {
+  context->drawLine(0, 0, 5, 0);
+  EXPECT_EQ(row(0), "######..................");
+  EXPECT_EQ(at(5, 0), kBlack);
+  EXPECT_EQ(at(6, 0), kWhite);
+  context->drawLine(3, 2, 3, 6);
+  EXPECT_EQ(at(3, 6), kBlack);
+  EXPECT_EQ(at(3, 7), kWhite);
+}
+
+// Filled without a pen, a rectangle of width 10 covers 10 pixels: the
+// window system leaves the null pen's right and bottom edge out, which the
+// one pixel more makes good. With a pen it is drawn from x to x + 10,
+// right edge excluded: also 10.
+TEST_F(ImageGraphics, RectangleExtents) {
+  context->setBrush(brushOf(0xFF0000));
+  context->drawRect(2, 1, 10, 4, true, false);
+  EXPECT_EQ(row(1), "..##########............");
+  EXPECT_EQ(count(4), 10);
+  EXPECT_EQ(count(5), 0);
+  fill(kWhite);
+  context->drawRect(2, 1, 10, 4, false, true);
+  EXPECT_EQ(row(1), "..##########............");
+  EXPECT_EQ(row(2), "..#........#............");
+  EXPECT_EQ(count(4), 10);
+  EXPECT_EQ(count(5), 0);
+}
+
+// An ellipse of width w spans x .. x + w - 2 (its box ends at x + w - 1,
+// which is not drawn).
+TEST_F(ImageGraphics, EllipseExtents) {
+  context->setBrush(brushOf(0x0000FF));
+  context->drawEllipse(1, 1, 12, 12, true, true);
+  std::string middle = row(6);
+  EXPECT_EQ(middle.find('#'), 1u);
+  EXPECT_EQ(middle.rfind('#'), 11u);
+  EXPECT_EQ(count(0), 0);
+  EXPECT_EQ(count(12), 0);
+  EXPECT_EQ(at(6, 6), 0xFF0000FFu);
+}
+
+TEST_F(ImageGraphics, PolylinesPolygonsAndSegments) {
+  int32_t xs[] = {0, 4, 4};
+  int32_t ys[] = {0, 0, 3};
+  context->drawPolyline(xs, ys, 1, 3, false);
+  EXPECT_EQ(row(0), "#####...................");
+  // The end (4, 3) is drawn, the point one pixel right of it is not.
+  EXPECT_EQ(at(4, 3), kBlack);
+  EXPECT_EQ(at(5, 3), kWhite);
+  fill(kWhite);
+  // Interleaved pairs: (10, 0), (13, 0), (10, 2), (11, 2) as two segments.
+  int32_t pairs[] = {10, 0, 13, 0, 10, 2, 11, 2};
+  context->drawPolyline(pairs, pairs + 1, 2, 4, true);
+  EXPECT_EQ(row(0), "..........####..........");
+  EXPECT_EQ(row(1), "........................");
+  EXPECT_EQ(row(2), "..........##............");
+  fill(kWhite);
+  context->drawPolyline(xs, ys, 1, 0, false);
+  EXPECT_EQ(count(0), 0);
+  context->setBrush(brushOf(0x00FF00));
+  int32_t triangleX[] = {0, 8, 0};
+  int32_t triangleY[] = {0, 0, 8};
+  context->drawPolygon(triangleX, triangleY, 1, 3, true, false);
+  EXPECT_EQ(at(1, 1), 0xFF00FF00u);
+  EXPECT_EQ(at(7, 7), kWhite);
+}
+
+// The four raster modes over a known background: copy, merge (or), mask
+// (and), not-xor; any other mode copies.
+TEST_F(ImageGraphics, RasterModes) {
+  struct Case {
+    int32_t mode;
+    uint32_t expected;
+  } cases[] = {{1, 0xFF0F0F00}, {2, 0xFF3F0FF0}, {3, 0xFF000F00}, {4, 0xFFC0FF0F}, {7, 0xFF0F0F00}};
+  for (const Case& c : cases) {
+    fill(0xFF300FF0);
+    context->setPen(penOf(0x0F0F00));
+    context->setRasterMode(c.mode);
+    context->drawLine(0, 0, 3, 0);
+    EXPECT_EQ(at(1, 0), c.expected) << "mode " << c.mode;
+  }
+}
+
+TEST_F(ImageGraphics, TranslationAndClipRoundTrip) {
+  context->translate(5, 2);
+  PixelRect clip;
+  EXPECT_FALSE(context->getClip(clip));
+  context->setClip(1, 1, 4, 3);
+  ASSERT_TRUE(context->getClip(clip));
+  EXPECT_EQ(clip.x, 1);
+  EXPECT_EQ(clip.y, 1);
+  EXPECT_EQ(clip.width, 4);
+  EXPECT_EQ(clip.height, 3);
+  context->setBrush(brushOf(0));
+  context->drawRect(-5, -2, 30, 30, true, false);
+  EXPECT_EQ(row(2), "........................");
+  EXPECT_EQ(row(3), "......####..............");
+  EXPECT_EQ(row(5), "......####..............");
+  EXPECT_EQ(row(6), "........................");
+  // The clip is stored translated: moving on does not move it.
+  context->translate(-5, -2);
+  ASSERT_TRUE(context->getClip(clip));
+  EXPECT_EQ(clip.x, 6);
+  context->clearClip();
+  EXPECT_FALSE(context->getClip(clip));
+}
+
+// A quarter turn about the origin after a translation: (x, y) lands on
+// (10 - y, x).
+TEST_F(ImageGraphics, RotationThroughTheTransform) {
+  ASSERT_TRUE(context->canTransform());
+  context->translate(10, 0);
+  context->setTransform(Matrix{0, 1, -1, 0, 0, 0});
+  EXPECT_EQ(context->translateX, 0);
+  EXPECT_TRUE(context->target->flags & kTransformedTarget);
+  context->setBrush(brushOf(0));
+  context->drawRect(2, 1, 4, 2, true, false);
+  // The filled pixels x 2..5, y 1..2 turn into x 7..8, y 2..5.
+  EXPECT_EQ(at(8, 3), kBlack);
+  EXPECT_EQ(at(7, 4), kBlack);
+  EXPECT_EQ(at(2, 1), kWhite);
+  EXPECT_EQ(at(12, 3), kWhite);
+  context->restoreTransform(Matrix{}, 0, 0);
+  EXPECT_FALSE(context->target->flags & kTransformedTarget);
+}
+
+// Written pixels that are all opaque are copied; with some alpha below 255
+// they are blended over what is there.
+TEST_F(ImageGraphics, WritePixelsCopiesOrBlends) {
+  fill(0xFF0000FF);
+  uint32_t opaque[] = {0xFFFF0000, 0xFF00FF00};
+  context->writePixels(opaque, 1, 1, 2, 1, 0, true);
+  EXPECT_EQ(at(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(at(2, 1), 0xFF00FF00u);
+  uint32_t translucent[] = {0x80FF0000, 0x00FFFFFF, 0xFFFFFFFF};
+  context->writePixels(translucent, 4, 2, 3, 1, 3, true);
+  // Red 255 * 128 >> 8 = 127; blue 255 - 255 * 128 / 256 = 128.
+  EXPECT_EQ(at(4, 2), 0xFF7F0080u);
+  EXPECT_EQ(at(5, 2), 0xFF0000FFu);
+  EXPECT_EQ(at(6, 2), kWhite);
+  // A width of 0 writes nothing (and divides by nothing).
+  context->writePixels(opaque, 0, 0, 0, 1, 0, false);
+  EXPECT_EQ(at(0, 0), 0xFF0000FFu);
+}
+
+TEST(Compositing, TheBlendRule) {
+  struct Case {
+    uint32_t source;
+    uint32_t destination;
+    uint32_t result;
+  } cases[] = {
+      {0xFF123456, 0xFFFFFFFF, 0xFF123456}, {0x00123456, 0x00ABCDEF, 0xFFABCDEF},
+      {0x80FF0000, 0xFF0000FF, 0xFF7F0080}, {0x80FF0000, 0x800000FF, 0xFF7F0040},
+      {0x80FF0000, 0x000000FF, 0xFF7F0000},
+  };
+  for (const Case& c : cases) {
+    uint32_t destination = c.destination;
+    compositeRows(1, 1, &c.source, 1, &destination, 1);
+    EXPECT_EQ(destination, c.result) << std::hex << c.source << " over " << c.destination;
+  }
+}
+
+// An image with an alpha plane is blended; a masked image shows only
+// where its mask is black.
+TEST_F(ImageGraphics, DrawingImagesWithAlphaAndMasks) {
+  fill(0xFF0000FF);
+  NativeImage translucent(2, 1, 2);
+  uint32_t pixels[] = {0x80FF0000, 0xFFFFFFFF};
+  translucent.writePixels(pixels, PixelRect{0, 0, 0, 2, 1}, 2);
+  context->drawImage(translucent, 3, 3, nullptr);
+  EXPECT_EQ(at(3, 3), 0xFF7F0080u);
+  EXPECT_EQ(at(4, 3), kWhite);
+
+  NativeImage picture(3, 1, 1);
+  uint32_t colors[] = {0xFF00FF00, kBlack, 0xFFFF0000};
+  picture.writePixels(colors, PixelRect{0, 0, 0, 3, 1}, 3);
+  NativeImage mask(3, 1, 3);
+  uint32_t maskBits[] = {kBlack, kWhite, kBlack};
+  mask.writePixels(maskBits, PixelRect{0, 0, 0, 3, 1}, 3);
+  context->drawImage(picture, 0, 5, &mask);
+  EXPECT_EQ(at(0, 5), 0xFF00FF00u);
+  EXPECT_EQ(at(1, 5), 0xFF0000FFu);
+  EXPECT_EQ(at(2, 5), kRed);
+}
+
+// A copy from another image's context: that context has a device context
+// only while it draws, so the copy begins an operation on it too.
+TEST_F(ImageGraphics, CopyFromAnotherImageContext) {
+  auto* sourcePeer = new ImagePeer(new ImageHolder(4, 4, 1));
+  GraphicsContext* source = GraphicsContext::forImage(sourcePeer);
+  ASSERT_NE(source, nullptr);
+  source->setBrush(brushOf(0xFF0000));
+  source->drawRect(0, 0, 4, 4, true, false);
+  source->translate(1, 1);
+  context->copyFrom(*source, 0, 0, 2, 2, 10, 10);
+  EXPECT_EQ(at(10, 10), kRed);
+  EXPECT_EQ(at(11, 11), kRed);
+  EXPECT_EQ(at(12, 12), kWhite);
+  context->copyArea(10, 10, 2, 2, 0, 0);
+  EXPECT_EQ(at(1, 1), kRed);
+  source->dropRef();
+  sourcePeer->dropRef();
+}
+
+// A pen of width 3 with square caps reaches past both ends.
+TEST_F(ImageGraphics, WidePensWithCaps) {
+  context->setPen(penOf(0, 3, 1 | 0x100));
+  context->drawLine(5, 8, 10, 8);
+  int32_t flat = count(8);
+  context->setPen(penOf(0, 3, 1 | 0x200));
+  fill(kWhite);
+  context->drawLine(5, 8, 10, 8);
+  EXPECT_GT(count(8), flat);
+  EXPECT_EQ(count(11), 0);
+}
+
+// A text ending in "S" and a 0 unit is drawn without them, its first s
+// underlined in the text colour.
+TEST_F(ImageGraphics, MnemonicUnderline) {
+  make(80, 30, 1, kWhite);
+  context->setFont(FontChoice{0, u"DejaVu Sans", 16, 0});
+  std::u16string plain = u"ass";
+  context->drawText(plain.data(), static_cast<int32_t>(plain.size()), 2, 2);
+  std::vector<std::string> without;
+  for (int32_t y = 0; y < 30; ++y) without.push_back(row(y));
+  fill(kWhite);
+  std::u16string marked = u"assS";
+  marked.push_back(0);
+  context->drawText(marked.data(), static_cast<int32_t>(marked.size()), 2, 2);
+  int32_t changedRows = 0;
+  for (int32_t y = 0; y < 30; ++y) changedRows += row(y) != without[y] ? 1 : 0;
+  EXPECT_GE(changedRows, 1);
+  // The underline lies under the first s, not under the a.
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, cachedFont(FontChoice{0, u"DejaVu Sans", 16, 0}));
+  SIZE a{};
+  SIZE s{};
+  GetTextExtentPoint32W(dc, u"a", 1, &a);
+  GetTextExtentPoint32W(dc, u"s", 1, &s);
+  DeleteDC(dc);
+  int32_t width = (s.cy + 19) / 20;
+  int32_t lineY = 2 + s.cy - width;
+  EXPECT_EQ(at(2 + a.cx + s.cx / 2, lineY), kBlack);
+  EXPECT_EQ(at(2 + a.cx / 2, lineY), without[lineY][2 + a.cx / 2] == '#' ? kBlack : kWhite);
+}
+
+// Windows: the context draws through the window's device context into its
+// backing store.
+class TestWindow : public NativeWindow {
+ public:
+  explicit TestWindow(HWND hwnd) : NativeWindow(nullptr), hwnd_(hwnd) {}
+  WindowRect getScreenRect(int32_t) override { return WindowRect{0, 0, 1024, 768}; }
+  bool setBounds(const WindowRect&, bool) override { return true; }
+  HWND getHwnd() override { return hwnd_; }
+  uint8_t create(WindowRect, const WindowRect&, uint32_t, WindowSettings&) override { return 1; }
+  bool windowBounds(WindowRect&) override { return false; }
+  bool clientArea(WindowRect&) override { return false; }
+
+ private:
+  HWND hwnd_;
+};
+
+LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowGraphics, LineDrawsItsLastPointOnAWindow) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = plainProcedure;
+  windowClass.lpszClassName = u"GraphicsTestWindow";
+  RegisterClassW(&windowClass);
+  HWND hwnd = CreateWindowExW(0, u"GraphicsTestWindow", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  auto* peer = new WindowPeer(new TestWindow(hwnd));
+  GraphicsContext* context = GraphicsContext::forWindow(peer);
+  ASSERT_NE(context, nullptr);
+  context->setBrush(brushOf(0xFFFFFF));
+  context->drawRect(0, 0, 20, 10, true, false);
+  context->drawLine(0, 0, 5, 0);
+  win32::gui::Pixels pixels;
+  ASSERT_TRUE(win32::gui::readPixels(hwnd, pixels));
+  EXPECT_EQ(pixels.at(5, 0), 0u);
+  EXPECT_EQ(pixels.at(6, 0), 0xFFFFFFu);
+  EXPECT_EQ(pixels.at(19, 9), 0xFFFFFFu);
+  context->dropRef();
+  peer->dropRef();
+  win32::gui::resetWindowSystem();
+}
+
+}  // namespace
+}  // namespace ixo
