@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../natives/table_file_support.h"
 #include "../../vm/machine_fixture.h"
 #include "gui/desktop/clipboard.h"
 #include "platform/host.h"
@@ -92,6 +94,16 @@ class ClipboardNativesTest : public classtest::MachineTest {
   ClassRecord* savedStringClass_ = nullptr;
   SystemHost* savedHost_ = nullptr;
 };
+
+// Both natives sit at the keys of their rows in the table file, with the
+// descriptor and kind it declares.
+TEST(ClipboardNativeRows, ServeTheMethodsTheTableFileDeclares) {
+  expectRowsMatchTheTableFile(clipboardNatives());
+  std::map<uint32_t, NativeFunction> rows;
+  for (const NativeMethodEntry& entry : clipboardNatives()) EXPECT_TRUE(rows.emplace(entry.key, entry.function).second);
+  EXPECT_EQ(rows, (std::map<uint32_t, NativeFunction>{{0xab51a152, nativeClipboardControl},
+                                                       {0xab512db9, nativeClipboardData}}));
+}
 
 TEST_F(ClipboardNativesTest, AHostWithoutAClipboardRaisesOnOpenAndNoIdNamesOne) {
   host_ = std::make_unique<SystemHost>();
