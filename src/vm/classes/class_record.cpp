@@ -120,6 +120,12 @@ void purgeRecordCaches(ClassRecord* record, const DyingClasses& dying) {
       InterfaceCache& cache = method.interfaceCaches[k];
       if (dying.contains(cache.receiver) || dying.contains(cache.method)) cache = InterfaceCache{};
     }
+    for (uint32_t k = 0; k < method.fieldCacheCount; ++k) {
+      FieldCache& cache = method.fieldCaches[k];
+      if (cache.classWord != kNoCachedClass && dying.contains(decodeMetaRef<ClassRecord>(cache.classWord))) {
+        cache = FieldCache{nullptr, kNoCachedClass, 0, cache.constantIndex};
+      }
+    }
   }
 }
 

@@ -162,6 +162,29 @@ struct InterfaceCache {
   const MethodRecord* method;
 };
 
+// The class word of a field site's cache while it is empty: not a multiple
+// of 4, so it never equals a body's class word without its flags (an
+// instance's MetaRef, or 0 for an array).
+constexpr uint32_t kNoCachedClass = 1;
+
+// What a field instruction's site last accessed (vm/exec/quick_code.h): an
+// instance field in a receiver of one exact class at a fixed slot, or a
+// static field's storage. Emptied when that class is unloaded; the
+// constant index stays.
+struct FieldCache {
+  // A static field's storage, set once its class is initialised; null for
+  // an instance field and while empty.
+  uint32_t* staticSlot;
+  // The exact class word of the receiver (an instance field) or the MetaRef
+  // of the field's class (a static one); kNoCachedClass while empty.
+  uint32_t classWord;
+  // An instance field's first slot in that class's instances.
+  uint16_t slot;
+  // The field reference the instruction names: in the method's copy its
+  // operand bytes hold the site's number instead.
+  uint16_t constantIndex;
+};
+
 // A method of a class, in one host layout for both class forms, so that
 // frames, resolved entries, dispatch arrays and reflection name a method
 // one way (a MetaRef) and nothing that runs code asks which form its class
@@ -205,11 +228,15 @@ struct MethodRecord {
   const uint8_t* lineNumbers;
   // The writable copy of the code that the interpreter runs and quickens,
   // made when the code passed its check (code then points at it); null
-  // before, or when no copy could be made. Its interfaceCacheCount caches,
-  // one per invokeinterface site, follow the code bytes (vm/exec/quick_code.h).
+  // before, or when no copy could be made. Its caches follow the code bytes
+  // (vm/exec/quick_code.h): fieldCacheCount, one per field instruction, and
+  // interfaceCacheCount, one per invokeinterface site; a pointer is null
+  // without caches.
   uint8_t* quickCode;
+  FieldCache* fieldCaches;
   InterfaceCache* interfaceCaches;
-  uint32_t interfaceCacheCount;
+  uint16_t fieldCacheCount;
+  uint16_t interfaceCacheCount;
   // hashName(name) + hashName(descriptor), set with the words
   // (setMethodWords): lookups compare it before the texts, and it is the
   // member part of a native's key.

@@ -69,8 +69,9 @@
 // length and operands of the instruction it stands for (its base), so
 // offsets, branches and exception ranges stay as they were, and a quick form
 // whose fast path does not apply runs its base's handler instead.
-//   get/put field and static: the constant's field read from the class's
-//     resolved entry (the 2 forms move a long or double);
+//   get/put field and static: the field through the site's cache, whose
+//     number the copy keeps in the operand bytes of every field instruction
+//     (the 2 forms move a long or double);
 //   ldc forms: the constant from the class's constant slots;
 //   invokes: the resolved method (virtual ones through the receiver's
 //     dispatch array, interface ones through the site's cache, whose number

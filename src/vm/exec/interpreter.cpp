@@ -614,19 +614,20 @@ template <typename T>
   return decodeMetaRef<T>(entry & ~kResolvedKindMask);
 }
 
-// Whether the instruction at pc may be quickened into a form that reads the
-// referrer's resolved entry for its constant, which names `record`.
-bool quickenable(const MethodRecord* method, const uint8_t* pc, const void* record, ResolvedKind kind) {
-  const ClassRecord* referrer = method->owner;
-  return method->quickCode != nullptr && referrer->resolved != nullptr &&
-         resolvedAs<const void>(referrer, bigEndian16(pc + 1), kind) == record;
-}
+uint32_t* staticSlot(const FieldRecord* field) { return reinterpret_cast<uint32_t*>(field->staticStorage); }
 
-// A field instruction whose field resolved: its quick form by the base and
-// the field's size. A static field is read through its storage only once
-// its class is initialised.
-void quickenField(MethodRecord* method, const uint8_t* pc, const FieldRecord* field) {
-  if (!quickenable(method, pc, field, ResolvedKind::kField)) return;
+// The class word of an instance body without its flags; 0 for an array.
+inline uint32_t classWordOf(const uint32_t* body) { return body[0] & ~kBodyFlagMask; }
+
+// A field instruction whose field resolved and, for an instance field, whose
+// receiver (its body) passed the checks: its quick form by the base and
+// the field's size, and its site's cache filled for the field and that
+// receiver's class. A static field is cached only once its class is
+// initialised. The cache comes first, the opcode after it.
+void quickenField(MethodRecord* method, const uint8_t* pc, const FieldRecord* field, const uint32_t* receiver) {
+  if (method->fieldCaches == nullptr || method->owner->resolved == nullptr) return;
+  FieldCache& cache = method->fieldCaches[fieldSite(pc)];
+  if (resolvedAs<const void>(method->owner, cache.constantIndex, ResolvedKind::kField) != field) return;
   bool isStatic = (field->accessFlags & kAccStatic) != 0;
   if (isStatic && (field->owner->vmFlags & kClassInitialised) == 0) return;
   bool twoWords = (field->accessFlags & kFieldTwoSlots) != 0;
@@ -636,6 +637,11 @@ void quickenField(MethodRecord* method, const uint8_t* pc, const FieldRecord* fi
     case kOp_putfield: quick = twoWords ? kOp_putfield2_quick : kOp_putfield_quick; break;
     case kOp_getstatic: quick = twoWords ? kOp_getstatic2_quick : kOp_getstatic_quick; break;
     default: quick = twoWords ? kOp_putstatic2_quick : kOp_putstatic_quick; break;
+  }
+  if (isStatic) {
+    cache = {staticSlot(field), classWord(field->owner), 0, cache.constantIndex};
+  } else {
+    cache = {nullptr, classWordOf(receiver), field->slot, cache.constantIndex};
   }
   quicken(method, pc, quick);
 }
@@ -817,8 +823,6 @@ uint32_t* instanceSlot(uint32_t handle, const FieldRecord* field) {
   assert(field->slot + ((field->accessFlags & kFieldTwoSlots) != 0 ? 2u : 1u) <= bodyClass(body)->instanceSlotCount);
   return body + 1 + field->slot;
 }
-
-uint32_t* staticSlot(const FieldRecord* field) { return reinterpret_cast<uint32_t*>(field->staticStorage); }
 
 // The 8 bytes of an ldc2_w constant. A class file's entries were checked to
 // lie inside the class when it was read, so the common case is one table
@@ -1490,14 +1494,19 @@ op_iload_const:
   NEXT(3);
   FOR_LOCALS(LOAD_LOAD_IALOAD, op_load, _load_iaload)
 op_aload0_getfield: {
-  // The getfield's fast path; until it is quickened, and whenever that does
-  // not apply, aload_0 alone.
-  if (pc[1] == kOp_getfield_quick) {
-    const auto* field = resolvedAs<const FieldRecord>(method->owner, bigEndian16(pc + 2), ResolvedKind::kField);
-    uint32_t* body = checkedObjectBody(lv[0]);
-    if (field != nullptr && (field->accessFlags & (kAccStatic | kFieldTwoSlots)) == 0 && body != nullptr &&
-        isSubclassOf(bodyClass(body), field->owner)) {
-      *sp++ = body[1 + field->slot];
+  // The getfield's fast path, of a one- or two-word field; until it is
+  // quickened, and whenever that does not apply, aload_0 alone.
+  bool twoWords = pc[1] == kOp_getfield2_quick;
+  if ((pc[1] == kOp_getfield_quick || twoWords) && isLiveHandle(lv[0])) {
+    const FieldCache& cache = method->fieldCaches[fieldSite(pc + 1)];
+    uint32_t* body = objectBody(lv[0]);
+    if (classWordOf(body) == cache.classWord) {
+      if (twoWords) {
+        copyWords2(sp, body + 1 + cache.slot);
+        sp += 2;
+      } else {
+        *sp++ = body[1 + cache.slot];
+      }
       NEXT(4);
     }
   }
@@ -1952,16 +1961,16 @@ op_putfield: {
   uint8_t opcode = baseOpcode(*pc);
   bool isStatic = opcode == kOp_getstatic || opcode == kOp_putstatic;
   SPILL();
-  const FieldRecord* field = fieldOf(method->owner, bigEndian16(pc + 1), isStatic);
+  const FieldRecord* field = fieldOf(method->owner, fieldConstantIndex(method, pc), isStatic);
   RELOAD();
   if (field == nullptr) goto exception;
-  quickenField(method, pc, field);
   uint32_t words = (field->accessFlags & kFieldTwoSlots) != 0 ? 2 : 1;
   bool put = opcode == kOp_putstatic || opcode == kOp_putfield;
   // putfield finds its object below the value, getfield on top.
   int32_t objectAt = put ? -1 - static_cast<int32_t>(words) : -1;
   uint32_t* target = isStatic ? staticSlot(field) : instanceSlot(sp[objectAt], field);
   if (target == nullptr) goto exception;
+  quickenField(method, pc, field, isStatic ? nullptr : objectBody(sp[objectAt]));
   if (put) {
     sp -= words;
     if (words == 2) {
@@ -1982,67 +1991,66 @@ op_putfield: {
   NEXT(3);
 }
 
-// The quick field forms: the resolved field, of the kind and size the form
-// was made for, and for an instance field a receiver of the field's class;
-// anything else runs the base instruction.
-#define QUICK_FIELD(flags, base)                                                                           \
-  const auto* field = resolvedAs<const FieldRecord>(method->owner, bigEndian16(pc + 1), ResolvedKind::kField); \
-  if (field == nullptr || (field->accessFlags & (kAccStatic | kFieldTwoSlots)) != (flags)) goto op_##base
-#define QUICK_RECEIVER(at, base)                                                \
-  uint32_t* body = checkedObjectBody(sp[at]);                                   \
-  if (body == nullptr || !isSubclassOf(bodyClass(body), field->owner)) goto op_##base; \
-  uint32_t* slot = body + 1 + field->slot
+// The quick field forms: the site's cache, filled for the kind and size the
+// form was made for, and for an instance field a live receiver of exactly
+// the cached class (tested on the handle, so no null test of the body's
+// address follows); anything else runs the base instruction.
+#define QUICK_RECEIVER(at, base)                                     \
+  const FieldCache& cache = method->fieldCaches[fieldSite(pc)];      \
+  if (!isLiveHandle(sp[at])) goto op_##base;                         \
+  uint32_t* body = objectBody(sp[at]);                               \
+  if (classWordOf(body) != cache.classWord) goto op_##base;          \
+  uint32_t* slot = body + 1 + cache.slot
+#define QUICK_STATIC(base)                                              \
+  uint32_t* slot = method->fieldCaches[fieldSite(pc)].staticSlot; \
+  if (slot == nullptr) goto op_##base
 op_getfield_quick: {
-  QUICK_FIELD(0, getfield);
   QUICK_RECEIVER(-1, getfield);
   sp[-1] = *slot;
   NEXT(3);
 }
 op_getfield2_quick: {
-  QUICK_FIELD(kFieldTwoSlots, getfield);
   QUICK_RECEIVER(-1, getfield);
   copyWords2(sp - 1, slot);
   ++sp;
   NEXT(3);
 }
 op_putfield_quick: {
-  QUICK_FIELD(0, putfield);
   QUICK_RECEIVER(-2, putfield);
   *slot = sp[-1];
   sp -= 2;
   NEXT(3);
 }
 op_putfield2_quick: {
-  QUICK_FIELD(kFieldTwoSlots, putfield);
   QUICK_RECEIVER(-3, putfield);
   copyWords2(slot, sp - 2);
   sp -= 3;
   NEXT(3);
 }
 op_getstatic_quick: {
-  QUICK_FIELD(kAccStatic, getstatic);
-  *sp++ = *staticSlot(field);
+  QUICK_STATIC(getstatic);
+  *sp++ = *slot;
   NEXT(3);
 }
 op_getstatic2_quick: {
-  QUICK_FIELD(kAccStatic | kFieldTwoSlots, getstatic);
-  copyWords2(sp, staticSlot(field));
+  QUICK_STATIC(getstatic);
+  copyWords2(sp, slot);
   sp += 2;
   NEXT(3);
 }
 op_putstatic_quick: {
-  QUICK_FIELD(kAccStatic, putstatic);
-  *staticSlot(field) = *--sp;
+  QUICK_STATIC(putstatic);
+  *slot = *--sp;
   NEXT(3);
 }
 op_putstatic2_quick: {
-  QUICK_FIELD(kAccStatic | kFieldTwoSlots, putstatic);
+  QUICK_STATIC(putstatic);
   sp -= 2;
-  copyWords2(staticSlot(field), sp);
+  copyWords2(slot, sp);
   NEXT(3);
 }
-#undef QUICK_FIELD
 #undef QUICK_RECEIVER
+#undef QUICK_STATIC
 
 op_invokevirtual:
 op_invokespecial:

@@ -2,37 +2,55 @@
 
 #include <cstring>
 
+#include "vm/classes/code_check.h"
 #include "vm/classes/opcodes.h"
 
 namespace ixo {
 
 namespace {
 
+static_assert(alignof(FieldCache) == alignof(InterfaceCache), "both kinds of cache follow the code at one alignment");
 constexpr uint32_t kCacheAlignment = alignof(InterfaceCache);
 
 uint32_t cacheOffset(uint32_t codeLength) { return (codeLength + kCacheAlignment - 1) & ~(kCacheAlignment - 1); }
 
-// The invokeinterface sites of checked code, in order of their offsets.
-uint32_t countInterfaceSites(const uint8_t* code, uint32_t length) {
-  uint32_t sites = 0;
+bool isFieldInstruction(uint8_t opcode) { return opcode >= kOp_getstatic && opcode <= kOp_putfield; }
+
+// The field and invokeinterface sites of checked code.
+struct SiteCounts {
+  uint32_t fields = 0;
+  uint32_t interfaces = 0;
+};
+
+SiteCounts countSites(const uint8_t* code, uint32_t length) {
+  SiteCounts sites;
   for (uint32_t pc = 0; pc < length;) {
     uint32_t size = instructionLength(code, length, pc);
     if (size == 0) break;
-    if (code[pc] == kOp_invokeinterface) ++sites;
+    if (code[pc] == kOp_invokeinterface) ++sites.interfaces;
+    if (isFieldInstruction(code[pc])) ++sites.fields;
     pc += size;
   }
   return sites;
 }
 
-// Writes each site's cache number into the last byte of its instruction.
-void numberInterfaceSites(uint8_t* code, uint32_t length) {
-  uint32_t site = 0;
+// Numbers the sites in order of their offsets: an invokeinterface's number
+// goes into its last byte, a field instruction's into its operand bytes,
+// whose constant index its cache keeps.
+void numberSites(uint8_t* code, uint32_t length, FieldCache* fieldCaches) {
+  uint32_t interfaceSite = 0;
+  uint16_t fieldSite = 0;
   for (uint32_t pc = 0; pc < length;) {
     uint32_t size = instructionLength(code, length, pc);
     if (size == 0) break;
     if (code[pc] == kOp_invokeinterface) {
-      code[pc + 4] = site < kNoInterfaceCache ? static_cast<uint8_t>(site) : kNoInterfaceCache;
-      ++site;
+      code[pc + 4] = interfaceSite < kNoInterfaceCache ? static_cast<uint8_t>(interfaceSite) : kNoInterfaceCache;
+      ++interfaceSite;
+    }
+    if (isFieldInstruction(code[pc])) {
+      fieldCaches[fieldSite] = {nullptr, kNoCachedClass, 0, static_cast<uint16_t>(bigEndian16(code + pc + 1))};
+      std::memcpy(code + pc + 1, &fieldSite, sizeof fieldSite);
+      ++fieldSite;
     }
     pc += size;
   }
@@ -170,22 +188,30 @@ void makeSuperinstructions(uint8_t* code, uint32_t length) {
 void makeQuickCode(MethodRecord* method) {
   if (!method->hasCode() || method->quickCode != nullptr) return;
   uint32_t length = method->codeLength;
-  uint32_t sites = countInterfaceSites(method->code, length);
-  uint32_t caches = sites < kNoInterfaceCache ? sites : kNoInterfaceCache;
-  uint64_t bytes = uint64_t{cacheOffset(length)} + uint64_t{caches} * sizeof(InterfaceCache);
+  SiteCounts sites = countSites(method->code, length);
+  // Checked code has at most 65535 bytes and a field instruction takes 3,
+  // so every one of them gets a 16-bit number.
+  static_assert(kMaxCodeLength / 3 <= UINT16_MAX);
+  assert(length <= kMaxCodeLength);
+  uint32_t interfaceCaches = sites.interfaces < kNoInterfaceCache ? sites.interfaces : kNoInterfaceCache;
+  uint64_t bytes = uint64_t{cacheOffset(length)} + uint64_t{sites.fields} * sizeof(FieldCache) +
+                   uint64_t{interfaceCaches} * sizeof(InterfaceCache);
   if (bytes > UINT32_MAX) return;
   auto* copy = static_cast<uint8_t*>(allocateClassMemory(method->owner->loader, static_cast<uint32_t>(bytes)));
   if (copy == nullptr) return;
   assert(reinterpret_cast<uintptr_t>(copy) % 4 == 0 && "switch operands are aligned words");
   std::memcpy(copy, method->code, length);
   decodeSwitches(method->code, copy, length);
-  auto* cacheArray = reinterpret_cast<InterfaceCache*>(copy + cacheOffset(length));
-  for (uint32_t i = 0; i < caches; ++i) cacheArray[i] = InterfaceCache{};
-  numberInterfaceSites(copy, length);
+  auto* fieldCacheArray = reinterpret_cast<FieldCache*>(copy + cacheOffset(length));
+  auto* interfaceCacheArray = reinterpret_cast<InterfaceCache*>(fieldCacheArray + sites.fields);
+  for (uint32_t i = 0; i < interfaceCaches; ++i) interfaceCacheArray[i] = InterfaceCache{};
+  numberSites(copy, length, fieldCacheArray);
   makeSuperinstructions(copy, length);
   method->quickCode = copy;
-  method->interfaceCaches = caches > 0 ? cacheArray : nullptr;
-  method->interfaceCacheCount = caches;
+  method->fieldCaches = sites.fields > 0 ? fieldCacheArray : nullptr;
+  method->fieldCacheCount = static_cast<uint16_t>(sites.fields);
+  method->interfaceCaches = interfaceCaches > 0 ? interfaceCacheArray : nullptr;
+  method->interfaceCacheCount = static_cast<uint16_t>(interfaceCaches);
   method->code = copy;
 }
 

@@ -3,8 +3,10 @@
 // copy into its quick form (vm/classes/opcodes.h, IXO_QUICK_OPCODES) the first time
 // it succeeds, so later runs skip the resolution and the decoding:
 //
-// - field instructions read the field from the class's resolved entry (a
-//   static one only once its class is initialised);
+// - field instructions go through their site's cache: an instance field is
+//   read or written at the cached slot when the receiver's class word is the
+//   cached one, a static field at its cached storage (kept only once its
+//   class is initialised);
 // - ldc, ldc_w and ldc2_w push the value the class's constant slot keeps;
 // - invokes take the resolved method, a virtual call indexes the
 //   receiver's dispatch array, an interface call goes through its site's
@@ -24,17 +26,25 @@
 // in native order (below), so a switch is a bounds test and an indexed jump
 // or a binary search.
 //
-// A quick form keeps its instruction's length and operands, and whatever
-// its fast path cannot settle (an entry forgotten for a class being
-// unloaded, a null or unfitting receiver, a cache miss) runs the base
-// instruction's handler, which raises exactly as before. A reference that
-// fails to resolve is never quickened, so it fails again each time.
+// A quick form keeps its instruction's length and operands (as the copy
+// numbered them), and whatever its fast path cannot settle (an entry
+// forgotten for a class being unloaded, a null or unfitting receiver, a
+// cache miss, a cache emptied because its class is being unloaded) runs the
+// base instruction's handler, which raises exactly as before and refills
+// the cache. A reference that fails to resolve is never quickened, so it
+// fails again each time.
 //
-// Once the copy is made, only the opcode byte is ever written into it (the
-// slot or cache it leads to first), within one instruction's handler under
-// the VmLock, so no thread meets a half-made quick instruction. The copy
-// keeps every offset and instruction length, so exception tables, line
-// numbers and frame links read it as the original.
+// The sites are numbered when the copy is made: an invokeinterface in its
+// last byte, a field instruction in its two operand bytes (in the
+// machine's byte order), its constant index moving into its cache. Once
+// the copy is made, only the opcode byte is ever written into it (the slot
+// or cache it leads to first), within one instruction's handler under the
+// VmLock, so no thread meets a half-made quick instruction or a
+// half-written cache. A cache keeps only class words, slot numbers and
+// static storage, which no collection moves; unloading empties the caches
+// that name a dying class. The copy keeps every offset and instruction
+// length, so exception tables, line numbers and frame links read it as the
+// original.
 #pragma once
 #include <cassert>
 #include <cstdint>
@@ -99,10 +109,26 @@ inline int32_t quickLookupJump(const uint8_t* pc, int32_t key) {
 constexpr uint8_t kNoInterfaceCache = 0xFF;
 
 // Makes the method's writable copy of its code with its superinstructions,
-// its switches in native order and its interface caches (numbering every
-// invokeinterface site in its last byte) and points method->code at it. Called once, when the code passed its check; without
-// memory for the copy the method runs its code as it is, never quickened.
+// its switches in native order and its site caches (numbering every site)
+// and points method->code at it. Called once, when the code passed its
+// check; without memory for the copy and its caches the method runs its
+// code as it is, never quickened.
 void makeQuickCode(MethodRecord* method);
+
+// The number of the field instruction at pc in a method's copy.
+inline uint32_t fieldSite(const uint8_t* pc) {
+  uint16_t site;
+  std::memcpy(&site, pc + 1, sizeof site);
+  return site;
+}
+
+// The constant index of the field instruction at pc in the method's code:
+// its site's cache keeps it when the code is the copy.
+inline uint32_t fieldConstantIndex(const MethodRecord* method, const uint8_t* pc) {
+  if (method->fieldCaches == nullptr) return bigEndian16(pc + 1);
+  assert(fieldSite(pc) < method->fieldCacheCount);
+  return method->fieldCaches[fieldSite(pc)].constantIndex;
+}
 
 // Rewrites the instruction at pc, which lies in the method's copy, into
 // the quick form.

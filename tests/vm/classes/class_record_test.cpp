@@ -237,12 +237,14 @@ struct PurgeCalls {
 TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   ClassWriter dyingClass("u/Dying");
   dyingClass.addField(0, "value", "I");
+  dyingClass.addField(0x0008, "shared", "J");
   dyingClass.addMethod(0, "run", "()V");
   ClassRecord* dying = defineFor(7, dyingClass.bytes(), "u/Dying", nullptr);
   ASSERT_NE(dying, nullptr);
   ClassWriter userClass("u/User");
   uint16_t classEntry = userClass.classRef("u/Dying");
   uint16_t fieldEntry = userClass.raw("\x09" + u16(classEntry) + u16(userClass.utf8("value")));
+  userClass.addMethod(0, "run", "()V");
   ClassRecord* user = defineFor(9, userClass.bytes(), "u/User", nullptr);
   ASSERT_NE(user, nullptr);
   ClassRecord* system = findLoadedClass(view("java/lang/Throwable"));
@@ -258,6 +260,18 @@ TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   cache->entries[1] = {user, &dying->methods[0], 4};
   cache->entries[2] = {user, nullptr, 5};
   system->methodCache = cache;
+  // Field sites of a surviving method: an instance of the dying class, the
+  // dying class's static (whose storage is freed with it), a surviving
+  // class, none.
+  auto* sites = static_cast<FieldCache*>(classArea().allocate(4 * sizeof(FieldCache)));
+  ASSERT_NE(sites, nullptr);
+  auto* shared = reinterpret_cast<uint32_t*>(dying->fields[1].staticStorage);
+  sites[0] = {nullptr, toMetaRef(dying), 1, 21};
+  sites[1] = {shared, toMetaRef(dying), 0, 22};
+  sites[2] = {nullptr, toMetaRef(system), 1, 23};
+  sites[3] = {nullptr, kNoCachedClass, 0, 24};
+  user->methods[0].fieldCaches = sites;
+  user->methods[0].fieldCacheCount = 4;
   PurgeCalls::calls.clear();
   PurgeCalls::probe = &dying->fields[0];
   classHooks().purgeCheckcastCache = PurgeCalls::record<1>;
@@ -272,6 +286,13 @@ TEST_F(ClassUnloadingTest, EveryCacheThatNamesADyingClassIsPurged) {
   EXPECT_EQ(cache->entries[0].referringClass, nullptr);
   EXPECT_EQ(cache->entries[1].method, nullptr);
   EXPECT_EQ(cache->entries[2].constantIndex, 5) << "an entry naming no dying class stays";
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(sites[k].classWord, kNoCachedClass) << k;
+    EXPECT_EQ(sites[k].staticSlot, nullptr) << k;
+    EXPECT_EQ(sites[k].constantIndex, 21 + k) << "the site keeps its constant";
+  }
+  EXPECT_EQ(sites[2].classWord, toMetaRef(system));
+  EXPECT_EQ(sites[3].constantIndex, 24);
   EXPECT_EQ(PurgeCalls::calls, (std::vector<std::string>{"1+", "2+"}));
 }
 

@@ -1006,6 +1006,110 @@ TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleCl
   EXPECT_EQ(objectBody(static_cast<uint32_t>(vb))[1], 0u) << "VB's reference slot is untouched";
 }
 
+// A field site caches the exact class of the last receiver that passed its
+// checks and the field's slot (a static site: the field's storage). A
+// receiver of any other class misses the cache and runs the full checks:
+// a subclass (then cached in turn), an object of an unrelated class whose
+// fields lie in the same words (which only code that the check cannot type
+// passes), null and an array, in any order after one another; a cache that
+// unloading emptied misses too and is filled again. Each accessor runs
+// through the superinstruction over aload_0 and through the quick form
+// alone.
+TEST_F(InterpreterTest, FieldSitesRunTheFullChecksForEveryReceiverButTheCachedClass) {
+  auto code = [](ClassWriter& writer, const std::string& bytes, uint16_t maxStack, uint16_t maxLocals) {
+    return std::vector<std::string>{writer.attribute("Code", writer.codeBody(bytes, {}, {}, maxStack, maxLocals))};
+  };
+  auto defineClass = [&](const std::string& name, const std::string& superName,
+                         const std::vector<std::pair<std::string, std::string>>& fields) {
+    ClassWriter writer(name, superName);
+    for (const auto& [field, type] : fields) writer.addField(0x0001, field, type);
+    ASSERT_NE(define(name, writer.bytes()), nullptr) << name;
+  };
+  defineClass("FA", "java/lang/Object", {{"i", "I"}, {"j", "J"}});
+  defineClass("FB", "FA", {{"k", "I"}});
+  defineClass("FC", "java/lang/Object", {{"i", "I"}, {"j", "J"}});
+  ClassWriter caller("FCaller");
+  caller.addField(0x0009, "s", "J");
+  std::string i = classtest::u16(memberRef(caller, '\x09', "FA", "i", "I"));
+  std::string j = classtest::u16(memberRef(caller, '\x09', "FA", "j", "J"));
+  std::string s = classtest::u16(memberRef(caller, '\x09', "FCaller", "s", "J"));
+  // aload_0 (or aload_1 after an unused int), getfield or putfield, return.
+  caller.addMethod(0x0009, "getI", "(LFA;)I", code(caller, "\x2A\xB4" + i + "\xAC", 1, 1));
+  caller.addMethod(0x0009, "readI", "(ILFA;)I", code(caller, "\x2B\xB4" + i + "\xAC", 1, 2));
+  caller.addMethod(0x0009, "getJ", "(LFA;)J", code(caller, "\x2A\xB4" + j + "\xAD", 2, 1));
+  caller.addMethod(0x0009, "readJ", "(ILFA;)J", code(caller, "\x2B\xB4" + j + "\xAD", 2, 2));
+  caller.addMethod(0x0009, "putI", "(LFA;I)V", code(caller, "\x2A\x1B\xB5" + i + "\xB1", 2, 2));
+  caller.addMethod(0x0009, "putJ", "(LFA;J)V", code(caller, "\x2A\x1F\xB5" + j + "\xB1", 3, 3));
+  caller.addMethod(0x0009, "getS", "()J", code(caller, "\xB2" + s + "\xAD", 2, 0));
+  caller.addMethod(0x0009, "putS", "(J)V", code(caller, "\x1E\xB3" + s + "\xB1", 2, 2));
+  ASSERT_NE(define("FCaller", caller.bytes()), nullptr);
+  auto instance = [](const char* name) { return newInstance(findClass(view(name), 0)); };
+  const uint32_t fa = instance("FA");
+  const uint32_t fb = instance("FB");
+  const uint32_t fc = instance("FC");
+  const uint32_t array = newArray(kTypeInt, 3);
+  const char* kIncompatible = "java/lang/IncompatibleClassChangeError";
+  const std::vector<std::pair<uint32_t, const char*>> receivers = {
+      {fa, nullptr}, {fa, nullptr}, {fb, nullptr}, {fa, nullptr}, {fc, kIncompatible},
+      {fa, nullptr}, {0, "java/lang/NullPointerException"},    {fa, nullptr}, {array, kIncompatible},
+      {fb, nullptr}, {fc, kIncompatible},                       {fb, nullptr}, {fc, kIncompatible},
+  };
+  auto words = [](uint32_t handle) {
+    std::vector<uint32_t> body(4, 0);
+    if (handle != 0) std::copy_n(objectBody(handle), 4, body.begin());
+    return body;
+  };
+  auto visitAll = [&](int pass) {
+    int32_t value = 1000 * pass;
+    for (const auto& [receiver, raises] : receivers) {
+      ++value;
+      std::string what = std::to_string(pass) + " " + std::to_string(value);
+      int64_t wide = value * 10000000000LL;
+      std::vector<uint32_t> before = words(receiver);
+      const std::vector<std::pair<Case, uint64_t>> accesses = {
+          {{"putI", "(LFA;I)V", I(receiver) + I(value), {}}, 0},
+          {{"putJ", "(LFA;J)V", I(receiver) + L(wide), {}}, 0},
+          {{"getI", "(LFA;)I", I(receiver), {}}, static_cast<uint32_t>(value)},
+          {{"readI", "(ILFA;)I", I(7) + I(receiver), {}}, static_cast<uint32_t>(value)},
+          {{"getJ", "(LFA;)J", I(receiver), {}}, static_cast<uint64_t>(wide)},
+          {{"readJ", "(ILFA;)J", I(7) + I(receiver), {}}, static_cast<uint64_t>(wide)},
+      };
+      for (const auto& [access, expected] : accesses) {
+        uint64_t result = call("FCaller", access.name, access.descriptor, access.args);
+        if (raises == nullptr) {
+          EXPECT_EQ(result, expected) << access.name << " " << what;
+          EXPECT_FALSE(exceptionPending()) << access.name << " " << what;
+        } else {
+          EXPECT_EQ(pendingFailure().className, raises) << access.name << " " << what;
+          clearPendingException();
+        }
+      }
+      if (raises != nullptr) EXPECT_EQ(words(receiver), before) << "nothing was written " << what;
+      EXPECT_EQ(call("FCaller", "putS", "(J)V", L(wide)), 0u);
+      EXPECT_EQ(call("FCaller", "getS", "()J"), static_cast<uint64_t>(wide)) << what;
+    }
+  };
+  visitAll(1);
+  std::string quickened;
+  for (auto [name, descriptor] : {std::pair{"getI", "(LFA;)I"}, {"readI", "(ILFA;)I"}, {"getJ", "(LFA;)J"},
+                                   {"readJ", "(ILFA;)J"}, {"putI", "(LFA;I)V"}, {"putJ", "(LFA;J)V"},
+                                   {"getS", "()J"}, {"putS", "(J)V"}}) {
+    MethodRecord* accessor = method("FCaller", name, descriptor);
+    ASSERT_NE(accessor, nullptr);
+    quickened += disassemble(accessor->code, accessor->codeLength);
+    // What unloading leaves when the cached class dies.
+    for (uint32_t site = 0; site < accessor->fieldCacheCount; ++site) {
+      FieldCache& cache = accessor->fieldCaches[site];
+      cache = FieldCache{nullptr, kNoCachedClass, 0, cache.constantIndex};
+    }
+  }
+  for (const char* form : {"aload0_getfield", "getfield_quick", "getfield2_quick", "putfield_quick",
+                           "putfield2_quick", "getstatic2_quick", "putstatic2_quick"}) {
+    EXPECT_NE(quickened.find(form), std::string::npos) << form << "\n" << quickened;
+  }
+  visitAll(2);
+}
+
 // The machine's own opcodes. javac cannot emit them, so the methods are
 // written by hand; 0xFE names a handle, which exists only once the machine
 // runs, so each class is written after the objects it names are made.
