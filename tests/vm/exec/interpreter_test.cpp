@@ -18,6 +18,7 @@
 #include "vm/classes/linker.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/opcodes.h"
+#include "vm/heap/collector.h"
 #include "vm/heap/heap.h"
 #include "vm/start/vm_memory.h"
 
@@ -201,6 +202,18 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "  static native int nest(int n);\n"
      "  static int down(int n) { return n == 0 ? 0 : nest(n - 1) + 1; }\n"
      "  static int guardedDown(int n) { try { return down(n); } catch (StackOverflowError e) { return -1; } }\n"
+     "  static native int collect(Object o);\n"
+     "  static int movedArray() {\n"
+     "    int garbage = new int[64].length;\n"
+     "    int[] a = {5, 6, 7};\n"
+     "    int sum = 0, moved = 0;\n"
+     "    for (int round = 0; round < 2; round++) {\n"
+     "      a[round] = a[2] + round;\n"
+     "      sum = sum * 10 + a[round + 1];\n"
+     "      moved += collect(a);\n"
+     "    }\n"
+     "    return garbage + 100 * moved + 1000 * sum + a[0];\n"
+     "  }\n"
      "}\n"}};
 
 // The core classes the compiled code meets: java/lang/Object with a
@@ -234,6 +247,13 @@ const std::vector<std::pair<const char*, const char*>> kCoreClasses = {
 uint32_t nativeTwice(uint32_t* args) { return args[0] * 2; }
 uint32_t nativeShifted(uint32_t* args) {
   return returnLong(static_cast<int64_t>(static_cast<uint64_t>(longArgument(args)) << args[2]));
+}
+
+// Natives.collect(o): a full collection; 1 when it moved o's body.
+uint32_t nativeCollect(uint32_t* args) {
+  uint32_t before = handleEntry(args[0]).body;
+  collectGarbage();
+  return handleEntry(args[0]).body != before ? 1 : 0;
 }
 
 // Natives.nest(n) calls Natives.down(n) directly, so down and nest
@@ -320,7 +340,9 @@ class InterpreterTest : public MachineTest {
 
   static inline std::unique_ptr<CompiledJava> java;
   static inline bool compiled = false;
-  const NativeMethodEntry testNatives_[3] = {
+  const NativeMethodEntry testNatives_[4] = {
+      {nativeKey("ixo/test/Natives", "collect", "(Ljava/lang/Object;)I"), nativeCollect, "(Ljava/lang/Object;)I",
+       kStaticNative},
       {nativeKey("ixo/test/Natives", "twice", "(I)I"), nativeTwice, "(I)I", kStaticNative},
       {nativeKey("ixo/test/Natives", "shifted", "(JI)J"), nativeShifted, "(JI)J", kStaticNative},
       {nativeKey("ixo/test/Natives", "nest", "(I)I"), nativeNest, "(I)I", kStaticNative},
@@ -511,6 +533,16 @@ TEST_F(InterpreterTest, ArraysOfEveryElementType) {
   // chars 65535 * 10 - 45, doubles 0,0,1,1,2,2,3,3,4,4 (20), shorts -45, booleans 5, floats 20.
   int64_t acc = 45 + 135000000 - 108 + (655350 - 45) + 20 - 45 + 5 + 20;
   EXPECT_EQ(call("Objects", "arrays", "(I)I", I(10)), static_cast<uint64_t>(acc % 1000000007 + 5 + 30 + 4 + 5 + 2));
+  EXPECT_FALSE(exceptionPending());
+}
+
+// The array accesses of one site, each run before and after a collection
+// that slid the array's body down over the garbage below it, read and
+// write the array where it lies at the time.
+TEST_F(InterpreterTest, ArrayAccessesFollowTheArrayThatACollectionMoved) {
+  heap().hooks.collectGarbage = collectGarbage;
+  // a[0] = 7, then 6 read; moved; a[1] = 8, then 7 read; not moved again.
+  EXPECT_EQ(call("ixo/test/Natives", "movedArray", "()I"), 64u + 100 * 1 + 1000 * 67 + 7);
   EXPECT_FALSE(exceptionPending());
 }
 
