@@ -16,10 +16,12 @@ uint32_t cacheOffset(uint32_t codeLength) { return (codeLength + kCacheAlignment
 
 bool isFieldInstruction(uint8_t opcode) { return opcode >= kOp_getstatic && opcode <= kOp_putfield; }
 
-// The field and invokeinterface sites of checked code.
+// The field and invokeinterface sites of checked code, and its switches
+// (most methods have none, and then are not walked again for them).
 struct SiteCounts {
   uint32_t fields = 0;
   uint32_t interfaces = 0;
+  uint32_t switches = 0;
 };
 
 SiteCounts countSites(const uint8_t* code, uint32_t length) {
@@ -29,6 +31,7 @@ SiteCounts countSites(const uint8_t* code, uint32_t length) {
     if (size == 0) break;
     if (code[pc] == kOp_invokeinterface) ++sites.interfaces;
     if (isFieldInstruction(code[pc])) ++sites.fields;
+    if (code[pc] == kOp_tableswitch || code[pc] == kOp_lookupswitch) ++sites.switches;
     pc += size;
   }
   return sites;
@@ -201,7 +204,7 @@ void makeQuickCode(MethodRecord* method) {
   if (copy == nullptr) return;
   assert(reinterpret_cast<uintptr_t>(copy) % 4 == 0 && "switch operands are aligned words");
   std::memcpy(copy, method->code, length);
-  decodeSwitches(method->code, copy, length);
+  if (sites.switches > 0) decodeSwitches(method->code, copy, length);
   auto* fieldCacheArray = reinterpret_cast<FieldCache*>(copy + cacheOffset(length));
   auto* interfaceCacheArray = reinterpret_cast<InterfaceCache*>(fieldCacheArray + sites.fields);
   for (uint32_t i = 0; i < interfaceCaches; ++i) interfaceCacheArray[i] = InterfaceCache{};
