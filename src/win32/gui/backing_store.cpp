@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 #include "win32/gui/window_system.h"
 
@@ -11,11 +12,13 @@ void BackingStore::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::unique_ptr<uint32_t[], Free> pixels(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+  if (pixels == nullptr && count > 0) throw std::bad_alloc();
   int keptWidth = std::min(width, width_);
   int keptHeight = std::min(height, height_);
   for (int y = 0; y < keptHeight; y++) {
-    std::copy_n(row(y), keptWidth, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    std::copy_n(row(y), keptWidth, pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width));
   }
   pixels_ = std::move(pixels);
   width_ = width;

@@ -9,8 +9,9 @@
 // destroyed child uncovered. A display resends only that.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "win32/gui/gui_types.h"
 
@@ -21,12 +22,13 @@ class BackingStore {
   int width() const { return width_; }
   int height() const { return height_; }
   // Row y (0 <= y < height) of width pixels; the caller holds lock().
-  uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  uint32_t* row(int y) { return pixels_.get() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
   const uint32_t* row(int y) const {
-    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    return pixels_.get() + static_cast<size_t>(y) * static_cast<size_t>(width_);
   }
   // Keeps the pixels the old and new sizes share; the caller holds lock().
-  // Negative sizes are taken as 0.
+  // Negative sizes are taken as 0. Throws std::bad_alloc without memory for
+  // the new size, keeping the old pixels.
   void resize(int width, int height);
   // Adds an area (store coordinates, within the store) to the changed
   // rectangle; the caller holds lock(). True when nothing was noted before:
@@ -38,10 +40,16 @@ class BackingStore {
   std::mutex& lock() { return lock_; }
 
  private:
+  struct Free {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+  };
   std::mutex lock_;
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint32_t> pixels_;
+  // From calloc: a large store comes as fresh zero pages that cost neither
+  // time nor resident memory until drawing touches them (a hidden window
+  // of the screen's size is never drawn into).
+  std::unique_ptr<uint32_t[], Free> pixels_;
   RECT changed_{};  // empty (all zero) or within the store
 };
 
