@@ -24,6 +24,8 @@
 #define IXO_LIB_FREETYPE 3
 #define IXO_LIB_FONTCONFIG 4
 #define IXO_LIB_JPEG 5
+#define IXO_LIB_X11 6
+#define IXO_LIB_XRENDER 7
 
 // Every late-bound function: X(library, function). A function the stand-in
 // starts to call in one of these libraries is added here; the link of the
@@ -154,7 +156,69 @@
   X(IXO_LIB_JPEG, jpeg_read_scanlines) \
   X(IXO_LIB_JPEG, jpeg_resync_to_restart) \
   X(IXO_LIB_JPEG, jpeg_start_decompress) \
-  X(IXO_LIB_JPEG, jpeg_std_error)
+  X(IXO_LIB_JPEG, jpeg_std_error) \
+  X(IXO_LIB_X11, XBell) \
+  X(IXO_LIB_X11, XChangeProperty) \
+  X(IXO_LIB_X11, XClearWindow) \
+  X(IXO_LIB_X11, XCloseDisplay) \
+  X(IXO_LIB_X11, XConvertSelection) \
+  X(IXO_LIB_X11, XCreateBitmapFromData) \
+  X(IXO_LIB_X11, XCreateFontCursor) \
+  X(IXO_LIB_X11, XCreateGC) \
+  X(IXO_LIB_X11, XCreateImage) \
+  X(IXO_LIB_X11, XCreatePixmap) \
+  X(IXO_LIB_X11, XCreatePixmapCursor) \
+  X(IXO_LIB_X11, XCreateSimpleWindow) \
+  X(IXO_LIB_X11, XCreateWindow) \
+  X(IXO_LIB_X11, XDefineCursor) \
+  X(IXO_LIB_X11, XDeleteProperty) \
+  X(IXO_LIB_X11, XDestroyWindow) \
+  X(IXO_LIB_X11, XEventsQueued) \
+  X(IXO_LIB_X11, XFree) \
+  X(IXO_LIB_X11, XFreeCursor) \
+  X(IXO_LIB_X11, XFreeGC) \
+  X(IXO_LIB_X11, XFreePixmap) \
+  X(IXO_LIB_X11, XGetGeometry) \
+  X(IXO_LIB_X11, XGetSelectionOwner) \
+  X(IXO_LIB_X11, XGetWindowAttributes) \
+  X(IXO_LIB_X11, XGetWindowProperty) \
+  X(IXO_LIB_X11, XGrabServer) \
+  X(IXO_LIB_X11, XIconifyWindow) \
+  X(IXO_LIB_X11, XInternAtoms) \
+  X(IXO_LIB_X11, XLookupKeysym) \
+  X(IXO_LIB_X11, XLookupString) \
+  X(IXO_LIB_X11, XMapWindow) \
+  X(IXO_LIB_X11, XMaxRequestSize) \
+  X(IXO_LIB_X11, XMoveResizeWindow) \
+  X(IXO_LIB_X11, XNextEvent) \
+  X(IXO_LIB_X11, XOpenDisplay) \
+  X(IXO_LIB_X11, XPeekEvent) \
+  X(IXO_LIB_X11, XPending) \
+  X(IXO_LIB_X11, XPutImage) \
+  X(IXO_LIB_X11, XQueryPointer) \
+  X(IXO_LIB_X11, XResourceManagerString) \
+  X(IXO_LIB_X11, XSelectInput) \
+  X(IXO_LIB_X11, XSendEvent) \
+  X(IXO_LIB_X11, XSetClipMask) \
+  X(IXO_LIB_X11, XSetErrorHandler) \
+  X(IXO_LIB_X11, XSetInputFocus) \
+  X(IXO_LIB_X11, XSetSelectionOwner) \
+  X(IXO_LIB_X11, XSetTransientForHint) \
+  X(IXO_LIB_X11, XSetWMHints) \
+  X(IXO_LIB_X11, XSetWMNormalHints) \
+  X(IXO_LIB_X11, XSetWMProtocols) \
+  X(IXO_LIB_X11, XTranslateCoordinates) \
+  X(IXO_LIB_X11, XUngrabPointer) \
+  X(IXO_LIB_X11, XUngrabServer) \
+  X(IXO_LIB_X11, XWithdrawWindow) \
+  X(IXO_LIB_X11, XrmDestroyDatabase) \
+  X(IXO_LIB_X11, XrmGetResource) \
+  X(IXO_LIB_X11, XrmGetStringDatabase) \
+  X(IXO_LIB_X11, XrmInitialize) \
+  X(IXO_LIB_XRENDER, XRenderCreateCursor) \
+  X(IXO_LIB_XRENDER, XRenderCreatePicture) \
+  X(IXO_LIB_XRENDER, XRenderFindStandardFormat) \
+  X(IXO_LIB_XRENDER, XRenderFreePicture)
 
 // The stub of one function (its record, its name, its code). The record is
 // { resolved address or 0, name, library }; the stub jumps through the
@@ -198,7 +262,7 @@ struct ImportRecord {
   uint64_t library;
 };
 
-constexpr std::array<const char*, 6> kLibraryFiles = {
+constexpr std::array<const char*, 8> kLibraryFiles = {
     "libsqlite3.so.0",
     // The i18n library depends on the common one, so a lookup through its
     // handle finds the functions of both.
@@ -207,6 +271,8 @@ constexpr std::array<const char*, 6> kLibraryFiles = {
     "libfreetype.so.6",
     "libfontconfig.so.1",
     "libjpeg.so.62",
+    "libX11.so.6",
+    "libXrender.so.1",
 };
 
 // The handles of the libraries opened so far.

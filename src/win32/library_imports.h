@@ -6,6 +6,8 @@
 // then on jumps straight to it. A program that never draws, reads the
 // registry or asks for locale data thus never maps those libraries and the
 // twenty-odd libraries they pull in, which makes start-up much cheaper.
+// Xlib and its rendering extension are loaded the same way: a program run
+// without a display never maps them.
 //
 // Callers use the libraries' own headers and call the functions by their
 // names; only this module knows they are loaded late. A library or function
@@ -18,7 +20,16 @@
 namespace win32 {
 
 // The late-loaded libraries; each is opened once, by its file name.
-enum class ImportLibrary : int { kSqlite = 0, kIcu = 1, kCairo = 2, kFreeType = 3, kFontconfig = 4, kJpeg = 5 };
+enum class ImportLibrary : int {
+  kSqlite = 0,
+  kIcu = 1,
+  kCairo = 2,
+  kFreeType = 3,
+  kFontconfig = 4,
+  kJpeg = 5,
+  kX11 = 6,
+  kXrender = 7
+};
 
 struct ImportedFunction {
   ImportLibrary library;
