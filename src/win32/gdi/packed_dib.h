@@ -6,7 +6,7 @@
 // reckoned in 64 bits. Compressed forms and depths other than 1, 2, 4, 8,
 // 24 and 32 bits are refused; bit-field masks are taken only for 32 bits.
 // The X11 selection converts blocks with it, the machine's clipboard makes
-// images of them (gui/packed_dib.h).
+// images of them (gui/images/packed_dib.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
