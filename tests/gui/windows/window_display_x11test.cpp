@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "win32/gui/backend.h"
 #include "win32/gui/gui.h"
 #include "win32/gui/x11_backend.h"
+#include "x11_test_support.h"
 // Xlib last: its macros must not meet the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,10 +29,8 @@ namespace {
 class WindowOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
-    win32::gui::registerDisplayBackend(win32::gui::makeX11Backend);
-    ASSERT_EQ(win32::gui::backend().kind(), win32::gui::BackendKind::display);
+    win32::gui::useX11Display();
+    if (IsSkipped() || HasFatalFailure()) return;
     TextBuffer name;
     windowClassName(name);
     className_ = name.text();

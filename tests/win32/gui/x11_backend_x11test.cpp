@@ -5,12 +5,12 @@
 #include "win32/gui/x11_backend.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "gui_test_support.h"
 #include "icon_view.h"
+#include "x11_test_support.h"
 #include "win32/desktop.h"
 #include "win32/dialogs.h"
 #include "win32/gdi/gdi.h"
@@ -52,10 +52,8 @@ std::optional<LRESULT> paintPicture(HWND window, UINT message, WPARAM, LPARAM) {
 class X11Display : public GuiTest {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
-    registerDisplayBackend(makeX11Backend);
-    ASSERT_EQ(backend().kind(), BackendKind::display);
+    useX11Display();
+    if (IsSkipped() || HasFatalFailure()) return;
     GuiTest::SetUp();
     MessageLog::instance().setHook(paintPicture);
     peer_ = XOpenDisplay(nullptr);

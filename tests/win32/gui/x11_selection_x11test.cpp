@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -22,6 +21,7 @@
 
 #include "../../gui/images/png_oracle.h"
 #include "../global_block.h"
+#include "x11_test_support.h"
 #include "gui/images/png_file.h"
 #include "win32/desktop.h"
 #include "win32/gui/backend.h"
@@ -296,12 +296,10 @@ class OtherOwner {
 class X11Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
-    registerDisplayBackend(makeX11Backend);
+    useX11Display();
+    if (IsSkipped() || HasFatalFailure()) return;
     static const PngConversions png{ixo::pngFromPackedDib, ixo::packedDibFromPng};
     setPngConversions(png);
-    ASSERT_EQ(backend().kind(), BackendKind::display);
     win32::resetClipboard();
     peer_ = XOpenDisplay(nullptr);
     ASSERT_NE(peer_, nullptr);

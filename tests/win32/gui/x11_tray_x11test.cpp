@@ -5,12 +5,12 @@
 #include "win32/gui/x11_tray.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gui_test_support.h"
+#include "x11_test_support.h"
 #include "win32/gdi/gdi.h"
 #include "win32/gui/x11_backend.h"
 // Xlib last: its macros must not meet the headers above.
@@ -98,10 +98,8 @@ class TestTray {
 class X11TrayIcons : public GuiTest {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) GTEST_SKIP() << "no X display";
-    registerDisplayBackend(makeX11Backend);
-    ASSERT_EQ(backend().kind(), BackendKind::display);
+    useX11Display();
+    if (IsSkipped() || HasFatalFailure()) return;
     GuiTest::SetUp();
     peer_ = XOpenDisplay(nullptr);
     ASSERT_NE(peer_, nullptr);
