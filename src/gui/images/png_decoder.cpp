@@ -1,7 +1,6 @@
 #include "gui/images/png_decoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/inflater.h"
@@ -55,15 +54,6 @@ bool depthAllowed(int32_t colorType, int32_t depth) {
 
 // ceil(span / step) for a positive step; 0 for a span below 1.
 int64_t stepsIn(int64_t span, int64_t step) { return span > 0 ? (span + step - 1) / step : 0; }
-
-uint8_t paeth(int32_t left, int32_t up, int32_t upperLeft) {
-  int32_t estimate = left + up - upperLeft;
-  int32_t toLeft = std::abs(estimate - left);
-  int32_t toUp = std::abs(estimate - up);
-  int32_t toUpperLeft = std::abs(estimate - upperLeft);
-  if (toLeft <= toUp && toLeft <= toUpperLeft) return static_cast<uint8_t>(left);
-  return static_cast<uint8_t>(toUp <= toUpperLeft ? up : upperLeft);
-}
 
 // Turns decoded rows into 0xAARRGGBB words by the header's rules.
 class RowConverter {
@@ -298,7 +288,7 @@ bool unfilterPngRow(uint8_t filterType, uint8_t* row, const uint8_t* previous, i
       for (int64_t i = 0; i < rowBytes; ++i) {
         int32_t left = i >= bpp ? row[i - bpp] : 0;
         int32_t upperLeft = i >= bpp ? previous[i - bpp] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + paeth(left, previous[i], upperLeft));
+        row[i] = static_cast<uint8_t>(row[i] + pngPaeth(left, previous[i], upperLeft));
       }
       return true;
     default: return false;

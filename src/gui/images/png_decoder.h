@@ -6,6 +6,7 @@
 // part of them, interlaced passes as strided runs.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 #include "gui/images/image_source.h"
 #include "platform/stream.h"
@@ -33,6 +34,17 @@ struct PngRowFormat {
   int64_t rowBytes = 0;
 };
 bool pngRowFormat(int32_t colorType, int32_t bitDepth, int32_t width, PngRowFormat& out);
+
+// The Paeth predictor of filter type 4: of the bytes to the left, above
+// and above-left, the one nearest to left + up - upperLeft.
+inline uint8_t pngPaeth(int32_t left, int32_t up, int32_t upperLeft) {
+  int32_t estimate = left + up - upperLeft;
+  int32_t toLeft = std::abs(estimate - left);
+  int32_t toUp = std::abs(estimate - up);
+  int32_t toUpperLeft = std::abs(estimate - upperLeft);
+  if (toLeft <= toUp && toLeft <= toUpperLeft) return static_cast<uint8_t>(left);
+  return static_cast<uint8_t>(toUp <= toUpperLeft ? up : upperLeft);
+}
 
 // Reverses one row's filter in place; `previous` is the reconstructed row
 // above, null for the first row of an image or pass (every byte above it

@@ -82,13 +82,7 @@ void filterRow(const std::vector<uint8_t>& row, const std::vector<uint8_t>& abov
         case 1: predictor = left; break;
         case 2: predictor = up; break;
         case 3: predictor = (left + up) / 2; break;
-        case 4: {
-          int32_t estimate = left + up - upperLeft;
-          int32_t toLeft = std::abs(estimate - left), toUp = std::abs(estimate - up);
-          int32_t toUpperLeft = std::abs(estimate - upperLeft);
-          predictor = toLeft <= toUp && toLeft <= toUpperLeft ? left : toUp <= toUpperLeft ? up : upperLeft;
-          break;
-        }
+        case 4: predictor = pngPaeth(left, up, upperLeft); break;
         default: break;
       }
       auto value = static_cast<uint8_t>(row[i] - predictor);
