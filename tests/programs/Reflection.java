@@ -178,6 +178,14 @@ public class Reflection {
         for (Class<?> implemented : Point.class.getInterfaces()) {
             System.out.println("implements " + implemented.getName());
         }
+        Class<?>[] typesWithoutRecord = {int[].class, String[].class, int[][].class, INT};
+        for (Class<?> type : typesWithoutRecord) {
+            StringBuilder names = new StringBuilder(type.getName()).append(" implements");
+            for (Class<?> implemented : type.getInterfaces()) {
+                names.append(' ').append(implemented.getName());
+            }
+            System.out.println(names);
+        }
         System.out.println(Shape.class.isAssignableFrom(Point.class) + " " + Point.class.isAssignableFrom(Base.class)
                 + " " + Object[].class.isAssignableFrom(String[].class) + " "
                 + Object[].class.isAssignableFrom(int[].class) + " " + Object.class.isAssignableFrom(int[].class)

@@ -71,6 +71,22 @@ public final class Class<T> {
     }
 
     /**
+     * The interfaces the class or interface names directly, in declaration
+     * order. An array type implements Cloneable and Serializable; a
+     * primitive type implements none. The native answers only for types
+     * with a class record.
+     */
+    public Class<?>[] getInterfaces() {
+        if (isArray()) {
+            return new Class<?>[] {Cloneable.class, java.io.Serializable.class};
+        }
+        if (isPrimitive()) {
+            return new Class<?>[0];
+        }
+        return interfaces_Zg();
+    }
+
+    /**
      * Whether a value of the other type can be stored in this one: the
      * same type, a superclass or implemented interface, or for arrays an
      * array of reference elements that are assignable.
