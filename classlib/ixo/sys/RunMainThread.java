@@ -12,11 +12,6 @@ import ixo.reflect.Reflect;
 public final class RunMainThread extends Thread {
     private static final String MAIN = "main";
     private static final String MAIN_DESCRIPTOR = "([Ljava/lang/String;)V";
-    // Machine parameter: the number of live green threads.
-    private static final int LIVE_THREADS = 201;
-    // The threads that never end by themselves: this one and the finaliser.
-    private static final int MACHINE_THREADS = 2;
-    private static final long POLL_MILLIS = 1;
 
     private final String mainClass;
     private final String[] arguments;
@@ -37,7 +32,7 @@ public final class RunMainThread extends Thread {
             } catch (Throwable exception) {
                 Thread.uncaughtException(this, exception);
             }
-            waitForOtherThreads();
+            ProgramThreads.awaitOthers(this);
         } finally {
             // Whatever went wrong above (even while reporting, with the heap
             // full), the program ends: the exit native needs no memory.
@@ -57,14 +52,5 @@ public final class RunMainThread extends Thread {
         }
         Object[] values = {new Wrapper(arguments)};
         main.invoke(null, values);
-    }
-
-    private static void waitForOtherThreads() {
-        while (Vm.vmParameterDD(LIVE_THREADS, 0, true) > MACHINE_THREADS) {
-            try {
-                Thread.sleep(POLL_MILLIS);
-            } catch (InterruptedException ignored) {
-            }
-        }
     }
 }

@@ -87,6 +87,9 @@ public class Thread implements Runnable {
         }
         started = true;
         start_T();
+        if (!daemon) {
+            ixo.sys.ProgramThreads.started(this);
+        }
     }
 
     public void run() {

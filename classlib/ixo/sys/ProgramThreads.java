@@ -1,0 +1,70 @@
+package ixo.sys;
+
+/**
+ * The started threads that are not daemons: the program lives while one of
+ * them does. The machine's count of live threads takes in daemons and its
+ * own threads too, so Thread.start lists each thread that keeps the program
+ * alive here, and the main thread waits on the list before the program
+ * ends. Ended threads leave the list when it is full or waited on, so it
+ * holds about as many threads as are alive.
+ */
+public final class ProgramThreads {
+    private static final int FIRST_CAPACITY = 8;
+
+    private static Thread[] threads = new Thread[FIRST_CAPACITY];
+    private static int count;
+
+    private ProgramThreads() {
+    }
+
+    /** Lists a thread that has just started and is not a daemon. */
+    public static synchronized void started(Thread thread) {
+        if (count == threads.length) {
+            dropEnded();
+            // Growing while more than half are alive keeps a full list from being swept at every start.
+            if (count > threads.length / 2) {
+                Thread[] larger = new Thread[threads.length * 2];
+                System.arraycopy(threads, 0, larger, 0, count);
+                threads = larger;
+            }
+        }
+        threads[count++] = thread;
+    }
+
+    /**
+     * Waits until every listed thread other than the caller has ended,
+     * including those they start meanwhile. Interrupts do not end the wait.
+     */
+    static void awaitOthers(Thread caller) {
+        for (Thread next = liveOther(caller); next != null; next = liveOther(caller)) {
+            try {
+                next.join();
+            } catch (InterruptedException ignored) {
+            }
+        }
+    }
+
+    /** A listed thread other than the caller that is alive; null when none is. */
+    private static synchronized Thread liveOther(Thread caller) {
+        dropEnded();
+        for (int i = 0; i < count; i++) {
+            if (threads[i] != caller) {
+                return threads[i];
+            }
+        }
+        return null;
+    }
+
+    private static void dropEnded() {
+        int kept = 0;
+        for (int i = 0; i < count; i++) {
+            if (threads[i].isAlive()) {
+                threads[kept++] = threads[i];
+            }
+        }
+        for (int i = kept; i < count; i++) {
+            threads[i] = null;
+        }
+        count = kept;
+    }
+}
