@@ -4,6 +4,7 @@ import ixo.io.PlatformInputStream;
 import ixo.io.PlatformOutputStream;
 import ixo.net.ServerSocketR;
 import ixo.net.SocketR;
+import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
@@ -11,7 +12,9 @@ import java.io.OutputStream;
 /**
  * A TCP connection. Both streams read and write the connection's one
  * platform stream; closing either closes the socket, as in the JDK. The
- * read time-out is kept but does not limit a read.
+ * read time-out is kept but does not limit a read. Shutting the input down
+ * is the input stream's own: its reads see the end of the stream from then
+ * on, and what the peer sends is left unread.
  */
 public class Socket implements java.io.Closeable {
     private final SocketR impl;
@@ -109,7 +112,7 @@ public class Socket implements java.io.Closeable {
                 throw new SocketException("Socket input is shutdown");
             }
             if (input == null) {
-                input = new PlatformInputStream(impl.operate(SocketR.INPUT_STREAM), impl);
+                input = new Input(new PlatformInputStream(impl.operate(SocketR.INPUT_STREAM), impl));
             }
             return input;
         }
@@ -140,7 +143,7 @@ public class Socket implements java.io.Closeable {
         impl.operate(SocketR.SHUTDOWN_OUTPUT);
     }
 
-    /** Later reads of this socket's stream see its end. */
+    /** Later reads of this socket's input stream, also of one obtained before, see its end. */
     public void shutdownInput() throws IOException {
         synchronized (lock) {
             checkUsable();
@@ -148,6 +151,29 @@ public class Socket implements java.io.Closeable {
                 throw new SocketException("Socket input is already shutdown");
             }
             inputShutdown = true;
+        }
+    }
+
+    /** The socket's input stream: at its end once the input is shut down. */
+    private final class Input extends FilterInputStream {
+        Input(InputStream source) {
+            super(source);
+        }
+
+        public int read() throws IOException {
+            return isInputShutdown() ? -1 : in.read();
+        }
+
+        public int read(byte[] bytes, int offset, int length) throws IOException {
+            return isInputShutdown() ? -1 : in.read(bytes, offset, length);
+        }
+
+        public long skip(long n) throws IOException {
+            return isInputShutdown() ? 0 : in.skip(n);
+        }
+
+        public int available() throws IOException {
+            return isInputShutdown() ? 0 : in.available();
         }
     }
 
