@@ -19,6 +19,9 @@ public final class ProgramThreads {
 
     /** Lists a thread that has just started and is not a daemon. */
     public static synchronized void started(Thread thread) {
+        if (thread == null) {
+            throw new NullPointerException();
+        }
         if (count == threads.length) {
             dropEnded();
             // Growing while more than half are alive keeps a full list from being swept at every start.
