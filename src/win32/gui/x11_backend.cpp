@@ -561,7 +561,9 @@ void X11Backend::destroy(HWND handle) {
 
 Shown X11Backend::create(HWND handle, const WindowState& state) {
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(display_, screenNumber_);
+  // What the server shows before the first picture: white, as a paint
+  // starts.
+  attributes.background_pixel = WhitePixel(display_, screenNumber_);
   attributes.cursor = cursor_;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                           ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
@@ -758,11 +760,12 @@ RECT takeChanged(const Layer& layer) {
 }
 
 // Draws the part of a layer within `area` into the picture of that area,
-// taking the window's pixel lock alone.
+// taking the window's pixel lock alone. Only what was ever drawn into the
+// store is taken: the rest was never painted.
 void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, const RECT& area) {
   BackingStore& store = layer.window->pixels;
   std::lock_guard<std::mutex> pixels(store.lock());
-  RECT source = intersect(layer.source, RECT{0, 0, store.width(), store.height()});
+  RECT source = intersect(layer.source, store.drawn());
   LONG dx = layer.at.x - layer.source.left;
   LONG dy = layer.at.y - layer.source.top;
   RECT target = intersect(intersect(layer.clip, area),
@@ -786,7 +789,8 @@ void X11Backend::push(HWND handle, const Shown& shown, RECT forced) {
   for (const Layer& layer : layers) area = unite(area, takeChanged(layer));
   area = intersect(area, RECT{0, 0, size.cx, size.cy});
   if (isEmpty(area)) return;
-  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0);
+  // White where no layer was ever drawn, as a paint starts.
+  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0xFFFFFF);
   for (const Layer& layer : layers) drawLayer(layer, picture, area);
   putPicture(shown, picture, area);
 }

@@ -192,6 +192,53 @@ TEST_F(X11Display, TheWindowShowsItsBackingStoreAfterDrawingAndExposure) {
   EXPECT_EQ(count(WM_PAINT), paints);
 }
 
+// Before its first paint a window shows white, or what the program drew
+// into it: neither the server's background nor an exposure shows the
+// pixels nobody drew.
+TEST_F(X11Display, BeforeItsFirstPaintAWindowShowsWhiteOrWhatWasDrawn) {
+  HWND window = CreateWindowExW(0, testClass, u"First frame", WS_OVERLAPPEDWINDOW, 60, 40, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HDC dc = GetDC(window);
+  RECT square{10, 12, 20, 22};
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  FillRect(dc, &square, brush);
+  DeleteObject(brush);
+  ReleaseDC(window, dc);
+  // No messages run from here on, so no WM_PAINT does.
+  ShowWindow(window, SW_SHOW);
+  auto pixelAt = [&](::Window id, int x, int y) {
+    XImage* image = XGetImage(peer_, id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  };
+  ::Window id = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The square shows once the back-end answered the first exposure.
+  while ((id == 0 || pixelAt(id, 10, 12) != 0x010203) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (id == 0) id = findWindow("First frame");
+  }
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(pixelAt(id, 19, 21), 0x010203u);
+  for (POINT white : {POINT{9, 12}, POINT{20, 21}, POINT{100, 80}, POINT{0, 0}}) {
+    EXPECT_EQ(pixelAt(id, white.x, white.y), 0xFFFFFFu) << white.x << "," << white.y;
+  }
+  // The server's own background is white too (a clear without exposure
+  // shows it), and another exposure shows the same again.
+  XClearArea(peer_, id, 0, 0, 0, 0, False);
+  XSync(peer_, False);
+  EXPECT_EQ(pixelAt(id, 100, 80), 0xFFFFFFu);
+  XClearArea(peer_, id, 0, 0, 0, 0, True);
+  XSync(peer_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pixelAt(id, 100, 80), 0xFFFFFFu);
+  // The paint then shows.
+  EXPECT_TRUE(pumpUntil([&] { return count(WM_PAINT) > 0 && showsBackingStore(window, id); }));
+}
+
 TEST_F(X11Display, PopUpsAreUndecoratedAndTopmostWindowsSayAbove) {
   showWindow(u"Popup", WS_POPUP, WS_EX_TOPMOST);
   ::Window id = waitForWindow("Popup");
