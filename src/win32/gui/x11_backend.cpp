@@ -566,7 +566,8 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
   attributes.background_pixel = WhitePixel(display_, screenNumber_);
   attributes.cursor = cursor_;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                          FocusChangeMask | PropertyChangeMask;
   Shown shown;
   shown.client = state.client;
   shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
@@ -883,6 +884,13 @@ void X11Backend::handle(XEvent& event) {
       takeClassCursorAt(point);
       break;
     }
+    // The pointer crossing the window's edge moves it: once it left every
+    // window, its place (GetCursorPos) says so.
+    case EnterNotify:
+    case LeaveNotify:
+      deliverMouse(WM_MOUSEMOVE,
+                   POINT{clampCoordinate(event.xcrossing.x_root), clampCoordinate(event.xcrossing.y_root)});
+      break;
     default: break;
   }
 }
