@@ -837,6 +837,15 @@ bool isDisabled(HWND handle) {
   return window != nullptr && (window->style & WS_DISABLED);
 }
 
+// A click on a window that is not the active one activates it, as on
+// Win32, when the window manager did not already (its focus arrives as
+// FocusIn first); the activation asks the server for the keyboard focus
+// too. Wheel turns activate nothing.
+void activateOnClick(HWND window, unsigned button) {
+  if (button < Button1 || button > Button3 || GetForegroundWindow() == window || isDisabled(window)) return;
+  SetForegroundWindow(window);
+}
+
 void X11Backend::handle(XEvent& event) {
   if (selection_->handle(event) || tray_->handle(event)) return;
   if (event.xany.window == root_) {
@@ -876,7 +885,10 @@ void X11Backend::handle(XEvent& event) {
     case FocusOut: focus(window, event.xfocus, false); break;
     case KeyPress: key(event.xkey, true); break;
     case KeyRelease: key(event.xkey, false); break;
-    case ButtonPress: button(event.xbutton, true); break;
+    case ButtonPress:
+      activateOnClick(window, event.xbutton.button);
+      button(event.xbutton, true);
+      break;
     case ButtonRelease: button(event.xbutton, false); break;
     case MotionNotify: {
       POINT point{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)};

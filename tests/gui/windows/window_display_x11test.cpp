@@ -2,8 +2,9 @@
 // a second connection as another client would and driven with XTest as a
 // user would: a new window shows white before the program draws, what a
 // window's graphics context draws shows although the context stays open,
-// as a language Graphics keeps it, and the pointer leaving a window is an
-// event. Without DISPLAY the cases skip.
+// as a language Graphics keeps it, the pointer leaving a window is an
+// event, and a click activates the window it lands on. Without DISPLAY the
+// cases skip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +201,43 @@ TEST_F(WindowOnDisplay, ThePointerLeavingAWindowIsAnEvent) {
   ASSERT_TRUE(movePointerUntil(POINT{origin.x + 20, origin.y + 20}, [&] { return heard(peer, "4 201"); }));
   EXPECT_FALSE(heard(peer, "4 205"));
   EXPECT_TRUE(movePointerUntil(POINT{origin.x + 500, origin.y + 400}, [&] { return heard(peer, "4 205"); }));
+}
+
+// Without a window manager a click on an inactive window activates it: the
+// active one hears 52, the clicked one 51 before its press, and the next
+// key goes to the clicked one.
+TEST_F(WindowOnDisplay, AClickActivatesTheWindowItLandsOn) {
+  WindowPeer* a = open(u"Click A", "Click A", WindowRect{60, 60, 160, 120});
+  WindowPeer* b = open(u"Click B", "Click B", WindowRect{400, 60, 160, 120});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  auto focused = [&] {
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(peer_, &focus, &revert);
+    return focus;
+  };
+  SetForegroundWindow(b->window->getHwnd());
+  ASSERT_TRUE(pumpUntil([&] { return focused() == ids_[b] && heard(b, "5 51"); }));
+  seen_.clear();
+  POINT origin = clientOrigin(a);
+  ASSERT_TRUE(movePointerUntil(POINT{origin.x + 30, origin.y + 30}, [&] { return heard(a, "4 201"); }));
+  XTestFakeButtonEvent(peer_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] { return heard(a, "4 202"); }));
+  EXPECT_TRUE(heard(b, "5 52"));
+  EXPECT_NE(place(a, "5 51"), -1);
+  EXPECT_LT(place(a, "5 51"), place(a, "4 200"));
+  EXPECT_EQ(GetForegroundWindow(), a->window->getHwnd());
+  EXPECT_TRUE(pumpUntil([&] { return focused() == ids_[a]; }));
+
+  KeyCode key = XKeysymToKeycode(peer_, XStringToKeysym("a"));
+  XTestFakeKeyEvent(peer_, key, True, CurrentTime);
+  XTestFakeKeyEvent(peer_, key, False, CurrentTime);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return heard(a, "3 101"); }));
+  EXPECT_FALSE(heard(b, "3 101"));
 }
 
 }  // namespace
