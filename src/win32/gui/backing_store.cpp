@@ -25,12 +25,14 @@ void BackingStore::resize(int width, int height) {
   height_ = height;
   // What a display has not taken yet stays noted, within the new size.
   changed_ = intersect(changed_, RECT{0, 0, width_, height_});
+  drawn_ = intersect(drawn_, RECT{0, 0, width_, height_});
 }
 
 bool BackingStore::noteChanged(const RECT& area) {
   if (isEmpty(area)) return false;
   bool first = isEmpty(changed_);
   changed_ = unite(changed_, area);
+  drawn_ = unite(drawn_, area);
   assert(changed_.left >= 0 && changed_.top >= 0 && changed_.right <= width_ && changed_.bottom <= height_);
   return first;
 }

@@ -2,7 +2,9 @@
 // DIB), rows top to bottom, covering the window's whole rectangle. Every
 // window has one, with or without a display; drawing writes it, a back-end
 // only shows it, and tests read it. New windows and the parts a window gains
-// when it grows are black (0).
+// when it grows are black (0); the store keeps the bounding rectangle of
+// what was ever drawn, so a display can show the rest as a paint would
+// start it rather than black.
 //
 // The store also keeps the bounding rectangle of what a display has to
 // resend since it last took it: the pixels drawing wrote, and the area a
@@ -36,6 +38,10 @@ class BackingStore {
   bool noteChanged(const RECT& area);
   // The changed rectangle, emptied; the caller holds lock().
   RECT takeChanged();
+  // The bounding rectangle of every area noted as changed while it lay
+  // within the store: outside it no pixel was ever drawn. The caller holds
+  // lock().
+  RECT drawn() const { return drawn_; }
   // Guards the pixels against drawing and resizing on other threads.
   std::mutex& lock() { return lock_; }
 
@@ -51,6 +57,7 @@ class BackingStore {
   // of the screen's size is never drawn into).
   std::unique_ptr<uint32_t[], Free> pixels_;
   RECT changed_{};  // empty (all zero) or within the store
+  RECT drawn_{};    // empty (all zero) or within the store
 };
 
 }  // namespace win32::gui

@@ -1,5 +1,7 @@
 #include "win32/gui/input.h"
 
+#include <utility>
+
 #include "win32/clock.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
@@ -163,6 +165,18 @@ bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
                       MAKELPARAM(screen.x, screen.y));
   }
   return queueInput(target, message, mouseKeys(), MAKELPARAM(client.x, client.y));
+}
+
+void followHeldButtons(HWND window, WPARAM held) {
+  GuiState& state = guiState();
+  Guard guard(state.lock);
+  Window* record = findWindow(window);
+  const std::pair<int, WPARAM> buttons[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_MBUTTON, MK_MBUTTON}, {VK_RBUTTON, MK_RBUTTON}};
+  for (auto [key, bit] : buttons) {
+    if (held & bit) continue;
+    noteKey(state.keys, key, false);
+    if (record != nullptr) noteKey(record->queue->keys, key, false);
+  }
 }
 
 }  // namespace win32::gui

@@ -29,5 +29,10 @@ bool deliverKey(int virtualKey, bool down);
 // WM_MOUSEWHEEL with its delta (whose point stays in screen coordinates, as
 // on Win32). Answers whether a window received it.
 bool deliverMouse(UINT message, POINT screen, int wheelDelta = 0);
+// The buttons held (MK_LBUTTON, MK_MBUTTON, MK_RBUTTON) after their
+// releases went elsewhere: a window manager that dragged the window held
+// the pointer. The desktop's key state and that of the window's thread,
+// which on Win32 the drag's own loop keeps in step, note the others up.
+void followHeldButtons(HWND window, WPARAM held);
 
 }  // namespace win32::gui

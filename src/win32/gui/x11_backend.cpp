@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "win32/gui/activation.h"
@@ -98,6 +99,9 @@ static_assert(std::size(atomNames) * sizeof(Atom) == sizeof(Atoms));
 constexpr long maxListItems = 4096;
 // Desktops beyond this number are taken as the first.
 constexpr long maxDesktops = 1024;
+// How often the pointer's buttons are looked at while the window manager
+// drags a window.
+constexpr int dragWatchMillis = 20;
 
 // A forced area that covers any picture: the whole of it is sent.
 constexpr RECT wholePicture{0, 0, maxWindowExtent, maxWindowExtent};
@@ -245,7 +249,10 @@ class X11Backend : public Backend {
   void windowActivated(HWND window) override { queue({RequestKind::activate, window}); }
   void bell() override { queue({RequestKind::bell, nullptr}); }
   void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
+  // The window's own thread: the drag begins here, as on Win32, and the X
+  // thread ends it.
   void windowDragged(HWND window, WPARAM command) override {
+    SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
     queue({RequestKind::drag, window, moveResizeDirection(command)});
   }
   void trayChanged() override { queue({RequestKind::tray, nullptr}); }
@@ -260,6 +267,8 @@ class X11Backend : public Backend {
   void destroy(HWND window);
   void activate(HWND window);
   void drag(HWND window, long direction);
+  int watchDrag(int timeout);
+  void endDrag(unsigned buttons);
   bool windowManagerActivates();
   void apply(Shown& shown, const WindowState& state);
   Shown create(HWND window, const WindowState& state);
@@ -311,6 +320,9 @@ class X11Backend : public Backend {
   // Windows whose drawing is shown at the time given (drawnSoon).
   std::map<HWND, Clock::time_point> dueDrawings_;
   XCursorId cursor_ = 0;  // the X cursor every shown window has
+  // The window the window manager drags, which hears WM_EXITSIZEMOVE when
+  // the drag ends.
+  HWND dragged_ = nullptr;
 };
 
 X11Backend::X11Backend(Display* display, int wake)
@@ -356,7 +368,8 @@ void X11Backend::run() {
   pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
   for (;;) {
     runRequests();
-    int timeout = showDueDrawings();
+    // Before the events are read: a round trip may queue more of them.
+    int timeout = watchDrag(showDueDrawings());
     selection_->runPending();
     // XPending flushes what the requests and events wrote.
     while (XPending(display_) > 0) {
@@ -478,20 +491,34 @@ void X11Backend::activate(HWND handle) {
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
-// The window manager moves or sizes the window with the pointer; the
-// program's own grab of the pointer (the press that asked for the drag)
-// is given up first, as the window manager takes it over.
-void X11Backend::drag(HWND handle, long direction) {
-  auto found = shown_.find(handle);
-  if (found == shown_.end() || !found->second.mapped) return;
-  ::Window root;
+// The pointer's place on the screen and its buttons (Button1Mask...).
+unsigned pointerState(Display* display, ::Window root, int& x, int& y) {
+  ::Window pointerRoot;
   ::Window child;
-  int x = 0;
-  int y = 0;
   int windowX;
   int windowY;
-  unsigned buttons;
-  if (!XQueryPointer(display_, found->second.id, &root, &child, &x, &y, &windowX, &windowY, &buttons)) return;
+  unsigned buttons = 0;
+  XQueryPointer(display, root, &pointerRoot, &child, &x, &y, &windowX, &windowY, &buttons);
+  return buttons;
+}
+
+constexpr unsigned anyButton = Button1Mask | Button2Mask | Button3Mask;
+
+// The window manager moves or sizes the window with the pointer; the
+// program's own grab of the pointer (the press that asked for the drag)
+// is given up first, as the window manager takes it over. Every drag, one
+// that cannot begin too, ends in watchDrag.
+void X11Backend::drag(HWND handle, long direction) {
+  int x = 0;
+  int y = 0;
+  unsigned buttons = pointerState(display_, root_, x, y);
+  if (dragged_ != nullptr) endDrag(buttons);
+  dragged_ = handle;
+  auto found = shown_.find(handle);
+  // Directions 0 to 8 follow the pointer while a button is held: with
+  // none held the drag is already over (9 and 10 are by the keyboard).
+  bool byPointer = direction <= 8;
+  if (found == shown_.end() || !found->second.mapped || (byPointer && !(buttons & anyButton))) return;
   XUngrabPointer(display_, CurrentTime);
   XEvent message{};
   message.xclient.type = ClientMessage;
@@ -504,6 +531,32 @@ void X11Backend::drag(HWND handle, long direction) {
   message.xclient.data.l[3] = Button1;
   message.xclient.data.l[4] = 1;  // from an application
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+// The window manager holds the pointer while it drags a window, so the
+// button's release never reaches the window: the drag is over once the
+// pointer holds no button. Answers the poll's time-out, shortened to the
+// next look while a drag is on.
+int X11Backend::watchDrag(int timeout) {
+  if (dragged_ == nullptr) return timeout;
+  int x = 0;
+  int y = 0;
+  unsigned buttons = pointerState(display_, root_, x, y);
+  if (!(buttons & anyButton)) {
+    endDrag(buttons);
+    return timeout;
+  }
+  return timeout < 0 ? dragWatchMillis : std::min(timeout, dragWatchMillis);
+}
+
+// The buttons' key state follows the pointer's, as the drag's releases
+// went to the window manager, and the window hears the drag ended.
+void X11Backend::endDrag(unsigned buttons) {
+  HWND window = std::exchange(dragged_, nullptr);
+  WPARAM held = ((buttons & Button1Mask) ? MK_LBUTTON : 0) | ((buttons & Button2Mask) ? MK_MBUTTON : 0) |
+                ((buttons & Button3Mask) ? MK_RBUTTON : 0);
+  followHeldButtons(window, held);
+  SendNotifyMessageW(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
 bool X11Backend::windowManagerActivates() {
@@ -555,16 +608,20 @@ void X11Backend::destroy(HWND handle) {
   if (found == shown_.end()) return;
   XDestroyWindow(display_, found->second.id);
   dueDrawings_.erase(handle);
+  if (dragged_ == handle) dragged_ = nullptr;
   windows_.erase(found->second.id);
   shown_.erase(found);
 }
 
 Shown X11Backend::create(HWND handle, const WindowState& state) {
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(display_, screenNumber_);
+  // What the server shows before the first picture: white, as a paint
+  // starts.
+  attributes.background_pixel = WhitePixel(display_, screenNumber_);
   attributes.cursor = cursor_;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                          FocusChangeMask | PropertyChangeMask;
   Shown shown;
   shown.client = state.client;
   shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
@@ -758,11 +815,12 @@ RECT takeChanged(const Layer& layer) {
 }
 
 // Draws the part of a layer within `area` into the picture of that area,
-// taking the window's pixel lock alone.
+// taking the window's pixel lock alone. Only what was ever drawn into the
+// store is taken: the rest was never painted.
 void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, const RECT& area) {
   BackingStore& store = layer.window->pixels;
   std::lock_guard<std::mutex> pixels(store.lock());
-  RECT source = intersect(layer.source, RECT{0, 0, store.width(), store.height()});
+  RECT source = intersect(layer.source, store.drawn());
   LONG dx = layer.at.x - layer.source.left;
   LONG dy = layer.at.y - layer.source.top;
   RECT target = intersect(intersect(layer.clip, area),
@@ -786,7 +844,8 @@ void X11Backend::push(HWND handle, const Shown& shown, RECT forced) {
   for (const Layer& layer : layers) area = unite(area, takeChanged(layer));
   area = intersect(area, RECT{0, 0, size.cx, size.cy});
   if (isEmpty(area)) return;
-  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0);
+  // White where no layer was ever drawn, as a paint starts.
+  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0xFFFFFF);
   for (const Layer& layer : layers) drawLayer(layer, picture, area);
   putPicture(shown, picture, area);
 }
@@ -832,6 +891,15 @@ bool isDisabled(HWND handle) {
   return window != nullptr && (window->style & WS_DISABLED);
 }
 
+// A click on a window that is not the active one activates it, as on
+// Win32, when the window manager did not already (its focus arrives as
+// FocusIn first); the activation asks the server for the keyboard focus
+// too. Wheel turns activate nothing.
+void activateOnClick(HWND window, unsigned button) {
+  if (button < Button1 || button > Button3 || GetForegroundWindow() == window || isDisabled(window)) return;
+  SetForegroundWindow(window);
+}
+
 void X11Backend::handle(XEvent& event) {
   if (selection_->handle(event) || tray_->handle(event)) return;
   if (event.xany.window == root_) {
@@ -871,7 +939,10 @@ void X11Backend::handle(XEvent& event) {
     case FocusOut: focus(window, event.xfocus, false); break;
     case KeyPress: key(event.xkey, true); break;
     case KeyRelease: key(event.xkey, false); break;
-    case ButtonPress: button(event.xbutton, true); break;
+    case ButtonPress:
+      activateOnClick(window, event.xbutton.button);
+      button(event.xbutton, true);
+      break;
     case ButtonRelease: button(event.xbutton, false); break;
     case MotionNotify: {
       POINT point{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)};
@@ -879,6 +950,13 @@ void X11Backend::handle(XEvent& event) {
       takeClassCursorAt(point);
       break;
     }
+    // The pointer crossing the window's edge moves it: once it left every
+    // window, its place (GetCursorPos) says so.
+    case EnterNotify:
+    case LeaveNotify:
+      deliverMouse(WM_MOUSEMOVE,
+                   POINT{clampCoordinate(event.xcrossing.x_root), clampCoordinate(event.xcrossing.y_root)});
+      break;
     default: break;
   }
 }

@@ -12,6 +12,15 @@
 // sizes as the window's own, the window manager's iconifying and restoring
 // as minimizing and restoring, its work area (_NET_WORKAREA), and
 // exposures, which are repainted from the backing store without a WM_PAINT.
+// A window is white where its backing store was never drawn (its X
+// background too), so no black shows before its first paint. The pointer
+// crossing a window's edge moves it as a motion does, so it is known to be
+// outside once it left every window. A click on a window that is not the
+// active one activates it, as a window manager may not. When the window
+// manager drags a window (WM_SYSCOMMAND SC_MOVE, SC_SIZE) it holds the
+// pointer, so the drag's end is found by watching the pointer's buttons:
+// the window hears WM_ENTERSIZEMOVE as the drag starts and WM_EXITSIZEMOVE
+// once no button is held, and the buttons' key state follows them.
 // Every shown window has the current
 // cursor (x11_cursors.h), its class icons as _NET_WM_ICON (x11_icons.h),
 // and, when it has an owner or is a dialog (WS_EX_DLGMODALFRAME), says so

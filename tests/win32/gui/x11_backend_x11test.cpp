@@ -192,6 +192,128 @@ TEST_F(X11Display, TheWindowShowsItsBackingStoreAfterDrawingAndExposure) {
   EXPECT_EQ(count(WM_PAINT), paints);
 }
 
+// Before its first paint a window shows white, or what the program drew
+// into it: neither the server's background nor an exposure shows the
+// pixels nobody drew.
+TEST_F(X11Display, BeforeItsFirstPaintAWindowShowsWhiteOrWhatWasDrawn) {
+  HWND window = CreateWindowExW(0, testClass, u"First frame", WS_OVERLAPPEDWINDOW, 60, 40, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HDC dc = GetDC(window);
+  RECT square{10, 12, 20, 22};
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  FillRect(dc, &square, brush);
+  DeleteObject(brush);
+  ReleaseDC(window, dc);
+  // No messages run from here on, so no WM_PAINT does.
+  ShowWindow(window, SW_SHOW);
+  auto pixelAt = [&](::Window id, int x, int y) {
+    XImage* image = XGetImage(peer_, id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  };
+  ::Window id = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The square shows once the back-end answered the first exposure.
+  while ((id == 0 || pixelAt(id, 10, 12) != 0x010203) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (id == 0) id = findWindow("First frame");
+  }
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(pixelAt(id, 19, 21), 0x010203u);
+  for (POINT white : {POINT{9, 12}, POINT{20, 21}, POINT{100, 80}, POINT{0, 0}}) {
+    EXPECT_EQ(pixelAt(id, white.x, white.y), 0xFFFFFFu) << white.x << "," << white.y;
+  }
+  // The server's own background is white too (a clear without exposure
+  // shows it), and another exposure shows the same again.
+  XClearArea(peer_, id, 0, 0, 0, 0, False);
+  XSync(peer_, False);
+  EXPECT_EQ(pixelAt(id, 100, 80), 0xFFFFFFu);
+  XClearArea(peer_, id, 0, 0, 0, 0, True);
+  XSync(peer_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pixelAt(id, 100, 80), 0xFFFFFFu);
+  // The paint then shows.
+  EXPECT_TRUE(pumpUntil([&] { return count(WM_PAINT) > 0 && showsBackingStore(window, id); }));
+}
+
+// The peer plays a window manager that answers _NET_WM_MOVERESIZE: it takes
+// the pointer, moves the window, and the button's release goes to it. The
+// window hears the drag begin and end around the move, and the button's
+// key state follows the real button.
+TEST_F(X11Display, AWindowManagersDragIsASizeMoveThatEndsWithTheButton) {
+  HWND window = showWindow(u"Drag", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Drag");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  XTestFakeMotionEvent(peer_, -1, origin.x + 20, origin.y + 30, CurrentTime);
+  XTestFakeButtonEvent(peer_, 1, True, CurrentTime);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] { return count(WM_LBUTTONDOWN) == 1; }));
+  ::Window root = DefaultRootWindow(peer_);
+  Atom moveResize = XInternAtom(peer_, "_NET_WM_MOVERESIZE", False);
+  XSelectInput(peer_, root, SubstructureRedirectMask);
+  XSync(peer_, False);
+  // Whatever happens below, the button goes up and the peer stops playing
+  // the window manager.
+  struct Release {
+    Display* peer;
+    ::Window root;
+    bool held = true;
+    ~Release() {
+      if (held) XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+      XUngrabPointer(peer, CurrentTime);
+      XSelectInput(peer, root, NoEventMask);
+      XSync(peer, False);
+    }
+  } release{peer_, root};
+
+  MessageLog::instance().clear();
+  PostMessageW(window, WM_SYSCOMMAND, SC_MOVE | 2, 0);
+  XEvent asked{};
+  ASSERT_TRUE(pumpUntil([&] {
+    while (XPending(peer_) > 0) {
+      XNextEvent(peer_, &asked);
+      if (asked.type == ClientMessage && asked.xclient.message_type == moveResize) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(asked.xclient.window, id);
+  EXPECT_EQ(asked.xclient.data.l[2], 8);  // move
+  EXPECT_EQ(count(WM_ENTERSIZEMOVE), 1u);
+  ASSERT_EQ(XGrabPointer(peer_, root, False, ButtonReleaseMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime),
+            GrabSuccess);
+  XMoveWindow(peer_, id, origin.x + 30, origin.y + 20);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] {
+    POINT now{0, 0};
+    ClientToScreen(window, &now);
+    return now.x == origin.x + 30 && now.y == origin.y + 20 && count(WM_MOVE) > 0;
+  }));
+  // The button is still held: the drag goes on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pumpUntil([] { return true; });
+  EXPECT_EQ(count(WM_EXITSIZEMOVE), 0u);
+  EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+
+  XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
+  release.held = false;
+  XUngrabPointer(peer_, CurrentTime);
+  XSync(peer_, False);
+  EXPECT_TRUE(pumpUntil([&] { return count(WM_EXITSIZEMOVE) == 1; }));
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+  EXPECT_EQ(count(WM_LBUTTONUP), 0u);
+  std::vector<UINT> order = MessageLog::instance().messages({WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE});
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order.front(), WM_ENTERSIZEMOVE);
+  EXPECT_EQ(order.back(), WM_EXITSIZEMOVE);
+}
+
 TEST_F(X11Display, PopUpsAreUndecoratedAndTopmostWindowsSayAbove) {
   showWindow(u"Popup", WS_POPUP, WS_EX_TOPMOST);
   ::Window id = waitForWindow("Popup");
