@@ -1,8 +1,8 @@
 // A window on the X server given huge sizes and then a small one, as a
 // program's setBounds gives them: how long the server takes to show the
 // last bounds, and how far the process's resident memory comes back to
-// what it was with the small window. Every size is painted in full (a
-// white class background), as a program's paint would.
+// what it was with the small window. Every size is painted in full, as a
+// program's paint would.
 //   window_sizes_bench          (needs DISPLAY; prints one line per case)
 #include <chrono>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/gdi/gdi.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/gui.h"
 #include "win32/gui/x11_backend.h"
@@ -20,6 +21,18 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+// Paints the whole client area white, as a program's window does.
+LRESULT paintWhite(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EndPaint(window, &paint);
+  return 0;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,8 +108,8 @@ int main() {
   Display* peer = XOpenDisplay(nullptr);
   if (peer == nullptr || win32::gui::backend().kind() != win32::gui::BackendKind::display) return 1;
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = paintWhite;
   windowClass.lpszClassName = u"SizesBench";
   RegisterClassW(&windowClass);
   HWND window = CreateWindowExW(0, u"SizesBench", u"Sizes bench", WS_OVERLAPPEDWINDOW, 300, 300, 200, 100, nullptr,
@@ -119,11 +132,13 @@ int main() {
   };
   for (const Case& run : cases) {
     Clock::time_point last;
-    for (const SIZE& size : run.sizes) {
+    for (size_t i = 0; i < run.sizes.size(); i++) {
+      // Each size but the last is painted and shown for a while, as a
+      // program's would be.
+      if (i > 0) pumpFor(std::chrono::milliseconds(300));
       last = Clock::now();
-      SetWindowPos(window, nullptr, 100, 100, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window, nullptr, 100, 100, run.sizes[i].cx, run.sizes[i].cy, SWP_NOZORDER | SWP_NOACTIVATE);
       UpdateWindow(window);
-      pumpMessages();
     }
     double shownMs = -1;
     while (Clock::now() - last < std::chrono::seconds(60)) {

@@ -382,7 +382,7 @@ bool X11Backend::stop(int waitMillis) {
   // A thread stuck in a round trip with a server that stopped answering is
   // left: the caller must not tear down what it uses.
   if (!endedChanged_.wait_for(guard, std::chrono::milliseconds(waitMillis), [this] { return ended_; })) return false;
-  guard.unlock();
+  // The thread no longer needs the lock: it only returns.
   thread_.join();
   return true;
 }
