@@ -117,7 +117,9 @@ int main() {
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   ::Window id = 0;
-  for (int tries = 0; tries < 500 && (id = findWindow(peer, "Sizes bench")) == 0; tries++) pumpFor(std::chrono::milliseconds(10));
+  for (int tries = 0; tries < 500 && (id = findWindow(peer, "Sizes bench")) == 0; tries++) {
+    pumpFor(std::chrono::milliseconds(10));
+  }
   if (id == 0) return 1;
   pumpFor(std::chrono::milliseconds(500));
   long baseKb = statusKb("VmRSS");
