@@ -64,11 +64,14 @@ class HeadlessBackend : public Backend {
     SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
     SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
   }
+  bool stop(int) override { return true; }
 };
 
-// The display back-end the program registered (registerDisplayBackend).
+// The display back-end the program registered (registerDisplayBackend),
+// and the back-end chosen, once it is.
 struct BackendChoice {
   std::atomic<DisplayBackendMaker> displayMaker{nullptr};
+  std::atomic<Backend*> chosen{nullptr};
 };
 
 BackendChoice& backendChoice() {
@@ -115,9 +118,16 @@ Backend& backend() {
     Backend* made = nullptr;
     if (chooseBackendKind() == BackendKind::display) made = backendChoice().displayMaker.load()();
     startInputScript();
-    return made != nullptr ? made : new HeadlessBackend;
+    if (made == nullptr) made = new HeadlessBackend;
+    backendChoice().chosen.store(made);
+    return made;
   }();
   return *chosen;
+}
+
+bool stopBackend(int waitMillis) {
+  Backend* chosen = backendChoice().chosen.load();
+  return chosen == nullptr || chosen->stop(waitMillis);
 }
 
 }  // namespace win32::gui

@@ -2,8 +2,8 @@
 // pixels of every window, are the same whichever is chosen. The headless
 // back-end has a logical 1024 x 768 screen whose work area is the whole
 // screen, shows nothing, and receives input only through the test seams.
-// The X11 back-end (win32/gui/x11_backend.h), linked into the windowed build
-// only, shows the same windows on an X server.
+// The X11 back-end (win32/gui/x11_backend.h), which both builds register,
+// shows the same windows on an X server.
 //
 // The choice is made once, at the first window call: IXO_HEADLESS=1 forces
 // the headless back-end; without DISPLAY it is the default; with DISPLAY set
@@ -63,6 +63,11 @@ class Backend {
   // Told after the tray's icons changed (Shell_NotifyIconW), so a display
   // can show them; without any lock held.
   virtual void trayChanged() = 0;
+  // Ends the back-end's own threads, waiting at most waitMillis for them:
+  // true when none runs any more. Nothing is shown after it. A process
+  // that returns from main calls it first, so that no such thread is
+  // inside a library or the window system while the exit tears them down.
+  virtual bool stop(int waitMillis) = 0;
 };
 
 // Makes a display back-end, or answers null when its display cannot be
@@ -81,5 +86,8 @@ bool writeScreenshot(HWND window);
 BackendKind chooseBackendKind();
 // The back-end, chosen at the first call.
 Backend& backend();
+// Stops the back-end when one was chosen (Backend::stop); true when none
+// was.
+bool stopBackend(int waitMillis);
 
 }  // namespace win32::gui

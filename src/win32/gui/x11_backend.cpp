@@ -8,7 +8,9 @@
 #include <bit>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -48,6 +50,17 @@ constexpr size_t maxTitleUnits = 4096;
 
 bool sameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The client rectangle as the server can hold it: X keeps positions in 16
+// bits, so one beyond them is clamped, where passing it on would wrap it
+// to the other side of the screen. The size stays.
+RECT onServer(const RECT& client) {
+  constexpr LONG low = -32768;
+  constexpr LONG high = 32767;
+  LONG x = std::clamp(client.left, low, high);
+  LONG y = std::clamp(client.top, low, high);
+  return RECT{x, y, x + width(client), y + height(client)};
 }
 
 struct Atoms {
@@ -133,10 +146,15 @@ struct Shown {
   bool iconic = false;
   bool decorated = true;
   unsigned stateFlags = 0;
-  RECT client{};  // on the screen, as last asked for or as the server reported
+  RECT client{};  // on the screen, as last asked for (onServer) or as the server reported
   std::u16string title;
   HICON icon = nullptr;
   HICON smallIcon = nullptr;
+  // The part of the picture on the screen when it was last pushed, and the
+  // area left unsent since, as it lay off the screen (picture coordinates;
+  // the bounding rectangle, which may take in parts sent already).
+  RECT screenPart{};
+  RECT unsent{};
   // A ConfigureNotify older than this request answers an earlier request of
   // ours, whose geometry is stale: it is dropped.
   unsigned long configureSerial = 0;
@@ -256,12 +274,14 @@ class X11Backend : public Backend {
     queue({RequestKind::drag, window, moveResizeDirection(command)});
   }
   void trayChanged() override { queue({RequestKind::tray, nullptr}); }
+  bool stop(int waitMillis) override;
 
  private:
   void queue(Request request);
   // ---- The X thread ----
   void run();
-  void runRequests();
+  // False once the thread is to stop.
+  bool runRequests();
   int showDueDrawings();
   void sync(HWND window, bool stateChanged);
   void destroy(HWND window);
@@ -278,7 +298,7 @@ class X11Backend : public Backend {
   void setIcons(const Shown& shown, HICON icon, HICON smallIcon);
   void showCursor();
   void setMapped(Shown& shown, const WindowState& state);
-  void push(HWND window, const Shown& shown, RECT forced);
+  void push(HWND window, Shown& shown, RECT forced);
   void putPicture(const Shown& shown, const std::vector<uint32_t>& picture, const RECT& area);
   std::vector<long> listProperty(::Window id, Atom property, Atom type, long maxItems);
   RECT readWorkArea();
@@ -311,6 +331,12 @@ class X11Backend : public Backend {
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
+  // Set by stop: the X thread leaves its loop at its next turn and says
+  // so in ended_.
+  bool stopping_ = false;  // guarded by requestLock_
+  bool ended_ = false;     // guarded by requestLock_
+  std::condition_variable endedChanged_;
+  std::thread thread_;
   mutable std::mutex workAreaLock_;
   RECT workArea_{};  // guarded by workAreaLock_; within the screen, not empty
 
@@ -350,7 +376,27 @@ X11Backend::X11Backend(Display* display, int wake)
   workArea_ = readWorkArea();
   win32::setClipboardShare(selection_.get());
   // The connection passes to the thread here; this thread calls Xlib no more.
-  std::thread([this] { run(); }).detach();
+  thread_ = std::thread([this] {
+    run();
+    std::lock_guard<std::mutex> guard(requestLock_);
+    ended_ = true;
+    endedChanged_.notify_all();
+  });
+}
+
+bool X11Backend::stop(int waitMillis) {
+  if (std::this_thread::get_id() == thread_.get_id()) return false;
+  std::unique_lock<std::mutex> guard(requestLock_);
+  if (!thread_.joinable()) return true;
+  stopping_ = true;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+  // A thread stuck in a round trip with a server that stopped answering is
+  // left: the caller must not tear down what it uses.
+  if (!endedChanged_.wait_for(guard, std::chrono::milliseconds(waitMillis), [this] { return ended_; })) return false;
+  // The thread no longer needs the lock: it only returns.
+  thread_.join();
+  return true;
 }
 
 void X11Backend::queue(Request request) {
@@ -366,8 +412,7 @@ void X11Backend::queue(Request request) {
 
 void X11Backend::run() {
   pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
-  for (;;) {
-    runRequests();
+  while (runRequests()) {
     // Before the events are read: a round trip may queue more of them.
     int timeout = watchDrag(showDueDrawings());
     selection_->runPending();
@@ -385,10 +430,11 @@ void X11Backend::run() {
   }
 }
 
-void X11Backend::runRequests() {
+bool X11Backend::runRequests() {
   std::vector<Request> batch;
   {
     std::lock_guard<std::mutex> guard(requestLock_);
+    if (stopping_) return false;
     batch.swap(requests_);
   }
   for (const Request& request : batch) {
@@ -407,6 +453,7 @@ void X11Backend::runRequests() {
       case RequestKind::tray: tray_->sync(); break;
     }
   }
+  return true;
 }
 
 // Shows the drawings whose time came; answers the milliseconds until the
@@ -623,10 +670,10 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
                           ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                           FocusChangeMask | PropertyChangeMask;
   Shown shown;
-  shown.client = state.client;
-  shown.id = XCreateWindow(display_, root_, state.client.left, state.client.top,
-                           static_cast<unsigned>(std::max<LONG>(1, width(state.client))),
-                           static_cast<unsigned>(std::max<LONG>(1, height(state.client))), 0, CopyFromParent,
+  shown.client = onServer(state.client);
+  shown.id = XCreateWindow(display_, root_, shown.client.left, shown.client.top,
+                           static_cast<unsigned>(std::max<LONG>(1, width(shown.client))),
+                           static_cast<unsigned>(std::max<LONG>(1, height(shown.client))), 0, CopyFromParent,
                            InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWCursor, &attributes);
   XSetWMProtocols(display_, shown.id, &atoms_.deleteWindow, 1);
   if (state.dialog) {
@@ -638,8 +685,8 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
   // The program placed the window: the window manager keeps its place.
   XSizeHints size{};
   size.flags = USPosition | USSize;
-  size.x = state.client.left;
-  size.y = state.client.top;
+  size.x = shown.client.left;
+  size.y = shown.client.top;
   size.width = width(state.client);
   size.height = height(state.client);
   XSetWMNormalHints(display_, shown.id, &size);
@@ -657,12 +704,13 @@ void X11Backend::apply(Shown& shown, const WindowState& state) {
   shown.stateFlags = state.stateFlags;
   shown.icon = state.icon;
   shown.smallIcon = state.smallIcon;
-  if (!sameRect(state.client, shown.client) && !state.minimized) {
+  RECT client = onServer(state.client);
+  if (!sameRect(client, shown.client) && !state.minimized) {
     shown.configureSerial = NextRequest(display_);
-    XMoveResizeWindow(display_, shown.id, state.client.left, state.client.top,
-                      static_cast<unsigned>(std::max<LONG>(1, width(state.client))),
-                      static_cast<unsigned>(std::max<LONG>(1, height(state.client))));
-    shown.client = state.client;
+    XMoveResizeWindow(display_, shown.id, client.left, client.top,
+                      static_cast<unsigned>(std::max<LONG>(1, width(client))),
+                      static_cast<unsigned>(std::max<LONG>(1, height(client))));
+    shown.client = client;
   }
   setMapped(shown, state);
 }
@@ -835,19 +883,39 @@ void drawLayer(const Layer& layer, std::vector<uint32_t>& picture, const RECT& a
 
 // Sends the server the part of the picture that changed since the last
 // push (what the stores noted) together with `forced`, so a small drawing
-// costs a small request.
-void X11Backend::push(HWND handle, const Shown& shown, RECT forced) {
+// costs a small request. Only what lies on the screen is sent, in bands
+// of at most bandPixels: a window far larger than the screen costs no more
+// time or memory than the screen. What lies off the screen is sent once a
+// move or a size brings it on (a server that keeps whole windows, as under
+// a compositor, exposes nothing then).
+void X11Backend::push(HWND handle, Shown& shown, RECT forced) {
+  constexpr LONG bandPixels = 1 << 18;
   std::vector<Layer> layers;
   SIZE size{};
   if (!topLayers(handle, layers, size) || size.cx <= 0 || size.cy <= 0) return;
+  RECT whole{0, 0, size.cx, size.cy};
   RECT area = forced;
   for (const Layer& layer : layers) area = unite(area, takeChanged(layer));
-  area = intersect(area, RECT{0, 0, size.cx, size.cy});
-  if (isEmpty(area)) return;
-  // White where no layer was ever drawn, as a paint starts.
-  std::vector<uint32_t> picture(static_cast<size_t>(width(area)) * static_cast<size_t>(height(area)), 0xFFFFFF);
-  for (const Layer& layer : layers) drawLayer(layer, picture, area);
-  putPicture(shown, picture, area);
+  area = intersect(area, whole);
+  RECT onScreen = intersect(whole, RECT{-shown.client.left, -shown.client.top, screen_.cx - shown.client.left,
+                                        screen_.cy - shown.client.top});
+  if (!sameRect(onScreen, shown.screenPart)) {
+    area = unite(area, intersect(shown.unsent, onScreen));
+    shown.screenPart = onScreen;
+  }
+  RECT sent = intersect(area, onScreen);
+  if (!sameRect(sent, area)) shown.unsent = intersect(unite(shown.unsent, area), whole);
+  if (sameRect(intersect(shown.unsent, onScreen), shown.unsent)) shown.unsent = RECT{};
+  if (isEmpty(sent)) return;
+  LONG rows = std::max<LONG>(1, bandPixels / width(sent));
+  std::vector<uint32_t> picture;
+  for (LONG top = sent.top; top < sent.bottom; top += rows) {
+    RECT band{sent.left, top, sent.right, std::min(sent.bottom, top + rows)};
+    // White where no layer was ever drawn, as a paint starts.
+    picture.assign(static_cast<size_t>(width(band)) * static_cast<size_t>(height(band)), 0xFFFFFF);
+    for (const Layer& layer : layers) drawLayer(layer, picture, band);
+    putPicture(shown, picture, band);
+  }
 }
 
 // Xlib splits an image larger than the server's largest request into as
@@ -1084,14 +1152,25 @@ void X11Backend::button(const XButtonEvent& event, bool down) {
   }
 }
 
+// Says on standard error why the windows go to no display; the program
+// goes on without one.
+void sayOffScreen(const char* why) {
+  const char* name = std::getenv("DISPLAY");
+  std::fprintf(stderr, "ixo: the display %s %s; the windows stay off screen\n", name != nullptr ? name : "", why);
+}
+
 }  // namespace
 
 Backend* makeX11Backend() {
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return nullptr;
+  if (display == nullptr) {
+    sayOffScreen("could not be opened");
+    return nullptr;
+  }
   Visual* visual = DefaultVisual(display, DefaultScreen(display));
   int wake = -1;
   if (visual->c_class != TrueColor || (wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+    sayOffScreen(visual->c_class != TrueColor ? "is not true colour" : "could not be opened");
     XCloseDisplay(display);
     return nullptr;
   }

@@ -30,10 +30,10 @@
 //
 // One thread owns the connection and alone calls Xlib. Other threads hand it
 // work through a request list under a mutex, and an eventfd wakes its poll
-// loop; no thread ever waits for it. It reads the window system's state
-// under the window system's lock and calls into the window system (input,
-// activation, SetWindowPos, PostMessageW) holding nothing of its own, as any
-// thread may.
+// loop; no thread waits for it, except to see it end (Backend::stop). It
+// reads the window system's state under the window system's lock and calls
+// into the window system (input, activation, SetWindowPos, PostMessageW)
+// holding nothing of its own, as any thread may.
 //
 // Every event and property from the server is outside input: client
 // messages and properties are checked for their type, format and atom,

@@ -5,6 +5,7 @@
 #include "win32/gui/x11_backend.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "win32/dialogs.h"
 #include "win32/gdi/gdi.h"
 #include "win32/gui/message_box.h"
+#include "win32/gui/window_system.h"
 // Xlib last: its macros must not meet the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -460,6 +462,63 @@ TEST_F(X11Display, AResizeByTheServerMovesAndSizesTheWindow) {
   }));
   // The window repaints at its new size and the server shows it.
   EXPECT_TRUE(pumpUntil([&] { return showsBackingStore(window, id); }));
+}
+
+// Where the server has the X window: its place on the root and its size.
+RECT serverGeometry(Display* peer, ::Window id) {
+  XWindowAttributes attributes;
+  int x = 0;
+  int y = 0;
+  ::Window child;
+  if (!XGetWindowAttributes(peer, id, &attributes) ||
+      !XTranslateCoordinates(peer, id, DefaultRootWindow(peer), 0, 0, &x, &y, &child)) {
+    return RECT{};
+  }
+  return RECT{x, y, x + attributes.width, y + attributes.height};
+}
+
+// A size far beyond the screen, painted, then a small one: the server
+// follows the last size and the backing store shrinks to it. A position
+// beyond X's 16-bit coordinates is clamped there, not wrapped to the other
+// side of the screen.
+TEST_F(X11Display, HugeSizesAndFarPositionsReachTheServerAsTheLastOnes) {
+  HWND window = showWindow(u"Huge", WS_OVERLAPPEDWINDOW);
+  ::Window id = waitForWindow("Huge");
+  ASSERT_NE(id, 0u);
+  auto clientOnScreen = [&] {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  };
+  auto shownAt = [&](const RECT& wanted) {
+    RECT shown = serverGeometry(peer_, id);
+    return shown.left == wanted.left && shown.top == wanted.top && shown.right == wanted.right &&
+           shown.bottom == wanted.bottom;
+  };
+  SetWindowPos(window, nullptr, 100, 100, 6000, 6000, SWP_NOZORDER);
+  UpdateWindow(window);
+  EXPECT_TRUE(pumpUntil([&] { return shownAt(clientOnScreen()); }));
+  SetWindowPos(window, nullptr, 300, 300, 200, 100, SWP_NOZORDER);
+  EXPECT_TRUE(pumpUntil([&] { return shownAt(clientOnScreen()) && showsBackingStore(window, id); }));
+  {
+    std::shared_ptr<win32::gui::Window> record = windowRecord(window);
+    ASSERT_NE(record, nullptr);
+    std::lock_guard<std::mutex> pixels(record->pixels.lock());
+    EXPECT_EQ(record->pixels.width(), 200);
+    EXPECT_EQ(record->pixels.height(), 100);
+  }
+
+  SetWindowPos(window, nullptr, 32767, -32768, 200, 100, SWP_NOZORDER);
+  RECT client = clientOnScreen();
+  ASSERT_GT(client.left, 32767);
+  EXPECT_TRUE(pumpUntil([&] { return shownAt(RECT{32767, client.top, 32767 + width(client), client.bottom}); }))
+      << serverGeometry(peer_, id).left;
+  // The server's report of the clamped place does not move the window.
+  auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  pumpUntil([&] { return std::chrono::steady_clock::now() > later; });
+  EXPECT_EQ(clientOnScreen().left, client.left);
 }
 
 // A colour the tests draw on the server through the peer, which the
