@@ -648,14 +648,15 @@ uint32_t nativeMapLibraryName(uint32_t* args) {
 // (name, is a file name) -> nothing. Loads the library (".dll" appended
 // unless the name is a file name already) through the native-library
 // list; when no attempt loads it, raises java/lang/UnsatisfiedLinkError
-// "Library not found: " + the name + "\n" + the failure of each attempt.
+// "Library not found: " + the name + "\n" + the failure of each attempt. A
+// library that did not start leaves the exception of its init entries.
 uint32_t nativeLoadLibrary(uint32_t* args) {
   WideView given = javaStringView(args[0]);
   if (given.text == nullptr) return raiseWithoutMessage(kNullPointerException);
   TextBuffer name;
   name.appendWide(given.text, given.length);
   if (args[1] == 0) name.appendWide(kLibrarySuffix, kLibrarySuffixLength);
-  if (findNativeLibrary(name.view())) return 0;
+  if (findNativeLibrary(name.view()) || heap().pendingException != 0) return 0;
   TextBuffer message;
   message.appendWide(u"Library not found: ", -1);
   message.appendWide(name.text(), name.length - 1);

@@ -1,12 +1,8 @@
 #include "platform/child_process.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 
 #include "platform/system_services.h"
-#include "win32/process_env.h"
-#include "win32/unicode.h"
 
 namespace ixo {
 
@@ -44,19 +40,13 @@ bool createPipes(ChildPipes& pipes) {
 
 WideView viewOf(String* text) { return text != nullptr ? text->wideView() : WideView(); }
 
-// Elements 1 .. n-1, each quoted by the command-line rules the stand-in's
-// splitter undoes, with one blank between each two: every element, empty
-// or holding blanks, quotes or backslashes, reaches the child as one
-// argument.
+// Elements 1 .. n-1, each one command-line word, with one blank between
+// each two: every element, empty or holding blanks, quotes or backslashes,
+// reaches the child as one argument.
 void joinArguments(const RefVector& arguments, TextBuffer& text) {
   for (int32_t i = 1; i < arguments.length; ++i) {
     if (i > 1) text.appendWide(u" ", 1);
-    WideView argument = viewOf(static_cast<String*>(arguments.items()[i]));
-    // Quoting looks only at ASCII units, so the UTF-8 form serves; the
-    // stand-in hands the child UTF-8 in any case.
-    std::string quoted = win32::quoteArgument(win32::toUtf8(std::u16string_view(argument.text, argument.length)));
-    std::u16string wide = win32::toUtf16(quoted);
-    text.appendWide(wide.data(), static_cast<int32_t>(wide.size()));
+    appendCommandWord(viewOf(static_cast<String*>(arguments.items()[i])), text);
   }
 }
 
@@ -66,14 +56,16 @@ bool holdsNul(String* text) {
 }
 
 // A text for what the system cannot pass to a child unchanged, or null: a
-// NUL would cut the program, an argument or an environment entry short
-// (and split the entry into two variables), and an entry that is empty or
-// has no '=' would end the environment early or name no variable.
+// NUL would cut the program, an argument, the working directory or an
+// environment entry short (and split the entry into two variables), and an
+// entry that is empty or has no '=' would end the environment early or name
+// no variable. Everything else the command line carries (appendCommandWord).
 const WCHAR* refusedRequest(const ExecRequest& request) {
   const RefVector& arguments = *request.arguments;
   for (int32_t i = 0; i < arguments.length; ++i) {
     if (holdsNul(static_cast<String*>(arguments.items()[i]))) return u"Command holds a NUL character.";
   }
+  if (holdsNul(request.directory)) return u"Working directory holds a NUL character.";
   if (request.environment == nullptr) return nullptr;
   for (int32_t i = 0; i < request.environment->length; ++i) {
     auto* entry = static_cast<String*>(request.environment->items()[i]);

@@ -10,6 +10,8 @@
 #include "win32/file_system.h"
 #include "win32/files.h"
 #include "win32/paths.h"
+#include "win32/process_env.h"
+#include "win32/unicode.h"
 #include "win32/volumes.h"
 
 namespace ixo {
@@ -159,13 +161,10 @@ void buildEnvironment(const RefVector& entries, Block& block) {
   }
 }
 
-// The program is quoted when it holds a blank or a tab, either of which
-// would end its token: the splitter's program token only groups by quotes.
+// The program as one command-line word, then a blank and the arguments
+// when there are any.
 void buildCommandLine(WideView program, WideView arguments, TextBuffer& line) {
-  bool quoted = program.lastIndexOf(u' ') >= 0 || program.lastIndexOf(u'\t') >= 0;
-  if (quoted) line.appendWide(u"\"", 1);
-  line.appendWide(program.text, program.length);
-  if (quoted) line.appendWide(u"\"", 1);
+  appendCommandWord(program, line);
   if (arguments.text == nullptr) return;
   line.appendWide(u" ", 1);
   line.appendWide(arguments.text, arguments.length);
@@ -334,6 +333,14 @@ uint32_t appendDroppedFile(HDROP drop, uint32_t index, TextBuffer& out) {
 }
 
 // ---- Processes and the desktop ----
+
+// Quoting looks only at ASCII units, so the UTF-8 form serves; the
+// stand-in hands the child UTF-8 in any case.
+void appendCommandWord(WideView word, TextBuffer& line) {
+  std::string quoted = win32::quoteArgument(win32::toUtf8(std::u16string_view(word.text, word.length)));
+  std::u16string wide = win32::toUtf16(quoted);
+  line.appendWide(wide.data(), static_cast<int32_t>(wide.size()));
+}
 
 bool spawnProcess(WideView program, WideView arguments, const RefVector* environment, WideView directory,
                   STARTUPINFOW& startup, PROCESS_INFORMATION& process) {

@@ -70,8 +70,12 @@ bool getDroppedFiles(HDROP drop, int32_t& x, int32_t& y, TextBuffer& out);
 // 0xFFFFFFFF only answers the number of files. 0 on failure.
 uint32_t appendDroppedFile(HDROP drop, uint32_t index, TextBuffer& out);
 
+// Appends one word of a command line, quoted when it needs it so that the
+// command-line splitter gives it back unchanged, whatever it holds but NUL.
+void appendCommandWord(WideView word, TextBuffer& line);
+
 // Starts a program without a window, handles inherited. The command line is
-// the program path (in double quotes when it holds a space), then, when the
+// the program path as one word (appendCommandWord), then, when the
 // arguments are not null, a space and the arguments. The environment, when
 // given, is a list of Strings "name=value" that make up the child's whole
 // environment (null entries are skipped); without one the child inherits

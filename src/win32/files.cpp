@@ -376,16 +376,74 @@ BOOL SetFileTime(HANDLE file, const FILETIME*, const FILETIME* lastAccess, const
 
 namespace {
 
-// The handles GetStdHandle keeps, one per standard descriptor.
+// The process's standard handles and the placeholders that stand for a
+// closed standard descriptor, made before main while descriptors are still
+// free: asking for a standard handle, or closing one, then never needs a
+// free descriptor, so output is not lost when the program has used them
+// all. A placeholder is the null device open for the other direction only
+// (writing for descriptor 0, reading for 1 and 2), so every transfer
+// through the number fails, and it keeps the number taken: no later open
+// gets 0, 1 or 2, which would send the process's output into that file. A
+// standard descriptor given its placeholder is closed: it has no handle
+// until something else is put on the number.
 struct StandardHandles {
+  StandardHandles();
   std::mutex lock;
   HANDLE handles[3] = {};
+  int placeholders[2] = {-1, -1};  // for descriptor 0, for 1 and 2
+  bool closed[3] = {};  // a placeholder was put on the number
+
+  int placeholderFor(int fd) const { return placeholders[fd == 0 ? 0 : 1]; }
+  bool holdsPlaceholder(int fd) const;
+  HANDLE make(int fd);
 };
+
+int placeholderMode(int fd) { return fd == 0 ? O_WRONLY : O_RDONLY; }
+
+// A descriptor the process started without gets its placeholder at once.
+StandardHandles::StandardHandles() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    int placeholder = open("/dev/null", placeholderMode(fd));
+    if (placeholder > fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+    closed[fd] = placeholder >= 0;
+  }
+  placeholders[0] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  placeholders[1] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int fd = 0; fd < 3; ++fd) handles[fd] = make(fd);
+}
+
+bool StandardHandles::holdsPlaceholder(int fd) const {
+  int placeholder = placeholderFor(fd);
+  int flags = fcntl(fd, F_GETFL);
+  return placeholder >= 0 && flags >= 0 && (flags & O_ACCMODE) == placeholderMode(fd) && sameFile(placeholder, fd);
+}
+
+// A handle on a copy of the descriptor (closing it leaves the descriptor
+// alone); null when the descriptor is closed or no copy can be made.
+HANDLE StandardHandles::make(int fd) {
+  closed[fd] = closed[fd] && holdsPlaceholder(fd);
+  int flags = fcntl(fd, F_GETFL);
+  int copy = flags < 0 || closed[fd] ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) {
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
+  int mode = flags & O_ACCMODE;
+  DWORD access = (mode == O_WRONLY ? 0 : GENERIC_READ) | (mode == O_RDONLY ? 0 : GENERIC_WRITE);
+  return win32::registerDescriptor(copy, access, true);
+}
 
 StandardHandles& standardHandles() {
   static StandardHandles kept;
   return kept;
 }
+
+// Makes them at start-up, before the program can use up the descriptors.
+[[maybe_unused]] StandardHandles& standardHandlesAtStartUp = standardHandles();
 
 }  // namespace
 
@@ -403,16 +461,7 @@ HANDLE GetStdHandle(DWORD which) {
     if (object != nullptr && sameFile(object->fd(), fd)) return handles[fd];
     if (object != nullptr) CloseHandle(handles[fd]);
   }
-  int flags = fcntl(fd, F_GETFL);
-  int copy = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) {
-    SetLastError(ERROR_SUCCESS);
-    return handles[fd] = nullptr;
-  }
-  int mode = flags & O_ACCMODE;
-  DWORD access = (mode == O_WRONLY ? 0 : GENERIC_READ) | (mode == O_RDONLY ? 0 : GENERIC_WRITE);
-  handles[fd] = win32::registerDescriptor(copy, access, true);
-  return handles[fd];
+  return handles[fd] = kept.make(fd);
 }
 
 bool win32::closeStandardDescriptor(DWORD which) {
@@ -422,13 +471,9 @@ bool win32::closeStandardDescriptor(DWORD which) {
   std::lock_guard<std::mutex> guard(kept.lock);
   if (kept.handles[fd] != nullptr) CloseHandle(kept.handles[fd]);
   kept.handles[fd] = nullptr;
-  // The placeholder is open for the other direction only, so every
-  // transfer through the number fails with EBADF.
-  int placeholder = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-  if (placeholder < 0) return false;
-  bool placed = dup2(placeholder, fd) == fd;
-  close(placeholder);
-  return placed;
+  int placeholder = kept.placeholderFor(fd);
+  kept.closed[fd] = placeholder >= 0 && dup2(placeholder, fd) == fd;
+  return kept.closed[fd];
 }
 
 BOOL SetHandleInformation(HANDLE object, DWORD mask, DWORD flags) {

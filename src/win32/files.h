@@ -78,7 +78,9 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
 // A handle on the process's standard input, output or error (a duplicate of
 // descriptor 0, 1 or 2, so closing it leaves the descriptor open); null when
-// the process has no such descriptor.
+// the process has no such descriptor or it was closed. The three are made
+// at start-up, so asking for one needs no free descriptor unless the
+// handle was closed or the descriptor pointed at another file since.
 HANDLE GetStdHandle(DWORD which);
 // HANDLE_FLAG_INHERIT marks a file handle as one that may be given to a
 // child as a standard handle. Other kinds of handle never reach a child, so
@@ -116,9 +118,10 @@ HANDLE registerDescriptor(int fd, DWORD access, bool inheritable);
 
 // Closes standard input, output or error for the whole process: the
 // handle GetStdHandle keeps is closed and the descriptor's number gets a
-// placeholder (the null device, open for the other direction), so that
-// every later transfer through it fails and no later open takes the
-// number, which would send the process's standard output into that file.
+// placeholder made at start-up (the null device, open for the other
+// direction), so that every later transfer through it fails, GetStdHandle
+// answers null and no later open takes the number, which would send the
+// process's standard output into that file. Needs no free descriptor.
 // False for another selector or when no placeholder could be put there.
 bool closeStandardDescriptor(DWORD which);
 

@@ -251,50 +251,54 @@ BOOL createProcess(const char* applicationName, const char* commandLine, BOOL in
   return adoptChild(pid, *information) ? TRUE : FALSE;
 }
 
+bool isCommandBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One word of a command line from p, which ends at the blank after it: a
+// quote outside a group opens one and inside closes it ("" inside gives a
+// quote); 2n backslashes before a quote give n and the quote groups, 2n+1
+// give n and a plain quote; other backslashes are plain.
+std::string readCommandWord(std::string_view line, size_t& p) {
+  std::string word;
+  bool quoted = false;
+  while (p < line.size()) {
+    size_t backslashes = 0;
+    while (p < line.size() && line[p] == '\\') ++p, ++backslashes;
+    bool literal = true;
+    if (p < line.size() && line[p] == '"') {
+      if (backslashes % 2 == 0) {
+        if (quoted && p + 1 < line.size() && line[p + 1] == '"') {
+          ++p;
+        } else {
+          literal = false;
+          quoted = !quoted;
+        }
+      }
+      backslashes /= 2;
+    }
+    word.append(backslashes, '\\');
+    if (p >= line.size() || (!quoted && isCommandBlank(line[p]))) break;
+    if (literal) word += line[p];
+    ++p;
+  }
+  return word;
+}
+
 }  // namespace
 
 namespace win32 {
 
 std::vector<std::string> splitCommandLine(std::string_view line) {
   std::vector<std::string> arguments;
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (line.empty()) return arguments;
+  // The program is read by the same rules as the arguments, so that a path
+  // holding a quote (which a Linux file name may) comes back whole; a
+  // leading blank leaves it empty.
   size_t p = 0;
-  // The program name: quotes only group, backslashes are plain.
-  std::string program;
-  bool quoted = false;
-  while (p < line.size() && (quoted || !blank(line[p]))) {
-    if (line[p] == '"') quoted = !quoted;
-    else program += line[p];
-    ++p;
-  }
-  if (p == 0 && line.empty()) return arguments;
-  arguments.push_back(program);
+  arguments.push_back(readCommandWord(line, p));
   for (;;) {
-    while (p < line.size() && blank(line[p])) ++p;
+    while (p < line.size() && isCommandBlank(line[p])) ++p;
     if (p >= line.size()) return arguments;
-    std::string argument;
-    quoted = false;
-    while (p < line.size()) {
-      size_t backslashes = 0;
-      while (p < line.size() && line[p] == '\\') ++p, ++backslashes;
-      bool literal = true;
-      if (p < line.size() && line[p] == '"') {
-        if (backslashes % 2 == 0) {
-          if (quoted && p + 1 < line.size() && line[p + 1] == '"') {
-            ++p;
-          } else {
-            literal = false;
-            quoted = !quoted;
-          }
-        }
-        backslashes /= 2;
-      }
-      argument.append(backslashes, '\\');
-      if (p >= line.size() || (!quoted && blank(line[p]))) break;
-      if (literal) argument += line[p];
-      ++p;
-    }
-    arguments.push_back(argument);
+    arguments.push_back(readCommandWord(line, p));
   }
 }
 

@@ -1,7 +1,7 @@
 // Child processes of the stand-in over posix_spawn, and anonymous pipes.
 //
-// The command line is split into argv by the rules of the Win32 C runtime
-// (see splitCommandLine). The program is lpApplicationName when given (a
+// The command line is split into argv by the argument rules of the Win32 C
+// runtime, the program included (see splitCommandLine). The program is lpApplicationName when given (a
 // relative path is taken from the current directory), else the first
 // argument, looked up on PATH when it has no '/'. No shell ever runs.
 //
@@ -114,13 +114,15 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
 namespace win32 {
 
-// Splits a command line as the Win32 C runtime does. The program name (the
-// first argument) runs to the first blank outside double quotes, and its
-// quotes are dropped. In the other arguments, 2n backslashes before a quote
-// give n backslashes and the quote opens or closes a quoted part; 2n + 1
-// backslashes before a quote give n backslashes and a literal quote; two
-// quotes inside a quoted part give one literal quote; other backslashes are
-// literal. Blanks are spaces and tabs.
+// Splits a command line by the Win32 C runtime's rules for arguments, which
+// here hold for the program name (the first word) too: a Linux file name
+// may hold a quote, which the runtime's program rule (quotes only group)
+// could not carry. 2n backslashes before a quote give n backslashes and the
+// quote opens or closes a quoted part; 2n + 1 backslashes before a quote
+// give n backslashes and a literal quote; two quotes inside a quoted part
+// give one literal quote; other backslashes are literal. Blanks are spaces
+// and tabs; a blank at the start leaves the program name empty.
+// quoteArgument makes the word that gives any text without NUL back.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 }  // namespace win32

@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "../win32/process_probe.h"
 #include "../win32/scratch_directory.h"
 #include "thread_test_support.h"
+#include "win32/paths.h"
 #include "win32/process_env.h"
 
 namespace ixo {
@@ -177,11 +181,13 @@ TEST_F(ChildProcessTest, RefusesWhatCannotPassUnchanged) {
     std::u16string argument;
     std::vector<std::u16string> environment;
     const char16_t* message;
+    std::u16string directory = u"";
   } cases[] = {
       {u"report" + nul + u"x", {}, u"Command holds a NUL character."},
       {u"report", {u"SAFE=x" + nul + u"LD_PRELOAD=/tmp/evil.so"}, u"Environment entry holds a NUL character."},
       {u"report", {u"A=1", u"", u"B=2"}, u"Environment entry is not name=value."},
       {u"report", {u"NOVALUE"}, u"Environment entry is not name=value."},
+      {u"report", {}, u"Working directory holds a NUL character.", win32::toUtf16(directory->path()) + nul + u"/x"},
   };
   for (const Case& c : cases) {
     RefVector arguments;
@@ -194,6 +200,9 @@ TEST_F(ChildProcessTest, RefusesWhatCannotPassUnchanged) {
     ExecRequest request;
     request.arguments = &arguments;
     request.environment = c.environment.empty() ? nullptr : &environment;
+    String* workingDirectory =
+        c.directory.empty() ? nullptr : new String(c.directory.data(), static_cast<int32_t>(c.directory.size()));
+    request.directory = workingDirectory;
     size_t handles = win32::openHandleCount();
     IoError* error = nullptr;
     EXPECT_EQ(execProcess(request, error), nullptr);
@@ -201,6 +210,7 @@ TEST_F(ChildProcessTest, RefusesWhatCannotPassUnchanged) {
     EXPECT_EQ(std::u16string(error->message->wideChars()), c.message);
     EXPECT_LE(win32::openHandleCount(), handles);
     error->dropRef();
+    dropRefOf(workingDirectory);
   }
   // A NUL in the program itself.
   RefVector program;
@@ -211,6 +221,59 @@ TEST_F(ChildProcessTest, RefusesWhatCannotPassUnchanged) {
   EXPECT_EQ(execProcess(request, error), nullptr);
   ASSERT_NE(error, nullptr);
   error->dropRef();
+}
+
+std::string hexOf(const std::string& text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
+
+// Seeded random argument lists of blanks, tabs, quotes, backslashes,
+// non-ASCII text and empty elements reach the child unchanged, started as
+// programs and in working directories whose paths hold quotes and blanks.
+TEST_F(ChildProcessTest, RandomArgumentListsAndQuotedPathsArriveUnchanged) {
+  const char* const folders[] = {"q\"uote", "q\"b lank", "\"", "\"a b\"", "tab\t\"\u00e9", "x\" \"y"};
+  std::vector<std::string> places = {win32::currentDirectory()};
+  for (const char* folder : folders) {
+    places.push_back(directory->path(folder));
+    ASSERT_EQ(mkdir(places.back().c_str(), 0755), 0);
+    ASSERT_EQ(link(probe.c_str(), (places.back() + "/prog").c_str()), 0) << folder;
+  }
+  const std::u16string pieces[] = {u" ", u"\t", u"\"", u"\\", u"a", u"Z", u"'", u"$", u"\n", u"\u00e9", u"\u4e2d", u"\U0001F600"};
+  std::mt19937 random(20261216);
+  auto below = [&random](size_t limit) { return static_cast<size_t>(random() % limit); };
+  for (int round = 0; round < 500 && !HasFailure(); ++round) {
+    // Place 0 is the current directory: the program is the probe itself and
+    // the working directory the parent's (none given).
+    size_t program = below(places.size());
+    size_t place = below(places.size());
+    RefVector list;
+    std::string programPath = program == 0 ? probe : places[program] + "/prog";
+    list.add(new String(win32::toUtf16(programPath).c_str(), -1));
+    list.add(new String(u"hex", -1));
+    std::vector<std::string> expected = {"0:" + hexOf(programPath), "1:" + hexOf("hex")};
+    for (size_t i = 2, count = 2 + below(6); i < count; ++i) {
+      std::u16string argument;
+      for (size_t length = below(8); argument.size() < length;) argument += pieces[below(std::size(pieces))];
+      list.add(new String(argument.data(), static_cast<int32_t>(argument.size())));
+      expected.push_back(std::to_string(i) + ":" + hexOf(win32::toUtf8(argument)));
+    }
+    String* workingDirectory = place == 0 ? nullptr : new String(win32::toUtf16(places[place]).c_str(), -1);
+    ExecRequest request;
+    request.arguments = &list;
+    request.directory = workingDirectory;
+    IoError* error = nullptr;
+    ChildProcess* child = execProcess(request, error);
+    dropRefOf(workingDirectory);
+    dropRefOf(error);
+    ASSERT_NE(child, nullptr) << "round " << round;
+    std::string output = finish(child);
+    child->dropRef();
+    EXPECT_EQ(probeLines(output, "arg:"), expected) << "round " << round;
+    EXPECT_EQ(probeLines(output, "cwd:"), std::vector<std::string>{hexOf(places[place])}) << "round " << round;
+  }
 }
 
 TEST_F(ChildProcessTest, TheEnvironmentIsInheritedOrReplaced) {

@@ -4,7 +4,8 @@ import java.io.FileOutputStream;
 // of every access: a private static method, a package-private constructor
 // on an object the library made, a package-private method dispatched on
 // its receiver, a private method that a subclass's method of the same name
-// does not override, a receiver of another class; calls from a thread of
+// does not override, a receiver of another class, a method with parameters
+// and no argument array; calls from a thread of
 // the library through the load-time table; a native that returns holding
 // the machine lock; a file that is no library.
 public class NativeLibraryCalls {
@@ -51,6 +52,7 @@ public class NativeLibraryCalls {
   static native int callPlus(NativeLibraryCalls receiver, int x);
   static native String callPrivateName(Object receiver);
   static native int callOnStranger(Object receiver);
+  static native int callWithoutArguments();
   static native String callFromLibraryThread();
   static native int keepLock();
 
@@ -66,6 +68,12 @@ public class NativeLibraryCalls {
       System.out.println("no exception");
     } catch (IncompatibleClassChangeError e) {
       System.out.println("a String receiver: IncompatibleClassChangeError " + e.getMessage());
+    }
+    try {
+      callWithoutArguments();
+      System.out.println("no exception");
+    } catch (NullPointerException e) {
+      System.out.println("no argument array: NullPointerException");
     }
     System.out.println("library thread: " + callFromLibraryThread());
     try {

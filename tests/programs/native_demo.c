@@ -1,6 +1,6 @@
 /* A native library of our own for the programs that load one
  * (NativeLibrary.java, NativeLaunchLibrary.java, NativeLibraryCalls.java,
- * NativeExitCalls.java): natives of every argument and result kind,
+ * NativeExitCalls.java, NativeLibraryStartUp.java): natives of every argument and result kind,
  * objects made, methods of every access called back, exceptions raised, a
  * wait woken from a thread of the library, a synchronous native beside
  * worker natives, and calls into a machine that ends. Built as
@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,14 +39,26 @@ static IxoHandle asciiString(IxoEnv *env, const char *text) {
 
 /* ---- Initialisation ---- */
 
+/* Whether this start-up fails: the first IXO_DEMO_FAILED_STARTS of them do,
+ * leaving an IllegalStateException pending. */
+static int startFails(void) {
+  const char *failing = getenv("IXO_DEMO_FAILED_STARTS");
+  return failing != NULL && initCalls <= atoi(failing);
+}
+
 EXPORT void IxoDLLInit(IxoNativeInterface table) {
+  ++initCalls;
+  if (startFails()) {
+    IxoHandle failure = table.newInstance(table.findClassQuietly("java/lang/IllegalStateException"));
+    table.pendingExceptionOf(&table, 0, failure);
+    return;
+  }
   void *const *words = (void *const *)&table;
   int functions = 0;
   for (int i = 1; i < 26; ++i) functions += words[i] != NULL;
   loadTable = table;
   IxoClass string = table.findClassQuietly("java/lang/String");
   IxoHandle text = table.newString(3, NULL, NULL);
-  ++initCalls;
   snprintf(initReport, sizeof initReport, "IxoDLLInit: self %s, %d functions, reserved %s, machine %s",
            table.self == NULL ? "null" : "set", functions, table.reserved == NULL ? "null" : "set",
            string != NULL && text != 0 ? "ready" : "absent");
@@ -341,6 +354,31 @@ EXPORT int32_t Tul_NativeLibraryCalls_callOnStranger(IxoEnv *env, IxoTarget targ
   IxoMethod plus = env->findMethodByStrings(IXO_DECLARING_CLASS(target), "plus", "(I)I");
   env->callMethod(env, plus, args[0].words[0], &one, result, 0);
   return (int32_t)result[0];
+}
+
+/* secret(int) called with no argument array: the call fails with a
+ * NullPointerException, which goes on. */
+EXPORT int32_t Tul_NativeLibraryCalls_callWithoutArguments(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)args;
+  uint32_t result[2] = {7, 7};
+  env->callMethod(env, env->findMethodByStrings(IXO_DECLARING_CLASS(target), "secret", "(I)I"), 0, NULL, result, 0);
+  return (int32_t)result[0];
+}
+
+/* ---- A start-up that fails (NativeLibraryStartUp.java) ---- */
+
+EXPORT int32_t Tul_NativeLibraryStartUp_initCalls(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)env;
+  (void)target;
+  (void)args;
+  return initCalls;
+}
+
+EXPORT int32_t Tul_NativeLibraryStartUp_early(IxoEnv *env, IxoTarget target, const IxoSlot *args) {
+  (void)env;
+  (void)target;
+  (void)args;
+  return 1;
 }
 
 /* What a thread of the library saw calling in through the load-time

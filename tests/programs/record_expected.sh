@@ -4,7 +4,8 @@
 # already have a <Name>.stderr, the first line of stderr. Each program runs
 # in an empty directory of its own, as run_program.sh runs it, with
 # <Name>.stdin as its standard input when that exists (else /dev/null), or a
-# pipe that stays open and brings nothing when <Name>.pipe exists. Run
+# pipe that stays open and brings nothing when <Name>.pipe exists, and
+# <Name>.files as its limit of open descriptors when that exists. Run
 # it only for a new or changed program; the recorded files are the
 # reference the machine is held to. Programs that load native libraries
 # (<Name>.natives) and the native-call test are skipped.
@@ -38,7 +39,11 @@ for name in "$@"; do
     exec 3<>"$work/pipe"
     stdin=$work/pipe
   fi
-  (cd "$work" && exec java -cp "$classes" "$name") <"$stdin" >"$here/$name.expected" 2>"$classes/stderr" || code=$?
+  files=$(ulimit -n)
+  if [ -f "$here/$name.files" ]; then
+    files=$(cat "$here/$name.files")
+  fi
+  (cd "$work" && ulimit -n "$files" && exec java -cp "$classes" "$name") <"$stdin" >"$here/$name.expected" 2>"$classes/stderr" || code=$?
   rm -rf "$work"
   if [ "$code" -ne 0 ]; then
     echo "$code" >"$here/$name.exit"

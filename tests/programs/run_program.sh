@@ -18,6 +18,8 @@
 # @SOURCE@ for EXPECTEDDIR. Every program gets a registry of its own,
 # IXO_REGISTRY=@WORK@/registry.db, and a desktop folder of its own,
 # IXO_DESKTOP=@WORK@/desktop, which its .env may replace.
+# <Name>.files, when it exists, holds the program's limit of open
+# descriptors (ulimit -n).
 # CONTAINER, when given, is the core container the machine runs with
 # instead of the ixo.ixo beside it (such as the class library packed with
 # ixo_pack -p).
@@ -95,8 +97,12 @@ if [ -f "$expected/$name.pipe" ]; then
   exec 3<>"$work/pipe"
   stdin=$work/pipe
 fi
+files=$(ulimit -n)
+if [ -f "$expected/$name.files" ]; then
+  files=$(cat "$expected/$name.files")
+fi
 set -f
-(cd "$work" && exec timeout -k 5 "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \
+(cd "$work" && ulimit -n "$files" && exec timeout -k 5 "${IXO_PROGRAM_TIMEOUT:-60}" "$ixo" $options -cp "$classes" "$name" <"$stdin" \
   >"$work/stdout" 2>"$work/stderr")
 code=$?
 

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scratch_directory.h"
 #include "win32/clock.h"
@@ -260,6 +263,37 @@ TEST_F(Win32Files, TheStandardOutputHandleFollowsARedirectedDescriptor) {
   struct stat info;
   ASSERT_EQ(stat(scratch.path("out").c_str(), &info), 0);
   EXPECT_EQ(info.st_size, 4);
+}
+
+// With every descriptor in use, the standard output handle still writes,
+// and closing it still takes the number: transfers through descriptor 1
+// fail, no handle is answered for it, and it is no file's to take.
+TEST_F(Win32Files, StandardOutputWorksAndClosesWithNoDescriptorFree) {
+  fflush(stdout);
+  int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  int file = ::open(scratch.path("out").c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(dup2(file, 1), 1);
+  close(file);
+  ASSERT_NE(GetStdHandle(STD_OUTPUT_HANDLE), nullptr);
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit lowered = limit;
+  lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 512);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> used;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) used.push_back(fd);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "kept", 4, &written, nullptr));
+  EXPECT_TRUE(win32::closeStandardDescriptor(STD_OUTPUT_HANDLE));
+  EXPECT_EQ(write(1, "x", 1), -1);
+  EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr);
+  for (int fd : used) close(fd);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(scratch.read("out"), "kept");
 }
 
 TEST_F(Win32Files, BadArgumentsGetErrors) {

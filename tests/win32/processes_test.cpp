@@ -40,7 +40,9 @@ TEST(Win32CommandLine, SplitsAsTheCRuntimeDoes) {
       {"p \"a\"\"b\"", {"p", "a\"b"}},
       {"p \"\"", {"p", ""}},
       {"p \"unterminated arg", {"p", "unterminated arg"}},
-      {"p\\x\\\"y", {"p\\x\\y"}},
+      {"p\\x\\\"y", {"p\\x\"y"}},
+      {"\"/d/q\\\"b lank/prog\" one two", {"/d/q\"b lank/prog", "one", "two"}},
+      {"/d/q\\\"uote/prog one", {"/d/q\"uote/prog", "one"}},
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(win32::splitCommandLine(c.line), c.arguments) << c.line;
@@ -48,7 +50,8 @@ TEST(Win32CommandLine, SplitsAsTheCRuntimeDoes) {
 
 TEST(Win32CommandLine, SplittingUndoesQuoting) {
   const std::vector<std::string> arguments = {
-      "prog", "plain", "with space", "", "quote\"inside", "trailing\\", "\\\\server\\share\\", "tab\there", "\\\"",
+      "/d/q\"b lank/prog", "plain", "with space", "", "quote\"inside", "trailing\\", "\\\\server\\share\\",
+      "tab\there", "\\\"",
   };
   std::string line;
   for (const std::string& argument : arguments) line += (line.empty() ? "" : " ") + win32::quoteArgument(argument);

@@ -225,8 +225,9 @@ bool dispatches(const MethodRecord* method) {
 // the method's class, since the method reads its fields) and, unless
 // nonVirtual or the method never dispatches, the method looked up again
 // in the receiver's class; then the argument words, one or two from each
-// slot. The record found is called as it is, whatever its access. False
-// with the failure recorded in the caller. VmLock held.
+// slot (a method with parameters and no argument array fails with a
+// NullPointerException). The record found is called as it is, whatever its
+// access. False with the failure recorded in the caller. VmLock held.
 bool prepareLibraryCall(MethodCaller& caller, MethodRecord* method, uint32_t receiver, const IxoSlot* args,
                         bool nonVirtual) {
   caller.method = method;
@@ -254,8 +255,12 @@ bool prepareLibraryCall(MethodCaller& caller, MethodRecord* method, uint32_t rec
     caller.recordFailure(kAbstractMethodError, name);
     return false;
   }
-  caller.resetArguments();
   DescriptorShape shape = descriptorShape(descriptor);
+  if (shape.parameters > 0 && args == nullptr) {
+    caller.recordFailure(kNullPointerException, ByteView());
+    return false;
+  }
+  caller.resetArguments();
   for (int32_t i = 0; i < shape.parameters; ++i) {
     caller.pushWord(args[i].words[0]);
     if ((method->parameterMask & (1u << i)) != 0) caller.pushWord(args[i].words[1]);

@@ -6,6 +6,7 @@
 #include "vm/base/start_settings.h"
 #include "vm/classes/native_binding.h"
 #include "vm/exec/native_interface.h"
+#include "vm/heap/heap.h"
 #include "win32/libraries.h"
 
 namespace ixo {
@@ -46,7 +47,9 @@ void appendFailure(WideView path, IoError* failure) {
   error.appendWide(u"\n", 1);
 }
 
-void runInitEntries(HMODULE module) {
+// Runs the library's init entries; false when they left an exception
+// pending, which means the library did not start.
+bool runInitEntries(HMODULE module) {
   if (FARPROC entry = GetProcAddress(module, "IxoDLLInit")) {
     IxoNativeInterface table;
     fillNativeInterface(table);
@@ -56,6 +59,7 @@ void runInitEntries(HMODULE module) {
     IxoLibraryInitRecord record = kLibraryInitRecord;
     functionAs<IxoInitializeLibraryEntry>(entry)(&record);
   }
+  return heap().pendingException == 0;
 }
 
 bool isLoaded(const std::u16string& keyName) {
@@ -90,10 +94,15 @@ bool findNativeLibrary(WideView name) {
   WideView directories[] = {WideView(), viewOf(startSettings().programDirectory),
                             viewOf(systemHost != nullptr ? systemHost->workingDirectory : nullptr),
                             viewOf(systemHost != nullptr ? systemHost->programDirectory : nullptr)};
-  for (size_t i = 0; i < std::size(directories); ++i) {
+  // A path from the root names one file: it is looked for there alone.
+  size_t attempts = name.length > 0 && isSeparator(name.text[0]) ? 1 : std::size(directories);
+  for (size_t i = 0; i < attempts; ++i) {
     // Only the first attempt goes without a directory.
     if (i > 0 && directories[i].length == 0) continue;
     if (loadNativeLibrary(name, directories[i])) return true;
+    // A library that loaded but did not start ends the search with its
+    // exception.
+    if (heap().pendingException != 0) return false;
   }
   return false;
 }
@@ -108,7 +117,13 @@ bool loadNativeLibrary(WideView name, WideView directory) {
     dropRefOf(failure);
     return false;
   }
-  runInitEntries(library->module);
+  // One that did not start is not recorded, so none of its natives bind
+  // and the next request runs its init entries again; its module stays
+  // loaded, as every library's does.
+  if (!runInitEntries(library->module)) {
+    library->dropRef();
+    return false;
+  }
   NativeLibraries& libraries = nativeLibraries();
   libraries.head = new NativeLibraryRecord{libraries.head, library, libraryKeyName(path.view())};
   nativeBinding().findLibrarySymbol = findLibrarySymbol;

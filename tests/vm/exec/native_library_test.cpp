@@ -84,6 +84,17 @@ TEST_F(NativeLibrarySearchTest, ANameFoundNowhereLeavesOneBlockPerAttemptInOrder
                              "Not found: " + scratch.path("host-program/absent.dll") + "\n" + failure);
 }
 
+// A path from the root names one file: the search looks nowhere else (a
+// directory joined with it would name a file under that directory).
+TEST_F(NativeLibrarySearchTest, APathFromTheRootIsTriedThereAlone) {
+  std::filesystem::create_directories(scratch.path("program") + scratch.path("absent"));
+  std::filesystem::copy_file(std::string(IXO_BUILD_DIR) + "/library_probe.dll",
+                             scratch.path("program") + scratch.path("absent/Rooted.dll"));
+  EXPECT_FALSE(find(scratch.wide("absent/Rooted.dll")));
+  EXPECT_EQ(errorText(), "Not found: " + scratch.path("absent/Rooted.dll") +
+                             "\nThe specified module could not be found.\n");
+}
+
 TEST_F(NativeLibrarySearchTest, ALibraryIsLoadedOnceByItsKeyNameAndItsSymbolsAreFound) {
   // Without init entries; found at the last place searched.
   std::filesystem::copy_file(std::string(IXO_BUILD_DIR) + "/library_probe.dll", scratch.path("host-program/Probe.dll"));
