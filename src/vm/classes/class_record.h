@@ -414,6 +414,13 @@ struct ClassTables {
   // Names whose class bytes the system loader found and failed to define:
   // a later lookup fails at once instead of defining the bytes again.
   std::unordered_set<std::string> failedNames;
+  // Records taken out of their table after they became visible (their
+  // initialiser failed). Their instances, their Class object and the
+  // classes that resolved them meanwhile still reach them, so they stay
+  // for the rest of the run: their statics and Class object remain roots,
+  // and unloading purges their caches and keeps their superclasses like a
+  // listed class's.
+  std::vector<ClassRecord*> withdrawn;
   // Where class bytes come from; null means the process's classSources().
   ClassSources* sources = nullptr;
 };
