@@ -405,6 +405,8 @@ struct ClassTables {
   ClassTable user;
   // Set while the superclass of a class being defined is resolved: classes
   // found or defined meanwhile are initialised together with that class.
+  // A field lookup sets it too while it resolves the interfaces it
+  // searches, and initialises only the one that declares the field.
   bool definingSuperclass = false;
   // Definitions under way, of both class forms, each resolving the
   // superclass of the one before it. A chain of kMaxDepth would give its
