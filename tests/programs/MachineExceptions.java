@@ -73,6 +73,7 @@ public class MachineExceptions {
         new Check() { void run() { Object[] a = new Object[zero - 5]; } }.expect("new Object[-5]");
         new Check() { void run() { int[][] a = new int[2][zero - 1]; } }.expect("new int[2][-1]");
         new Check() { void run() { int[][] a = new int[zero - 1][2]; } }.expect("new int[-1][2]");
+        new Check() { void run() { int[][][] a = new int[zero][zero - 2][2]; } }.expect("new int[0][-2][2]");
         new Check() { void run() { int[] a = new int[zero]; } }.expect("new int[0]");
         final long[] longs = new long[3];
         final double[] doubles = new double[3];

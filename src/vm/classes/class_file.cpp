@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vm/classes/linker.h"
@@ -124,6 +125,11 @@ class Definer {
       : definition_(definition), tables_(classTables()), bucket_(ClassTable::bucketOf(definition.name)) {}
 
   ClassRecord* run();
+  // Whether a record that anything may reach uses the bytes in place: a
+  // whole class, or one whose initialiser failed.
+  bool recordKeepsBytes() const {
+    return record_ != nullptr && !definition_.copy && inBucket_ && !record_->beingDefined;
+  }
 
  private:
   void* allocate(uint64_t n) { return allocateClassMemory(definition_.loader, static_cast<uint32_t>(n)); }
@@ -555,12 +561,17 @@ bool Definer::finish() {
 }
 
 // A record that never became visible is freed at once (a user loader's);
-// one whose initialiser failed leaves the table but stays, since classes
-// defined while it ran may name it.
+// one whose initialiser failed leaves the table for the withdrawn list,
+// since its instances and the classes defined while it ran may name it.
 ClassRecord* Definer::fail() {
   if (record_ == nullptr) return nullptr;
   if (inBucket_) table().remove(record_, bucket_);
-  if (definition_.loader != 0 && (record_->beingDefined || !inBucket_)) record_->free();
+  if (inBucket_ && !record_->beingDefined) {
+    tables_.withdrawn.push_back(record_);
+  } else if (definition_.loader != 0) {
+    record_->free();
+    record_ = nullptr;
+  }
   return nullptr;
 }
 
@@ -581,7 +592,12 @@ PoolWalk walkConstantPool(const uint8_t* bytes, uint32_t length, uint16_t count,
   return PoolWalk{true, static_cast<uint32_t>(position), 0, 0};
 }
 
-ClassRecord* defineClass(const ClassDefinition& definition) { return Definer(definition).run(); }
+ClassRecord* defineClass(const ClassDefinition& definition) {
+  Definer definer(definition);
+  ClassRecord* record = definer.run();
+  if (definition.ownsBytes && !definer.recordKeepsBytes()) std::free(const_cast<uint8_t*>(definition.bytes));
+  return record;
+}
 
 int32_t countArgumentWords(ByteView descriptor, uint16_t* mask) {
   const char* text = descriptor.text;

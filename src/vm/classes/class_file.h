@@ -41,6 +41,11 @@ struct ClassDefinition {
   // Copy the bytes into a block of the class; otherwise they are used in
   // place and must outlive it.
   bool copy = false;
+  // The bytes are a heap block (std::malloc) used in place that the
+  // definition takes over: a record that anything may still reach keeps
+  // them for the rest of the run, whether or not its definition succeeded;
+  // otherwise they are freed.
+  bool ownsBytes = false;
   // The container UTF pool of the class (system loader only).
   ImageBytes utfPool;
   // The defining user loader's handle; 0 for the system loader.

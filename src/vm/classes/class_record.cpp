@@ -1,7 +1,6 @@
 #include "vm/classes/class_record.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -34,6 +33,7 @@ void forEachRecord(ClassTables& tables, Visit visit) {
       for (ClassRecord* record = head; record != nullptr; record = record->bucketLink) visit(record);
     }
   }
+  for (ClassRecord* record : tables.withdrawn) visit(record);
 }
 
 // Steps 2 to 4 of a search: the container class pool, the class sources
@@ -53,13 +53,10 @@ ClassRecord* loadUnknownClass(ByteView name, uint32_t loader) {
     definition.bytes = bytes.data;
     definition.length = bytes.length;
     definition.utfPool = utfPool;
+    definition.ownsBytes = bytes.owned;
     record = defineClass(definition);
-    // A defined system class keeps its bytes for the rest of the run; bytes
-    // that failed are not defined again.
-    if (record == nullptr) {
-      if (bytes.owned) std::free(const_cast<uint8_t*>(bytes.data));
-      tables.failedNames.insert(std::move(key));
-    }
+    // Bytes that failed are not defined again.
+    if (record == nullptr) tables.failedNames.insert(std::move(key));
     return record;
   }
   if (loader == 0) return nullptr;
@@ -351,7 +348,8 @@ ClassRecord* checkedClassRecord(MetaRef ref) {
   if (name.length < 0 || !inArena(name.text, static_cast<size_t>(name.length) + 1)) return nullptr;
   uint32_t bucket = ClassTable::bucketOf(name);
   const ClassTables& tables = classTables();
-  bool listed = inBucket(tables.system, bucket, record) || inBucket(tables.user, bucket, record);
+  bool listed = inBucket(tables.system, bucket, record) || inBucket(tables.user, bucket, record) ||
+                std::find(tables.withdrawn.begin(), tables.withdrawn.end(), record) != tables.withdrawn.end();
   return listed && !record->beingDefined ? record : nullptr;
 }
 

@@ -405,6 +405,8 @@ struct ClassTables {
   ClassTable user;
   // Set while the superclass of a class being defined is resolved: classes
   // found or defined meanwhile are initialised together with that class.
+  // A field lookup sets it too while it resolves the interfaces it
+  // searches, and initialises only the one that declares the field.
   bool definingSuperclass = false;
   // Definitions under way, of both class forms, each resolving the
   // superclass of the one before it. A chain of kMaxDepth would give its
@@ -414,6 +416,13 @@ struct ClassTables {
   // Names whose class bytes the system loader found and failed to define:
   // a later lookup fails at once instead of defining the bytes again.
   std::unordered_set<std::string> failedNames;
+  // Records taken out of their table after they became visible (their
+  // initialiser failed). Their instances, their Class object and the
+  // classes that resolved them meanwhile still reach them, so they stay
+  // for the rest of the run: their statics and Class object remain roots,
+  // and unloading purges their caches and keeps their superclasses like a
+  // listed class's.
+  std::vector<ClassRecord*> withdrawn;
   // Where class bytes come from; null means the process's classSources().
   ClassSources* sources = nullptr;
 };

@@ -462,6 +462,58 @@ const MethodRecord* findInClassOrInterfaces(ClassRecord* record, ByteView name, 
   return nullptr;
 }
 
+// The class of a class reference, found or defined without running its
+// initialiser, as a superclass under definition is.
+ClassRecord* resolveUninitialised(ClassRecord* record, uint32_t index) {
+  ClassTables& tables = classTables();
+  bool deferring = tables.definingSuperclass;
+  tables.definingSuperclass = true;
+  ClassRecord* found = resolveClassRef(record, index);
+  tables.definingSuperclass = deferring;
+  return found;
+}
+
+// The static field of that name and descriptor that an interface of the
+// class declares, depth first: each direct interface in declaration order,
+// then that interface's own superinterfaces. Only the interface that
+// declares the field is initialised, as on the Java platform. `visited`
+// keeps each interface to one visit. Null when there is none, or with the
+// failure pending when an interface cannot be resolved or initialised.
+const FieldRecord* findInterfaceField(ClassRecord* record, ByteView name, ByteView descriptor,
+                                      std::vector<ClassRecord*>& visited) {
+  DirectInterfaces interfaces = directInterfacesOf(record);
+  for (uint32_t i = 0; i < interfaces.count; ++i) {
+    ClassRecord* implemented = resolveUninitialised(record, interfaces.at(i));
+    if (implemented == nullptr && exceptionPending()) return nullptr;
+    if (implemented == nullptr || (implemented->accessFlags & kAccInterface) == 0 ||
+        std::find(visited.begin(), visited.end(), implemented) != visited.end()) {
+      continue;
+    }
+    visited.push_back(implemented);
+    const FieldRecord* field = declaredField(implemented, name, &descriptor);
+    if (field != nullptr && (field->accessFlags & kAccStatic) != 0) {
+      bool ready = classTables().definingSuperclass || initialiseClass(implemented);
+      return ready ? field : nullptr;
+    }
+    field = findInterfaceField(implemented, name, descriptor, visited);
+    if (field != nullptr || exceptionPending()) return field;
+  }
+  return nullptr;
+}
+
+// An interface constant reached through a class that implements or
+// inherits the interface (javac names the class for a constant used by
+// its simple name): the interfaces of the class, then those of each
+// superclass.
+const FieldRecord* findInheritedConstant(ClassRecord* record, ByteView name, ByteView descriptor) {
+  std::vector<ClassRecord*> visited;
+  for (ClassRecord* current = record; current != nullptr; current = current->superclass()) {
+    const FieldRecord* field = findInterfaceField(current, name, descriptor, visited);
+    if (field != nullptr || exceptionPending()) return field;
+  }
+  return nullptr;
+}
+
 // ---- Array checks ----
 
 // The descriptor letter of an array element type code, 0 for none.
@@ -730,6 +782,7 @@ const FieldRecord* findFieldInClass(ClassRecord* record, ByteView name, ByteView
 
 const FieldRecord* findFieldOrThrow(ByteView name, ByteView descriptor, ClassRecord* record) {
   const FieldRecord* field = findFieldInClass(record, name, descriptor);
+  if (field == nullptr && !exceptionPending()) field = findInheritedConstant(record, name, descriptor);
   if (field == nullptr && !exceptionPending()) raisePending(kNoSuchFieldError, name);
   return field;
 }

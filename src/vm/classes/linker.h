@@ -192,7 +192,9 @@ inline const MethodRecord* dispatchMethod(const ClassRecord* receiver, const Met
 // The field of that name and descriptor in the class or a superclass
 // (interfaces are not searched); null when there is none.
 const FieldRecord* findFieldInClass(ClassRecord* record, ByteView name, ByteView descriptor);
-// findFieldInClass; when nothing is found and nothing is pending, raises
+// findFieldInClass, then the static fields of the interfaces of the class
+// and of its superclasses (each interface's superinterfaces after it, in
+// declaration order); when nothing is found and nothing is pending, raises
 // java/lang/NoSuchFieldError with the field name.
 const FieldRecord* findFieldOrThrow(ByteView name, ByteView descriptor, ClassRecord* record);
 // The first field of that name, any descriptor: in the class only, or,

@@ -242,8 +242,10 @@ void markFirstRoots() {
   markObject(heap.exceptionInHand);
   if (heap.hooks.markRunningStack != nullptr) heap.hooks.markRunningStack();
   for (int32_t i = 0; i < heap.nativeRoots.top; ++i) markObject(heap.nativeRoots.items[i]);
-  markClassTable(classTables().system);
-  markClassTable(classTables().user);
+  ClassTables& tables = classTables();
+  markClassTable(tables.system);
+  markClassTable(tables.user);
+  for (const ClassRecord* record : tables.withdrawn) markClassRoots(record);
 }
 
 // --- Sweep ---

@@ -410,6 +410,14 @@ uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* l
     raisePending(kNoClassDefFoundError, descriptor);
     return 0;
   }
+  // Every count is checked before anything is made: a zero count does not
+  // reach the ones after it, which must fail all the same.
+  for (int32_t i = 0; i < dimensions; ++i) {
+    if (lengths[i] < 0) {
+      raisePending(kNegativeArraySizeException, kBadArraySizeMessage);
+      return 0;
+    }
+  }
   return makeMultiArray(dimensions, descriptor, lengths);
 }
 

@@ -346,8 +346,9 @@ bool isFieldTypeDescriptor(ByteView descriptor);
 // word 3 keeps the element type's interned descriptor and whose elements
 // are made with the next descriptor and length while dimensions remain,
 // a primitive letter a primitive array. 0 with an exception pending when
-// anything fails: java/lang/NoClassDefFoundError with the descriptor,
-// before anything is made, when it is not one field type.
+// anything fails: java/lang/NoClassDefFoundError with the descriptor when
+// it is not one field type, and java/lang/NegativeArraySizeException when
+// any of the lengths is negative, both before anything is made.
 uint32_t newMultiArray(int32_t dimensions, ByteView descriptor, const int32_t* lengths);
 // The element descriptor of an array of arrays, up to and including the
 // end of its element type; the empty view for every other array.

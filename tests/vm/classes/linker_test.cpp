@@ -473,7 +473,7 @@ TEST_F(LinkerTest, ArrayClassesHaveNoRecordAndOddReferencesFailClearly) {
   }
 }
 
-TEST_F(LinkerTest, FieldReferencesSearchSuperclassesButNotInterfaces) {
+TEST_F(LinkerTest, FieldReferencesSearchSuperclassesThenInterfaces) {
   ClassRecord* caller = load("Caller");
   ASSERT_NE(caller, nullptr);
   uint32_t tagRef = memberRefIndex(caller, kTagFieldref, "Cube", "tag");
@@ -511,18 +511,48 @@ TEST_F(LinkerTest, FieldReferencesSearchSuperclassesButNotInterfaces) {
   EXPECT_EQ(findFieldByName(cube, "nothing", &declaring), nullptr);
   EXPECT_EQ(declaring, nullptr);
 
-  // A field of an implemented interface is not found.
-  ClassWriter constants("Constants", "java/lang/Object", 0x0601);
-  constants.addField(0x0019, "K", "Ljava/lang/Object;");
-  ASSERT_NE(define("Constants", constants.bytes()), nullptr);
+  // When the class chain has no such field, the static fields of the
+  // interfaces are searched: the class's own in declaration order, each
+  // followed by its superinterfaces, then those of the superclasses. Only
+  // static fields of real interfaces count.
+  ClassWriter base("Base", "java/lang/Object", 0x0601);
+  base.addField(0x0019, "K", "Ljava/lang/Object;");
+  base.addField(0x0011, "N", "I");
+  ASSERT_NE(define("Base", base.bytes()), nullptr);
+  ClassWriter middle("Middle", "java/lang/Object", 0x0601);
+  middle.addInterface("Base");
+  ASSERT_NE(define("Middle", middle.bytes()), nullptr);
+  ClassWriter notInterface("NotInterface");
+  notInterface.addField(0x0019, "P", "I");
+  ASSERT_NE(define("NotInterface", notInterface.bytes()), nullptr);
   ClassWriter user("User");
-  user.addInterface("Constants");
-  uint16_t reference = user.raw("\x09" + u16(user.classRef("User")) +
-                                u16(user.raw("\x0C" + u16(user.utf8("K")) + u16(user.utf8("Ljava/lang/Object;")))));
+  user.addInterface("NotInterface");
+  user.addInterface("Middle");
   ClassRecord* userClass = define("User", user.bytes());
   ASSERT_NE(userClass, nullptr);
-  EXPECT_EQ(resolveFieldRef(userClass, reference), nullptr);
-  expectPending("java/lang/NoSuchFieldError", "K");
+  ClassWriter subclass("SubUser", "User");
+  ClassRecord* subclassRecord = define("SubUser", subclass.bytes());
+  ASSERT_NE(subclassRecord, nullptr);
+  const FieldRecord* k = findFieldInClass(findLoadedClass(view("Base")), "K", "Ljava/lang/Object;");
+  ASSERT_NE(k, nullptr);
+  for (ClassRecord* from : {userClass, subclassRecord}) {
+    EXPECT_EQ(findFieldOrThrow("K", "Ljava/lang/Object;", from), k) << from->lookupName.text;
+    EXPECT_FALSE(exceptionPending());
+  }
+  EXPECT_EQ(findFieldInClass(userClass, "K", "Ljava/lang/Object;"), nullptr) << "the class chain alone";
+  for (const char* missing : {"N", "P"}) {
+    EXPECT_EQ(findFieldOrThrow(missing, "I", userClass), nullptr);
+    expectPending("java/lang/NoSuchFieldError", missing);
+    clearPendingException();
+  }
+  // An interface that cannot be found fails the search with its name.
+  ClassWriter broken("Broken");
+  broken.addInterface("Absent");
+  ClassRecord* brokenClass = define("Broken", broken.bytes());
+  ASSERT_NE(brokenClass, nullptr);
+  EXPECT_EQ(findFieldOrThrow("K", "Ljava/lang/Object;", brokenClass), nullptr);
+  expectPending("java/lang/NoClassDefFoundError", "Absent");
+  clearPendingException();
   // Something already pending is kept.
   raisePending(kLinkageError, "first");
   EXPECT_EQ(findFieldOrThrow("K", "Ljava/lang/Object;", userClass), nullptr);

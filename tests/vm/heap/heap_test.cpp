@@ -475,6 +475,19 @@ TEST_F(HeapTest, MultiArraysNestWhileDimensionsRemain) {
   EXPECT_FALSE(exceptionPending());
 }
 
+// A negative count fails the whole array before anything is made, even
+// behind a zero count that never reaches it.
+TEST_F(HeapTest, AMultiArrayWithANegativeCountAtAnyLevelMakesNothing) {
+  const std::vector<int32_t> cases[] = {{0, -2, 2}, {2, 3, -1}, {-1, 0, 0}};
+  for (const std::vector<int32_t>& lengths : cases) {
+    clearPendingException();
+    EXPECT_EQ(newMultiArray(3, classtest::view("[[I"), lengths.data()), 0u) << lengths[0] << lengths[1];
+    expectPending("java/lang/NegativeArraySizeException", "Bad new array size.");
+  }
+  EXPECT_EQ(heap().handleCount, 0u);
+  EXPECT_EQ(heap().nativeRoots.top, 0);
+}
+
 TEST_F(HeapTest, AMultiArrayOfAMissingClassFailsWithTheRootStackBalanced) {
   const int32_t lengths[] = {2, 2};
   EXPECT_EQ(newMultiArray(2, classtest::view("[LNoSuch;"), lengths), 0u);
