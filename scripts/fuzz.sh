@@ -6,18 +6,23 @@
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]
 #
-# Targets: class_file container packed_pool launcher resource zip number_text
-# big_integer method_body png bmp jpeg clipboard_image (default: all). Each works in build-fuzz/fuzz/<target>/: corpus/ grows from run to
-# run and is seeded from the committed seeds and those the build makes
+# The targets are the tests/fuzz/<target>_fuzzer.cpp files (default: all).
+# Each works in build-fuzz/fuzz/<target>/: corpus/ grows from run to run
+# and is seeded from the committed seeds and those the build makes
 # (fuzz-seeds/<target>.seeds); findings/ collects the crash-*, leak-*,
 # timeout-* and oom-* inputs (a run reports its own); log is libFuzzer's
 # output of the last run. A target runs in the empty directory run/,
 # because the class targets look for classes in "./". FUZZ_JOBS=N runs
 # each target as N processes (libFuzzer's fork mode, which goes on after a
-# finding). Exits with 1 when the run found something.
+# finding). IXO_JOBS bounds the build's parallel jobs. Exits with 1 when
+# the run found something.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(class_file container packed_pool launcher resource zip number_text big_integer method_body png bmp jpeg clipboard_image)
+all_targets=()
+for source in "$top"/tests/fuzz/*_fuzzer.cpp; do
+  name=$(basename "$source")
+  all_targets+=("${name%_fuzzer.cpp}")
+done
 
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
@@ -39,9 +44,12 @@ bash "$top/scripts/setup.sh" clang-14 libclang-rt-14-dev
 build="$top/build-fuzz"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DIXO_FUZZ=ON -DIXO_SANITIZE=ON >/dev/null
-ninja -C "$build" fuzz_seeds "${targets[@]/%/_fuzzer}"
+ninja -C "$build" -j "${IXO_JOBS:-$(nproc)}" fuzz_seeds "${targets[@]/%/_fuzzer}"
 
 export ASAN_OPTIONS=detect_leaks=1
+# Leaks of libraries that keep allocations for the process's life are not
+# the targets' findings.
+export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=${FUZZ_JOBS:-1}
 

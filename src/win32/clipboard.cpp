@@ -136,22 +136,27 @@ HGLOBAL wideFromNarrow(HGLOBAL narrow) {
 HGLOBAL dibFromDibV5(HGLOBAL v5) {
   SIZE_T size = GlobalSize(v5);
   if (size < sizeof(BITMAPV5HEADER)) return nullptr;
-  std::vector<uint8_t> bytes(size);
-  std::memcpy(bytes.data(), GlobalLock(v5), size);
-  GlobalUnlock(v5);
+  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(v5));
   BITMAPV5HEADER header;
-  std::memcpy(&header, bytes.data(), sizeof header);
-  if (header.bV5Size < sizeof(BITMAPV5HEADER) || header.bV5Size > size) return nullptr;
-  std::vector<uint8_t> dib(bytes.begin(), bytes.begin() + sizeof(BITMAPINFOHEADER));
-  DWORD shortSize = sizeof(BITMAPINFOHEADER);
-  std::memcpy(dib.data(), &shortSize, sizeof shortSize);
-  if (header.bV5Compression == BI_BITFIELDS) {
+  std::memcpy(&header, bytes, sizeof header);
+  HGLOBAL dib = nullptr;
+  if (header.bV5Size >= sizeof(BITMAPV5HEADER) && header.bV5Size <= size) {
     const DWORD masks[3] = {header.bV5RedMask, header.bV5GreenMask, header.bV5BlueMask};
-    const auto* maskBytes = reinterpret_cast<const uint8_t*>(masks);
-    dib.insert(dib.end(), maskBytes, maskBytes + sizeof masks);
+    SIZE_T maskBytes = header.bV5Compression == BI_BITFIELDS ? sizeof masks : 0;
+    SIZE_T rest = size - header.bV5Size;
+    // Written straight into the new block: the pixels are copied once.
+    dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + maskBytes + rest);
+    if (auto* out = static_cast<uint8_t*>(dib != nullptr ? GlobalLock(dib) : nullptr)) {
+      DWORD shortSize = sizeof(BITMAPINFOHEADER);
+      std::memcpy(out, bytes, sizeof(BITMAPINFOHEADER));
+      std::memcpy(out, &shortSize, sizeof shortSize);
+      std::memcpy(out + sizeof(BITMAPINFOHEADER), masks, maskBytes);
+      std::memcpy(out + sizeof(BITMAPINFOHEADER) + maskBytes, bytes + header.bV5Size, rest);
+      GlobalUnlock(dib);
+    }
   }
-  dib.insert(dib.end(), bytes.begin() + header.bV5Size, bytes.end());
-  return win32::globalBlockOf(dib.data(), dib.size());
+  GlobalUnlock(v5);
+  return dib;
 }
 
 // The data of the format, made or fetched when that is needed; the caller
@@ -209,7 +214,10 @@ SharedClipboard sharedContents(ClipboardStore& s) {
   SharedClipboard contents;
   HANDLE text = dataOf(s, CF_UNICODETEXT);
   if (text != nullptr) contents.text = textOfBlock<char16_t>(text);
-  if (HANDLE dib = dataOf(s, CF_DIB)) {
+  // A DIBV5 goes out as it is, since its header states the alpha mask
+  // that a CF_DIB made from it loses.
+  const ClipboardEntry* v5 = findEntry(s, CF_DIBV5);
+  if (HANDLE dib = v5 != nullptr ? v5->data : dataOf(s, CF_DIB)) {
     SIZE_T size = GlobalSize(dib);
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(dib));
     contents.dib = std::vector<uint8_t>(bytes, bytes + size);

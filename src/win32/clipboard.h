@@ -68,8 +68,9 @@ HWND GetClipboardOwner();
 namespace win32 {
 
 // What the store publishes: the text (CF_UNICODETEXT, else made from
-// CF_TEXT), the picture as a packed DIB (CF_DIB, else made from CF_DIBV5)
-// and the names of a CF_HDROP list, each when there is one.
+// CF_TEXT), the picture as a packed DIB (CF_DIBV5 as it is, so that its
+// alpha mask goes along, else CF_DIB) and the names of a CF_HDROP list,
+// each when there is one.
 struct SharedClipboard {
   std::optional<std::u16string> text;
   std::optional<std::vector<uint8_t>> dib;

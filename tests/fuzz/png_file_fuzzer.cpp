@@ -15,15 +15,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whole pictures only when they are small, so one input cannot spend the
-  // run on allocation: the header's size sits at bytes 16 to 23.
-  if (size >= 24 &&
-      int64_t{ixo::fuzz::bigEndian32(data + 16)} * ixo::fuzz::bigEndian32(data + 20) > ixo::fuzz::kFuzzPixels) {
-    return 0;
-  }
-  std::optional<std::vector<uint8_t>> dib = ixo::packedDibFromPng(std::string_view(reinterpret_cast<const char*>(data), size));
+  // run on allocation: the reader's own cap refuses larger headers.
+  constexpr uint64_t kMaxPixelBytes = 4 * ixo::fuzz::kFuzzPixels;
+  std::optional<std::vector<uint8_t>> dib =
+      ixo::packedDibFromPng(std::string_view(reinterpret_cast<const char*>(data), size), kMaxPixelBytes);
   if (!dib) return 0;
   std::optional<std::string> written = ixo::pngFromPackedDib(*dib);
-  std::optional<std::vector<uint8_t>> again = written ? ixo::packedDibFromPng(*written) : std::nullopt;
+  std::optional<std::vector<uint8_t>> again = written ? ixo::packedDibFromPng(*written, kMaxPixelBytes) : std::nullopt;
   if (!again || again->size() != dib->size()) std::abort();
   return 0;
 }

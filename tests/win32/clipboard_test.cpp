@@ -207,7 +207,7 @@ TEST_F(Win32SharedClipboard, ClosingAChangedStorePublishesItsTextPictureAndFiles
   const win32::SharedClipboard& shared = other_.published[0];
   EXPECT_EQ(shared.text, u"h\u00e9");
   ASSERT_TRUE(shared.dib.has_value());
-  EXPECT_EQ(shared.dib->size(), 40u + 12u + 4u);  // made from the DIBV5
+  EXPECT_EQ(*shared.dib, v5);  // as it is: its alpha mask goes along
   EXPECT_EQ(shared.files, (std::vector<std::u16string>{u"/a", u"/b c"}));
 
   // An open that changes nothing publishes nothing; emptying publishes the

@@ -12,10 +12,6 @@
 namespace ixo {
 namespace {
 
-// LCS_WINDOWS_COLOR_SPACE ("Win ") and LCS_GM_IMAGES.
-constexpr DWORD kWindowsColourSpace = 0x57696E20;
-constexpr DWORD kImagesIntent = 4;
-
 // Puts a block of size bytes, written by fill, on the clipboard; false when
 // it cannot be made or put (the block is then freed).
 template <typename Fill>
@@ -212,20 +208,7 @@ bool Clipboard::setImage(int32_t width, int32_t height, const uint32_t* pixels, 
   if (!acceptableImageSize(width, height) || available < int64_t{width} * height) return false;
   empty();
   uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = width;
-  header.bV5Height = -height;
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5SizeImage = static_cast<DWORD>(pixelBytes);
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  header.bV5CSType = kWindowsColourSpace;
-  header.bV5Intent = kImagesIntent;
+  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
   return putBlock(CF_DIBV5, sizeof header + pixelBytes, kSharedBlock, [&](uint8_t* memory) {
     std::memcpy(memory, &header, sizeof header);
     std::memcpy(memory + sizeof header, pixels, pixelBytes);

@@ -11,6 +11,7 @@
 namespace ixo {
 
 using win32::gdi::convertPackedDibRow;
+using win32::gdi::packedDibCarriesAlpha;
 using win32::gdi::PackedDibLayout;
 using win32::gdi::readPackedDibLayout;
 

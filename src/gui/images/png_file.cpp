@@ -24,7 +24,7 @@ constexpr uint32_t kPaletteChunk = 0x504c5445;       // PLTE
 constexpr uint32_t kTransparencyChunk = 0x74524e53;  // tRNS
 constexpr uint32_t kDataChunk = 0x49444154;          // IDAT
 constexpr uint32_t kEndChunk = 0x49454e44;           // IEND
-constexpr size_t kDibHeaderSize = sizeof(BITMAPINFOHEADER);
+constexpr size_t kDibHeaderSize = sizeof(BITMAPV5HEADER);
 
 uint32_t bigEndianAt(std::string_view bytes, size_t at) {
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data() + at);
@@ -97,32 +97,18 @@ void filterRow(const std::vector<uint8_t>& row, const std::vector<uint8_t>& abov
   }
 }
 
-// Whether a 32-bit DIB without masks has a pixel word with alpha.
-bool carriesAlpha(const PackedDibLayout& layout, const uint8_t* dib) {
-  if (layout.bitCount != 32 || layout.masks[0] != 0) return false;
-  for (int32_t y = 0; y < layout.height; ++y) {
-    const uint8_t* row = dib + layout.bitsOffset + static_cast<uint64_t>(y) * layout.rowBytes;
-    for (int32_t x = 0; x < layout.width; ++x) {
-      if (row[4 * x + 3] != 0) return true;
-    }
-  }
-  return false;
-}
-
 // ---- Reading ----
 
-// Collects decoded rows into a top-down 32-bit packed DIB, growing it to
-// each row as it arrives.
+// Collects decoded rows into a packed DIB of argbDibV5Header's form,
+// growing it to each row as it arrives. The whole is reserved at once, so
+// growing never copies the rows already there, while memory is written
+// (and so taken) only as rows arrive.
 class DibRows : public PixelConsumer {
  public:
-  DibRows(int32_t width, int32_t height) : width_(width), height_(height), dib_(kDibHeaderSize) {
-    BITMAPINFOHEADER header{};
-    header.biSize = kDibHeaderSize;
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
+  DibRows(int32_t width, int32_t height) : width_(width), height_(height) {
+    dib_.reserve(kDibHeaderSize + static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
+    dib_.resize(kDibHeaderSize);
+    BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
     std::memcpy(dib_.data(), &header, sizeof header);
   }
 
@@ -235,7 +221,7 @@ bool readChunks(std::string_view file, ImageSource& source, std::string& data) {
 std::optional<std::string> pngFromPackedDib(const std::vector<uint8_t>& dib) {
   PackedDibLayout layout;
   if (!readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
-  bool alpha = carriesAlpha(layout, dib.data());
+  bool alpha = packedDibCarriesAlpha(layout, dib.data() + layout.bitsOffset);
   size_t bpp = alpha ? 4 : 3;
   std::string png(kSignature, kSignatureSize);
   std::string header;
@@ -273,10 +259,14 @@ std::optional<std::string> pngFromPackedDib(const std::vector<uint8_t>& dib) {
   return png;
 }
 
-std::optional<std::vector<uint8_t>> packedDibFromPng(std::string_view file) {
+std::optional<std::vector<uint8_t>> packedDibFromPng(std::string_view file, uint64_t maxPixelBytes) {
   ImageSource source;
   std::string data;
   if (!readChunks(file, source, data) || data.size() > INT32_MAX) return std::nullopt;
+  // The header's size, checked before any row is decoded.
+  if (uint64_t{4} * static_cast<uint64_t>(source.width) * static_cast<uint64_t>(source.height) > maxPixelBytes) {
+    return std::nullopt;
+  }
   DibRows rows(source.width, source.height);
   MemoryStream stream(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
   if (!decodePng(rows, source, stream)) return std::nullopt;

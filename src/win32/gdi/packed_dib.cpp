@@ -34,17 +34,28 @@ uint32_t maskedColour(uint32_t word, uint32_t mask) {
   return value * 255 / ((1u << width) - 1);
 }
 
-// The masks, which follow a 40-byte header and lie inside a longer one.
-// Answers the bytes they add after the header (0 or 12), or -1 when they
-// do not fit or are not runs of bits.
-int64_t readMasks(const uint8_t* data, size_t size, uint32_t headerSize, uint32_t masks[3]) {
-  uint64_t at = headerSize >= 52 ? 40 : headerSize;
+// LCS_WINDOWS_COLOR_SPACE ("Win ") and LCS_GM_IMAGES.
+constexpr DWORD kWindowsColourSpace = 0x57696E20;
+constexpr DWORD kImagesIntent = 4;
+// A header this long or longer holds the colour masks, and the alpha mask
+// after them.
+constexpr uint32_t kHeaderWithMasks = 52;
+constexpr uint32_t kHeaderWithAlphaMask = 56;
+
+// The masks, which follow a 40-byte header and lie inside a longer one,
+// and the alpha mask of a header that holds one (one that is not a run of
+// bits counts as none). Answers the bytes they add after the header (0 or
+// 12), or -1 when they do not fit or are not runs of bits.
+int64_t readMasks(const uint8_t* data, size_t size, uint32_t headerSize, PackedDibLayout& out) {
+  uint64_t at = headerSize >= kHeaderWithMasks ? 40 : headerSize;
   if (at + 12 > size) return -1;
   for (int i = 0; i < 3; ++i) {
-    masks[i] = readWord(data + at + 4 * i);
-    if (!contiguousMask(masks[i])) return -1;
+    out.masks[i] = readWord(data + at + 4 * i);
+    if (!contiguousMask(out.masks[i])) return -1;
   }
-  return headerSize >= 52 ? 0 : 12;
+  uint32_t alphaMask = headerSize >= kHeaderWithAlphaMask ? readWord(data + 52) : 0;
+  out.alphaMask = contiguousMask(alphaMask) ? alphaMask : 0;
+  return headerSize >= kHeaderWithMasks ? 0 : 12;
 }
 
 // The entries of the colour table: biClrUsed, or for 0 all 2^bits of a
@@ -67,8 +78,9 @@ bool readPackedDibLayout(const uint8_t* data, size_t size, PackedDibLayout& out)
   int32_t rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   if (header.biWidth < 1 || rows < 1 || int64_t{header.biWidth} * rows > kMaxPackedDibPixels) return false;
   int64_t maskBytes = 0;
+  out.masks[0] = out.masks[1] = out.masks[2] = out.alphaMask = 0;
   if (header.biCompression == BI_BITFIELDS && header.biBitCount == 32) {
-    maskBytes = readMasks(data, size, header.biSize, out.masks);
+    maskBytes = readMasks(data, size, header.biSize, out);
   } else if (header.biCompression != BI_RGB) {
     return false;
   }
@@ -98,8 +110,9 @@ void convertPackedDibRow(const PackedDibLayout& layout, const uint8_t* row, uint
     } else if (bits == 32) {
       uint32_t word = readWord(row + int64_t{x} * 4);
       const uint32_t* m = layout.masks;
+      uint32_t alpha = layout.alphaMask != 0 ? maskedColour(word, layout.alphaMask) : 0xFF;
       out[x] = m[0] == 0 ? word
-                         : 0xFF000000u | maskedColour(word, m[0]) << 16 | maskedColour(word, m[1]) << 8 |
+                         : alpha << 24 | maskedColour(word, m[0]) << 16 | maskedColour(word, m[1]) << 8 |
                                maskedColour(word, m[2]);
     } else {
       // Palette depths: most significant bits first; an index past the
@@ -109,6 +122,37 @@ void convertPackedDibRow(const PackedDibLayout& layout, const uint8_t* row, uint
       out[x] = 0xFF000000u | (index < layout.palette.size() ? layout.palette[index] : 0);
     }
   }
+}
+
+bool packedDibCarriesAlpha(const PackedDibLayout& layout, const uint8_t* rows) {
+  if (layout.bitCount != 32) return false;
+  if (layout.alphaMask != 0) return true;
+  if (layout.masks[0] != 0) return false;
+  for (int32_t y = 0; y < layout.height; ++y) {
+    const uint8_t* row = rows + static_cast<uint64_t>(y) * layout.rowBytes;
+    for (int32_t x = 0; x < layout.width; ++x) {
+      if (row[4 * int64_t{x} + 3] != 0) return true;
+    }
+  }
+  return false;
+}
+
+BITMAPV5HEADER argbDibV5Header(int32_t width, int32_t height) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = width;
+  header.bV5Height = -height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5SizeImage = static_cast<DWORD>(uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  header.bV5CSType = kWindowsColourSpace;
+  header.bV5Intent = kImagesIntent;
+  return header;
 }
 
 }  // namespace win32::gdi

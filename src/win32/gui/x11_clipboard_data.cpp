@@ -65,6 +65,23 @@ std::optional<std::string> pathOfUri(std::string_view uri) {
   return path;
 }
 
+// The layout of a BMP file's packed DIB and its first row, which the file
+// header places at the end of the colour table or after a gap, never
+// inside the table, with all rows within the file; null when refused.
+const uint8_t* rowsOfBmp(std::string_view bmp, gdi::PackedDibLayout& layout) {
+  if (bmp.size() < fileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
+  std::string_view packed = bmp.substr(fileHeaderSize);
+  if (!gdi::readPackedDibLayout(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), layout)) {
+    return nullptr;
+  }
+  uint64_t rowsAt = wordAt(bmp, 10);
+  uint64_t rowsBytes = layout.rowBytes * static_cast<uint64_t>(layout.height);
+  if (rowsAt < fileHeaderSize + layout.bitsOffset || rowsAt > bmp.size() || rowsBytes > bmp.size() - rowsAt) {
+    return nullptr;
+  }
+  return reinterpret_cast<const uint8_t*>(bmp.data() + rowsAt);
+}
+
 }  // namespace
 
 std::u16string withLineFeeds(std::u16string_view text) {
@@ -86,9 +103,9 @@ std::optional<std::string> pngFromDib(const std::vector<uint8_t>& dib) {
   return conversions != nullptr ? conversions->fromDib(dib) : std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> dibFromPng(std::string_view png) {
+std::optional<std::vector<uint8_t>> argbDibV5FromPng(std::string_view png, uint64_t maxPixelBytes) {
   const PngConversions* conversions = pngConversions.load();
-  return conversions != nullptr ? conversions->toDib(png) : std::nullopt;
+  return conversions != nullptr ? conversions->toDib(png, maxPixelBytes) : std::nullopt;
 }
 
 std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib) {
@@ -105,20 +122,24 @@ std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib) {
   return bmp;
 }
 
-std::optional<std::vector<uint8_t>> dibFromBmp(std::string_view bmp) {
-  if (bmp.size() < fileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') return std::nullopt;
-  std::string_view packed = bmp.substr(fileHeaderSize);
-  const auto* data = reinterpret_cast<const uint8_t*>(packed.data());
+std::optional<std::vector<uint8_t>> argbDibV5FromBmp(std::string_view bmp, uint64_t maxPixelBytes) {
   gdi::PackedDibLayout layout;
-  if (!gdi::readPackedDibLayout(data, packed.size(), layout)) return std::nullopt;
-  // The file header says where the rows start: at the end of the table or
-  // after a gap, never inside the table and never past the end.
-  uint64_t rowsAt = wordAt(bmp, 10);
-  if (rowsAt < fileHeaderSize + layout.bitsOffset || rowsAt > bmp.size()) return std::nullopt;
-  std::vector<uint8_t> dib(data, data + layout.bitsOffset);
-  dib.insert(dib.end(), bmp.begin() + static_cast<ptrdiff_t>(rowsAt), bmp.end());
-  // Without the gap the rows must still all be there.
-  if (!gdi::readPackedDibLayout(dib.data(), dib.size(), layout)) return std::nullopt;
+  const uint8_t* rows = rowsOfBmp(bmp, layout);
+  if (rows == nullptr) return std::nullopt;
+  uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
+  if (pixelBytes > maxPixelBytes) return std::nullopt;
+  uint32_t opaque = gdi::packedDibCarriesAlpha(layout, rows) ? 0 : 0xFF000000u;
+  BITMAPV5HEADER header = gdi::argbDibV5Header(layout.width, layout.height);
+  std::vector<uint8_t> dib(sizeof header + pixelBytes);
+  std::memcpy(dib.data(), &header, sizeof header);
+  std::vector<uint32_t> words(static_cast<size_t>(layout.width));
+  size_t wordBytes = words.size() * sizeof(uint32_t);
+  for (int32_t y = 0; y < layout.height; ++y) {
+    int32_t stored = layout.bottomUp ? layout.height - 1 - y : y;
+    gdi::convertPackedDibRow(layout, rows + static_cast<uint64_t>(stored) * layout.rowBytes, words.data());
+    for (uint32_t& word : words) word |= opaque;
+    std::memcpy(dib.data() + sizeof header + wordBytes * static_cast<uint64_t>(y), words.data(), wordBytes);
+  }
   return dib;
 }
 

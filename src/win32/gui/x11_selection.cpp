@@ -33,6 +33,10 @@ constexpr auto stepWait = std::chrono::seconds(1);
 constexpr auto transferWait = std::chrono::seconds(10);
 // The most a conversion brings in.
 constexpr size_t maxIncomingBytes = size_t{64} << 20;
+// The most a picture from another client may take decoded, at 4 bytes a
+// pixel (16M pixels, such as 4096 x 4096): a small PNG may announce a
+// large picture, and what it announces is refused from its header.
+constexpr uint64_t maxIncomingPictureBytes = uint64_t{64} << 20;
 // How long an outgoing incremental send waits for its requestor, and how
 // many are kept at once.
 constexpr auto sendWait = std::chrono::seconds(10);
@@ -312,7 +316,7 @@ class Selection final : public X11Selection {
     if (has(targets, atoms_.utf8String) || has(targets, atoms_.plainUtf8) || has(targets, XA_STRING)) {
       formats.push_back(CF_UNICODETEXT);
     }
-    if (has(targets, atoms_.png) || has(targets, atoms_.bmp)) formats.push_back(CF_DIB);
+    if (has(targets, atoms_.png) || has(targets, atoms_.bmp)) formats.push_back(CF_DIBV5);
     if (has(targets, atoms_.uriList)) formats.push_back(CF_HDROP);
     return formats;
   }
@@ -323,7 +327,7 @@ class Selection final : public X11Selection {
     std::vector<Atom> targets = conversion.targets();
     switch (format) {
       case CF_UNICODETEXT: return fetchText(conversion, targets);
-      case CF_DIB: {
+      case CF_DIBV5: {
         std::optional<std::vector<uint8_t>> dib = fetchPicture(conversion, targets);
         return dib ? globalBlockOf(dib->data(), dib->size()) : nullptr;
       }
@@ -427,15 +431,18 @@ class Selection final : public X11Selection {
     return root != request.requestor;
   }
 
-  // The picture as a packed DIB: from PNG, which most programs offer, else
-  // from BMP.
+  // The picture as an ARGB DIBV5: from PNG, which most programs offer,
+  // else from BMP.
   std::optional<std::vector<uint8_t>> fetchPicture(Conversion& conversion, const std::vector<Atom>& targets) {
     if (has(targets, atoms_.png)) {
       std::optional<std::string> png = conversion.bytesOf(atoms_.png);
-      if (std::optional<std::vector<uint8_t>> dib = png ? dibFromPng(*png) : std::nullopt) return dib;
+      if (std::optional<std::vector<uint8_t>> dib =
+              png ? argbDibV5FromPng(*png, maxIncomingPictureBytes) : std::nullopt) {
+        return dib;
+      }
     }
     std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
-    return bmp ? dibFromBmp(*bmp) : std::nullopt;
+    return bmp ? argbDibV5FromBmp(*bmp, maxIncomingPictureBytes) : std::nullopt;
   }
 
   void answer(const XSelectionRequestEvent& request) {

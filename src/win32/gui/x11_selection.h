@@ -32,7 +32,9 @@
 // reply must be atoms of format 32, data must be of format 8 and of the
 // type asked for; UTF-8 is decoded with bad sequences replaced by U+FFFD,
 // a picture is taken as PNG when offered and readable, else as BMP, and
-// images and file lists pass x11_clipboard_data.h's checks.
+// images and file lists pass x11_clipboard_data.h's checks. A picture is
+// offered as CF_DIBV5 with its alpha (CF_DIB is made from it) and is
+// refused when it would take more than 64 MB decoded.
 #pragma once
 #include <memory>
 

@@ -95,6 +95,38 @@ TEST(PackedDib, TheTableAndMasksFollowTheHeadersOwnSize) {
   EXPECT_EQ(pixelsOf(v5Masks.bytes), (Pixels{0xFF332211}));
 }
 
+// Alpha comes from an alpha mask, which only a header of 56 bytes or more
+// holds; without one (or with one that is not a run of bits) masked
+// pixels are opaque.
+TEST(PackedDib, AnAlphaMaskGivesThePixelsAlpha) {
+  struct Case {
+    const char* what;
+    uint32_t headerSize;
+    uint32_t alphaMask;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"a 56-byte header", 56, 0xFF000000, 0x80112233},
+      {"a DIBV5 header", sizeof(BITMAPV5HEADER), 0xFF000000, 0x80112233},
+      {"an alpha mask of 0", sizeof(BITMAPV5HEADER), 0, 0xFF112233},
+      {"an alpha mask that is not a run", sizeof(BITMAPV5HEADER), 0xF0F00000, 0xFF112233},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DibBytes dib(1, -1, 32, c.headerSize);
+    dib.header().biCompression = BI_BITFIELDS;
+    const uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, c.alphaMask};
+    std::memcpy(dib.bytes.data() + 40, masks, sizeof masks);
+    dib.words({0x80112233});
+    PackedDibLayout layout;
+    ASSERT_TRUE(readPackedDibLayout(dib.bytes.data(), dib.bytes.size(), layout));
+    uint32_t pixel = 0;
+    convertPackedDibRow(layout, dib.bytes.data() + layout.bitsOffset, &pixel);
+    EXPECT_EQ(pixel, c.expected);
+    EXPECT_EQ(packedDibCarriesAlpha(layout, dib.bytes.data() + layout.bitsOffset), c.expected >> 24 != 0xFF);
+  }
+}
+
 TEST(PackedDib, MalformedBlocksAreRefused) {
   auto withHeader = [](int32_t width, int32_t height, uint16_t bits, void (*edit)(DibBytes&)) {
     DibBytes dib(width, height, bits);

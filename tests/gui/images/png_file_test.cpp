@@ -37,6 +37,19 @@ std::vector<uint8_t> packedDib(int32_t width, int32_t height, int32_t bits, uint
   return dib;
 }
 
+// The clipboard's form of pictures with alpha (a DIBV5 with an alpha mask)
+// of the pixels, top row first.
+std::vector<uint8_t> argbDibV5(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
+  std::vector<uint8_t> dib(sizeof header + 4 * pixels.size());
+  std::memcpy(dib.data(), &header, sizeof header);
+  std::memcpy(dib.data() + sizeof header, pixels.data(), 4 * pixels.size());
+  return dib;
+}
+
+// Any size the reader takes.
+constexpr uint64_t kNoCap = UINT64_MAX;
+
 // The DIB's pixels top row first, as the DIB reader converts them.
 std::vector<uint32_t> pixelsOf(const std::vector<uint8_t>& dib) {
   PackedDibLayout layout;
@@ -68,6 +81,9 @@ TEST(PngFile, WrittenFilesReadBackThroughLibpngAndOurReader) {
       {"24-bit rows bottom-up, padded", packedDib(5, 3, 24), 2},
       {"32-bit rows top-down with alpha", packedDib(4, -3, 32, 0x40), 6},
       {"32-bit rows whose alpha is 0 throughout", packedDib(3, 2, 32), 2},
+      {"a DIBV5 with an alpha mask, half, fully and almost half transparent",
+       argbDibV5(3, 1, {0x80102030, 0x00405060, 0x7F708090}), 6},
+      {"a DIBV5 with an alpha mask whose alpha is 0 throughout", argbDibV5(2, 1, {0x00102030, 0x00405060}), 6},
       {"a palette", packedDib(7, 2, 8), 2},
       {"rows large enough for many deflate steps", packedDib(700, 300, 24), 2},
   };
@@ -84,7 +100,7 @@ TEST(PngFile, WrittenFilesReadBackThroughLibpngAndOurReader) {
     EXPECT_EQ(read->colorType, c.colorType);
     EXPECT_EQ(pixelsOf(*read), expected);
 
-    std::optional<std::vector<uint8_t>> back = packedDibFromPng(*png);
+    std::optional<std::vector<uint8_t>> back = packedDibFromPng(*png, kNoCap);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(pixelsOf(*back), expected);
   }
@@ -114,7 +130,7 @@ TEST(PngFile, OtherProgramsFilesReadAsLibpngReadsThem) {
   for (const std::string& file : files) {
     std::optional<RgbaPicture> expected = readWithLibpng(file);
     ASSERT_TRUE(expected.has_value());
-    std::optional<std::vector<uint8_t>> dib = packedDibFromPng(file);
+    std::optional<std::vector<uint8_t>> dib = packedDibFromPng(file, kNoCap);
     ASSERT_TRUE(dib.has_value());
     EXPECT_EQ(pixelsOf(*dib), pixelsOf(*expected));
   }
@@ -155,9 +171,12 @@ TEST(PngFile, BrokenFilesAreRefused) {
   // Two grey rows of two pixels.
   std::string rows = deflated(std::string("\0\x10\x20\0\x30\x40", 6));
   std::string good = pngOf({{"IHDR", header(2, 2, 8, 0)}, {"IDAT", rows}, {"IEND", ""}});
-  std::optional<std::vector<uint8_t>> read = packedDibFromPng(good);
+  std::optional<std::vector<uint8_t>> read = packedDibFromPng(good, kNoCap);
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(pixelsOf(*read), (std::vector<uint32_t>{0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040}));
+  EXPECT_EQ(*read, argbDibV5(2, 2, {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040}));
+  // The cap counts the decoded pixels, 4 bytes each.
+  EXPECT_TRUE(packedDibFromPng(good, 16).has_value());
+  EXPECT_FALSE(packedDibFromPng(good, 15).has_value());
 
   std::string badCrc = good;
   badCrc[8 + 8 + 13] ^= 1;
@@ -178,7 +197,7 @@ TEST(PngFile, BrokenFilesAreRefused) {
       {"a picture too large to make", pngOf({{"IHDR", header(100000, 100000, 8, 0)}, {"IDAT", rows}, {"IEND", ""}})},
       {"a width past 31 bits", pngOf({{"IHDR", header(0x80000001u, 1, 8, 0)}, {"IDAT", rows}, {"IEND", ""}})},
   };
-  for (const Refused& c : refused) EXPECT_FALSE(packedDibFromPng(c.file).has_value()) << c.what;
+  for (const Refused& c : refused) EXPECT_FALSE(packedDibFromPng(c.file, kNoCap).has_value()) << c.what;
 }
 
 }  // namespace

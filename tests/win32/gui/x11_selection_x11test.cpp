@@ -22,8 +22,10 @@
 #include "../../gui/images/png_oracle.h"
 #include "../global_block.h"
 #include "x11_test_support.h"
+#include "gui/desktop/clipboard.h"
 #include "gui/images/png_file.h"
 #include "win32/desktop.h"
+#include "win32/gdi/packed_dib.h"
 #include "win32/gui/backend.h"
 #include "win32/gui/x11_backend.h"
 #include "win32/gui/x11_clipboard_data.h"
@@ -54,7 +56,33 @@ std::vector<uint8_t> packedDib(LONG width, LONG height) {
 
 std::string bmpOf(const std::vector<uint8_t>& dib) { return bmpFromDib(dib).value_or(""); }
 
-TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibs) {
+// The clipboard's form of pictures with alpha: an ARGB DIBV5 of the pixels,
+// top row first.
+std::vector<uint8_t> argbDibV5(LONG width, LONG height, const std::vector<uint32_t>& pixels) {
+  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
+  std::vector<uint8_t> dib(sizeof header + 4 * pixels.size());
+  std::memcpy(dib.data(), &header, sizeof header);
+  std::memcpy(dib.data() + sizeof header, pixels.data(), 4 * pixels.size());
+  return dib;
+}
+
+// The pixels of a packed DIB, top row first, with the alpha given.
+std::vector<uint32_t> pixelsOf(const std::vector<uint8_t>& dib, uint32_t alpha) {
+  win32::gdi::PackedDibLayout layout;
+  EXPECT_TRUE(win32::gdi::readPackedDibLayout(dib.data(), dib.size(), layout));
+  std::vector<uint32_t> pixels(static_cast<size_t>(layout.width) * layout.height);
+  for (int32_t y = 0; y < layout.height; y++) {
+    int32_t stored = layout.bottomUp ? layout.height - 1 - y : y;
+    win32::gdi::convertPackedDibRow(layout, dib.data() + layout.bitsOffset + stored * layout.rowBytes,
+                                    &pixels[static_cast<size_t>(y) * layout.width]);
+  }
+  for (uint32_t& pixel : pixels) pixel = (pixel & 0xFFFFFF) | alpha << 24;
+  return pixels;
+}
+
+constexpr uint64_t kNoCap = UINT64_MAX;
+
+TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibsAndComeInWithTheirAlpha) {
   std::vector<uint8_t> dib = packedDib(3, 2);
   std::string bmp = bmpOf(dib);
   ASSERT_EQ(bmp.size(), 14 + dib.size());
@@ -62,13 +90,29 @@ TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibs) {
   uint32_t rowsAt;
   std::memcpy(&rowsAt, bmp.data() + 10, sizeof rowsAt);
   EXPECT_EQ(rowsAt, 14u + 40u);
-  EXPECT_EQ(dibFromBmp(bmp), dib);
+  std::vector<uint8_t> opaque = argbDibV5(3, 2, pixelsOf(dib, 0xFF));
+  EXPECT_EQ(argbDibV5FromBmp(bmp, kNoCap), opaque);
+  // The cap counts the pixels at 4 bytes each.
+  EXPECT_EQ(argbDibV5FromBmp(bmp, 24), opaque);
+  EXPECT_FALSE(argbDibV5FromBmp(bmp, 23).has_value());
 
-  // A gap before the rows, as the file header announces it, is taken out.
+  // A gap before the rows, as the file header announces it, is skipped.
   std::string gapped = bmp.substr(0, 54) + "gap!" + bmp.substr(54);
   uint32_t later = 58;
   std::memcpy(gapped.data() + 10, &later, sizeof later);
-  EXPECT_EQ(dibFromBmp(gapped), dib);
+  EXPECT_EQ(argbDibV5FromBmp(gapped, kNoCap), opaque);
+
+  // A DIBV5 goes out with its alpha mask and comes back with its alpha;
+  // 32-bit words without masks keep theirs unless all of it is 0.
+  std::vector<uint8_t> translucent = argbDibV5(3, 1, {0x80102030, 0x00405060, 0x7F708090});
+  EXPECT_EQ(argbDibV5FromBmp(bmpOf(translucent), kNoCap), translucent);
+  BITMAPINFOHEADER plainHeader{sizeof plainHeader, 3, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> plain(translucent);
+  plain.erase(plain.begin() + 40, plain.begin() + 124);
+  std::memcpy(plain.data(), &plainHeader, sizeof plainHeader);
+  EXPECT_EQ(argbDibV5FromBmp(bmpOf(plain), kNoCap), translucent);
+  for (size_t at = 40 + 3; at < plain.size(); at += 4) plain[at] = 0;
+  EXPECT_EQ(argbDibV5FromBmp(bmpOf(plain), kNoCap), argbDibV5(3, 1, {0xFF102030, 0xFF405060, 0xFF708090}));
 
   auto lying = [&](size_t at, uint32_t value) {
     std::string copy = bmp;
@@ -83,11 +127,12 @@ TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibs) {
       {"not a BMP", "BX" + bmp.substr(2)},
       {"rows start inside the header", lying(10, 20)},
       {"rows start past the end", lying(10, static_cast<uint32_t>(bmp.size() + 1))},
+      {"rows run past the end", lying(10, 14 + 40 + 4)},
       {"more rows than there are bytes", lying(14 + 8, 1000)},
       {"a header larger than the file", lying(14, 4000)},
       {"cut short", bmp.substr(0, 30)},
   };
-  for (const Refused& c : refused) EXPECT_FALSE(dibFromBmp(c.bmp).has_value()) << c.what;
+  for (const Refused& c : refused) EXPECT_FALSE(argbDibV5FromBmp(c.bmp, kNoCap).has_value()) << c.what;
   EXPECT_FALSE(bmpFromDib(std::vector<uint8_t>(dib.begin(), dib.end() - 1)).has_value());
 }
 
@@ -416,43 +461,151 @@ TEST_F(X11Clipboard, AnotherClientTakesTheProgramsTextPictureAndFiles) {
   EXPECT_EQ(convertClipboard(peer_, "STRING").value_or(Received{}).bytes, "one\ntwo\rthree\n");
 }
 
-TEST_F(X11Clipboard, PicturesGoBothWaysAsPng) {
-  std::vector<uint8_t> dib = packedDib(5, 3);
-  put(CF_DIB, dib.data(), dib.size());
-  std::optional<Received> got;
-  ASSERT_TRUE(eventually([&] { return (got = convertClipboard(peer_, "image/png")).has_value(); }));
-  EXPECT_EQ(got->type, "image/png");
-  std::optional<ixo::testing::RgbaPicture> sent = ixo::testing::readWithLibpng(got->bytes);
-  ASSERT_TRUE(sent.has_value());
-  ASSERT_EQ(sent->width, 5);
-  ASSERT_EQ(sent->height, 3);
-  size_t rowBytes = 16;
-  for (int y = 0; y < 3; y++) {
-    for (int x = 0; x < 5; x++) {
-      const uint8_t* bgr = &dib[40 + (2 - y) * rowBytes + x * 3];
-      uint32_t expected = 0xFF000000u | uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
-      EXPECT_EQ(sent->argb(x, y), expected) << x << "," << y;
-    }
-  }
+// A picture with alpha half, fully and almost half transparent, and
+// colour under the transparent pixels.
+const std::vector<uint32_t> kTranslucent = {0x80102030, 0x00405060, 0x7F708090,
+                                            0xFFA0B0C0, 0x00000000, 0x01FFFFFF};
 
-  // A program that offers its picture as PNG only.
-  ixo::testing::RgbaPicture drawn{4, 2, -1, {}};
-  for (int i = 0; i < 4 * 2; i++) drawn.rgba.insert(drawn.rgba.end(), {uint8_t(i * 30), uint8_t(i), 200, 255});
-  {
-    OtherOwner other({{"image/png", "image/png", 8, ixo::testing::writeWithLibpng(drawn, false)}});
-    // The program's own picture stays readable until it hears that it lost the clipboard.
-    std::optional<std::vector<uint8_t>> taken;
-    ASSERT_TRUE(eventually([&] { return (taken = read(CF_DIB)).has_value() && *taken != dib; }));
-    ASSERT_EQ(taken->size(), 40u + 4 * 2 * 4);
-    for (int i = 0; i < 4 * 2; i++) {
-      uint32_t word;
-      std::memcpy(&word, taken->data() + 40 + 4 * i, sizeof word);
-      EXPECT_EQ(word, drawn.argb(i % 4, i / 4)) << i;
-    }
+ixo::testing::RgbaPicture rgbaOf(int width, int height, const std::vector<uint32_t>& pixels) {
+  ixo::testing::RgbaPicture picture{width, height, -1, {}};
+  for (uint32_t p : pixels) {
+    picture.rgba.insert(picture.rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
   }
-  // A PNG that does not decode gives way to the BMP beside it.
-  OtherOwner both({{"image/png", "image/png", 8, "\x89PNG\r\n\x1a\nbroken"}, {"image/bmp", "image/bmp", 8, bmpOf(dib)}});
-  ASSERT_TRUE(eventually([&] { return read(CF_DIB) == dib; }));
+  return picture;
+}
+
+std::vector<uint32_t> pixelsOf(const ixo::testing::RgbaPicture& picture) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < picture.height; y++) {
+    for (int x = 0; x < picture.width; x++) pixels.push_back(picture.argb(x, y));
+  }
+  return pixels;
+}
+
+// A PNG of a black picture of one bit a pixel: a few kilobytes for
+// millions of pixels. Written a row at a time.
+std::string blankPng(int width, int height) {
+  std::string file;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(
+      png, &file,
+      [](png_structp writer, png_bytep bytes, png_size_t size) {
+        static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<char*>(bytes), size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((width + 7) / 8, 0);
+  for (int y = 0; y < height; y++) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return file;
+}
+
+// The program's clipboard picture as the clipboard natives read it: its
+// width, height and pixels; nothing when there is none.
+struct ProgramPicture {
+  int32_t width;
+  int32_t height;
+  std::vector<uint32_t> pixels;
+  bool operator==(const ProgramPicture&) const = default;
+};
+std::optional<ProgramPicture> programPicture() {
+  ixo::Clipboard* clipboard = ixo::Clipboard::open(nullptr);
+  if (clipboard == nullptr) return std::nullopt;
+  std::optional<ProgramPicture> picture;
+  if (ixo::NativeImage* image = clipboard->getImage()) {
+    picture = ProgramPicture{image->width, image->height, {}};
+    picture->pixels.resize(static_cast<size_t>(image->width) * image->height);
+    image->readPixels(picture->pixels.data(), ixo::PixelRect{0, 0, 0, image->width, image->height}, image->width);
+    image->dropRef();
+  }
+  clipboard->close();
+  clipboard->dropRef();
+  return picture;
+}
+
+TEST_F(X11Clipboard, PicturesGoBothWaysWithTheirAlpha) {
+  // Out: the program's picture as an RGBA PNG and as a 32-bit BMP whose
+  // header (the clipboard's DIBV5) has an alpha mask.
+  ixo::Clipboard* clipboard = ixo::Clipboard::open(nullptr);
+  ASSERT_NE(clipboard, nullptr);
+  ASSERT_TRUE(clipboard->setImage(3, 2, kTranslucent.data(), 6));
+  clipboard->close();
+  clipboard->dropRef();
+  std::optional<Received> png;
+  ASSERT_TRUE(eventually([&] { return (png = convertClipboard(peer_, "image/png")).has_value(); }));
+  EXPECT_EQ(png->type, "image/png");
+  std::optional<ixo::testing::RgbaPicture> sent = ixo::testing::readWithLibpng(png->bytes);
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(sent->colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+  ASSERT_EQ(sent->width, 3);
+  ASSERT_EQ(sent->height, 2);
+  EXPECT_EQ(pixelsOf(*sent), kTranslucent);
+  std::optional<Received> bmp = convertClipboard(peer_, "image/bmp");
+  ASSERT_TRUE(bmp.has_value());
+  ASSERT_EQ(bmp->bytes.size(), 14 + sizeof(BITMAPV5HEADER) + 4 * kTranslucent.size());
+  BITMAPV5HEADER header;
+  std::memcpy(&header, bmp->bytes.data() + 14, sizeof header);
+  EXPECT_EQ(header.bV5BitCount, 32);
+  EXPECT_EQ(header.bV5Compression, static_cast<DWORD>(BI_BITFIELDS));
+  EXPECT_EQ(header.bV5AlphaMask, 0xFF000000u);
+  EXPECT_EQ(bmp->bytes.substr(14), bmpOf(argbDibV5(3, 2, kTranslucent)).substr(14));
+
+  // In: another program's RGBA PNG, and its BMP with an alpha mask, come
+  // back as the same picture (each one a picture of its own, so that one
+  // cannot pass for the other), also when the PNG does not decode.
+  std::vector<uint32_t> mirrored(kTranslucent.rbegin(), kTranslucent.rend());
+  std::vector<uint32_t> shifted(kTranslucent.begin() + 1, kTranslucent.end());
+  shifted.push_back(kTranslucent[0]);
+  struct Case {
+    const char* what;
+    std::vector<Offered> offered;
+    std::vector<uint32_t> pixels;
+  };
+  const Case cases[] = {
+      {"PNG", {{"image/png", "image/png", 8, ixo::testing::writeWithLibpng(rgbaOf(3, 2, mirrored), false)}},
+       mirrored},
+      {"BMP", {{"image/bmp", "image/bmp", 8, bmpOf(argbDibV5(3, 2, shifted))}}, shifted},
+      {"BMP beside a broken PNG",
+       {{"image/png", "image/png", 8, "\x89PNG\r\n\x1a\nbroken"},
+        {"image/bmp", "image/bmp", 8, bmpOf(argbDibV5(3, 2, kTranslucent))}},
+       kTranslucent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherOwner other(c.offered);
+    ProgramPicture expected{3, 2, c.pixels};
+    ASSERT_TRUE(eventually([&] { return programPicture() == expected; }));
+    // Offered as the DIBV5 of the program's own pictures, CF_DIB made from it.
+    EXPECT_EQ(formats(), (std::vector<UINT>{CF_DIBV5, CF_DIB}));
+    EXPECT_EQ(read(CF_DIBV5), argbDibV5(3, 2, c.pixels));
+  }
+}
+
+TEST_F(X11Clipboard, AnotherProgramsPictureIsTakenUpToItsCapFromItsHeader) {
+  // 64 MB decoded at most: 4000 x 3000 (48 MB) arrives, 8192 x 8192 (8 KB
+  // as a PNG, 256 MB decoded) is no picture, refused before it is decoded.
+  {
+    OtherOwner other({{"image/png", "image/png", 8, blankPng(4000, 3000)}});
+    std::optional<ProgramPicture> picture;
+    ASSERT_TRUE(eventually([&] { return (picture = programPicture()).has_value(); }));
+    EXPECT_EQ(picture->width, 4000);
+    EXPECT_EQ(picture->height, 3000);
+    EXPECT_EQ(picture->pixels.back(), 0xFF000000u);
+  }
+  OtherOwner huge({{"image/png", "image/png", 8, blankPng(8192, 8192)}});
+  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIBV5) && !programPicture().has_value(); }));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(GetClipboardData(CF_DIBV5), nullptr);
+  EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+  CloseClipboard();
 }
 
 // Whether the window has the property (it is not read or deleted).
@@ -621,9 +774,9 @@ TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookT
                    false, 65536);
   // The other client's data shows once the program lost CLIPBOARD to it.
   ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIB); }));
-  EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_DIB, CF_HDROP, CF_TEXT}));
+  EXPECT_EQ(formats(), (std::vector<UINT>{CF_UNICODETEXT, CF_DIBV5, CF_HDROP, CF_TEXT, CF_DIB}));
   EXPECT_EQ(readText(), win32::toUtf16(large));  // in increments of 64 KB
-  EXPECT_EQ(read(CF_DIB), dib);
+  EXPECT_EQ(read(CF_DIBV5), argbDibV5(4, 4, pixelsOf(dib, 0xFF)));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE drop = GetClipboardData(CF_HDROP);
   ASSERT_NE(drop, nullptr);
