@@ -266,10 +266,8 @@ LONG storeValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD type, 
 std::string databasePath() {
   std::string path = win32::environmentValue("IXO_REGISTRY");
   if (!path.empty()) return path;
-  std::string data = win32::environmentValue("XDG_DATA_HOME");
-  if (!data.empty()) return data + "/ixo/registry.db";
-  std::string home = win32::environmentValue("HOME");
-  return home.empty() ? std::string() : home + "/.local/share/ixo/registry.db";
+  std::string data = win32::userDataDirectory();
+  return data.empty() ? std::string() : data + "/ixo/registry.db";
 }
 
 // Makes the directories that hold the file (private to the user).
