@@ -534,7 +534,7 @@ int64_t javaRuntimeKey(const Path& path) {
     if (folded(path[i]) != kJavaRuntimePath[i]) return 0;
   }
   win32::JavaRuntime runtime;
-  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return 0;
+  if (!win32::installedJavaRuntime(runtime)) return 0;
   if (path.size() == base) return kJavaRuntimeKeyId;
   return folded(path[base]) == folded(win32::toUtf16(runtime.version)) ? kJavaVersionKeyId : 0;
 }
@@ -543,7 +543,7 @@ int64_t javaRuntimeKey(const Path& path) {
 // the second, as REG_SZ text with its NUL.
 LONG javaRuntimeValue(int64_t id, LPCWSTR name, Value& value) {
   win32::JavaRuntime runtime;
-  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!win32::installedJavaRuntime(runtime)) return ERROR_FILE_NOT_FOUND;
   std::u16string wanted = folded(name == nullptr ? u"" : name);
   std::string text;
   if (id == kJavaRuntimeKeyId && wanted == u"currentversion") {
