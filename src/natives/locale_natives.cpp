@@ -89,20 +89,28 @@ uint32_t newStringOf(WideView text) { return newString(text.length, nullptr, tex
 
 // ---- Output buffers ----
 
+// Whether the handle is an array of the type.
+bool isArrayOf(uint32_t handle, uint32_t typeCode) {
+  uint32_t* body = checkedObjectBody(handle);
+  return body != nullptr && isArrayBody(body) && arrayHeader(body)->typeCode == typeCode;
+}
+
 // The output buffer's used count with room for `count` more elements of
 // the type after it, its array grown (to twice its length and more) when
-// needed; -1 after raising. The used count comes from the language side:
-// it must lie within the array. A String is refused like any other object
-// that is no buffer.
+// needed; -1 after raising. Null raises java/lang/NullPointerException;
+// anything else that is no buffer, java/lang/IllegalArgumentException: an
+// array, a String (immutable, though it has a buffer's layout), an object
+// of another layout, or a holder whose array field holds no array of the
+// type. The used count comes from the language side: it must lie within
+// the array.
 int32_t reserveOutput(uint32_t buffer, uint32_t typeCode, int64_t count) {
+  if (buffer == 0) return raisePending(kNullPointerException, ByteView()), -1;
   ClassRecord* record = ObjectRef(buffer).classOf();
-  if (record == nullptr) return raisePending(kNullPointerException, ByteView()), -1;
-  if (isStringClass(record) || !isArrayHolderClass(record, typeCode, kBufferUsed)) {
-    return raisePending(kIllegalArgumentException, ByteView()), -1;
-  }
   uint32_t* body = checkedObjectBody(buffer);
+  bool isBuffer = !isStringClass(record) && isArrayHolderClass(record, typeCode, kBufferUsed) &&
+                  (body[kBufferArray] == 0 || isArrayOf(body[kBufferArray], typeCode));
+  if (!isBuffer) return raisePending(kIllegalArgumentException, ByteView()), -1;
   uint32_t array = body[kBufferArray];
-  if (array != 0 && !ArrayRange(array, 0, 0).check(typeCode)) return -1;
   int64_t length = ArrayRange(array).length();
   auto used = static_cast<int32_t>(body[kBufferUsed]);
   if (used < 0 || used > length) return raisePending(kArrayIndexOutOfBoundsException, ByteView()), -1;

@@ -1,10 +1,12 @@
 #include "natives/rapi_natives.h"
 
+#include <algorithm>
 #include <array>
 
 #include "vm/base/exception_names.h"
 #include "vm/base/word_orders.h"
 #include "vm/exec/native_call.h"
+#include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/start/program_entry.h"
 
@@ -62,6 +64,21 @@ uint32_t runRapiHandler(bool emptyListing) {
   return handler->call();
 }
 
+// How many of the first `used` elements of an Object[] are Strings (the
+// names a listing asks for); the used count comes from the language side,
+// so it is held to the array.
+int32_t countStrings(uint32_t array, int32_t used) {
+  uint32_t* body = checkedObjectBody(array);
+  if (body == nullptr || !isArrayBody(body) || arrayHeader(body)->typeCode != kTypeObject) return 0;
+  const uint32_t* elements = arrayElements<uint32_t>(body);
+  int32_t end = std::min(used, arrayHeader(body)->length);
+  int32_t strings = 0;
+  for (int32_t i = 0; i < end; ++i) {
+    if (isStringClass(ObjectRef(elements[i]).classOf())) ++strings;
+  }
+  return strings;
+}
+
 uint32_t runAuxHandler(int32_t code) {
   auto* handler = takeNativeCallHandler<RapiAuxHandler>();
   handler->code = code;
@@ -95,9 +112,11 @@ uint32_t nativeRunMobileServer(uint32_t*) {
 uint32_t nativeRapiRequest(uint32_t*) { return runRapiHandler(false); }
 
 uint32_t nativeRapiListFileSpecs(uint32_t* args) {
-  uint32_t* count = ObjectRef(args[0]).fieldAddressByName(classlib::name("elementCount"));
-  if (count == nullptr) return 0;
-  return runRapiHandler(static_cast<int32_t>(*count) <= 0);
+  ObjectRef names(args[0]);
+  uint32_t* count = names.fieldAddressByName(classlib::name("elementCount"));
+  uint32_t* elements = names.fieldAddressByName(classlib::name("elementData"));
+  if (count == nullptr || elements == nullptr) return 0;
+  return runRapiHandler(countStrings(*elements, static_cast<int32_t>(*count)) == 0);
 }
 
 uint32_t nativeRapiAuxRequest(uint32_t* args) { return runAuxHandler(static_cast<int32_t>(args[0])); }

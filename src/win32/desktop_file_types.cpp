@@ -21,16 +21,6 @@ namespace win32 {
 
 namespace {
 
-// The user's data directory; "" when neither it nor a home is known.
-std::string dataHome() {
-  std::string data = environmentValue("XDG_DATA_HOME");
-  // A relative setting is ignored, as desktops do, so the files never land
-  // below whatever directory the machine happens to run in.
-  if (!data.empty() && data[0] == '/') return data;
-  std::string home = environmentValue("HOME");
-  return home.empty() ? std::string() : home + "/.local/share";
-}
-
 // Makes each directory of the path that is missing.
 void makeDirectories(const std::string& directory) {
   for (size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
@@ -142,7 +132,7 @@ std::string desktopExecLine(const std::string& program) {
 }
 
 bool registerDesktopFileType(const DesktopFileType& type) {
-  std::string data = dataHome();
+  std::string data = userDataDirectory();
   std::string exec = desktopExecLine(type.program);
   if (data.empty() || exec.empty()) return false;
   bool mimeChanged = false;

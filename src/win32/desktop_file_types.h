@@ -1,7 +1,7 @@
 // File types on the freedesktop desktop: what the Windows shell learns
 // from a class key under HKEY_CLASSES_ROOT, a Linux desktop learns from the
 // shared MIME database and a desktop entry. The stand-in writes both under
-// the user's data directory ($XDG_DATA_HOME, else ~/.local/share):
+// the user's data directory (win32::userDataDirectory):
 // mime/packages/<name>.xml declares the type and its file-name pattern,
 // applications/<program>.desktop names the program that opens such files.
 // A file is written only when it is missing or says something else, and

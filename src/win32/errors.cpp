@@ -18,7 +18,9 @@ struct ErrorText {
 };
 
 // English texts of the codes the platform layer can meet, as the system words
-// them. Each ends in CR LF when formatted.
+// them. Each ends in CR LF when formatted. None holds an insert ("%1"):
+// callers format them without arguments, so one would reach the user as it
+// stands.
 constexpr ErrorText errorTexts[] = {
     {ERROR_SUCCESS, "The operation completed successfully."},
     {ERROR_INVALID_FUNCTION, "Incorrect function."},
@@ -66,7 +68,7 @@ constexpr ErrorText errorTexts[] = {
     {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
     {ERROR_BUSY, "The requested resource is in use."},
     {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
-    {ERROR_BAD_EXE_FORMAT, "%1 is not a valid Win32 application."},
+    {ERROR_BAD_EXE_FORMAT, "The file is not a valid application."},
     {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
     {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
     {ERROR_NO_DATA, "The pipe is being closed."},

@@ -22,26 +22,6 @@ bool isExecutableFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The first `java` of the search path, with its links resolved; "" when
-// there is none. Empty entries of the path (the current directory) are
-// skipped: what happens to lie there is no installation.
-std::string javaOnSearchPath() {
-  std::string path = environmentValue("PATH");
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string directory = path.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty() || directory[0] != '/') continue;
-    std::string candidate = directory + "/java";
-    if (!isExecutableFile(candidate)) continue;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(candidate.c_str(), nullptr), std::free);
-    if (resolved != nullptr) return resolved.get();
-  }
-  return "";
-}
-
 // The directory above the path's last component ("/" stays "/").
 std::string parentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -65,14 +45,38 @@ std::string releaseVersion(const std::string& home) {
   return "";
 }
 
+// The runtime of a `java` in the directory: its home and version, the home
+// empty when there is no such file.
+JavaRuntime runtimeIn(const std::string& directory) {
+  std::string candidate = directory + "/java";
+  if (!isExecutableFile(candidate)) return {};
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(candidate.c_str(), nullptr), std::free);
+  if (resolved == nullptr) return {};
+  std::string home = parentOf(parentOf(resolved.get()));
+  return {home, releaseVersion(home)};
+}
+
 }  // namespace
 
 bool installedJavaRuntime(JavaRuntime& runtime) {
-  std::string java = javaOnSearchPath();
-  if (java.empty()) return false;
-  runtime.home = parentOf(parentOf(java));
-  runtime.version = releaseVersion(runtime.home);
-  return true;
+  std::string path = environmentValue("PATH");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string directory = path.substr(start, end - start);
+    start = end + 1;
+    // Empty and relative entries lie in the current directory: what
+    // happens to be there is no installation.
+    if (directory.empty() || directory[0] != '/') continue;
+    // A `java` without a version (a wrapper script, a launcher of another
+    // kind) is not the runtime: the search goes on.
+    JavaRuntime found = runtimeIn(directory);
+    if (found.version.empty()) continue;
+    runtime = found;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace win32

@@ -35,15 +35,15 @@ LibraryTable& libraryTable() {
 }
 
 // The Win32 code for a failed dlopen of an existing file: a library it
-// needs is missing, or the file is no library at all. The loader's text
-// is kept for the caller (win32/load_failures.h). The loader's text
-// is kept for lastLibraryLoadFailure.
+// needs is missing, a function it needs is defined nowhere, or the file is
+// no library at all. The loader's text is kept for the caller
+// (win32/load_failures.h).
 DWORD loadError() {
   const char* reason = dlerror();
   win32::recordLibraryLoadFailure(reason);
-  if (reason != nullptr && std::strstr(reason, "cannot open shared object file") != nullptr) {
-    return ERROR_MOD_NOT_FOUND;
-  }
+  if (reason == nullptr) return ERROR_BAD_EXE_FORMAT;
+  if (std::strstr(reason, "cannot open shared object file") != nullptr) return ERROR_MOD_NOT_FOUND;
+  if (std::strstr(reason, "undefined symbol") != nullptr) return ERROR_PROC_NOT_FOUND;
   return ERROR_BAD_EXE_FORMAT;
 }
 

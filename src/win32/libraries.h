@@ -20,7 +20,8 @@
 using FARPROC = intptr_t (*)();
 
 // Null with ERROR_MOD_NOT_FOUND when the file is missing (or a library it
-// needs is), ERROR_BAD_EXE_FORMAT when it is no library.
+// needs is), ERROR_PROC_NOT_FOUND when a symbol it needs is defined
+// nowhere, ERROR_BAD_EXE_FORMAT when it is no library.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 // Null with ERROR_PROC_NOT_FOUND when the library exports no such symbol,
 // ERROR_INVALID_HANDLE when the module is no loaded library.

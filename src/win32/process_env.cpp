@@ -102,6 +102,13 @@ std::string environmentValue(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+std::string userDataDirectory() {
+  std::string data = environmentValue("XDG_DATA_HOME");
+  if (!data.empty() && data[0] == '/') return data;
+  std::string home = environmentValue("HOME");
+  return !home.empty() && home[0] == '/' ? home + "/.local/share" : std::string();
+}
+
 std::string quoteArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
   std::string out = "\"";

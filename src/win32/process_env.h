@@ -53,4 +53,11 @@ std::string quoteArgument(const std::string& argument);
 std::mutex& environmentLock();
 // A variable's value read under that lock; "" when it is not set.
 std::string environmentValue(const char* name);
+// The user's data directory: $XDG_DATA_HOME when it is an absolute path,
+// else $HOME/.local/share when $HOME is one; "" when neither is. Relative
+// values are ignored, as the desktop specifications say, so the registry,
+// the file association and the application-data folder never land below
+// whatever directory the program happens to run in. The one rule for
+// every reader of that setting.
+std::string userDataDirectory();
 }  // namespace win32

@@ -266,10 +266,8 @@ LONG storeValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD type, 
 std::string databasePath() {
   std::string path = win32::environmentValue("IXO_REGISTRY");
   if (!path.empty()) return path;
-  std::string data = win32::environmentValue("XDG_DATA_HOME");
-  if (!data.empty()) return data + "/ixo/registry.db";
-  std::string home = win32::environmentValue("HOME");
-  return home.empty() ? std::string() : home + "/.local/share/ixo/registry.db";
+  std::string data = win32::userDataDirectory();
+  return data.empty() ? std::string() : data + "/ixo/registry.db";
 }
 
 // Makes the directories that hold the file (private to the user).
@@ -536,7 +534,7 @@ int64_t javaRuntimeKey(const Path& path) {
     if (folded(path[i]) != kJavaRuntimePath[i]) return 0;
   }
   win32::JavaRuntime runtime;
-  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return 0;
+  if (!win32::installedJavaRuntime(runtime)) return 0;
   if (path.size() == base) return kJavaRuntimeKeyId;
   return folded(path[base]) == folded(win32::toUtf16(runtime.version)) ? kJavaVersionKeyId : 0;
 }
@@ -545,7 +543,7 @@ int64_t javaRuntimeKey(const Path& path) {
 // the second, as REG_SZ text with its NUL.
 LONG javaRuntimeValue(int64_t id, LPCWSTR name, Value& value) {
   win32::JavaRuntime runtime;
-  if (!win32::installedJavaRuntime(runtime) || runtime.version.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!win32::installedJavaRuntime(runtime)) return ERROR_FILE_NOT_FOUND;
   std::u16string wanted = folded(name == nullptr ? u"" : name);
   std::string text;
   if (id == kJavaRuntimeKeyId && wanted == u"currentversion") {

@@ -2,9 +2,10 @@
 // every process that uses it.
 //
 // Where it lives: the path in the environment variable IXO_REGISTRY, read
-// when the registry is first used; else $XDG_DATA_HOME/ixo/registry.db,
-// else $HOME/.local/share/ixo/registry.db. Its directories are made on the
-// first write; until the file exists, reads see an empty registry.
+// when the registry is first used; else ixo/registry.db in the user's data
+// directory (win32::userDataDirectory: $XDG_DATA_HOME, else
+// $HOME/.local/share, a relative value ignored). Its directories are made
+// on the first write; until the file exists, reads see an empty registry.
 //
 // Keys and values: names are compared without regard to case (the stand-in's
 // case folding, CharLowerBuffW) and keep the case they were first given.

@@ -245,12 +245,6 @@ std::string belowHome(const char* path) {
   return home.empty() || home[0] != '/' ? std::string() : home + path;
 }
 
-// The setting when it is an absolute path, else the default below $HOME.
-std::string baseDirectory(const char* setting, const char* defaultBelowHome) {
-  std::string value = win32::environmentValue(setting);
-  return !value.empty() && value[0] == '/' ? value : belowHome(defaultBelowHome);
-}
-
 // The first directory of $XDG_DATA_DIRS when it is absolute, else the
 // specification's default.
 std::string machineDataDirectory() {
@@ -264,10 +258,10 @@ std::string specialFolder(int folder, bool& known) {
   known = true;
   switch (folder) {
     case CSIDL_APPDATA:
-      return baseDirectory("XDG_DATA_HOME", "/.local/share");
+      return win32::userDataDirectory();
     case CSIDL_PROGRAMS:
     case CSIDL_STARTMENU: {
-      std::string data = baseDirectory("XDG_DATA_HOME", "/.local/share");
+      std::string data = win32::userDataDirectory();
       return data.empty() ? data : data + "/applications";
     }
     case CSIDL_DESKTOPDIRECTORY:

@@ -33,7 +33,8 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
      "class Bytes { byte[] bytes; int used; }\n"
      "class Codec { Object charset; int d1 = -1, d2 = -1, e1 = -1, e2 = -1; }\n"
      "class Time { int year, month, day, hour, minute, second, millisecond, dayOfWeek; }\n"
-     "class Wrong { Object first; Object second; }\n"},
+     "class Wrong { Object first; Object second; }\n"
+     "class Held { Object chars; int used; }\n"},
 };
 
 constexpr uint32_t kEnglishUs = 0x0409;
@@ -223,21 +224,32 @@ TEST_F(LocaleNativesTest, UsedCountsOutsideTheArrayAndForgedStatesAreRefusedOrHa
   EXPECT_EQ(convert(make("Wrong"), 1, false, bytes("a"), output), "java/lang/IllegalArgumentException");
 }
 
-// A String has the layout of a char buffer (char[], int) but is immutable:
-// an interned literal passed as the output is refused and stays as it was.
-TEST_F(LocaleNativesTest, AStringIsNeverAnOutputBuffer) {
+// Null raises java/lang/NullPointerException; everything else that is no
+// buffer, java/lang/IllegalArgumentException: a char[] itself, a String
+// (it has the layout of a char buffer but is immutable: an interned
+// literal stays as it was), a holder whose field holds no char array, an
+// object of another layout.
+TEST_F(LocaleNativesTest, EveryNonBufferIsAnIllegalArgument) {
   uint32_t literal = internString(WideView(u"literal"));
-  std::vector<uint32_t> args(8);
-  args[0] = locale(kEnglishUs);
-  args[6] = 0;
-  args[7] = literal;
-  EXPECT_EQ(native("nativeFormatLocaleNumber", args), 0u);
-  EXPECT_EQ(raised(), "java/lang/IllegalArgumentException");
-  EXPECT_EQ(convert(codec(), 1, false, bytes("rewritten"), literal), "java/lang/IllegalArgumentException");
+  uint32_t holdsString = make("Held");
+  field(holdsString, "chars") = literal;
+  uint32_t holdsInts = make("Held");
+  field(holdsInts, "chars") = newArray(kTypeInt, 4);
+  const std::pair<const char*, uint32_t> nonBuffers[] = {
+      {"String", literal}, {"char[]", chars(u"abc")}, {"holder of a String", holdsString},
+      {"holder of an int[]", holdsInts}, {"other layout", make("Wrong")}};
+  for (const auto& [name, output] : nonBuffers) {
+    std::vector<uint32_t> args(8);
+    args[0] = locale(kEnglishUs);
+    args[7] = output;
+    EXPECT_EQ(native("nativeFormatLocaleNumber", args), 0u) << name;
+    EXPECT_EQ(raised(), "java/lang/IllegalArgumentException") << name;
+    EXPECT_EQ(convert(codec(), 1, false, bytes("rewritten"), output), "java/lang/IllegalArgumentException") << name;
+  }
+  EXPECT_EQ(convert(codec(), 1, false, bytes("a"), 0), "java/lang/NullPointerException");
   EXPECT_EQ(javaUtf8(literal), "literal");
   EXPECT_EQ(internString(WideView(u"literal")), literal);
 }
-
 TEST_F(LocaleNativesTest, ItemsIndicesAndTheDefaultName) {
   auto index = [&](int32_t kind, const std::u16string& text) {
     return static_cast<int32_t>(native("nativeLocaleTextIndex",

@@ -140,7 +140,7 @@ TEST(AppendIoErrorText, TheMessageWinsOverTheDefault) {
 TEST(SystemErrorText, SystemTextsLoseTheirLineBreak) {
   EXPECT_EQ(consume(systemErrorText(ERROR_FILE_NOT_FOUND, u"fallback", -1)),
             u"The system cannot find the file specified.");
-  EXPECT_EQ(consume(systemErrorText(ERROR_BAD_EXE_FORMAT, nullptr, 0)), u"%1 is not a valid Win32 application.");
+  EXPECT_EQ(consume(systemErrorText(ERROR_BAD_EXE_FORMAT, nullptr, 0)), u"The file is not a valid application.");
 }
 
 TEST(SystemErrorText, UnknownCodesGiveTheDefaultTrimmed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,19 @@ TEST(Win32Errors, FormatMessageGivesTheTextWithCrLf) {
   char narrow[256];
   n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, narrow, 256, nullptr);
   EXPECT_EQ(std::string(narrow, n), "Access is denied.\r\n");
+}
+
+// The texts are formatted without arguments, so an insert would reach the
+// user as it stands.
+TEST(Win32Errors, NoSystemTextHoldsAnInsert) {
+  int texts = 0;
+  for (DWORD code = 0; code < 0x20000; ++code) {
+    const char* text = win32::systemErrorText(code);
+    if (text == nullptr) continue;
+    ++texts;
+    EXPECT_EQ(std::strchr(text, '%'), nullptr) << code << ": " << text;
+  }
+  EXPECT_GT(texts, 100);
 }
 
 TEST(Win32Errors, FormatMessageFailures) {

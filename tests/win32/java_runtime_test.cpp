@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "planted_java.h"
@@ -49,8 +50,7 @@ TEST(JavaRuntimeTest, TheRegistryAnswersTheRuntimeOnTheSearchPath) {
   {
     PlantedJava java("IMPLEMENTOR=\"x\"\n");
     win32::JavaRuntime runtime;
-    ASSERT_TRUE(win32::installedJavaRuntime(runtime));
-    EXPECT_EQ(runtime.version, "");
+    EXPECT_FALSE(win32::installedJavaRuntime(runtime));
     EXPECT_EQ(machineString(kRuntimeKey, u"CurrentVersion"), "(none)");
   }
   PlantedJava elsewhere("JAVA_VERSION=\"11\"\n");
@@ -58,6 +58,23 @@ TEST(JavaRuntimeTest, TheRegistryAnswersTheRuntimeOnTheSearchPath) {
   win32::JavaRuntime runtime;
   EXPECT_FALSE(win32::installedJavaRuntime(runtime));
   EXPECT_EQ(machineString(kRuntimeKey, u"CurrentVersion"), "(none)");
+}
+
+// A `java` whose home has no version (a wrapper script) is passed over:
+// the runtime is the next one on the search path.
+TEST(JavaRuntimeTest, AJavaWithoutAVersionIsPassedOver) {
+  ScratchRegistry registry;
+  PlantedJava java("JAVA_VERSION=\"21.0.1\"\n");
+  ScratchDirectory wrapper;
+  std::filesystem::create_directories(wrapper.path("bin"));
+  wrapper.write("bin/java", "#!/bin/sh\nexec /opt/jdk/bin/java \"$@\"\n");
+  std::filesystem::permissions(wrapper.path("bin/java"), std::filesystem::perms::owner_all);
+  setenv("PATH", (wrapper.path("bin") + ":" + getenv("PATH")).c_str(), 1);
+  win32::JavaRuntime runtime;
+  ASSERT_TRUE(win32::installedJavaRuntime(runtime));
+  EXPECT_EQ(runtime.home, java.home());
+  EXPECT_EQ(runtime.version, "21.0.1");
+  EXPECT_EQ(machineString(kRuntimeKey, u"CurrentVersion"), "21.0.1");
 }
 
 // A key that the database has answers as it is written.

@@ -71,7 +71,8 @@ TEST(Win32Libraries, FailuresGiveWin32Codes) {
     DWORD error;
   };
   for (const Case& c : {Case{directory.path("missing.dll"), ERROR_MOD_NOT_FOUND},
-                        Case{"/no/such/dir/x.dll", ERROR_MOD_NOT_FOUND}, Case{notALibrary, ERROR_BAD_EXE_FORMAT}}) {
+                        Case{"/no/such/dir/x.dll", ERROR_MOD_NOT_FOUND}, Case{notALibrary, ERROR_BAD_EXE_FORMAT},
+                        Case{std::string(IXO_BUILD_DIR) + "/library_unresolved.dll", ERROR_PROC_NOT_FOUND}}) {
     SetLastError(0);
     EXPECT_EQ(LoadLibraryW(win32::toUtf16(c.path).c_str()), nullptr) << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;

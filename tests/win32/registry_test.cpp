@@ -12,11 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "registry_scratch.h"
+#include "scratch_directory.h"
 #include "win32/handle_table.h"
 #include "win32/sync.h"
 #include "win32/unicode.h"
@@ -408,6 +411,38 @@ TEST_F(Win32Registry, DatabaseDescriptorsCloseOnExec) {
     EXPECT_TRUE(flags & FD_CLOEXEC) << target;
   }
   EXPECT_GT(found, 0);
+}
+
+// Without IXO_REGISTRY the database lives in the user's data directory,
+// whatever directory the program runs in: a relative XDG_DATA_HOME is
+// ignored, as it is for the file association.
+TEST(RegistryPlace, ARelativeDataDirectoryIsIgnored) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directories(scratch.path("run"));
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"IXO_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
+    const char* value = getenv(name);
+    saved.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+  }
+  std::string previous = std::filesystem::current_path();
+  unsetenv("IXO_REGISTRY");
+  setenv("XDG_DATA_HOME", "rel", 1);
+  setenv("HOME", scratch.path("home").c_str(), 1);
+  ASSERT_EQ(chdir(scratch.path("run").c_str()), 0);
+  win32::closeRegistryDatabase();
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\Placed");
+  RegCloseKey(key);
+  win32::closeRegistryDatabase();
+  EXPECT_EQ(chdir(previous.c_str()), 0);
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(scratch.path("home/.local/share/ixo/registry.db")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("run/rel")));
 }
 
 // ---- Several processes and threads ----

@@ -1,5 +1,6 @@
 #include "gui/desktop/resident_window.h"
 
+#include "gui/windows/window_host.h"
 #include "platform/system_services.h"
 #include "win32/gui/desktop_folder.h"
 #include "win32/gui/gui.h"
@@ -10,13 +11,14 @@ namespace {
 
 constexpr int kResidentSize = 100;
 
-bool registerResidentClass(SystemHost& host) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = residentWindowProc;
-  windowClass.hInstance = host.instance;
-  windowClass.lpszClassName = host.hostText.text();
-  // A class left registered by an earlier run serves as well.
-  return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+// Registers the resident class through the host, which records its name
+// as the window class of the process; answers that name.
+void registerResidentClass(GuiSystemHost& host, TextBuffer& className) {
+  WindowClassSpec spec;
+  spec.name = host.hostText.text();
+  spec.procedure = residentWindowProc;
+  host.registerWindowClass(&spec);
+  windowClassName(&host, className);
 }
 
 // The thread's messages until WM_QUIT (or a failing read).
@@ -40,13 +42,14 @@ HWND findResidentWindow(SystemHost& host) {
   return findTopLevelWindow(text, text);
 }
 
-bool runResidentWindow(SystemHost& host, bool keep, bool* found) {
+bool runResidentWindow(GuiSystemHost& host, bool keep, bool* found) {
   HWND resident = findResidentWindow(host);
   if (found != nullptr) *found = resident != nullptr;
   if (!keep) return resident != nullptr && PostMessageW(resident, WM_QUIT, 0, 0);
   if (resident != nullptr) return true;
-  if (!registerResidentClass(host)) return false;
-  const WCHAR* name = host.hostText.text();
+  TextBuffer className;
+  registerResidentClass(host, className);
+  const WCHAR* name = className.text();
   HWND window = CreateWindowExW(0, name, name, WS_CAPTION, 0, 0, kResidentSize, kResidentSize, nullptr, nullptr,
                                 host.instance, nullptr);
   // Without a window that others can find, nobody could ask this machine
@@ -57,7 +60,9 @@ bool runResidentWindow(SystemHost& host, bool keep, bool* found) {
     DestroyWindow(window);
     return false;
   }
-  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+  // The start-up hourglass gives way while the splash is up; afterwards
+  // the cursor is the program's.
+  if (!host.splashClosed) SetCursor(host.arrowCursor);
   pumpUntilQuit();
   if (IsWindow(window)) DestroyWindow(window);
   win32::gui::unpublishDesktopWindows();

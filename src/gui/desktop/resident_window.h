@@ -4,6 +4,7 @@
 // WM_QUIT to it; a process started with "-" finds that window (in the
 // desktop folder, when it belongs to another process) and asks it to quit.
 #pragma once
+#include "gui/desktop/gui_host.h"
 #include "platform/host.h"
 #include "win32/types.h"
 
@@ -14,11 +15,12 @@ namespace ixo {
 LRESULT residentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The resident window of any process of the user, or null.
 HWND findResidentWindow(SystemHost& host);
-// keep set: when there is no resident window, makes one (published for
-// other processes) and runs its loop; answers false when it cannot be
-// made. keep clear: posts WM_QUIT to the resident window and answers
+// keep set: when there is no resident window, registers its class through
+// the host (so "WindowClassName" names it), makes the window (published
+// for other processes), puts the arrow in the hourglass's place while the
+// splash is up, and runs its loop; answers false when it cannot be made. keep clear: posts WM_QUIT to the resident window and answers
 // whether there was one. *found (when given) says whether one existed.
-bool runResidentWindow(SystemHost& host, bool keep, bool* found);
+bool runResidentWindow(GuiSystemHost& host, bool keep, bool* found);
 // None: false. Found: true, or with post, WM_QUIT posted and false.
 bool quitResidentWindow(SystemHost& host, bool post);
 

@@ -28,12 +28,14 @@ bool isKeypadKeyDown(const MSG& message) {
 
 }  // namespace
 
-void windowClassName(TextBuffer& out) {
-  if (systemHost == nullptr) {
+void windowClassName(TextBuffer& out) { windowClassName(systemHost, out); }
+
+void windowClassName(SystemHost* host, TextBuffer& out) {
+  if (host == nullptr) {
     out.appendWide(kDefaultWindowClass, -1);
     return;
   }
-  systemHost->properties.getText(WideView(kWindowClassProperty), out, WideView(kDefaultWindowClass));
+  host->properties.getText(WideView(kWindowClassProperty), out, WideView(kDefaultWindowClass));
 }
 
 WindowHost::~WindowHost() {
@@ -173,16 +175,22 @@ void WindowHost::handleWake() {
   hostLock.leave();
 }
 
-void WindowHost::registerWindowClass() {
+void WindowHost::registerWindowClass(const WindowClassSpec* spec) {
   if (previousInstance != nullptr) return;
-  properties.putText(WideView(kWindowClassProperty), kDefaultWindowClass, -1);
+  const WindowClassSpec defaults;
+  if (spec == nullptr) spec = &defaults;
+  const WCHAR* name = spec->name != nullptr ? spec->name : kDefaultWindowClass;
+  properties.putText(WideView(kWindowClassProperty), name, -1);
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = mainWindowProc;
+  windowClass.lpfnWndProc = spec->procedure != nullptr ? spec->procedure : mainWindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = resourceModule != nullptr ? getModuleIcon(resourceModule) : nullptr;
+  windowClass.hIcon = spec->icon;
+  if (windowClass.hIcon == nullptr && resourceModule != nullptr) windowClass.hIcon = getModuleIcon(resourceModule);
   if (windowClass.hIcon == nullptr) windowClass.hIcon = getModuleIcon(mainModule);
-  windowClass.lpszClassName = kDefaultWindowClass;
-  // Registered once per process; a class that exists already serves.
+  windowClass.hCursor =
+      spec->cursor != nullptr ? spec->cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.lpszClassName = name;
+  // A class that exists already (an earlier host's) serves.
   RegisterClassW(&windowClass);
 }
 

@@ -20,12 +20,26 @@
 #include "gui/windows/native_window.h"
 #include "platform/host.h"
 #include "platform/monitor.h"
+#include "win32/gui/gui_types.h"
 #include "win32/types.h"
 
 namespace ixo {
 
 // The private message that wakes the GUI thread (WM_USER + 1).
 constexpr UINT kWakeMessage = 0x0400 + 1;
+
+// A window class for registerWindowClass; each null member takes the
+// default of ordinary windows.
+struct WindowClassSpec {
+  // Also the title of the resident window; null: "GUI_Window".
+  const WCHAR* name = nullptr;
+  // Null: the small icon of the resource module, else of the main module.
+  HICON icon = nullptr;
+  // Null: the arrow.
+  HCURSOR cursor = nullptr;
+  // Null: the procedure of ordinary windows.
+  WNDPROC procedure = nullptr;
+};
 
 class WindowHost : public SystemHost {
  public:
@@ -59,8 +73,11 @@ class WindowHost : public SystemHost {
   // What the wake message does: runs the tasks while the wake byte is set,
   // at most 20 times; a later wake-up waits for the next message.
   void handleWake();
-  // The window class of ordinary windows, once per process.
-  void registerWindowClass();
+  // Registers the class (null: the class of ordinary windows) and records
+  // its name as the host property "WindowClassName", which
+  // windowClassName answers. Does nothing when the host has a
+  // previous-instance handle; a class that exists already serves.
+  void registerWindowClass(const WindowClassSpec* spec = nullptr);
 
   Monitor frameStarted;
   Monitor frameReady;
@@ -75,7 +92,8 @@ class WindowHost : public SystemHost {
 extern std::atomic<WindowHost*> windowHost;
 
 // The class name of ordinary windows: the host property "WindowClassName",
-// or "GUI_Window".
+// or "GUI_Window"; of the process's host, or of the given one.
 void windowClassName(TextBuffer& out);
+void windowClassName(SystemHost* host, TextBuffer& out);
 
 }  // namespace ixo

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "../../win32/gui/desktop_setting.h"
+#include "gui/desktop/gui_host.h"
 #include "win32/desktop.h"
 #include "win32/gui/gui.h"
 #include "win32/gui/gui_seams.h"
@@ -17,7 +19,8 @@ namespace {
 
 constexpr WCHAR kHostText[] = u"Preloaded Qel VM";
 
-// A host with the resident text, and a desktop folder of the test's own.
+// A windowed host with the resident text, and a desktop folder of the
+// test's own.
 class ResidentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +41,7 @@ class ResidentWindowTest : public ::testing::Test {
   }
 
   DesktopSetting setting_{"resident"};
-  SystemHost host;
+  GuiSystemHost host;
 };
 
 TEST_F(ResidentWindowTest, WithoutAResidentWindowUnloadingFindsNothing) {
@@ -76,6 +79,30 @@ TEST_F(ResidentWindowTest, UnloadingPostsQuitToTheResidentWindow) {
   EXPECT_FALSE(quitResidentWindow(host, true));
   ASSERT_EQ(resident.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_TRUE(resident.get());
+}
+
+// The resident class is registered through the host, so the process's
+// window class is the resident one; the arrow replaces the start-up
+// hourglass only while the splash is up, and afterwards the cursor stays
+// the program's.
+TEST_F(ResidentWindowTest, RecordsItsClassAndTakesTheCursorOnlyWhileTheSplashIsUp) {
+  for (bool splashClosed : {false, true}) {
+    SCOPED_TRACE(splashClosed ? "splash closed" : "splash up");
+    win32::gui::resetWindowSystem();
+    host.properties.putText(WideView(u"WindowClassName"), u"Before", -1);
+    host.splashClosed = splashClosed;
+    SetCursor(host.waitCursor);
+    auto resident = std::async(std::launch::async, [this] { return runResidentWindow(host, true, nullptr); });
+    HWND window = waitForResident();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(resident.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(resident.get());
+    TextBuffer className;
+    host.properties.getText(WideView(u"WindowClassName"), className, WideView(u""));
+    EXPECT_EQ(std::u16string(className.text()), kHostText);
+    EXPECT_EQ(GetCursor(), splashClosed ? host.waitCursor : host.arrowCursor);
+  }
 }
 
 LRESULT refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -260,6 +260,12 @@ TEST_F(WindowProcedureTest, ATrayIconShowsItsSmallIconAndTipAndReportsClicks) {
 
   ASSERT_TRUE(tray->update(nullptr, WideView(u"tip"), kTrayTip));
   EXPECT_EQ(win32::gui::trayIcons()[0].tip, u"tip");
+  // A negative length: the tip runs to its NUL, cut like any other.
+  ASSERT_TRUE(tray->update(nullptr, WideView(u"to the NUL", -1, true), kTrayTip));
+  EXPECT_EQ(win32::gui::trayIcons()[0].tip, u"to the NUL");
+  ASSERT_TRUE(tray->update(nullptr, WideView(longTip.c_str(), -1, true), kTrayTip));
+  EXPECT_EQ(win32::gui::trayIcons()[0].tip, std::u16string(63, u'a'));
+  ASSERT_TRUE(tray->update(nullptr, WideView(u"tip"), kTrayTip));
   ASSERT_TRUE(win32::gui::clickTrayIcon(hwndOf(*peer), 77, WM_LBUTTONUP));
   ASSERT_TRUE(win32::gui::clickTrayIcon(hwndOf(*peer), 77, WM_LBUTTONDOWN));
   EXPECT_EQ(events(*peer), (Strings{"10 1 77 m0"}));

@@ -1,6 +1,6 @@
 // The mobile-device link on a machine without one: every device request
 // fails with RapiException "No RAPI support available.", a listing of no
-// names answers 0, the auxiliary requests answer their constants, and the
+// names (a Vector that holds no String) answers 0, the auxiliary requests answer their constants, and the
 // device's server is never started. The machine's own classes: the
 // expected output is written by hand.
 import ixo.net.rapi.RapiAuxB;
@@ -52,6 +52,15 @@ public class RapiLink {
             public Object run() throws Exception {
                 return Integer.valueOf(Rapi_ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp
                     .specs_uuuuuu(names, found));
+            }
+        });
+        final Vector noNames = new Vector();
+        noNames.addElement(null);
+        noNames.addElement(Integer.valueOf(3));
+        show("listFileSpecs (no String)", new Request() {
+            public Object run() throws Exception {
+                return Integer.valueOf(Rapi_ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp
+                    .specs_uuuuuu(noNames, found));
             }
         });
         show("listFileSpecs (one)", new Request() {
