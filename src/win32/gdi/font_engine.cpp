@@ -248,9 +248,10 @@ Rendering renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement
 // What one text call has rendered, so that its work is bounded by what it
 // can change on the target rather than by its length. Pen positions are
 // device positions in FreeType's 1/64 pixels, where rendering places
-// outlines. A glyph rendered again where it was rendered draws the same
-// pixels (glyphs are monochrome and text ignores the raster mode): a pen
-// that does not advance costs a measure per glyph, not a render. A glyph
+// outlines. A glyph rendered again where it was rendered before gives the
+// same result, missing the clip or drawing the same pixels (glyphs are
+// monochrome and text ignores the raster mode): a pen that does not advance
+// costs a measure per glyph, not a render. A glyph
 // whose whole rendering covered no pixel covers none wherever its pen
 // stands at the same fraction of a pixel (the rendering is the same, only
 // moved by whole pixels): text shrunk to nothing renders each glyph at
@@ -265,7 +266,7 @@ class RenderedGlyphs {
     }
     return !here_.contains(point) && !empty_.contains(fractionKey(point, x, y));
   }
-  void drawn(char32_t point) { here_.insert(point); }
+  void tried(char32_t point) { here_.insert(point); }
   void empty(char32_t point, int64_t x, int64_t y) { empty_.insert(fractionKey(point, x, y)); }
 
  private:
@@ -348,13 +349,11 @@ void renderText(FontFace& face, const char16_t* text, int count, const TextPlace
     int64_t penX = std::llround((placement.originX + placement.xx * x) * 64);
     int64_t penY = std::llround((placement.originY + placement.yx * x) * 64);
     if (!rendered.needed(point, penX, penY)) continue;
+    rendered.tried(point);
     if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_NO_BITMAP) != 0) continue;
     GlyphImage image;
     switch (renderGlyph(state.library, face.face->glyph, placement, penX / 64.0, penY / 64.0, buffer, image)) {
-      case Rendering::kDrawn:
-        rendered.drawn(point);
-        draw(image);
-        break;
+      case Rendering::kDrawn: draw(image); break;
       case Rendering::kEmpty: rendered.empty(point, penX, penY); break;
       case Rendering::kNone: break;
     }
