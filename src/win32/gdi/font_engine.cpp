@@ -251,11 +251,11 @@ Rendering renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement
 // outlines. A glyph rendered again where it was rendered before gives the
 // same result, missing the clip or drawing the same pixels (glyphs are
 // monochrome and text ignores the raster mode): a pen that does not advance
-// costs a measure per glyph, not a render. A glyph
-// whose whole rendering covered no pixel covers none wherever its pen
-// stands at the same fraction of a pixel (the rendering is the same, only
-// moved by whole pixels): text shrunk to nothing renders each glyph at
-// most once for each of the 64 x 64 fractions.
+// costs a measure per glyph, not a render. A glyph whose whole rendering
+// covered no pixel covers none wherever its pen stands at the same fraction
+// of a pixel (the rendering is the same, only moved by whole pixels): text
+// shrunk to nothing renders each glyph at most once for each of the 64 x 64
+// fractions.
 class RenderedGlyphs {
  public:
   bool needed(char32_t point, int64_t x, int64_t y) {
