@@ -13,6 +13,7 @@ import ixo.fx.Picture;
 import ixo.fx.PixelBuffer;
 import ixo.fx.Pixels_NO;
 import ixo.fx.Rect;
+import ixo.fx.Transform;
 
 public class Bounded {
     static Graphics smallImage() {
@@ -44,6 +45,26 @@ public class Bounded {
                 char[] text = new char[20000];
                 for (int i = 0; i < text.length; i++) text[i] = (char) 0x57;
                 g.drawChars(text, 0, text.length, -100000000, 100);
+                break;
+            }
+            case "marks": {
+                // A million combining accents, whose pen never advances,
+                // in a 200-point font on a 200 x 200 image.
+                Graphics g = new Graphics(new Image(200, 200, Image.RGB));
+                g.setFont(new Font("DejaVu Sans", 0, 200));
+                char[] text = new char[1000000];
+                for (int i = 0; i < text.length; i++) text[i] = (char) 0x301;
+                g.drawString(new String(text), 0, 150);
+                break;
+            }
+            case "tiny": {
+                // A million letters shrunk a million times by the transform.
+                Graphics g = new Graphics(new Image(200, 200, Image.RGB));
+                g.setFont(new Font("DejaVu Sans", 0, 200));
+                g.transform(Graphics.SET, new Transform(), 1e-6, 0, 0, 1e-6, 0, 0);
+                char[] text = new char[1000000];
+                for (int i = 0; i < text.length; i++) text[i] = (char) ('a' + i % 26);
+                g.drawString(new String(text), 100, 100);
                 break;
             }
             case "scale": {

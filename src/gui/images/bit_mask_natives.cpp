@@ -132,17 +132,14 @@ bool setShown(const Mask& mask, const uint32_t* pixels, bool byKey, uint32_t key
 // Code 10 (operands: source int[], destination int[], a rectangle whose
 // fields 3 and 4 are the source size, a size whose fields 1 and 2 are the
 // destination's): nearest-neighbour resampling, columns and rows both
-// clamped to the source. Empty and equal sizes are refused.
+// clamped to the source; equal sizes copy. Empty sizes are refused.
 void resample(uint32_t operands) {
   const uint32_t* from = recordBody(referenceField(operands, kFirstOperand + 2), "IIII");
   const uint32_t* to = recordBody(referenceField(operands, kFirstOperand + 3), "II");
   if (from == nullptr || to == nullptr) return;
   auto sourceWidth = static_cast<int32_t>(from[3]), sourceHeight = static_cast<int32_t>(from[4]);
   auto width = static_cast<int32_t>(to[1]), height = static_cast<int32_t>(to[2]);
-  if (sourceWidth < 1 || sourceHeight < 1 || width < 1 || height < 1 ||
-      (sourceWidth == width && sourceHeight == height)) {
-    return;
-  }
+  if (sourceWidth < 1 || sourceHeight < 1 || width < 1 || height < 1) return;
   uint32_t sourceArray = referenceField(operands, kFirstOperand);
   uint32_t destinationArray = referenceField(operands, kFirstOperand + 1);
   const uint32_t* source = elements<uint32_t>(sourceArray, kTypeInt, int64_t{sourceWidth} * sourceHeight);

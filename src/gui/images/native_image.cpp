@@ -258,18 +258,11 @@ bool NativeImage::writePixels(const uint32_t* pixels, PixelRect rect, int32_t ro
 }
 
 bool NativeImage::readThroughGdi(uint32_t* pixels, const PixelRect& rect, int32_t rowStride) {
-  {
-    EventLockGuard guard(scratchLock());
-    DrawableImage& scratch = scratchImage();
-    if (!scratch.ensureSize(rect.width, rect.height, nullptr)) return false;
-    HDC source = CreateCompatibleDC(scratch.dc);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    scratch.grabFrom(source, rect.x, rect.y, rect.width, rect.height);
-    SelectObject(source, old);
-    DeleteDC(source);
-    scratch.readPixels(pixels, PixelRect{0, 0, 0, rect.width, rect.height}, rowStride);
-  }
-  if (!hasAlphaPlane()) return true;
+  bool moved = throughScratch(rect, [&](DrawableImage& scratch, HDC own, int32_t first, int32_t count) {
+    scratch.grabFrom(own, rect.x, rect.y + first, rect.width, count);
+    scratch.readPixels(pixels + int64_t{first} * rowStride, PixelRect{0, 0, 0, rect.width, count}, rowStride);
+  });
+  if (!moved || !hasAlphaPlane()) return moved;
   for (int32_t i = 0; i < rect.height; ++i) {
     uint32_t* row = pixels + int64_t{i} * rowStride;
     const uint8_t* alpha = alphaPlane.data() + int64_t{rect.y + i} * width + rect.x;
@@ -279,23 +272,33 @@ bool NativeImage::readThroughGdi(uint32_t* pixels, const PixelRect& rect, int32_
 }
 
 bool NativeImage::writeThroughGdi(const uint32_t* pixels, const PixelRect& rect, int32_t rowStride) {
-  {
-    EventLockGuard guard(scratchLock());
-    DrawableImage& scratch = scratchImage();
-    if (!scratch.ensureSize(rect.width, rect.height, nullptr)) return false;
-    scratch.writePixels(pixels, PixelRect{0, 0, 0, rect.width, rect.height}, rowStride);
-    HDC target = CreateCompatibleDC(scratch.dc);
-    HGDIOBJ old = SelectObject(target, bitmap);
-    BitBlt(target, rect.x, rect.y, rect.width, rect.height, scratch.dc, 0, 0, SRCCOPY);
-    SelectObject(target, old);
-    DeleteDC(target);
-  }
-  if (!hasAlphaPlane()) return true;
+  bool moved = throughScratch(rect, [&](DrawableImage& scratch, HDC own, int32_t first, int32_t count) {
+    scratch.writePixels(pixels + int64_t{first} * rowStride, PixelRect{0, 0, 0, rect.width, count}, rowStride);
+    BitBlt(own, rect.x, rect.y + first, rect.width, count, scratch.dc, 0, 0, SRCCOPY);
+  });
+  if (!moved || !hasAlphaPlane()) return moved;
   for (int32_t i = 0; i < rect.height; ++i) {
     const uint32_t* row = pixels + int64_t{i} * rowStride;
     uint8_t* alpha = alphaPlane.data() + int64_t{rect.y + i} * width + rect.x;
     for (int32_t j = 0; j < rect.width; ++j) alpha[j] = static_cast<uint8_t>(row[j] >> 24);
   }
+  return true;
+}
+
+template <typename Step>
+bool NativeImage::throughScratch(const PixelRect& rect, Step step) {
+  int32_t rows = chunkRows(rect.width, rect.height, 4);
+  if (rows == 0) return true;
+  EventLockGuard guard(scratchLock());
+  DrawableImage& scratch = scratchImage();
+  if (!scratch.ensureSize(rect.width, rows, nullptr)) return false;
+  HDC own = CreateCompatibleDC(scratch.dc);
+  HGDIOBJ old = SelectObject(own, bitmap);
+  for (int32_t first = 0; first < rect.height; first += rows) {
+    step(scratch, own, first, std::min(rows, rect.height - first));
+  }
+  SelectObject(own, old);
+  DeleteDC(own);
   return true;
 }
 
@@ -313,6 +316,13 @@ bool DrawableImage::ensureSize(int32_t w, int32_t h, HDC reference) {
   if (bitmap == nullptr || width < w || height < h) {
     int32_t newWidth = std::max(w, width);
     int32_t newHeight = std::max(h, height);
+    // The other side keeps its old extent only while the bitmap stays
+    // within a chunk of rows: a narrow, tall request after a wide, short
+    // one must not make a bitmap of both.
+    if (int64_t{newWidth} * newHeight > std::max<int64_t>(kChunkBytes / 4, int64_t{w} * h)) {
+      newWidth = w;
+      newHeight = h;
+    }
     // The old bitmap leaves the context before it is deleted.
     if (dc != nullptr) {
       DeleteDC(dc);

@@ -4,7 +4,8 @@
 // section with an optional separate alpha plane, a 32-bit ARGB DIB, a
 // palette DIB of 1, 4 or 8 bits, or a device bitmap. DIB sections whose
 // pixel memory is kept are read and written in place; the others go
-// through GDI and a scratch image that only grows.
+// through GDI and a scratch image, a chunk of rows at a time, so the
+// scratch stays about one chunk (kept, not freed, between transfers).
 //
 // Sizes come from the language side: an image is made only when both sides
 // are at least 1 and the pixel count is at most kMaxImagePixels, all
@@ -185,6 +186,11 @@ class NativeImage : public SurfaceBase {
   // The GDI path of images without kept pixel memory.
   bool readThroughGdi(uint32_t* pixels, const PixelRect& rect, int32_t stride);
   bool writeThroughGdi(const uint32_t* pixels, const PixelRect& rect, int32_t stride);
+  // Calls step(scratch, dc holding this bitmap, first row, rows) for each
+  // chunk of the rectangle's rows under the scratch lock, so the scratch
+  // holds one chunk whatever the rectangle; false when it could not.
+  template <typename Step>
+  bool throughScratch(const PixelRect& rect, Step step);
   void readRow(uint32_t* out, int32_t x, int32_t y, int32_t count) const;
   void writeRow(const uint32_t* in, int32_t x, int32_t y, int32_t count);
 
@@ -198,10 +204,11 @@ class NativeImage : public SurfaceBase {
 class DrawableImage : public NativeImage {
  public:
   ~DrawableImage() override;
-  // Grows (never shrinks) to at least width x height, a 24-bit DIB with an
-  // alpha plane, and makes a new memory context compatible with dc (null:
-  // the display) holding the bitmap. False when the bitmap could not be
-  // made.
+  // Grows to at least width x height, a 24-bit DIB with an alpha plane,
+  // keeping its other side while the whole stays within a chunk of rows
+  // (else it becomes exactly width x height), and makes a new memory
+  // context compatible with dc (null: the display) holding the bitmap.
+  // False when the bitmap could not be made.
   bool ensureSize(int32_t width, int32_t height, HDC dc);
   // Copies w x h pixels at x, y of the context to 0, 0 and makes their
   // alpha 255.

@@ -187,7 +187,8 @@ void DecodedPicture::buildMask(const std::vector<uint8_t>* maskBytes) {
   int64_t rowBytes = maskRowBytes(inner.width);
   auto* maskImage = new NativeImage(inner.width, inner.height, 3);
   // The hidden pixels become transparent black, so the XOR leaves what is
-  // under them.
+  // under them (a palette image keeps its nearest entry until
+  // toDeviceBitmap).
   inner.alphaPlane.clear();
   forEachChunk(inner, inner.width, inner.height, [&](uint32_t* words, int32_t first, int32_t count) {
     std::vector<uint32_t> maskWords(static_cast<size_t>(inner.width) * count);
@@ -220,8 +221,15 @@ void DecodedPicture::toDeviceBitmap() {
     return;
   }
   // The pixels go first, while the inner image still has its plane to read
-  // alpha from; the plane then moves over as it is.
-  forEachChunk(inner, inner.width, inner.height, [&](const uint32_t* words, int32_t first, int32_t count) {
+  // alpha from; the plane then moves over as it is. Pixels the mask hides
+  // (alpha 0 since buildMask) go over as 0 whatever the inner image made
+  // of them: a palette image holds its table's nearest entry instead, which
+  // the XOR of drawing would put onto the background.
+  const bool masked = mask_ != nullptr;
+  forEachChunk(inner, inner.width, inner.height, [&](uint32_t* words, int32_t first, int32_t count) {
+    for (size_t i = 0; masked && i < static_cast<size_t>(inner.width) * count; ++i) {
+      if ((words[i] >> 24) == 0) words[i] = 0;
+    }
     device->writePixels(words, {0, 0, first, inner.width, count}, inner.width);
     return false;
   });

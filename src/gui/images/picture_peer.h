@@ -44,8 +44,8 @@ class DecodedPicture : public ImageHolder {
   // alpha), clears the hidden pixels and makes the alpha plane 255 / 0.
   void buildMask(const std::vector<uint8_t>* maskBytes);
   // Moves the pixels and the alpha plane into a device bitmap of the
-  // display's format. When that bitmap cannot be made the picture keeps
-  // its image.
+  // display's format; with a mask, the hidden pixels become exactly 0
+  // there. When that bitmap cannot be made the picture keeps its image.
   void toDeviceBitmap();
 
   NativeImage* mask() const { return mask_; }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "win32/seams.h"
 #include "win32/unicode.h"
@@ -177,13 +178,23 @@ bool placeable(const FontFace& face, const TextPlacement& placement) {
 
 FT_Fixed fixed16(double value) { return static_cast<FT_Fixed>(std::lround(value * 65536)); }
 
+// What rendering a glyph gave: nothing inside the clip (or a failure), a
+// glyph whose whole rendering covers no pixel, or pixels to draw.
+enum class Rendering { kNone, kEmpty, kDrawn };
+
+bool anyBitSet(const FT_Bitmap& bitmap) {
+  const uint8_t* bits = bitmap.buffer;
+  size_t bytes = static_cast<size_t>(bitmap.pitch) * bitmap.rows;
+  return bits != nullptr && std::any_of(bits, bits + bytes, [](uint8_t byte) { return byte != 0; });
+}
+
 // Renders the loaded glyph through the placement's linear part with its pen
-// at device (penX, penY) (the lock held); false when none of it lies in the
-// clip. A glyph wholly inside the clip is FreeType's own rendering; of one
-// the clip cuts, only the part inside is rendered, into buffer.
-bool renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& placement, double penX, double penY,
-                 std::vector<uint8_t>& buffer, GlyphImage& out) {
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+// at device (penX, penY), a multiple of 1/64 pixel (the lock held). A glyph
+// wholly inside the clip is FreeType's own rendering; of one the clip cuts,
+// only the part inside is rendered, into buffer.
+Rendering renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& placement, double penX,
+                      double penY, std::vector<uint8_t>& buffer, GlyphImage& out) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Rendering::kNone;
   FT_Outline* outline = &slot->outline;
   if (!placement.shiftsOnly()) {
     // FreeType's y axis points up, the device's down: the terms that mix
@@ -195,24 +206,27 @@ bool renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& pla
   FT_Outline_Get_CBox(outline, &box);
   DeviceBox whole{std::floor(penX + box.xMin / 64.0), std::floor(penY - box.yMax / 64.0),
                   std::ceil(penX + box.xMax / 64.0), std::ceil(penY - box.yMin / 64.0)};
+  if (whole.left >= whole.right || whole.top >= whole.bottom) return Rendering::kEmpty;
   const RECT& clip = placement.clip;
   double left = std::max<double>(whole.left, clip.left);
   double right = std::min<double>(whole.right, clip.right);
   double top = std::max<double>(whole.top, clip.top);
   double bottom = std::min<double>(whole.bottom, clip.bottom);
-  if (left >= right || top >= bottom) return false;
+  if (left >= right || top >= bottom) return Rendering::kNone;
+  testSeams().glyphsRendered.fetch_add(1, std::memory_order_relaxed);
   if (left == whole.left && right == whole.right && top == whole.top && bottom == whole.bottom) {
     double pixelX = std::floor(penX);
     double pixelY = std::floor(penY);
     FT_Outline_Translate(outline, std::lround((penX - pixelX) * 64), -std::lround((penY - pixelY) * 64));
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO ||
         slot->bitmap.pitch <= 0) {
-      return false;
+      return Rendering::kNone;
     }
+    if (!anyBitSet(slot->bitmap)) return Rendering::kEmpty;
     out = GlyphImage{static_cast<int>(pixelX) + slot->bitmap_left, static_cast<int>(pixelY) - slot->bitmap_top,
                      static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch,
                      slot->bitmap.buffer};
-    return true;
+    return Rendering::kDrawn;
   }
   // The bitmap covers the part in the clip; its bottom left corner is
   // FreeType's origin.
@@ -225,11 +239,46 @@ bool renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& pla
   bitmap.num_grays = 2;
   buffer.assign(static_cast<size_t>(bitmap.pitch) * bitmap.rows, 0);
   bitmap.buffer = buffer.data();
-  if (FT_Outline_Get_Bitmap(library, outline, &bitmap) != 0) return false;
+  if (FT_Outline_Get_Bitmap(library, outline, &bitmap) != 0) return Rendering::kNone;
   out = GlyphImage{static_cast<int>(left), static_cast<int>(top), static_cast<int>(bitmap.width),
                    static_cast<int>(bitmap.rows), bitmap.pitch, buffer.data()};
-  return true;
+  return Rendering::kDrawn;
 }
+
+// What one text call has rendered, so that its work is bounded by what it
+// can change on the target rather than by its length. Pen positions are
+// device positions in FreeType's 1/64 pixels, where rendering places
+// outlines. A glyph rendered again where it was rendered before gives the
+// same result, missing the clip or drawing the same pixels (glyphs are
+// monochrome and text ignores the raster mode): a pen that does not advance
+// costs a measure per glyph, not a render. A glyph whose whole rendering
+// covered no pixel covers none wherever its pen stands at the same fraction
+// of a pixel (the rendering is the same, only moved by whole pixels): text
+// shrunk to nothing renders each glyph at most once for each of the 64 x 64
+// fractions.
+class RenderedGlyphs {
+ public:
+  bool needed(char32_t point, int64_t x, int64_t y) {
+    if (x != x_ || y != y_) {
+      here_.clear();
+      x_ = x;
+      y_ = y;
+    }
+    return !here_.contains(point) && !empty_.contains(fractionKey(point, x, y));
+  }
+  void tried(char32_t point) { here_.insert(point); }
+  void empty(char32_t point, int64_t x, int64_t y) { empty_.insert(fractionKey(point, x, y)); }
+
+ private:
+  static uint64_t fractionKey(char32_t point, int64_t x, int64_t y) {
+    return uint64_t{point} << 12 | static_cast<uint64_t>(x & 63) << 6 | static_cast<uint64_t>(y & 63);
+  }
+
+  int64_t x_ = 0;
+  int64_t y_ = 0;
+  std::unordered_set<char32_t> here_;
+  std::unordered_set<uint64_t> empty_;
+};
 
 }  // namespace
 
@@ -284,6 +333,7 @@ void renderText(FontFace& face, const char16_t* text, int count, const TextPlace
   if (!placeable(face, placement)) return;
   const GlyphReach& reach = face.reach;
   std::vector<uint8_t> buffer;
+  RenderedGlyphs rendered;
   int64_t pen = 0;
   for (int i = 0; i < count && pen < INT32_MAX / 2; i++) {
     char32_t point = codePoint(text, count, i);
@@ -295,12 +345,17 @@ void renderText(FontFace& face, const char16_t* text, int count, const TextPlace
     if (!meetsClip(placement.place(x + reach.left, reach.top, x + reach.right, reach.bottom), placement.clip)) {
       continue;
     }
+    // Meeting the clip, the pen lies near it: well within 64-bit 1/64ths.
+    int64_t penX = std::llround((placement.originX + placement.xx * x) * 64);
+    int64_t penY = std::llround((placement.originY + placement.yx * x) * 64);
+    if (!rendered.needed(point, penX, penY)) continue;
+    rendered.tried(point);
     if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_NO_BITMAP) != 0) continue;
     GlyphImage image;
-    if (renderGlyph(state.library, face.face->glyph, placement, placement.originX + placement.xx * x,
-                    placement.originY + placement.yx * x, buffer, image)) {
-      testSeams().glyphsRendered.fetch_add(1, std::memory_order_relaxed);
-      draw(image);
+    switch (renderGlyph(state.library, face.face->glyph, placement, penX / 64.0, penY / 64.0, buffer, image)) {
+      case Rendering::kDrawn: draw(image); break;
+      case Rendering::kEmpty: rendered.empty(point, penX, penY); break;
+      case Rendering::kNone: break;
     }
   }
 }

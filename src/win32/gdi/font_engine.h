@@ -77,7 +77,9 @@ struct GlyphImage {
 // whole-pixel advances, puts each glyph's outline through the placement and
 // calls draw for each glyph with pixels in the clip. With a placement that
 // only shifts, the layout stops once the pen is past the clip's right edge
-// by more than any glyph reaches left of its pen.
+// by more than any glyph reaches left of its pen. A glyph is not rendered
+// again where the call already rendered it, nor where it is known to cover
+// no pixel (see RenderedGlyphs in the .cpp).
 void renderText(FontFace& face, const char16_t* text, int count, const TextPlacement& placement,
                 const std::function<void(const GlyphImage& glyph)>& draw);
 // The installed families, each once, sorted.

@@ -5,7 +5,8 @@
 # libjpeg) decodes the references, and the pixels must match:
 # - PngSuite: every file not starting with x decodes, to libpng's pixels
 #   and alpha (low-depth grey by the decoders' rule); the x files are
-#   rejected; a few decode again into pictures and on the calling thread;
+#   rejected; a few decode again into pictures and on the calling thread,
+#   and transparent ones are drawn as pictures over grey;
 # - bmpsuite: the good files of the forms the decoder takes match their
 #   reference renderings; every other file is decoded or refused, never
 #   crashing the run;
@@ -47,6 +48,14 @@ done
 for name in basn2c08 basn3p04 tbbn3p08; do
   want picture "$corpora/pngsuite/$name.png" "picture-$name" -
 done
+# Transparent pictures (palettes without black) drawn over grey leave the
+# grey where they are hidden; the program checks the pixels.
+for name in tbgn3p08 tp1n3p08; do
+  want grey "$corpora/pngsuite/$name.png" "grey-$name" -
+done
+for mode in grey-mask grey-key; do
+  want "$mode" "$corpora/pngsuite/basn3p04.png" "$mode-basn3p04" -
+done
 # (The renderings of the 8-bit palette files have 42 where their palettes
 # say 43, so those are only decoded, with the other files below.)
 for name in pal1 pal1bg pal4 rgb24; do
@@ -75,7 +84,7 @@ while read -r name kind; do
       grep -q "$name" "$decode_list" ;;
     -)
       case $name in
-        picture-*) [ -s "$work/$name.ppm" ] || fail "$name was not decoded" ;;
+        picture-* | grey-*) [ -s "$work/$name.ppm" ] || fail "$name was not decoded or not drawn right" ;;
       esac ;;
     *)
       if [ ! -e "$work/$name.ppm" ]; then

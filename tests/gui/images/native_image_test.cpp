@@ -127,14 +127,41 @@ TEST(NativeImage, DeviceAndPaletteImagesGoThroughGdi) {
   EXPECT_EQ(indexedWithoutTable.bitmap, nullptr);
 }
 
-TEST(NativeImage, ScratchImageOnlyGrows) {
-  DrawableImage& scratch = scratchImage();
-  EventLockGuard guard(scratchLock());
-  ASSERT_TRUE(scratch.ensureSize(30, 2, nullptr));
-  ASSERT_TRUE(scratch.ensureSize(3, 20, nullptr));
-  EXPECT_GE(scratch.width, 30);
-  EXPECT_GE(scratch.height, 20);
-  EXPECT_TRUE(scratch.hasAlphaPlane());
+// The scratch image of the GDI path holds one chunk of rows: a transfer of
+// a whole large rectangle leaves it that small, and requests of other
+// shapes keep it within a chunk (or within the one request larger than a
+// chunk) instead of growing it to the widest and the tallest seen.
+TEST(NativeImage, ScratchImageStaysAboutAChunk) {
+  constexpr int64_t kChunkPixels = 102400 / 4;
+  auto scratchArea = [] {
+    EventLockGuard guard(scratchLock());
+    return int64_t{scratchImage().width} * scratchImage().height;
+  };
+  {
+    EventLockGuard guard(scratchLock());
+    DrawableImage& scratch = scratchImage();
+    ASSERT_TRUE(scratch.ensureSize(30, 2, nullptr));
+    ASSERT_TRUE(scratch.ensureSize(3, 20, nullptr));
+    EXPECT_GE(scratch.width, 30);
+    EXPECT_GE(scratch.height, 20);
+    EXPECT_TRUE(scratch.hasAlphaPlane());
+    ASSERT_TRUE(scratch.ensureSize(8000, 3, nullptr));
+    ASSERT_TRUE(scratch.ensureSize(1, 20000, nullptr));
+    EXPECT_GE(scratch.height, 20000);
+    EXPECT_LE(int64_t{scratch.width} * scratch.height, kChunkPixels);
+  }
+
+  constexpr int32_t width = 1500, height = 1200;
+  NativeImage device(width, height, 0);
+  ASSERT_NE(device.bitmap, nullptr);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+  ASSERT_TRUE(device.writePixels(pixels.data(), PixelRect{0, 0, 0, width, height}, width));
+  EXPECT_LE(scratchArea(), kChunkPixels);
+  std::vector<uint32_t> back(pixels.size());
+  ASSERT_TRUE(device.readPixels(back.data(), PixelRect{0, 0, 0, width, height}, width));
+  EXPECT_LE(scratchArea(), kChunkPixels);
+  EXPECT_EQ(back, pixels);
 }
 
 // Copies go in chunks of about 100 KB of rows; a width of 0 has no chunks

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <optional>
 #include <vector>
 
 #include "gui/images/png_decoder.h"
@@ -65,6 +66,37 @@ TEST(DecodedPicture, FinishingByTransparency) {
   EXPECT_NE(partial->image().layout, NativeImage::kDevice);
   EXPECT_EQ(pixelsOf(*partial), (std::vector<uint32_t>{0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0}));
   partial->dropRef();
+}
+
+// The pixels a mask hides are exactly 0 in the drawn device bitmap, so the
+// XOR of drawing leaves the background, also when the palette has no black
+// for a palette image to hold them: whether the mask comes from palette
+// alpha, from mask bytes or from a colour key.
+TEST(DecodedPicture, HiddenPixelsOfPalettePicturesAreZero) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> paletteAlpha;
+    std::vector<uint8_t> maskBytes;  // empty: none
+    std::optional<uint32_t> key;
+    std::vector<uint32_t> pixels;
+  } cases[] = {
+      {"palette alpha", {0}, {}, std::nullopt, {0, 0xFF808686, 0xFF102030, 0}},
+      {"mask bytes", {}, {0x60}, std::nullopt, {0, 0xFF808686, 0xFF102030, 0}},
+      {"colour key", {}, {}, 0xFFFFFFFF, {0, 0xFF808686, 0xFF102030, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageSource palette = makeSource(4, 1, 3, 8);
+    palette.palette = {0xFFFFFFFF, 0xFF808686, 0xFF102030};
+    palette.paletteAlpha = c.paletteAlpha;
+    uint32_t white = c.paletteAlpha.empty() ? 0xFFFFFFFF : 0x00FFFFFF;
+    DecodedPicture* picture = decodedPicture(palette, {white, 0xFF808686, 0xFF102030, white});
+    picture->finish(c.maskBytes.empty() ? nullptr : &c.maskBytes, c.key);
+    ASSERT_NE(picture->mask(), nullptr);
+    ASSERT_EQ(picture->image().layout, NativeImage::kDevice);
+    EXPECT_EQ(pixelsOf(*picture), c.pixels);
+    picture->dropRef();
+  }
 }
 
 // Mask bytes and colour keys replace the picture's own transparency; mask

@@ -1,3 +1,5 @@
+import ixo.fx.Color;
+import ixo.fx.Graphics;
 import ixo.fx.Image;
 import ixo.fx.ImageDecoder;
 import ixo.fx.Picture;
@@ -20,7 +22,8 @@ import java.util.StringTokenizer;
  *   WindowDecodeImage -together IMAGE THREADS ROUNDS
  *
  * MODE is async (a decode on a worker), sync (on the calling thread) or
- * picture (into a Picture, which settles its transparency). A file the
+ * picture (into a Picture, which settles its transparency), or grey,
+ * grey-mask or grey-key (a picture drawn over grey, see overGrey). A file the
  * decoder rejects is reported on stderr and makes the exit status 1.
  * -together runs decodes on the calling thread and on workers at the same
  * time from several threads and prints how many succeeded.
@@ -74,6 +77,8 @@ public class WindowDecodeImage {
             if (mode.equals("picture")) {
                 Picture picture = new Picture(decoder);
                 picture.getPixels(pixels, 0, 0, 0, width, height, width);
+            } else if (mode.startsWith("grey")) {
+                overGrey(mode, path, width, height, pixels);
             } else {
                 Image image = new Image(width, height, Image.ARGB);
                 boolean decoded = mode.equals("sync") ? decoder.decodeIntoNow(image) : decoder.decodeInto(image);
@@ -90,6 +95,64 @@ public class WindowDecodeImage {
         } catch (IOException e) {
             System.err.println(path + ": " + e.getMessage());
             return false;
+        }
+    }
+
+    // Decodes the file into a picture whose transparency is its own
+    // ("grey"), a mask of alternate pixels ("grey-mask") or the colour of
+    // its first pixel as the key ("grey-key"), draws it over grey and
+    // checks each pixel against a decode into an image: a shown one is
+    // drawn in its colour, a hidden one leaves the grey and reads back from
+    // the picture as 0. The pixels are what was drawn.
+    static void overGrey(String mode, String path, int width, int height, int[] pixels) throws IOException {
+        final int grey = 0xff808080;
+        Image decoded = new Image(width, height, Image.ARGB);
+        int[] reference = new int[width * height];
+        if (!open(path).decodeIntoNow(decoded)) {
+            throw new IOException("the image data is corrupt");
+        }
+        decoded.getPixels(reference, 0, 0, 0, width, height, width);
+        byte[] mask = null;
+        Color key = null;
+        if (mode.equals("grey-mask")) {
+            int rowBytes = (width + 7) / 8;
+            mask = new byte[rowBytes * height];
+            for (int y = 0; y < height; y++) {
+                for (int i = 0; i < rowBytes; i++) {
+                    mask[y * rowBytes + i] = (byte) (y % 2 == 0 ? 0xaa : 0x55);
+                }
+            }
+        } else if (mode.equals("grey-key")) {
+            key = new Color(reference[0] >> 16 & 0xff, reference[0] >> 8 & 0xff, reference[0] & 0xff);
+        }
+        Picture picture = new Picture(open(path), mask, key);
+        int[] own = new int[width * height];
+        picture.getPixels(own, 0, 0, 0, width, height, width);
+        Image canvas = new Image(width, height, Image.RGB);
+        for (int i = 0; i < pixels.length; i++) {
+            pixels[i] = grey;
+        }
+        canvas.setPixels(pixels, 0, 0, 0, width, height, width);
+        new Graphics(canvas).drawPicture(picture, 0, 0);
+        canvas.getPixels(pixels, 0, 0, 0, width, height, width);
+        int wrong = 0;
+        int hidden = 0;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                int i = y * width + x;
+                boolean shown = mask != null ? (mask[y * ((width + 7) / 8) + x / 8] & 0x80 >> (x & 7)) != 0
+                        : key != null ? (reference[i] & 0xffffff) != (reference[0] & 0xffffff)
+                        : reference[i] >>> 24 != 0;
+                hidden += shown ? 0 : 1;
+                int colour = shown ? reference[i] | 0xff000000 : grey;
+                if (pixels[i] != colour || own[i] != (shown ? colour : 0)) {
+                    wrong++;
+                }
+            }
+        }
+        if (wrong > 0 || hidden == 0) {
+            throw new IOException(wrong + " of " + hidden + " hidden and " + (pixels.length - hidden)
+                    + " shown pixels drawn over grey are wrong");
         }
     }
 

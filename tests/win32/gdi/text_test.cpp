@@ -1,6 +1,7 @@
 #include "win32/gdi/text.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -317,6 +318,55 @@ TEST(ClippedText, ACutGlyphKeepsItsPixelsInside) {
   }
   EXPECT_GT(inked, 100);
   for (Canvas32* canvas : {&whole, &cut}) SelectObject(canvas->dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+// One call's work is bounded by what it can change: a glyph is rendered
+// once where its pen stays (combining marks after a letter, alternating),
+// and text shrunk to nothing renders each glyph at most once for each
+// fraction of a pixel its pen stands at; the pixels are those of the text
+// drawn once.
+TEST(BoundedText, APenThatStaysOrGlyphsThatCoverNothingRenderOnce) {
+  constexpr int side = 120;
+  HFONT font = makeFont(fontOf(u"DejaVu Sans", 100));
+  auto drawn = [&](const std::u16string& text, std::optional<XFORM> transform, uint64_t& rendered) {
+    auto canvas = std::make_unique<Canvas32>(side, side);
+    SelectObject(canvas->dc(), font);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+    if (transform) {
+      SetGraphicsMode(canvas->dc(), GM_ADVANCED);
+      SetWorldTransform(canvas->dc(), &*transform);
+    }
+    uint64_t before = win32::testSeams().glyphsRendered.load();
+    EXPECT_TRUE(TextOutW(canvas->dc(), 10, 10, text.c_str(), static_cast<int>(text.size())));
+    rendered = win32::testSeams().glyphsRendered.load() - before;
+    SelectObject(canvas->dc(), GetStockObject(SYSTEM_FONT));
+    return canvas;
+  };
+  auto samePixels = [&](const Canvas32& a, const Canvas32& b) {
+    for (int y = 0; y < side; y++) {
+      for (int x = 0; x < side; x++) {
+        if (a.at(x, y) != b.at(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  uint64_t once = 0, many = 0;
+  std::u16string marks = u"a";
+  for (int i = 0; i < 20000; i++) marks += i % 2 == 0 ? u'\u0301' : u'\u0302';
+  auto single = drawn(u"a\u0301\u0302", std::nullopt, once);
+  auto stacked = drawn(marks, std::nullopt, many);
+  EXPECT_EQ(once, 3u);
+  EXPECT_EQ(many, 3u);
+  EXPECT_TRUE(samePixels(*single, *stacked));
+
+  std::u16string letters;
+  for (int i = 0; i < 20000; i++) letters += static_cast<char16_t>(u'a' + i % 26);
+  XFORM shrunk{1e-6f, 0, 0, 1e-6f, 50, 50};
+  auto blank = drawn(u"", std::nullopt, once);
+  auto tiny = drawn(letters, shrunk, many);
+  EXPECT_LE(many, 26u * 64u);
+  EXPECT_TRUE(samePixels(*blank, *tiny));
   DeleteObject(font);
 }
 
