@@ -63,8 +63,10 @@ inline std::optional<RgbaPicture> readWithLibpng(const std::string& file) {
   return picture;
 }
 
-// An 8-bit RGBA file of the picture, interlaced when asked.
-inline std::string writeWithLibpng(const RgbaPicture& picture, bool interlaced) {
+// A PNG file written by libpng: its header, then each row as row(y)
+// gives it (rowBytes bytes in the header's form).
+template <typename RowSource>
+std::string writePngRows(int width, int height, int bitDepth, int colourType, bool interlaced, RowSource row) {
   std::string file;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -78,18 +80,24 @@ inline std::string writeWithLibpng(const RgbaPicture& picture, bool interlaced) 
         static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<char*>(bytes), size);
       },
       nullptr);
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_bytep> rows(picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    rows[y] = const_cast<png_bytep>(&picture.rgba[static_cast<size_t>(y) * picture.width * 4]);
+  // Each pass of an interlaced file reads every row again.
+  int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
   }
-  png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return file;
+}
+
+// An 8-bit RGBA file of the picture, interlaced when asked.
+inline std::string writeWithLibpng(const RgbaPicture& picture, bool interlaced) {
+  return writePngRows(picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, interlaced, [&](int y) {
+    return &picture.rgba[static_cast<size_t>(y) * picture.width * 4];
+  });
 }
 
 }  // namespace ixo::testing

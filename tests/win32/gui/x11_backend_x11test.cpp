@@ -153,6 +153,18 @@ class X11Display : public GuiTest {
 
   size_t count(UINT message) { return MessageLog::instance().messages({message}).size(); }
 
+  // Dispatches until the peer receives a client message of the type (which
+  // lands in `asked`); answers whether one came.
+  bool awaitClientMessage(Atom type, XEvent& asked) {
+    return pumpUntil([&] {
+      while (XPending(peer_) > 0) {
+        XNextEvent(peer_, &asked);
+        if (asked.type == ClientMessage && asked.xclient.message_type == type) return true;
+      }
+      return false;
+    });
+  }
+
   // Waits until the back-end handled every event the server sent it so far:
   // the peer moves the window a pixel, and the move arrives after them.
   bool settle(HWND window, ::Window id) {
@@ -277,13 +289,7 @@ TEST_F(X11Display, AWindowManagersDragIsASizeMoveThatEndsWithTheButton) {
   MessageLog::instance().clear();
   PostMessageW(window, WM_SYSCOMMAND, SC_MOVE | 2, 0);
   XEvent asked{};
-  ASSERT_TRUE(pumpUntil([&] {
-    while (XPending(peer_) > 0) {
-      XNextEvent(peer_, &asked);
-      if (asked.type == ClientMessage && asked.xclient.message_type == moveResize) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(awaitClientMessage(moveResize, asked));
   EXPECT_EQ(asked.xclient.window, id);
   EXPECT_EQ(asked.xclient.data.l[2], 8);  // move
   EXPECT_EQ(count(WM_ENTERSIZEMOVE), 1u);
@@ -641,13 +647,7 @@ TEST_F(X11Display, ActivatingAWindowGivesItTheKeyboardFocus) {
   XSync(peer_, False);
   SetForegroundWindow(second);
   XEvent asked{};
-  EXPECT_TRUE(pumpUntil([&] {
-    while (XPending(peer_) > 0) {
-      XNextEvent(peer_, &asked);
-      if (asked.type == ClientMessage && asked.xclient.message_type == activeWindow) return true;
-    }
-    return false;
-  }));
+  EXPECT_TRUE(awaitClientMessage(activeWindow, asked));
   EXPECT_EQ(asked.xclient.window, secondId);
   EXPECT_EQ(asked.xclient.data.l[0], 1);
   EXPECT_EQ(focused(), firstId);

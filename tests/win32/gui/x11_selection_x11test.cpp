@@ -485,27 +485,9 @@ std::vector<uint32_t> pixelsOf(const ixo::testing::RgbaPicture& picture) {
 // A PNG of a black picture of one bit a pixel: a few kilobytes for
 // millions of pixels. Written a row at a time.
 std::string blankPng(int width, int height) {
-  std::string file;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return "";
-  }
-  png_set_write_fn(
-      png, &file,
-      [](png_structp writer, png_bytep bytes, png_size_t size) {
-        static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<char*>(bytes), size);
-      },
-      nullptr);
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
   std::vector<uint8_t> row((width + 7) / 8, 0);
-  for (int y = 0; y < height; y++) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return file;
+  return ixo::testing::writePngRows(width, height, 1, PNG_COLOR_TYPE_GRAY, false,
+                                    [&](int) { return row.data(); });
 }
 
 // The program's clipboard picture as the clipboard natives read it: its
