@@ -1,9 +1,10 @@
 // Child processes of the stand-in over posix_spawn, and anonymous pipes.
 //
 // The command line is split into argv by the argument rules of the Win32 C
-// runtime, the program included (see splitCommandLine). The program is lpApplicationName when given (a
-// relative path is taken from the current directory), else the first
-// argument, looked up on PATH when it has no '/'. No shell ever runs.
+// runtime, the program included (see splitCommandLine). The program is
+// lpApplicationName when given (a relative path is taken from the current
+// directory), else the first argument, looked up on PATH when it has no
+// '/'. No shell ever runs.
 //
 // Handles: every descriptor of the stand-in is close-on-exec, and the child
 // starts with descriptors 0, 1 and 2 only. With STARTF_USESTDHANDLES they

@@ -26,6 +26,17 @@ class Win32Files : public ::testing::Test {
     return CreateFileW(scratch.wide(name).c_str(), access, 0, nullptr, disposition, flags, nullptr);
   }
   static int descriptor(HANDLE handle) { return win32::lookupHandleAs<win32::FileObject>(handle)->fd(); }
+  // Points descriptor 1 at a new scratch file; answers a copy of what it
+  // pointed at before (for dup2 back), or -1 when that failed.
+  int pointStandardOutputAt(const std::string& name) {
+    fflush(stdout);
+    int saved = dup(1);
+    int file = ::open(scratch.path(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    bool pointed = saved >= 0 && file >= 0 && dup2(file, 1) == 1;
+    if (file >= 0) close(file);
+    if (!pointed && saved >= 0) close(saved);
+    return pointed ? saved : -1;
+  }
 
   ScratchDirectory scratch;
 };
@@ -248,17 +259,12 @@ TEST_F(Win32Files, StandardHandlesAreStableAndClosingThemKeepsTheDescriptors) {
 // The handle follows its descriptor when that is pointed at another file.
 TEST_F(Win32Files, TheStandardOutputHandleFollowsARedirectedDescriptor) {
   GetStdHandle(STD_OUTPUT_HANDLE);
-  fflush(stdout);
-  int saved = dup(1);
+  int saved = pointStandardOutputAt("out");
   ASSERT_GE(saved, 0);
-  int file = ::open(scratch.path("out").c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(dup2(file, 1), 1);
   DWORD written = 0;
   BOOL wrote = WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "here", 4, &written, nullptr);
   dup2(saved, 1);
   close(saved);
-  close(file);
   EXPECT_TRUE(wrote);
   struct stat info;
   ASSERT_EQ(stat(scratch.path("out").c_str(), &info), 0);
@@ -269,13 +275,8 @@ TEST_F(Win32Files, TheStandardOutputHandleFollowsARedirectedDescriptor) {
 // and closing it still takes the number: transfers through descriptor 1
 // fail, no handle is answered for it, and it is no file's to take.
 TEST_F(Win32Files, StandardOutputWorksAndClosesWithNoDescriptorFree) {
-  fflush(stdout);
-  int saved = dup(1);
+  int saved = pointStandardOutputAt("out");
   ASSERT_GE(saved, 0);
-  int file = ::open(scratch.path("out").c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(dup2(file, 1), 1);
-  close(file);
   ASSERT_NE(GetStdHandle(STD_OUTPUT_HANDLE), nullptr);
   rlimit limit;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);

@@ -18,8 +18,9 @@ HWND findResidentWindow(SystemHost& host);
 // keep set: when there is no resident window, registers its class through
 // the host (so "WindowClassName" names it), makes the window (published
 // for other processes), puts the arrow in the hourglass's place while the
-// splash is up, and runs its loop; answers false when it cannot be made. keep clear: posts WM_QUIT to the resident window and answers
-// whether there was one. *found (when given) says whether one existed.
+// splash is up, and runs its loop; answers false when it cannot be made.
+// keep clear: posts WM_QUIT to the resident window and answers whether
+// there was one. *found (when given) says whether one existed.
 bool runResidentWindow(GuiSystemHost& host, bool keep, bool* found);
 // None: false. Found: true, or with post, WM_QUIT posted and false.
 bool quitResidentWindow(SystemHost& host, bool post);

@@ -289,12 +289,11 @@ bool Win32Window::setTrayIcon(TrayAction action, uint32_t id, IconPair* icons, W
   data.hIcon = icons != nullptr ? icons->small : nullptr;
   // A negative length: the tip runs to its NUL (only the part that fits is
   // looked at).
-  int32_t tipLength = std::clamp(tip.length, 0, kMaxTrayTip);
-  if (tip.text != nullptr && tip.length < 0) {
-    tipLength = 0;
-    while (tipLength < kMaxTrayTip && tip.text[tipLength] != 0) ++tipLength;
+  if (tip.text != nullptr) {
+    int32_t tipLength = std::min(tip.length, kMaxTrayTip);
+    if (tipLength < 0) tipLength = static_cast<int32_t>(std::find(tip.text, tip.text + kMaxTrayTip, 0) - tip.text);
+    std::copy_n(tip.text, tipLength, data.szTip);
   }
-  if (tip.text != nullptr) std::copy_n(tip.text, tipLength, data.szTip);
   data.uFlags = NIF_MESSAGE | ((flags & 0x1) ? NIF_ICON : 0) | ((flags & 0x2) ? NIF_TIP : 0);
   // A failure (an icon already shown, none to change) changes nothing the
   // caller could act on.

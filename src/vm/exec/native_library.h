@@ -20,9 +20,8 @@
 // leave an exception pending has not started: it is not recorded (its
 // natives do not bind, and a later request runs its init entries again)
 // and the search ends there with the exception pending. Libraries stay
-// loaded until the
-// process ends and their records are never removed; the first library
-// loads install the symbol search into the native binding.
+// loaded until the process ends and their records are never removed; the
+// first library loads install the symbol search into the native binding.
 //
 // Everything here runs under the VmLock: the list and the error text are
 // guarded by it, and the init entries run with it held.

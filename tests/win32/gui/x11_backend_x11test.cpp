@@ -153,6 +153,16 @@ class X11Display : public GuiTest {
 
   size_t count(UINT message) { return MessageLog::instance().messages({message}).size(); }
 
+  // Fills the area of the window with the colour through GetDC, outside
+  // any paint.
+  static void fillOutsideAnyPaint(HWND window, RECT area, COLORREF colour) {
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+  }
+
   // Dispatches until the peer receives a client message of the type (which
   // lands in `asked`); answers whether one came.
   bool awaitClientMessage(Atom type, XEvent& asked) {
@@ -213,12 +223,7 @@ TEST_F(X11Display, BeforeItsFirstPaintAWindowShowsWhiteOrWhatWasDrawn) {
   HWND window = CreateWindowExW(0, testClass, u"First frame", WS_OVERLAPPEDWINDOW, 60, 40, 200, 150, nullptr,
                                 nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  HDC dc = GetDC(window);
-  RECT square{10, 12, 20, 22};
-  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-  FillRect(dc, &square, brush);
-  DeleteObject(brush);
-  ReleaseDC(window, dc);
+  fillOutsideAnyPaint(window, RECT{10, 12, 20, 22}, RGB(1, 2, 3));
   // No messages run from here on, so no WM_PAINT does.
   ShowWindow(window, SW_SHOW);
   auto pixelAt = [&](::Window id, int x, int y) {
@@ -552,12 +557,7 @@ TEST_F(X11Display, DrawingShowsOnlyWhatChangedAndAChildsAreaReturnsToTheParent) 
   XFillRectangle(peer_, id, gc, 0, 0, 200, 150);
   XFreeGC(peer_, gc);
   XSync(peer_, False);
-  HDC dc = GetDC(window);
-  RECT square{10, 12, 20, 22};
-  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-  FillRect(dc, &square, brush);
-  DeleteObject(brush);
-  ReleaseDC(window, dc);
+  fillOutsideAnyPaint(window, RECT{10, 12, 20, 22}, RGB(1, 2, 3));
   EXPECT_TRUE(pumpUntil([&] { return pixelAt(10, 12) == 0x010203 && pixelAt(19, 21) == 0x010203; }));
   EXPECT_EQ(pixelAt(9, 12), peerMark);
   EXPECT_EQ(pixelAt(20, 21), peerMark);
