@@ -8,11 +8,13 @@
 
 #include "gui/images/packed_dib.h"
 #include "tests/gui/images/png_oracle.h"
+#include "tests/win32/gdi/argb_dib.h"
 #include "win32/gdi/gdi_types.h"
 
 namespace ixo {
 namespace {
 
+using testing::argbDibV5;
 using testing::readWithLibpng;
 using testing::RgbaPicture;
 
@@ -34,16 +36,6 @@ std::vector<uint8_t> packedDib(int32_t width, int32_t height, int32_t bits, uint
   for (size_t i = sizeof header; i < dib.size(); i++) dib[i] = static_cast<uint8_t>(i * 37 + 11);
   for (size_t i = sizeof header + table; bits == 8 && i < dib.size(); i++) dib[i] &= 3;
   for (size_t i = sizeof header + 3; bits == 32 && i < dib.size(); i += 4) dib[i] = static_cast<uint8_t>(alpha ? alpha + i % 3 : 0);
-  return dib;
-}
-
-// The clipboard's form of pictures with alpha (a DIBV5 with an alpha mask)
-// of the pixels, top row first.
-std::vector<uint8_t> argbDibV5(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
-  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
-  std::vector<uint8_t> dib(sizeof header + 4 * pixels.size());
-  std::memcpy(dib.data(), &header, sizeof header);
-  std::memcpy(dib.data() + sizeof header, pixels.data(), 4 * pixels.size());
   return dib;
 }
 

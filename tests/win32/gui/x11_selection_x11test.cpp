@@ -21,6 +21,7 @@
 
 #include "../../gui/images/png_oracle.h"
 #include "../global_block.h"
+#include "../gdi/argb_dib.h"
 #include "x11_test_support.h"
 #include "gui/desktop/clipboard.h"
 #include "gui/images/png_file.h"
@@ -38,6 +39,7 @@ namespace {
 
 using namespace win32::gui;
 using Clock = std::chrono::steady_clock;
+using ixo::testing::argbDibV5;
 
 // A packed DIB: a 40-byte header of 24-bit rows (bottom-up) and its rows.
 std::vector<uint8_t> packedDib(LONG width, LONG height) {
@@ -55,16 +57,6 @@ std::vector<uint8_t> packedDib(LONG width, LONG height) {
 }
 
 std::string bmpOf(const std::vector<uint8_t>& dib) { return bmpFromDib(dib).value_or(""); }
-
-// The clipboard's form of pictures with alpha: an ARGB DIBV5 of the pixels,
-// top row first.
-std::vector<uint8_t> argbDibV5(LONG width, LONG height, const std::vector<uint32_t>& pixels) {
-  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
-  std::vector<uint8_t> dib(sizeof header + 4 * pixels.size());
-  std::memcpy(dib.data(), &header, sizeof header);
-  std::memcpy(dib.data() + sizeof header, pixels.data(), 4 * pixels.size());
-  return dib;
-}
 
 // The pixels of a packed DIB, top row first, with the alpha given.
 std::vector<uint32_t> pixelsOf(const std::vector<uint8_t>& dib, uint32_t alpha) {
