@@ -430,7 +430,7 @@ TEST(RegistryPlace, ARelativeDataDirectoryIsIgnored) {
   setenv("HOME", scratch.path("home").c_str(), 1);
   ASSERT_EQ(chdir(scratch.path("run").c_str()), 0);
   win32::closeRegistryDatabase();
-  HKEY key = create(HKEY_CURRENT_USER, u"Software\Placed");
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Placed");
   RegCloseKey(key);
   win32::closeRegistryDatabase();
   EXPECT_EQ(chdir(previous.c_str()), 0);

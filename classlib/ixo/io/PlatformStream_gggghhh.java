@@ -12,8 +12,11 @@ import java.io.IOException;
  * one whose hash the natives' keys carry.
  */
 public final class PlatformStream_gggghhh {
-    /** Selectors of the standard streams and codes of the stream operation. */
-    static final int STANDARD_INPUT = 0;
+    /** Selectors of the standard-stream native. */
+    private static final int STANDARD_INPUT = 0;
+    private static final int STANDARD_OUTPUT_STREAM = 1;
+    private static final int STANDARD_ERROR_STREAM = 2;
+    /** Selectors of the print native, and codes of the stream operation. */
     static final int STANDARD_OUTPUT = 0;
     static final int STANDARD_ERROR = 1;
     static final int CLOSE = -1;
@@ -56,6 +59,20 @@ public final class PlatformStream_gggghhh {
     public static PlatformStream_gggghhh standardInput() {
         int peer = standardStreamV(STANDARD_INPUT);
         return peer == 0 ? null : new PlatformStream_gggghhh(peer);
+    }
+
+    /**
+     * Closes standard output or standard error (by print selector) for good
+     * where the machine has it as a stream (the console build): the
+     * descriptor goes on naming the null device, so that no file opened
+     * later takes its number. The windowed build prints to its console and
+     * has no such stream.
+     */
+    public static void closeStandardOutput(int selector) throws IOException {
+        int peer = standardStreamV(selector == STANDARD_ERROR ? STANDARD_ERROR_STREAM : STANDARD_OUTPUT_STREAM);
+        if (peer != 0) {
+            new PlatformStream_gggghhh(peer).close();
+        }
     }
 
     /** The next byte (0 to 255), or -1 at the end. */

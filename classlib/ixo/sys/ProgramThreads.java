@@ -4,9 +4,10 @@ package ixo.sys;
  * The started threads that are not daemons: the program lives while one of
  * them does. The machine's count of live threads takes in daemons and its
  * own threads too, so Thread.start lists each thread that keeps the program
- * alive here, and the main thread waits on the list before the program
- * ends. Ended threads leave the list when it is full or waited on, so it
- * holds about as many threads as are alive.
+ * alive here (the main thread among them), and the program's ending thread
+ * waits on the list before the program ends. Ended threads leave the list
+ * when it is full or waited on, so it holds about as many threads as are
+ * alive.
  */
 public final class ProgramThreads {
     private static final int FIRST_CAPACITY = 8;
@@ -35,11 +36,11 @@ public final class ProgramThreads {
     }
 
     /**
-     * Waits until every listed thread other than the caller has ended,
-     * including those they start meanwhile. Interrupts do not end the wait.
+     * Waits until every listed thread has ended, including those they start
+     * meanwhile. Interrupts do not end the wait.
      */
-    static void awaitOthers(Thread caller) {
-        for (Thread next = liveOther(caller); next != null; next = liveOther(caller)) {
+    static void awaitAll() {
+        for (Thread next = firstAlive(); next != null; next = firstAlive()) {
             try {
                 next.join();
             } catch (InterruptedException ignored) {
@@ -47,15 +48,16 @@ public final class ProgramThreads {
         }
     }
 
-    /** A listed thread other than the caller that is alive; null when none is. */
-    private static synchronized Thread liveOther(Thread caller) {
+    /** Whether a listed thread other than the one given is alive. */
+    static synchronized boolean anyAliveBut(Thread thread) {
         dropEnded();
-        for (int i = 0; i < count; i++) {
-            if (threads[i] != caller) {
-                return threads[i];
-            }
-        }
-        return null;
+        return count > 1 || (count == 1 && threads[0] != thread);
+    }
+
+    /** A listed thread that is alive; null when none is. */
+    private static synchronized Thread firstAlive() {
+        dropEnded();
+        return count == 0 ? null : threads[0];
     }
 
     private static void dropEnded() {

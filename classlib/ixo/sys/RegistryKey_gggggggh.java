@@ -26,6 +26,11 @@ public class RegistryKey_gggggggh {
         this.viewFlags = viewFlags;
     }
 
+    /** Whether the key has a peer: open has been called and has not been undone by close. */
+    boolean hasPeer() {
+        return peer != 0;
+    }
+
     int root() {
         return root;
     }

@@ -5,7 +5,8 @@ package java.io;
  * whole text (line end included) to the stream below in one write, and
  * with autoFlush set flushes after text with a line end and after every
  * byte array. It never throws IOException; checkError tells whether one
- * occurred.
+ * occurred. Once closed it writes nothing more: each later write or flush
+ * counts as a failure.
  */
 public class PrintStream extends FilterOutputStream implements Appendable, Closeable {
     private static final String LINE_SEPARATOR = "\n";
@@ -28,7 +29,7 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
 
     public synchronized void flush() {
         try {
-            out.flush();
+            openStream().flush();
         } catch (IOException e) {
             trouble = true;
         }
@@ -46,9 +47,11 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
         }
     }
 
-    /** Flushes, then tells whether any operation has failed. */
-    public boolean checkError() {
-        flush();
+    /** Flushes an open stream, then tells whether any operation has failed. */
+    public synchronized boolean checkError() {
+        if (!closing) {
+            flush();
+        }
         return trouble;
     }
 
@@ -62,7 +65,7 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
 
     public synchronized void write(int b) {
         try {
-            out.write(b);
+            openStream().write(b);
             if (b == '\n' && autoFlush) {
                 out.flush();
             }
@@ -73,7 +76,7 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
 
     public synchronized void write(byte[] bytes, int offset, int length) {
         try {
-            out.write(bytes, offset, length);
+            openStream().write(bytes, offset, length);
             if (autoFlush) {
                 out.flush();
             }
@@ -173,10 +176,18 @@ public class PrintStream extends FilterOutputStream implements Appendable, Close
         return this;
     }
 
+    /** The stream below; IOException once this one is closed. */
+    private OutputStream openStream() throws IOException {
+        if (closing) {
+            throw new IOException("Stream closed");
+        }
+        return out;
+    }
+
     private synchronized void writeText(String text) {
         byte[] bytes = text.getBytes();
         try {
-            out.write(bytes, 0, bytes.length);
+            openStream().write(bytes, 0, bytes.length);
             if (autoFlush && text.indexOf('\n') >= 0) {
                 out.flush();
             }

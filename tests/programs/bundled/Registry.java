@@ -38,6 +38,16 @@ public class Registry {
       System.out.println("past the end: " + e.getMessage());
     }
 
+    // A key never opened opens itself for each operation and keeps no peer;
+    // one that was opened keeps its peer until it is closed.
+    RegistryKey unopened = new RegistryKey(RegistryKey.CURRENT_USER, APP + "\\unopened", true, true);
+    System.out.println("unopened: set " + unopened.setString("name", "Ixo") + ", read "
+        + unopened.getValue("name").text() + ", values " + unopened.valueCount() + ", sub-keys "
+        + unopened.subKeyNames(0).length + ", peer kept " + hasPeer(unopened));
+    System.out.println("unopened: delete " + unopened.delete() + ", peer kept " + hasPeer(unopened)
+        + ", gone " + !new RegistryKey(RegistryKey.CURRENT_USER, APP + "\\unopened", false, false).open()
+        + "; opened key's peer kept " + hasPeer(app));
+
     String[] names = {"beta", "Alpha", "gamma", "Delta"};
     for (int i = 0; i < names.length; i++) {
       RegistryKey sub = new RegistryKey(RegistryKey.CURRENT_USER, APP + "\\" + names[i], true, true);
@@ -110,6 +120,14 @@ public class Registry {
     System.out.println("delete the key: " + writer.delete() + ", opens again " + writer.open());
     writer.close();
     System.out.println("closed key: " + writer.valueCount() + " " + writer.getValue("name"));
+  }
+
+  static boolean hasPeer(RegistryKey key) throws Exception {
+    Field field = RegistryKey.class.getDeclaredField("key");
+    field.setAccessible(true);
+    Field peer = RegistryKey_gggggggh.class.getDeclaredField("peer");
+    peer.setAccessible(true);
+    return peer.getInt(field.get(key)) != 0;
   }
 
   static void show(RegistryValue value) {

@@ -1116,7 +1116,9 @@ TEST_F(InterpreterTest, FieldSitesRunTheFullChecksForEveryReceiverButTheCachedCl
           clearPendingException();
         }
       }
-      if (raises != nullptr) EXPECT_EQ(words(receiver), before) << "nothing was written " << what;
+      if (raises != nullptr) {
+        EXPECT_EQ(words(receiver), before) << "nothing was written " << what;
+      }
       EXPECT_EQ(call("FCaller", "putS", "(J)V", L(wide)), 0u);
       EXPECT_EQ(call("FCaller", "getS", "()J"), static_cast<uint64_t>(wide)) << what;
     }
