@@ -242,12 +242,13 @@ void appendLnkSuffix(TextBuffer& buffer, int32_t flags, WideView linkPath) {
 
 int32_t createShortcut(WideView target, WideView arguments, WideView linkPath, StringTable* options, int32_t flags,
                        IoError** error) {
-  // The target, the link and the working directory name files and the
-  // arguments are a command's: the system would take the part before a NUL.
+  // The link and the working directory name files and the arguments are a
+  // command's: the system would take the part before a NUL. (The target
+  // may hold one: it ends there, see appendTargetDirectory.)
   TextBuffer directory;
   bool directoryHoldsNul = options != nullptr && optionText(*options, u"workingdirectory", directory) &&
                            directory.view().holdsNul();
-  if (target.holdsNul() || arguments.holdsNul() || linkPath.holdsNul() || directoryHoldsNul) {
+  if (arguments.holdsNul() || linkPath.holdsNul() || directoryHoldsNul) {
     failWithText(u"Could not create shortcut.", error);
     return -1;
   }

@@ -56,8 +56,8 @@ bool shellExecuteFile(WideView file, WideView verb, WideView parameters, WideVie
 // S/s Shift, others ignored), then the key, which must be F1 to F24 (F in
 // either case, then decimal digits only); any other key sets no hot key.
 // 0, or -1 with "Could not create shortcut." (also, with nothing written,
-// when the target, the arguments, the link path or the working directory
-// holds a NUL).
+// when the arguments, the link path or the working directory holds a NUL;
+// a NUL ends the target).
 int32_t createShortcut(WideView target, WideView arguments, WideView linkPath, StringTable* options, int32_t flags,
                        IoError** error);
 

@@ -153,7 +153,8 @@ TEST_F(ShellShortcuts, AFailedSaveReportsIt) {
   EXPECT_EQ(createShortcut(WideView(u"/bin/true"), WideView(), viewOf(linkPath), nullptr, 0, nullptr), -1);
 }
 
-// A NUL would cut the name short: nothing is written.
+// A NUL would cut the arguments or a name short: nothing is written (the
+// target ends at a NUL, above).
 TEST_F(ShellShortcuts, ANulInANameWritesNothing) {
   const std::u16string nul(u"\0x", 2);
   const std::u16string tool = scratch.wide("tool");
@@ -164,7 +165,6 @@ TEST_F(ShellShortcuts, ANulInANameWritesNothing) {
     std::u16string linkPath;
     std::u16string directory;
   } cases[] = {
-      {tool + nul, u"", link, u"/elsewhere"},
       {tool, u"-v" + nul, link, u"/elsewhere"},
       {tool, u"", link + nul, u"/elsewhere"},
       {tool, u"", link, u"/elsewhere" + nul},
