@@ -58,9 +58,18 @@ class FileHandler : public NativeCallHandler {
   // acts on the path of the one before.
   void takePath(uint32_t string) {
     if (!setFilePathFromJavaString(file, string)) file.setPath(nullptr, WideView(u"", 0, true));
+    named = !file.path().holdsNul();
   }
 
+  // The status bits of the path; 0, as for a missing file, when it names
+  // none.
+  int32_t status() { return named ? file.status() : 0; }
+
   NativeFile file;
+  // Whether the path names a file: one holding a NUL names none, and the
+  // call answers as for a missing file without asking the system, which
+  // would act on the part before the NUL.
+  bool named = true;
 };
 
 // ---- Open stream ----
@@ -161,19 +170,20 @@ class FileOperationHandler : public FileHandler<kFileOperationHandlerId> {
     auto low = static_cast<int32_t>(value);
     auto high = static_cast<int32_t>(static_cast<uint64_t>(value) >> 32);
     switch (code) {
-      case kLength: return file.length();
-      case kRename: return file.renameTo(NativeFile(nullptr, secondPath.view())) ? 1 : 0;
-      case kMakeDirectory: return file.makeDirectory() ? 1 : 0;
-      case kRemove: return file.remove() ? 1 : 0;
+      case kLength: return named ? file.length() : -1;
+      case kRename:
+        return named && !secondPath.view().holdsNul() && file.renameTo(NativeFile(nullptr, secondPath.view())) ? 1 : 0;
+      case kMakeDirectory: return named && file.makeDirectory() ? 1 : 0;
+      case kRemove: return named && file.remove() ? 1 : 0;
       case kNothing: return 0;
       case kWritable: {
-        int32_t status = file.status();
-        return (status & NativeFile::kExists) && !(status & NativeFile::kReadOnly) ? 1 : 0;
+        int32_t bits = status();
+        return (bits & NativeFile::kExists) && !(bits & NativeFile::kReadOnly) ? 1 : 0;
       }
-      case kCreateNew: return file.canCreate() && file.createNew() ? 1 : 0;
-      case kHidden: return (file.status() & NativeFile::kHidden) ? 1 : 0;
-      case kReadAttributes: return file.setAttributes(NativeFile::kReadAttributes, low, 0);
-      case kChangeAttributes: return file.setAttributes(NativeFile::kChangeAttributes, high, low);
+      case kCreateNew: return named && file.canCreate() && file.createNew() ? 1 : 0;
+      case kHidden: return (status() & NativeFile::kHidden) ? 1 : 0;
+      case kReadAttributes: return named ? file.setAttributes(NativeFile::kReadAttributes, low, 0) : 0;
+      case kChangeAttributes: return named ? file.setAttributes(NativeFile::kChangeAttributes, high, low) : 0;
       case kSupportedAttributes: return file.setAttributes(NativeFile::kSupportedAttributes, low, 0);
       // Links between files are not made on this platform.
       case kReservedLink: return 0;
@@ -201,7 +211,12 @@ uint32_t nativeFileOperation(uint32_t* args) {
 class FileListHandler : public FileHandler<kFileListHandlerId> {
  public:
   void work() override {
-    file.list(names.view(), flags, entries);
+    // The pattern goes to the system joined to the path.
+    if (named && !names.view().holdsNul()) {
+      file.list(names.view(), flags, entries);
+    } else {
+      entries.clear();
+    }
     names.reset(0);
     for (int32_t i = 0; i < entries.count(); ++i) {
       if (i > 0) names.appendWide(u"|", 1);
@@ -283,10 +298,10 @@ class FileQueryHandler : public FileHandler<kFileQueryHandlerId> {
       // The compared paths go to an operation this platform does not have:
       // it answers 0 whether or not there was anything to compare.
       case kReservedCompare: return answerInteger(0);
-      case kDriveType: return answerInteger(file.driveType());
+      case kDriveType: return answerInteger(named ? file.driveType() : 0);
       case kDiskInfo:
         text.reset(0);
-        return answerText(file.diskInfo(text));
+        return answerText(named && file.diskInfo(text));
       case kCurrentDirectory: return answerText(currentDirectoryText());
       // Names and transformations of reserved operations: none here.
       default: return;
@@ -443,7 +458,7 @@ uint32_t nativeFileQuery(uint32_t* args) {
 
 class FileAttributesHandler : public FileHandler<kFileAttributesHandlerId> {
  public:
-  void work() override { bits = file.status() & (NativeFile::kExists | NativeFile::kDirectory); }
+  void work() override { bits = status() & (NativeFile::kExists | NativeFile::kDirectory); }
   void storeResult(uint32_t* words) override { setIntWords(bits, words); }
 
   int32_t bits = 0;
@@ -467,7 +482,7 @@ class FileTimeHandler : public FileHandler<kFileTimeHandlerId> {
     DateTime record{};
     millisToLocalDate(millis, record);
     FILETIME time{};
-    if (!file.modifiedTime(record, get) || !convertFileTime(record, time, DateDirection::fromRecord)) {
+    if (!named || !file.modifiedTime(record, get) || !convertFileTime(record, time, DateDirection::fromRecord)) {
       return setError(kIOException.text, kModifiedTimeFailed);
     }
     uint64_t ticks = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;

@@ -686,8 +686,7 @@ class HostLookupHandler : public NativeCallHandler {
     addresses = std::make_unique<RefVector>();
     // A name with a NUL in it would be looked up cut short: it names no
     // host.
-    bool whole = std::find(host.text, host.text + host.length, u'\0') == host.text + host.length;
-    if (!whole || lookupHost(host, *addresses) == 0 || addresses->length == 0) {
+    if (host.holdsNul() || lookupHost(host, *addresses) == 0 || addresses->length == 0) {
       setError(kUnknownHostException.text, host.text, host.length);
     }
   }

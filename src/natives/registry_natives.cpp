@@ -49,19 +49,11 @@ class KeyObject : public ObjectRef {
   }
 };
 
-// Whether the text holds a NUL, which would cut it short at the platform.
-bool holdsNul(WideView text) {
-  for (int32_t i = 0; i < text.length; ++i) {
-    if (text.text[i] == 0) return true;
-  }
-  return false;
-}
-
 // A name argument: null for no String (the default value); false for a
 // name the platform would cut short.
 bool nameOf(uint32_t string, WideView& name) {
   name = javaStringView(string);
-  return !holdsNul(name);
+  return !name.holdsNul();
 }
 
 uint32_t raiseIndexError(int32_t index) {
@@ -163,7 +155,7 @@ uint32_t nativeRegistryOpenKey(uint32_t* args) {
   WideView path = javaStringView(object.field(KeyObject::kPath));
   // A detached key never opens, and neither does a path the platform
   // would cut short.
-  if (object.field(KeyObject::kDetached) != 0 || holdsNul(path)) return 0;
+  if (object.field(KeyObject::kDetached) != 0 || path.holdsNul()) return 0;
   RegistryKey* key = openRegistryKey(static_cast<int32_t>(object.field(KeyObject::kRoot)), path,
                                      object.field(KeyObject::kWrite) != 0, object.field(KeyObject::kCreate) != 0,
                                      object.field(KeyObject::kViewFlags));

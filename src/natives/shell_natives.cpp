@@ -172,7 +172,8 @@ uint32_t nativeShellChangeNotify(uint32_t* args) {
   if (path == 0 || !referenceFits(path, classlib::name("Ljava/lang/String;"))) return 0;
   TextBuffer text;
   appendJavaString(text, path);
-  SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW, text.text(), nullptr);
+  // A path holding a NUL names no directory.
+  if (!text.view().holdsNul()) SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW, text.text(), nullptr);
   return 0;
 }
 

@@ -50,10 +50,7 @@ void joinArguments(const RefVector& arguments, TextBuffer& text) {
   }
 }
 
-bool holdsNul(String* text) {
-  WideView view = viewOf(text);
-  return std::find(view.text, view.text + view.length, u'\0') != view.text + view.length;
-}
+bool holdsNul(String* text) { return viewOf(text).holdsNul(); }
 
 // A text for what the system cannot pass to a child unchanged, or null: a
 // NUL would cut the program, an argument, the working directory or an

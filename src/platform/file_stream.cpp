@@ -72,6 +72,11 @@ bool FileStream::open(WideView path, const char* modeText) {
   if (handle != INVALID_HANDLE_VALUE || isClosed()) return error.setAndReturn(u"Already opened.", false);
   mode = parseOpenMode(modeText);
   if (mode == illegalMode) return error.setAndReturn(u"Illegal open mode.", false);
+  // The system would open the file named by the part before the NUL.
+  if (path.holdsNul()) {
+    error.setString(systemErrorText(ERROR_INVALID_NAME, nullptr, 0));
+    return false;
+  }
   const OpenFlags& flags = kOpenFlags[mode];
   HANDLE opened = openFileHandle(path, flags.access, flags.shareMode, flags.disposition, FILE_ATTRIBUTE_NORMAL);
   if (opened == INVALID_HANDLE_VALUE) return failWithSystemText(u"Could not open file.", false);

@@ -32,7 +32,8 @@ class FileStream : public SeekableStream {
 
   // Opens the file; false with "Already opened." for a stream that is open
   // or flagged closed, "Illegal open mode." for a bad mode text, else the
-  // system's text ("Could not open file." when it has none).
+  // system's text ("Could not open file." when it has none; for a path
+  // holding a NUL, which names no file, ERROR_INVALID_NAME's).
   bool open(WideView path, const char* modeText);
 
   // Closes the handle once: a closed stream answers true. The stream is not

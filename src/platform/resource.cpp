@@ -323,6 +323,11 @@ bool NativeLibrary::free() { return FreeLibrary(module) != FALSE; }
 
 NativeLibrary* loadLibraryFile(WideView name, IoError*& error) {
   error = nullptr;
+  // The loader would load the file named by the part before the NUL.
+  if (name.holdsNul()) {
+    error = new IoError(systemErrorText(ERROR_INVALID_NAME, nullptr, 0));
+    return nullptr;
+  }
   // Taken as a path: a trailing separator goes.
   NativeFile file(nullptr, name);
   TextBuffer path;

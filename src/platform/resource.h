@@ -235,7 +235,8 @@ class NativeLibrary : public RefObject {
 };
 
 // Loads the library file (the name taken as a path); null with out error
-// set to the system's text for the failure.
+// set to the system's text for the failure. A name holding a NUL loads
+// nothing (ERROR_INVALID_NAME's text).
 NativeLibrary* loadLibraryFile(WideView name, IoError*& error);
 // Appends the name (count units, negative: NUL-terminated; null or 0:
 // nothing) and then ".dll".

@@ -58,6 +58,15 @@ void describeRecipients(const RefVector* recipients, MailTexts& texts, std::vect
   }
 }
 
+// Whether an attachment's path holds a NUL: the mail library would attach
+// the file named by the part before it.
+bool attachmentPathHoldsNul(const RefVector* attachments) {
+  for (int32_t i = 0; attachments != nullptr && i + 1 < attachments->length; i += 2) {
+    if (itemOf(attachments, i) != nullptr && itemOf(attachments, i)->wideView().holdsNul()) return true;
+  }
+  return false;
+}
+
 void describeAttachments(const RefVector* attachments, MailTexts& texts, std::vector<MapiFileDesc>& out) {
   for (int32_t i = 0; attachments != nullptr && i + 1 < attachments->length; i += 2) {
     if (itemOf(attachments, i) == nullptr) continue;
@@ -160,6 +169,7 @@ bool sendMail(String* subject, String* text, int32_t flags, IoError** error, con
               const RefVector* attachments) {
   if (!bindMail(error)) return false;
   if (flags & kMailTestOnly) return true;
+  if (attachmentPathHoldsNul(attachments)) return failWithText(u"Could not send the e-mail message.", error);
   MailTexts texts;
   std::vector<MapiRecipDesc> recipientList;
   std::vector<MapiFileDesc> fileList;
@@ -182,6 +192,10 @@ bool sendMail(String* subject, String* text, int32_t flags, IoError** error, con
 bool shellExecuteFile(WideView file, WideView verb, WideView parameters, WideView directory, ChildProcess** process,
                       IoError** error) {
   if (process != nullptr) *process = nullptr;
+  // Each text names a file, a verb or a directory, or is the command's
+  // arguments: the system would take the part before a NUL.
+  bool cutShort = file.holdsNul() || verb.holdsNul() || parameters.holdsNul() || directory.holdsNul();
+  DWORD code = cutShort ? ERROR_INVALID_NAME : 0;
   WideText fileText(file);
   WideText verbText(verb);
   WideText parameterText(parameters);
@@ -194,8 +208,8 @@ bool shellExecuteFile(WideView file, WideView verb, WideView parameters, WideVie
   info.lpParameters = parameterText.chars();
   info.lpDirectory = directoryText.chars();
   info.nShow = SW_SHOW;
-  if (!ShellExecuteExW(&info)) {
-    IoError* failure = systemFailure(GetLastError(), u"Cannot Shell Execute the file");
+  if (code != 0 || !ShellExecuteExW(&info)) {
+    IoError* failure = systemFailure(code != 0 ? code : GetLastError(), u"Cannot Shell Execute the file");
     if (error == nullptr) {
       failure->dropRef();
     } else {
@@ -228,6 +242,16 @@ void appendLnkSuffix(TextBuffer& buffer, int32_t flags, WideView linkPath) {
 
 int32_t createShortcut(WideView target, WideView arguments, WideView linkPath, StringTable* options, int32_t flags,
                        IoError** error) {
+  // The link and the working directory name files and the arguments are a
+  // command's: the system would take the part before a NUL. (The target
+  // may hold one: it ends there, see appendTargetDirectory.)
+  TextBuffer directory;
+  bool directoryHoldsNul = options != nullptr && optionText(*options, u"workingdirectory", directory) &&
+                           directory.view().holdsNul();
+  if (arguments.holdsNul() || linkPath.holdsNul() || directoryHoldsNul) {
+    failWithText(u"Could not create shortcut.", error);
+    return -1;
+  }
   TextBuffer linkName;
   appendLnkSuffix(linkName, flags, linkPath);
   CoInitialize(nullptr);

@@ -36,14 +36,16 @@ constexpr int32_t kShortcutKeepLinkPath = 1;
 // attachments given as Strings path, name, path, name, ... (a last single
 // path is ignored; null entries are left out). kMailShowDialog lets the
 // mail system show its dialog; kMailTestOnly only binds the mail library
-// and sends nothing. Either list may be null.
+// and sends nothing. Either list may be null. An attachment path holding a
+// NUL names no file: nothing is sent.
 bool sendMail(String* subject, String* text, int32_t flags, IoError** error, const RefVector* recipients,
               const RefVector* attachments);
 
 // Opens the file with the verb (null: the default), passing the parameters,
 // in the directory; any text may have a null pointer. When the system
 // started a process and a process slot is given, a ChildProcess without
-// pipes over it goes there (the caller's reference), else null.
+// pipes over it goes there (the caller's reference), else null. A text
+// holding a NUL fails with ERROR_INVALID_NAME's text: nothing is opened.
 bool shellExecuteFile(WideView file, WideView verb, WideView parameters, WideView directory, ChildProcess** process,
                       IoError** error);
 
@@ -53,7 +55,9 @@ bool shellExecuteFile(WideView file, WideView verb, WideView parameters, WideVie
 // "hotkey": modifiers before the first '-' (A/a Alt, C/c Ctrl, E/e extended,
 // S/s Shift, others ignored), then the key, which must be F1 to F24 (F in
 // either case, then decimal digits only); any other key sets no hot key.
-// 0, or -1 with "Could not create shortcut.".
+// 0, or -1 with "Could not create shortcut." (also, with nothing written,
+// when the arguments, the link path or the working directory holds a NUL;
+// a NUL ends the target).
 int32_t createShortcut(WideView target, WideView arguments, WideView linkPath, StringTable* options, int32_t flags,
                        IoError** error);
 

@@ -36,6 +36,10 @@ struct TextView {
   TextView subView(int32_t from, int32_t to) const;
   // Highest index holding the unit, -1 when there is none or the text is null.
   int32_t lastIndexOf(Unit unit) const;
+  // Whether a unit of the text is NUL. Such a text names no file, host,
+  // variable or device: the system takes names NUL-terminated and would act
+  // on the part before the NUL, so every name goes through this test first.
+  bool holdsNul() const { return lastIndexOf(Unit(0)) >= 0; }
   // The text after the last '.'; an empty terminated view when there is no
   // '.' or the '.' is the last unit.
   TextView extension() const;

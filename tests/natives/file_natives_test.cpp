@@ -209,6 +209,67 @@ TEST_F(FileNativesTest, AMissingPathActsOnTheEmptyPath) {
   EXPECT_EQ(static_cast<int32_t>(call("attributes", std::string("(") + kStringType + ")I", {0})), 0);
 }
 
+// A path holding a NUL names no file: each native answers as for a missing
+// one and leaves alone what the part before the NUL names.
+TEST_F(FileNativesTest, APathHoldingANulNamesNoFile) {
+  scratch.write("file", std::string(100, 'x'));
+  std::filesystem::create_directory(scratch.path("dir"));
+  scratch.write("dir/inside", "");
+  const std::string nul("\0x", 2);
+  const std::string file = scratch.path("file") + nul;
+  const std::string dir = scratch.path("dir") + nul;
+  EXPECT_EQ(attributes(file), 0);
+  EXPECT_EQ(attributes(dir), 0);
+  struct Case {
+    std::string path;
+    int32_t code;
+    int64_t value;
+    std::string second;
+    int64_t answer;
+  } cases[] = {
+      {file, 3, 0, "", -1},
+      {file, 12, 0, "", 0},
+      {file, 14, 0, "", 0},
+      {file, 16, int64_t{0x1000} << 32, "", 0},
+      {file, 15, 0x9000, "", 0},
+      {scratch.path("new") + nul, 13, 0, "", 0},
+      {scratch.path("sub") + nul, 5, 0, "", 0},
+      {file, 6, 0, "", 0},
+      {dir, 6, 0, "", 0},
+      {file, 4, 0, scratch.path("moved"), 0},
+      {scratch.path("file"), 4, 0, scratch.path("moved") + nul, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(operation(c.path, c.code, c.value, c.second), c.answer) << c.code;
+    EXPECT_EQ(raised(), "") << c.code;
+  }
+  EXPECT_EQ(text(call("list", std::string("(") + kStringType + kStringType + ")" + kStringType,
+                      {string(dir), string("")})),
+            "1 names:");
+  EXPECT_EQ(text(call("list", std::string("(") + kStringType + kStringType + ")" + kStringType,
+                      {string(scratch.path("dir")), string("*" + nul)})),
+            "1 names:");
+  EXPECT_EQ(query(file, 23), "I0");
+  EXPECT_EQ(query(dir, 24), "cleared null 0");
+  for (bool get : {true, false}) {
+    time(file, 0, get);
+    expectPending("java/io/IOException", "Cannot get/set modified time.");
+    clearPendingException();
+  }
+  for (char mode : {'r', 'w', 'a', 'u'}) {
+    open(file, mode);
+    expectPending("java/io/IOException", "The filename, directory name, or volume label syntax is incorrect.");
+    clearPendingException();
+  }
+  // Nothing was made, moved, removed, truncated, hidden or touched.
+  EXPECT_EQ(attributes(scratch.path("file")), 1);
+  EXPECT_EQ(operation(scratch.path("file"), 3), 100);
+  EXPECT_EQ(operation(scratch.path("file"), 14), 0);
+  EXPECT_NE(time(scratch.path("file"), 0, true), 0);
+  EXPECT_EQ(attributes(scratch.path("dir/inside")), 1);
+  for (const char* name : {"new", "sub", "moved"}) EXPECT_EQ(attributes(scratch.path(name)), 0) << name;
+}
+
 TEST_F(FileNativesTest, ListingJoinsTheNamesWithBars) {
   for (const char* name : {"c", "a", "b"}) scratch.write(name, "");
   EXPECT_EQ(text(call("list", std::string("(") + kStringType + kStringType + ")" + kStringType,

@@ -533,6 +533,18 @@ TEST(NativeLibrary, FailuresCarryTheSystemText) {
   error->dropRef();
 }
 
+// The loader would take the part before the NUL: a library that exists.
+TEST(NativeLibrary, ANameHoldingANulLoadsNothing) {
+  std::u16string name = win32::toUtf16(libraryFile) + std::u16string(u"\0junk", 5);
+  IoError* error = nullptr;
+  EXPECT_EQ(loadLibraryFile(WideView(name.data(), static_cast<int32_t>(name.size()), true), error), nullptr);
+  ASSERT_NE(error, nullptr);
+  ASSERT_NE(error->message, nullptr);
+  EXPECT_EQ(win32::toUtf8(error->message->wideChars()),
+            "The filename, directory name, or volume label syntax is incorrect.");
+  error->dropRef();
+}
+
 TEST(NativeLibrary, DllSuffixIsAppendedWhateverTheName) {
   struct Case {
     const WCHAR* name;

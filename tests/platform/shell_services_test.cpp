@@ -24,7 +24,10 @@ std::u16string messageOf(IoError* error) {
   return error == nullptr || error->message == nullptr ? u"<none>" : std::u16string(error->message->wideChars());
 }
 
-String* newString(const std::string& text) { return new String(win32::toUtf16(text).c_str(), -1); }
+String* newString(const std::string& text) {
+  std::u16string wide = win32::toUtf16(text);
+  return new String(wide.data(), static_cast<int32_t>(wide.size()));
+}
 
 WideView viewOf(const std::u16string& text) {
   return WideView(text.c_str(), static_cast<int32_t>(text.size()), true);
@@ -150,6 +153,34 @@ TEST_F(ShellShortcuts, AFailedSaveReportsIt) {
   EXPECT_EQ(createShortcut(WideView(u"/bin/true"), WideView(), viewOf(linkPath), nullptr, 0, nullptr), -1);
 }
 
+// A NUL would cut the arguments or a name short: nothing is written (the
+// target ends at a NUL, above).
+TEST_F(ShellShortcuts, ANulInANameWritesNothing) {
+  const std::u16string nul(u"\0x", 2);
+  const std::u16string tool = scratch.wide("tool");
+  const std::u16string link = scratch.wide("link");
+  struct Case {
+    std::u16string target;
+    std::u16string arguments;
+    std::u16string linkPath;
+    std::u16string directory;
+  } cases[] = {
+      {tool, u"-v" + nul, link, u"/elsewhere"},
+      {tool, u"", link + nul, u"/elsewhere"},
+      {tool, u"", link, u"/elsewhere" + nul},
+  };
+  for (const Case& c : cases) {
+    StringTable options;
+    options.putText(WideView(u"workingdirectory"), c.directory.data(), static_cast<int32_t>(c.directory.size()));
+    IoError* error = nullptr;
+    EXPECT_EQ(createShortcut(viewOf(c.target), viewOf(c.arguments), viewOf(c.linkPath), &options, 0, &error), -1);
+    EXPECT_EQ(messageOf(error), u"Could not create shortcut.");
+    dropRefOf(error);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("link.lnk")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("link")));
+  }
+}
+
 // ---- Mail ----
 
 // Each test starts with the mail library unbound, found in the build
@@ -248,6 +279,18 @@ TEST_F(ShellMail, AMessageLandsInTheOutbox) {
             std::string::npos);
 }
 
+// An attachment path holding a NUL would attach the file before it.
+TEST_F(ShellMail, AnAttachmentPathHoldingANulSendsNothing) {
+  useOutbox();
+  scratch.write("report.bin", "payload");
+  IoError* error = nullptr;
+  EXPECT_FALSE(send("s", {"a@example.org"}, {scratch.path("report.bin") + std::string("\0junk", 5), "report.bin"}, 0,
+                    &error));
+  EXPECT_EQ(messageOf(error), u"Could not send the e-mail message.");
+  dropRefOf(error);
+  EXPECT_TRUE(outboxFiles().empty());
+}
+
 // Header texts with line breaks would let a caller add header fields of
 // its own: such messages are refused whole, never written.
 TEST_F(ShellMail, LineBreaksInHeaderTextsAreRefused) {
@@ -338,6 +381,34 @@ TEST_F(ShellOpen, FailuresCarryTheSystemText) {
     EXPECT_EQ(messageOf(error), c.text);
     dropRefOf(error);
   }
+}
+
+// Each text would reach the system cut short at its NUL: nothing runs.
+TEST_F(ShellOpen, ANulInAnyTextRunsNothing) {
+  const std::u16string nul(u"\0x", 2);
+  const std::u16string program = win32::toUtf16(recorder("tool", 0));
+  const std::u16string directory = scratch.wide();
+  struct Case {
+    std::u16string file;
+    std::u16string verb;
+    std::u16string parameters;
+    std::u16string directory;
+  } cases[] = {
+      {program + nul, u"open", u"one", directory},
+      {program, u"open" + nul, u"one", directory},
+      {program, u"open", u"one" + nul, directory},
+      {program, u"open", u"one", directory + nul},
+  };
+  for (const Case& c : cases) {
+    IoError* error = nullptr;
+    ChildProcess* child = nullptr;
+    EXPECT_FALSE(shellExecuteFile(viewOf(c.file), viewOf(c.verb), viewOf(c.parameters), viewOf(c.directory), &child,
+                                  &error));
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(messageOf(error), u"The filename, directory name, or volume label syntax is incorrect.");
+    dropRefOf(error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("args.txt")));
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public class File implements Serializable, Comparable<File> {
     /** The listing flag that orders the entries by name alone. */
     private static final int BY_NAME = 0x80;
 
+    /** The message of an opening or creation of a path that names no file. */
+    static final String INVALID_PATH = "Invalid file path";
+
     private final String path;
 
     public File(String pathname) {
@@ -264,8 +267,20 @@ public class File implements Serializable, Comparable<File> {
         return operation(RENAME, dest.path) == 1;
     }
 
+    /**
+     * Whether the path names no file: one holding a NUL does not. The natives
+     * answer such a path as a missing file; the openings and createNewFile
+     * say so as the Java platform does.
+     */
+    static boolean isInvalid(String path) {
+        return path.indexOf('\0') >= 0;
+    }
+
     /** Makes an empty file when there is none; IOException when its directory is missing. */
     public boolean createNewFile() throws IOException {
+        if (isInvalid(path)) {
+            throw new IOException(INVALID_PATH);
+        }
         if (operation(CREATE_NEW, null) == 1) {
             return true;
         }

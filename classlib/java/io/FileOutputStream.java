@@ -29,6 +29,9 @@ public class FileOutputStream extends OutputStream {
 
     /** Opens the file in the mode; a failure names the file and the system's reason. */
     static PlatformStream_gggghhh open(String name, char mode) throws FileNotFoundException {
+        if (File.isInvalid(name)) {
+            throw new FileNotFoundException(File.INVALID_PATH);
+        }
         try {
             return PlatformStream_gggghhh.openFile(name, mode);
         } catch (IOException e) {

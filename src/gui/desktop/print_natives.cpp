@@ -146,9 +146,10 @@ uint32_t nativePrinterDialog(uint32_t* args) {
   }
 }
 
-// (job object, printer name or null) -> 1
+// (job object, printer name or null) -> 1. A name holding a NUL names no
+// printer.
 uint32_t nativeCreatePrintJob(uint32_t* args) {
-  PrintJob* job = PrintJob::create(javaText(args[1]));
+  PrintJob* job = javaStringView(args[1]).holdsNul() ? nullptr : PrintJob::create(javaText(args[1]));
   if (job == nullptr) {
     raisePending(kIOException, kCannotCreateJob);
     return 0;

@@ -60,6 +60,10 @@ FontCacheState& fontCache() {
 }
 
 HFONT createFont(const FontChoice& choice) {
+  HFONT systemFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  // A family holding a NUL names no font (the system would take the part
+  // before it): the stock font, as for a font that cannot be made.
+  if (WideView(choice.family.data(), static_cast<int32_t>(choice.family.size()), false).holdsNul()) return systemFont;
   LOGFONTW logFont{};
   size_t units = std::min(choice.family.size(), kFaceNameUnits);
   std::copy_n(choice.family.data(), units, logFont.lfFaceName);
@@ -70,7 +74,7 @@ HFONT createFont(const FontChoice& choice) {
   logFont.lfUnderline = (choice.style & kFontUnderline) ? 1 : 0;
   logFont.lfStrikeOut = (choice.style & kFontStrikeOut) ? 1 : 0;
   HFONT font = CreateFontIndirectW(&logFont);
-  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  return font != nullptr ? font : systemFont;
 }
 
 int collectFamily(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM context) {

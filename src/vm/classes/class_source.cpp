@@ -88,7 +88,9 @@ Stream* ZipResourceEntry::openStream() { return source_->archive->openEntryStrea
 // DirectorySource
 
 ResourceEntry* DirectorySource::find(WideView name, WideView) {
-  if ((directory_->status(name) & NativeFile::kFile) == 0) return nullptr;
+  // A name holding a NUL names no file: the system would find the one
+  // named by the part before it.
+  if (name.holdsNul() || (directory_->status(name) & NativeFile::kFile) == 0) return nullptr;
   NativeFile* file = directory_->child(directory_, name);
   return file == nullptr ? nullptr : new DirectoryFileEntry(file);
 }

@@ -89,7 +89,9 @@ std::u16string libraryKeyName(WideView name) {
 }
 
 bool findNativeLibrary(WideView name) {
-  if (isLoaded(libraryKeyName(name))) return true;
+  // A name holding a NUL names no file, whatever its key name: each attempt
+  // fails.
+  if (!name.holdsNul() && isLoaded(libraryKeyName(name))) return true;
   nativeLibraries().error.reset(0);
   WideView directories[] = {WideView(), viewOf(startSettings().programDirectory),
                             viewOf(systemHost != nullptr ? systemHost->workingDirectory : nullptr),

@@ -10,7 +10,9 @@
 // system's library directories are never searched), the name in the
 // launcher's program directory, in the host's working directory and in the
 // host's program directory (each when there is one); a path from the root
-// (starting with a separator) is tried as given only. Every failed attempt
+// (starting with a separator) is tried as given only. A name holding a NUL
+// names no file: every attempt fails, even when a library of its key name
+// is loaded. Every failed attempt
 // appends "Not found: " + its path + "\n" + the system's text + "\n" to
 // the error text of the search.
 //

@@ -55,10 +55,7 @@ uint32_t nativeGetProperties(uint32_t*) {
 // (empty, or holding '=' or NUL).
 uint32_t nativeGetEnv(uint32_t* args) {
   WideView key = keyOf(args[0]);
-  for (int32_t i = 0; i < key.length; ++i) {
-    if (key.text[i] == u'=' || key.text[i] == 0) return 0;
-  }
-  if (key.length == 0) return 0;
+  if (key.length == 0 || key.holdsNul() || key.lastIndexOf(u'=') >= 0) return 0;
   // The value may change between the size query and the read: ask again
   // until it fits.
   std::u16string value;

@@ -49,6 +49,14 @@ TEST(FontCache, LongFamilyNamesAreCut) {
   EXPECT_EQ(logFont.lfCharSet, 255);
 }
 
+// A family holding a NUL names no font: the stock font, not the family
+// before the NUL.
+TEST(FontCache, AFamilyHoldingANulGivesTheStockFont) {
+  HFONT stock = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  ASSERT_NE(cachedFont(choice(u"DejaVu Sans", 12)), stock);
+  EXPECT_EQ(cachedFont(choice(std::u16string(u"DejaVu Sans\0x", 13), 12)), stock);
+}
+
 // The GUI thread and the SystemThread both use the cache.
 TEST(FontCache, TwoThreadsAtOnce) {
   auto use = [](int32_t base) {

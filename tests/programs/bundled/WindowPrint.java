@@ -51,6 +51,13 @@ public class WindowPrint {
     PrintJob_h nowhere = new PrintJob_h("Nobody");
     System.out.println("unknown printer starts " + nowhere.startDocument("Lost"));
     System.out.println("no page without a document " + nowhere.startPage(page));
+    // The name would reach the system as "Archive".
+    try {
+      new PrintJob_h("Archive\u0000junk");
+      System.out.println("a printer name with a NUL made a job");
+    } catch (java.io.IOException e) {
+      System.out.println("a printer name with a NUL: " + e.getMessage());
+    }
 
     // The dialog's user picks the archive printer (300 dots per inch) for a
     // job made on the default one.

@@ -253,6 +253,10 @@ TEST_F(ClassSourceTest, DirectoryFilesReadWholeAndAsStreams) {
   entry->dropRef();
   EXPECT_EQ(directory.find(u"sub", WideView()), nullptr);
   EXPECT_EQ(directory.find(u"sub/none.txt", WideView()), nullptr);
+  // The part before a NUL names a file, the whole name none (modified
+  // UTF-8 writes the NUL as C0 80).
+  EXPECT_EQ(directory.find(WideView(u"sub/deep.txt\0x", 14, true), WideView()), nullptr);
+  EXPECT_EQ(directory.open(ByteView("sub/deep.txt\xC0\x80x", 15, false)), nullptr);
   // A class-path directory that does not exist finds nothing.
   DirectorySource missing(new NativeFile(nullptr, scratch.wide("nowhere").c_str()));
   EXPECT_EQ(missing.find(u"sub/deep.txt", WideView()), nullptr);
