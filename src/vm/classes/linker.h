@@ -272,15 +272,18 @@ struct ObjectType {
   bool isArray() const { return arrayTypeCode != 0; }
 };
 
-// Whether the (non-null) object may be stored into the array; false for a
-// null array. Named classes are looked up for the system loader with
-// requireClass.
+// Whether the (non-null) object may be stored into the array: it is an
+// instance of the element type (isArrayInstanceOf for an array of arrays);
+// false for a null array. Named classes are looked up for the system
+// loader with requireClass.
 bool canStoreInArray(const ObjectType& object, const ObjectType* array);
 // Whether the (non-null) object is an instance of the array type named by
 // the descriptor ("[" and the element type), for checkcast and instanceof.
 bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor);
 // Whether an array of the source element descriptor is assignable to an
-// array of the target element descriptor.
+// array of the target element descriptor, level by level: where the source
+// still has an array level, the target may name any class of
+// arraysAreInstancesOf.
 bool descriptorAssignable(ByteView source, ByteView target);
 // Whether every array is an instance of the named class: java/lang/Object,
 // java/lang/Cloneable and java/io/Serializable.
