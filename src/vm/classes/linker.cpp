@@ -267,6 +267,13 @@ const MethodRecord* methodEntry(ClassRecord* record, uint32_t index) {
   bool isArray = false;
   ClassRecord* named = methodRefClass(record, bigEndian16(payload), isArray);
   if (named == nullptr && !isArray) return nullptr;
+  // A method reference names a class, an interface-method reference an
+  // interface; code compiled before one became the other meets the error.
+  bool namesInterface = constantTag(record, index) == kTagInterfaceMethodref;
+  if (named != nullptr && ((named->accessFlags & kAccInterface) != 0) != namesInterface) {
+    raisePending(kIncompatibleClassChangeError, ByteView());
+    return nullptr;
+  }
   // A packed reference names its method by index (the method-index form)
   // or by its NameAndType (the interface form); the data entry's tag says
   // which.

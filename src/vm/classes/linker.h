@@ -168,7 +168,10 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
 // reference through the named class's method index space, a NameAndType
 // (either form) by findMethod from the named class, its superclasses and
 // interfaces. Kept in the side table. Null when there is none (nothing
-// raised; the caller raises) or with the class's failure pending.
+// raised; the caller raises), with the class's failure pending, or with
+// java/lang/IncompatibleClassChangeError (no message) pending when a
+// method reference names an interface or an interface-method reference a
+// class.
 const MethodRecord* resolveMethodEntry(ClassRecord* record, uint32_t index);
 
 // A reference that does not read as its kind (damaged or hand-made class
