@@ -15,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 classes=$(mktemp -d)
 trap 'rm -rf "$classes"' EXIT
 javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java
+# later/ holds newer versions of classes the programs were compiled against.
+javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -cp "$classes" -d "$classes" "$here"/later/*.java
 if [ $# -eq 0 ]; then
   for source in "$here"/*.java; do
     name=$(basename "$source" .java)

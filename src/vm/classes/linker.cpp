@@ -267,6 +267,13 @@ const MethodRecord* methodEntry(ClassRecord* record, uint32_t index) {
   bool isArray = false;
   ClassRecord* named = methodRefClass(record, bigEndian16(payload), isArray);
   if (named == nullptr && !isArray) return nullptr;
+  // A method reference names a class, an interface-method reference an
+  // interface; code compiled before one became the other meets the error.
+  bool namesInterface = constantTag(record, index) == kTagInterfaceMethodref;
+  if (named != nullptr && ((named->accessFlags & kAccInterface) != 0) != namesInterface) {
+    raisePending(kIncompatibleClassChangeError, ByteView());
+    return nullptr;
+  }
   // A packed reference names its method by index (the method-index form)
   // or by its NameAndType (the interface form); the data entry's tag says
   // which.
@@ -544,20 +551,11 @@ ClassRecord* elementClassOf(const ObjectType& array) {
   return array.elementClass != nullptr ? array.elementClass : systemClass(classlib::kObject);
 }
 
-// The array-store rule of an array of arrays whose element descriptor,
-// after its first '[', is `rest`.
-bool canStoreInArrayOfArrays(const ObjectType& object, ByteView rest) {
-  char x = rest.text[0];
-  if (!object.isArray()) return false;
-  switch (object.arrayTypeCode) {
-    case kTypeObject:
-      return x == 'L' && isAssignableFrom(elementClassOf(object), systemClass(classNameOf(rest)));
-    case kTypeArray:
-      if (x == '[') return descriptorAssignable(object.elementDescriptor, rest);
-      return x == 'L' && sameText(classNameOf(rest), classlib::kObject);
-    default:
-      return typeLetter(object.arrayTypeCode) == x;
-  }
+// Whether the object is an instance of the class: an array only of the
+// classes every array is an instance of.
+bool isInstanceOfClass(const ObjectType& object, ClassRecord* target) {
+  if (object.isArray()) return target != nullptr && arraysAreInstancesOf(target->name());
+  return isAssignableFrom(object.instanceClass, target);
 }
 
 // A packed class's counts or entries that name no method.
@@ -904,14 +902,11 @@ ClassRecord* superclassOf(ClassRecord* record) {
 
 bool canStoreInArray(const ObjectType& object, const ObjectType* array) {
   if (array == nullptr) return false;
-  if (array->arrayTypeCode == kTypeObject) {
-    ClassRecord* objectClass = object.isArray() ? systemClass(classlib::kObject) : object.instanceClass;
-    return isAssignableFrom(objectClass, elementClassOf(*array));
-  }
+  if (array->arrayTypeCode == kTypeObject) return isInstanceOfClass(object, elementClassOf(*array));
   // Everything else may hold anything, as java/lang/Object arrays can.
   ByteView element = array->elementDescriptor;
   if (array->arrayTypeCode != kTypeArray || element.length < 2 || element.text[0] != '[') return true;
-  return canStoreInArrayOfArrays(object, element.subView(1, element.length));
+  return isArrayInstanceOf(object, element);
 }
 
 bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor) {
@@ -919,9 +914,11 @@ bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor) {
   ByteView element = descriptor.subView(1, descriptor.length);
   char x = element.text[0];
   if (object.arrayTypeCode != typeCode(x)) {
+    // An array of arrays is an array of each class that every array is an
+    // instance of.
     if (object.arrayTypeCode != kTypeArray || x != 'L') return false;
     ClassRecord* named = requireClass(classNameOf(element), 0);
-    return named != nullptr && sameText(named->name(), classlib::kObject);
+    return named != nullptr && arraysAreInstancesOf(named->name());
   }
   switch (object.arrayTypeCode) {
     case kTypeObject:
@@ -939,7 +936,7 @@ bool descriptorAssignable(ByteView source, ByteView target) {
   char from = source.text[i];
   char to = target.text[i];
   if (from == '[' || to == '[') {
-    return from == '[' && to == 'L' && sameText(classNameOf(target.subView(i, target.length)), classlib::kObject);
+    return from == '[' && to == 'L' && arraysAreInstancesOf(classNameOf(target.subView(i, target.length)));
   }
   if (from == 'L' && to == 'L') {
     ClassRecord* sourceClass = systemClass(classNameOf(source.subView(i, source.length)));

@@ -168,7 +168,10 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
 // reference through the named class's method index space, a NameAndType
 // (either form) by findMethod from the named class, its superclasses and
 // interfaces. Kept in the side table. Null when there is none (nothing
-// raised; the caller raises) or with the class's failure pending.
+// raised; the caller raises), with the class's failure pending, or with
+// java/lang/IncompatibleClassChangeError (no message) pending when a
+// method reference names an interface or an interface-method reference a
+// class.
 const MethodRecord* resolveMethodEntry(ClassRecord* record, uint32_t index);
 
 // A reference that does not read as its kind (damaged or hand-made class
@@ -272,15 +275,18 @@ struct ObjectType {
   bool isArray() const { return arrayTypeCode != 0; }
 };
 
-// Whether the (non-null) object may be stored into the array; false for a
-// null array. Named classes are looked up for the system loader with
-// requireClass.
+// Whether the (non-null) object may be stored into the array: it is an
+// instance of the element type (isArrayInstanceOf for an array of arrays);
+// false for a null array. Named classes are looked up for the system
+// loader with requireClass.
 bool canStoreInArray(const ObjectType& object, const ObjectType* array);
 // Whether the (non-null) object is an instance of the array type named by
 // the descriptor ("[" and the element type), for checkcast and instanceof.
 bool isArrayInstanceOf(const ObjectType& object, ByteView descriptor);
 // Whether an array of the source element descriptor is assignable to an
-// array of the target element descriptor.
+// array of the target element descriptor, level by level: where the source
+// still has an array level, the target may name any class of
+// arraysAreInstancesOf.
 bool descriptorAssignable(ByteView source, ByteView target);
 // Whether every array is an instance of the named class: java/lang/Object,
 // java/lang/Cloneable and java/io/Serializable.

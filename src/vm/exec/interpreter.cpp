@@ -559,24 +559,34 @@ const MethodRecord* virtualTarget(const MethodRecord* method, const uint32_t* re
   return method->virtualIndex < receiver->dispatchCount() ? dispatchMethod(receiver, method) : nullptr;
 }
 
+bool isStatic(const MethodRecord* method) { return (method->accessFlags & kAccStatic) != 0; }
+
 // Resolves and selects the method of the invoke instruction at pc with its
 // arguments on top of the operand stack (sp the next free word). Null with
-// an exception pending when the reference does not resolve, the receiver is
-// null or not of the method's class (for a method owned by an interface,
-// which invokevirtual looks up by name, of the reference's class), the
-// receiver has no such method or the method is abstract.
+// an exception pending when the reference does not resolve, names a method
+// of the other kind than the instruction calls (a static one for
+// invokestatic, an instance method for the others: code compiled against
+// an older version of the class), the receiver is null or not of the
+// method's class (for a method owned by an interface, which invokevirtual
+// looks up by name, of the reference's class), the receiver has no such
+// method or the method is abstract. An interface call's reference may
+// name no method of its interface (the receiver's class is searched
+// instead), but not a static one.
 CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t* sp) {
   uint8_t opcode = baseOpcode(*pc);
   uint32_t index = bigEndian16(pc + 1);
   bool cached = referrer->resolved != nullptr && referrer->resolved[index] != 0;
-  const MethodRecord* method = nullptr;
+  const MethodRecord* method = resolveMethodEntry(referrer, index);
   uint32_t words = 0;
   if (opcode == kOp_invokeinterface) {
+    if (method == nullptr && exceptionPending()) return {nullptr, 0};
     words = pc[3];
   } else {
-    method = resolveMethodEntry(referrer, index);
     if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
     words = method->argumentWords() + (opcode == kOp_invokestatic ? 0 : 1);
+  }
+  if (method != nullptr && isStatic(method) != (opcode == kOp_invokestatic)) {
+    return failCall(kIncompatibleClassChangeError, kNoMessage);
   }
   if (opcode != kOp_invokestatic) {
     const uint32_t* body = checkedObjectBody(sp[-static_cast<int32_t>(words)]);
@@ -592,6 +602,7 @@ CallTarget selectTarget(ClassRecord* referrer, const uint8_t* pc, const uint32_t
       method = virtualTarget(method, body);
     }
     if (method == nullptr) return failCall(kNoSuchMethodError, referenceName(referrer, index));
+    if (isStatic(method)) return failCall(kIncompatibleClassChangeError, kNoMessage);
   }
   if ((method->accessFlags & kAccAbstract) != 0) {
     return failCall(kAbstractMethodError, cached ? kNoMessage : methodName(method));

@@ -686,6 +686,10 @@ class ArrayCheckTest : public LinkerTest {
     cube = load("Cube");
     square = load("Square");
     shape = load("Shape");
+    for (const char* name : {"java/lang/Cloneable", "java/io/Serializable"}) {
+      interfaces.push_back(define(name, ClassWriter(name, "java/lang/Object", 0x0601).bytes()));
+      ASSERT_NE(interfaces.back(), nullptr) << name;
+    }
   }
 
   static ObjectType instanceOf(ClassRecord* record) {
@@ -716,6 +720,8 @@ class ArrayCheckTest : public LinkerTest {
   ClassRecord* cube = nullptr;
   ClassRecord* square = nullptr;
   ClassRecord* shape = nullptr;
+  // java/lang/Cloneable and java/io/Serializable.
+  std::vector<ClassRecord*> interfaces;
 };
 
 TEST_F(ArrayCheckTest, ArrayStoresFollowTheElementType) {
@@ -742,6 +748,13 @@ TEST_F(ArrayCheckTest, ArrayStoresFollowTheElementType) {
       {"int[][] into Square[][]", arrayOfArrays("[I"), arrayOfArrays("[LSquare;"), false},
       {"int[][] into int[][][]", arrayOfArrays("[I"), arrayOfArrays("[[I"), true},
       {"long[][] into int[][][]", arrayOfArrays("[J"), arrayOfArrays("[[I"), false},
+      {"int[] into Cloneable[]", primitiveArray(kInt), objectArray(interfaces[0]), true},
+      {"int[][] into Serializable[]", arrayOfArrays("[I"), objectArray(interfaces[1]), true},
+      {"Cube into Cloneable[]", instanceOf(cube), objectArray(interfaces[0]), false},
+      {"int[][] into Cloneable[][]", arrayOfArrays("[I"), arrayOfArrays("[Ljava/lang/Cloneable;"), true},
+      {"int[][][] into Serializable[][][]", arrayOfArrays("[[I"), arrayOfArrays("[[Ljava/io/Serializable;"), true},
+      {"int[] into Cloneable[][]", primitiveArray(kInt), arrayOfArrays("[Ljava/lang/Cloneable;"), false},
+      {"Cube[] into Cloneable[][]", objectArray(cube), arrayOfArrays("[Ljava/lang/Cloneable;"), false},
       {"int[][] into long[][]", arrayOfArrays("[I"), arrayOfArrays("[J"), false},
       {"an array of arrays without descriptor holds anything", instanceOf(cube), arrayOfArrays(""), true},
       {"a primitive array's check is the interpreter's", instanceOf(cube), primitiveArray(kInt), true},
@@ -773,6 +786,12 @@ TEST_F(ArrayCheckTest, ArrayCastsFollowTheDescriptor) {
       {"int[][][] as Object[][]", arrayOfArrays("[[I"), "[[Ljava/lang/Object;", true},
       {"int[][] as Object[]", arrayOfArrays("[I"), "[Ljava/lang/Object;", true},
       {"int[][] as Square[]", arrayOfArrays("[I"), "[LSquare;", false},
+      {"int[][] as Cloneable[]", arrayOfArrays("[I"), "[Ljava/lang/Cloneable;", true},
+      {"int[][] as Serializable[]", arrayOfArrays("[I"), "[Ljava/io/Serializable;", true},
+      {"Square[][][] as Cloneable[][]", arrayOfArrays("[[LSquare;"), "[[Ljava/lang/Cloneable;", true},
+      {"Square[][] as Cloneable[][]", arrayOfArrays("[LSquare;"), "[[Ljava/lang/Cloneable;", false},
+      {"int[] as Cloneable[]", primitiveArray(kInt), "[Ljava/lang/Cloneable;", false},
+      {"Cube[] as Serializable[]", objectArray(cube), "[Ljava/io/Serializable;", false},
       {"Cube as Object[]", instanceOf(cube), "[Ljava/lang/Object;", false},
       {"a descriptor that is no array type", primitiveArray(kInt), "I", false},
   };
@@ -794,6 +813,8 @@ TEST_F(ArrayCheckTest, DescriptorsAreAssignableElementByElement) {
   };
   for (const Case& c : {Case{"[I", "[I", true}, Case{"[I", "[J", false}, Case{"I", "I", true},
                         Case{"[[I", "[Ljava/lang/Object;", true}, Case{"[I", "[LSquare;", false},
+                        Case{"[I", "Ljava/lang/Cloneable;", true}, Case{"[[I", "[Ljava/io/Serializable;", true},
+                        Case{"I", "Ljava/lang/Cloneable;", false}, Case{"[LCube;", "Ljava/lang/Cloneable;", true},
                         Case{"I", "[I", false}, Case{"LCube;", "LShape;", true}, Case{"LShape;", "LCube;", false},
                         Case{"[LCube;", "[LSquare;", true}, Case{"LCube;", "I", false}, Case{"[", "[", false},
                         Case{"", "I", false}}) {

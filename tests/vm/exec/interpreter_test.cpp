@@ -1038,6 +1038,68 @@ TEST_F(InterpreterTest, ReceiversNotOfTheMethodsOrFieldsClassRaiseIncompatibleCl
   EXPECT_EQ(objectBody(static_cast<uint32_t>(vb))[1], 0u) << "VB's reference slot is untouched";
 }
 
+// Code compiled against an older version of a class may call a method of
+// the other kind than it now is: a static method with a receiver word
+// before its arguments, an instance method without one, or name an
+// interface as a class and a class as an interface. Each such call raises
+// java/lang/IncompatibleClassChangeError every time, also after a site of
+// the same constant that fits ran and was quickened, and calls nothing.
+TEST_F(InterpreterTest, CallsOfAMethodOfTheOtherKindRaiseIncompatibleClassChange) {
+  auto code = [](ClassWriter& writer, const std::string& bytes) {
+    return writer.attribute("Code", writer.codeBody(bytes));
+  };
+  ClassWriter face("KFace", "java/lang/Object", 0x0601);
+  face.addMethod(0x0401, "shared", "()I");
+  ASSERT_NE(define("KFace", face.bytes()), nullptr);
+  ClassWriter kinds("KKinds");
+  kinds.addInterface("KFace");
+  kinds.addMethod(0x0001, "<init>", "()V", {kinds.attribute("Code", kinds.superConstructorBody())});
+  kinds.addMethod(0x0001, "own", "()I", {code(kinds, "\x10\x07\xAC")});
+  kinds.addMethod(0x0009, "shared", "()I", {code(kinds, "\x10\x09\xAC")});
+  ASSERT_NE(define("KKinds", kinds.bytes()), nullptr);
+  // A subclass, so that its code may name the superclass's method in
+  // invokespecial.
+  ClassWriter caller("KCaller", "KKinds");
+  std::string own = classtest::u16(memberRef(caller, '\x0A', "KKinds", "own", "()I"));
+  std::string shared = classtest::u16(memberRef(caller, '\x0A', "KKinds", "shared", "()I"));
+  std::string viaFace = classtest::u16(memberRef(caller, '\x0B', "KFace", "shared", "()I"));
+  std::string classAsInterface = classtest::u16(memberRef(caller, '\x0B', "KKinds", "shared", "()I"));
+  std::string interfaceAsClass = classtest::u16(memberRef(caller, '\x0A', "KFace", "shared", "()I"));
+  const std::string interfaceCall = std::string("\x01\x00\xAC", 3);
+  caller.addMethod(0x0009, "virtualOwn", "(LKKinds;)I", {code(caller, "\x2A\xB6" + own + "\xAC")});
+  caller.addMethod(0x0009, "staticShared", "()I", {code(caller, "\xB8" + shared + "\xAC")});
+  caller.addMethod(0x0009, "staticOwn", "()I", {code(caller, "\xB8" + own + "\xAC")});
+  caller.addMethod(0x0009, "virtualShared", "(LKKinds;)I", {code(caller, "\x2A\xB6" + shared + "\xAC")});
+  caller.addMethod(0x0009, "specialShared", "(LKCaller;)I", {code(caller, "\x2A\xB7" + shared + "\xAC")});
+  caller.addMethod(0x0009, "interfaceShared", "(LKFace;)I", {code(caller, "\x2A\xB9" + viaFace + interfaceCall)});
+  caller.addMethod(0x0009, "staticAsInterface", "()I", {code(caller, "\xB8" + classAsInterface + "\xAC")});
+  caller.addMethod(0x0009, "virtualOnInterface", "(LKFace;)I",
+                   {code(caller, "\x2A\xB6" + interfaceAsClass + "\xAC")});
+  ASSERT_NE(define("KCaller", caller.bytes()), nullptr);
+  int32_t receiver = static_cast<int32_t>(newInstance(findClass(view("KKinds"), 0)));
+  int32_t subclassReceiver = static_cast<int32_t>(newInstance(findClass(view("KCaller"), 0)));
+  const std::vector<Case> fits = {{"virtualOwn", "(LKKinds;)I", I(receiver), I(7)}, {"staticShared", "()I", {}, I(9)}};
+  const std::vector<Case> misfits = {
+      {"staticOwn", "()I", {}, {}},
+      {"virtualShared", "(LKKinds;)I", I(receiver), {}},
+      {"specialShared", "(LKCaller;)I", I(subclassReceiver), {}},
+      {"interfaceShared", "(LKFace;)I", I(receiver), {}},
+      {"staticAsInterface", "()I", {}, {}},
+      {"virtualOnInterface", "(LKFace;)I", I(receiver), {}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : fits) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(call("KCaller", c.name, c.descriptor, c.args), resultOf(c.expected)) << c.name;
+      EXPECT_FALSE(exceptionPending()) << c.name << " " << pendingFailure().className;
+    }
+    for (const Case& c : misfits) {
+      EXPECT_EQ(call("KCaller", c.name, c.descriptor, c.args), 0u) << c.name;
+      EXPECT_EQ(pendingFailure().className, "java/lang/IncompatibleClassChangeError") << c.name << " round " << round;
+      clearPendingException();
+    }
+  }
+}
+
 // A field site caches the exact class of the last receiver that passed its
 // checks and the field's slot (a static site: the field's storage). A
 // receiver of any other class misses the cache and runs the full checks:
