@@ -104,9 +104,6 @@ public class FloatArithmetic {
             + Math.abs(Integer.MIN_VALUE) + " " + Math.abs(Long.MIN_VALUE) + " " + Math.abs(-1.5f));
         System.out.println("floor ceil " + Math.floor(-1.5) + " " + Math.ceil(-1.5) + " " + Math.floor(2.0) + " "
             + bits(Math.ceil(-0.5)) + " " + Math.floor(1e300));
-        // Math.round follows this machine's rule (ceil, or floor when that is
-        // more than 0.5 away; NaN and out-of-range values give the smallest
-        // value), not the Java platform's: the expected line holds its answer.
         System.out.println("round " + Math.round(2.5) + " " + Math.round(-2.5) + " " + Math.round(-0.5) + " "
             + Math.round(0.49999999999999994) + " " + Math.round(2.5f) + " " + Math.round(1e20) + " "
             + Math.round(Double.NaN) + " " + Math.round(-1e20f));

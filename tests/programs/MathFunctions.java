@@ -10,12 +10,8 @@
  * output holds the machine's answers: sin, cos and tan give 0 for a result
  * below 1e-15 in magnitude (the JDK: 1.2246467991473532E-16 for sin(PI),
  * -0.0 for sin(-0.0)); tan gives an infinity above 1e15 (the JDK:
- * 1.633123935319537E16 for tan(PI/2)); rint and round take the ceiling
- * unless it is more than a half above (the JDK's rint(2.5) is 2.0 and its
- * round(0.49999999999999994) is 0); round gives the lowest value of its
- * type for NaN and out of range (the JDK: 0 and the highest value);
- * IEEEremainder is C's fmod (the JDK's IEEEremainder(7, 4) is -1.0); pow
- * follows C for pow(1, NaN) and pow(-1, infinity) (the JDK: NaN).
+ * 1.633123935319537E16 for tan(PI/2)). Rounding, pow and IEEEremainder
+ * follow the JDK (MathTables holds their tables).
  */
 public class MathFunctions {
     static final double NAN = Double.NaN;
@@ -99,6 +95,15 @@ public class MathFunctions {
         show("rint(-2.5)", Math.rint(-2.5));
         show("rint(-0.2)", Math.rint(-0.2));
         show("IEEEremainder(5, 2.5)", Math.IEEEremainder(5, 2.5));
+        show("rint(2.5)", Math.rint(2.5));
+        show("rint(0.5)", Math.rint(0.5));
+        System.out.println("round(0.49999999999999994) " + Math.round(0.49999999999999994) + " round(nan) "
+                + Math.round(NAN) + " round(1e19) " + Math.round(1e19));
+        System.out.println("round(nan f) " + Math.round(Float.NaN) + " round(1e10f) " + Math.round(1e10f));
+        show("IEEEremainder(7, 4)", Math.IEEEremainder(7, 4));
+        show("IEEEremainder(5.5, 2)", Math.IEEEremainder(5.5, 2));
+        show("pow(1, nan)", Math.pow(1, NAN));
+        show("pow(-1, inf)", Math.pow(-1, INF));
     }
 
     static void specialValues() {
@@ -217,14 +222,5 @@ public class MathFunctions {
         show("tan(pi)", Math.tan(Math.PI));
         show("tan(pi/2)", Math.tan(Math.PI / 2));
         show("tan(-pi/2)", Math.tan(-Math.PI / 2));
-        show("rint(2.5)", Math.rint(2.5));
-        show("rint(0.5)", Math.rint(0.5));
-        System.out.println("round(0.49999999999999994) " + Math.round(0.49999999999999994) + " round(nan) "
-                + Math.round(NAN) + " round(1e19) " + Math.round(1e19));
-        System.out.println("round(nan f) " + Math.round(Float.NaN) + " round(1e10f) " + Math.round(1e10f));
-        show("IEEEremainder(7, 4)", Math.IEEEremainder(7, 4));
-        show("IEEEremainder(5.5, 2)", Math.IEEEremainder(5.5, 2));
-        show("pow(1, nan)", Math.pow(1, NAN));
-        show("pow(-1, inf)", Math.pow(-1, INF));
     }
 }

@@ -3,17 +3,16 @@ package java.lang;
 import java.util.Random;
 
 /**
- * Numeric functions. The transcendental functions, sqrt, floor, ceil, rint,
- * pow, IEEEremainder and the two round methods are natives of the machine,
- * which follow the machine's rules where they differ from the JDK: sin, cos
- * and tan give 0 for a result below 1e-15 in magnitude, tan gives an
- * infinity above 1e15, rint and round take the ceiling unless it is more
- * than a half above (rint(2.5) is 3.0), round gives the lowest value of its
- * type for NaN and out of range, IEEEremainder is C's fmod (the sign of the
- * dividend) and pow is C's pow (pow(1, NaN) is 1). The rest is Java here.
- * Where the JDK uses its own algorithms (log10, hypot, cbrt and the
- * hyperbolic, expm1 and log1p functions), results may differ from it in the
- * last bits, except that log10 of a power of ten is exact.
+ * Numeric functions. The transcendental functions, sqrt, floor and ceil are
+ * natives of the machine, which follow the machine's rules where they
+ * differ from the JDK: sin, cos and tan give 0 for a result below 1e-15 in
+ * magnitude and tan gives an infinity above 1e15. rint, round, pow and
+ * IEEEremainder follow the Java platform, written here over natives whose
+ * own rules differ: rounding halves up (with NaN and values out of range
+ * giving the lowest value of the type), C's pow and C's fmod. The rest is
+ * Java here. Where the JDK uses its own algorithms (log10, hypot, cbrt and
+ * the hyperbolic, expm1 and log1p functions), results may differ from it in
+ * the last bits, except that log10 of a power of ten is exact.
  */
 public final class Math {
     public static final double E = 2.7182818284590452354;
@@ -120,6 +119,78 @@ public final class Math {
 
     public static double toDegrees(double radians) {
         return radians * RADIANS_TO_DEGREES;
+    }
+
+    /**
+     * The whole number nearest to a, halves to the even one; NaN, the
+     * infinities and signed zeros as they are. The native rounds halves up,
+     * so a half whose ceiling is odd goes one down. The native's ceil(a) - a
+     * is exact except for the largest double below 0.5, where it rounds to
+     * 0.5 and the native answers 1: that is settled as a half too.
+     */
+    public static double rint(double a) {
+        double rounded = halfUp_qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqrrrrrrrrrrrrrrrr(a);
+        return rounded - a == 0.5 && rounded % 2.0 != 0.0 ? rounded - 1.0 : rounded;
+    }
+
+    /**
+     * The long nearest to a, halves toward positive infinity; NaN gives 0
+     * and values beyond the range saturate, as the conversion of the
+     * native's whole number does. Between -0.5 and 0.5 the answer is 0: the
+     * native answers 1 for the largest double below 0.5 (see rint).
+     */
+    public static long round(double a) {
+        if (a < 0.5 && a > -0.5) {
+            return 0L;
+        }
+        return (long) halfUp_qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqrrrrrrrrrrrrrrrr(a);
+    }
+
+    /**
+     * The int nearest to a, halves toward positive infinity; NaN gives 0 and
+     * values beyond the range saturate. A float widened to double has few
+     * enough significant bits that the native's ceil(a) - a is always exact.
+     */
+    public static int round(float a) {
+        return (int) halfUp_qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqrrrrrrrrrrrrrrrr(a);
+    }
+
+    /**
+     * a to the power b. C's pow answers 1 for 1 to the power NaN and for +1
+     * or -1 to an infinite power, where Java's answer is NaN; otherwise
+     * their special cases agree. b - b is 0 unless b is NaN or infinite.
+     */
+    public static double pow(double a, double b) {
+        if (b - b != 0.0 && (b != b || a == 1.0 || a == -1.0)) {
+            return Double.NaN;
+        }
+        return power_ppppppppppppppppppppppppppppppppppppqqqqqqqqqqqqqqqqqqqqqqqqq(a, b);
+    }
+
+    /**
+     * x - n * y with n the whole number nearest to x / y, halves to the even
+     * one; NaN when x is infinite or y is zero. fmod by 2y (whose sign fmod
+     * ignores) leaves r with |r| < 2|y| and the parity of n in it, without
+     * rounding, and answers NaN for those cases; where 2y overflows, |x| is
+     * below it and fmod by infinity leaves x as it is. One or two exact
+     * subtractions of |y| then bring the magnitude of r into [-|y|/2,
+     * |y|/2]; the comparisons double it rather than halve |y|, which would
+     * round for the least subnormals, and a doubled one that overflows is
+     * still above |y|. r has the sign of x, a zero too, and the remainder of -x is the
+     * negated one. A NaN fails every comparison and comes out as it is.
+     */
+    public static double IEEEremainder(double x, double y) {
+        double rest = fmod_YYYYYYZZ(x, y + y);
+        double divisor = y < 0.0 ? -y : y;
+        boolean negative = rest < 0.0;
+        double size = negative ? -rest : rest;
+        if (size + size > divisor) {
+            size -= divisor;
+            if (size + size >= divisor) {
+                size -= divisor;
+            }
+        }
+        return negative ? -size : size;
     }
 
     /** The angle of the point (x, y) from the x axis, in (-PI, PI]. */

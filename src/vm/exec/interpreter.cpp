@@ -103,16 +103,6 @@ Int wrapMul(Int a, Int b) {
   using Unsigned = std::make_unsigned_t<Int>;
   return static_cast<Int>(static_cast<Unsigned>(a) * static_cast<Unsigned>(b));
 }
-// a - b * q in single precision, q being a / b truncated to a 32-bit int,
-// while both operands are finite and the quotient fits in an int; beyond
-// that the formula is plainly wrong (a saturated q, or an infinite b times
-// 0), so the remainder is the exact one, as fmodf computes it.
-float floatRemainder(float a, float b) {
-  float quotient = a / b;
-  constexpr float kIntRange = 2147483648.0f;
-  if (!std::isfinite(a) || !std::isfinite(b) || !(std::fabs(quotient) < kIntRange)) return std::fmod(a, b);
-  return a - b * static_cast<float>(static_cast<int32_t>(quotient));
-}
 template <typename Float>
 int32_t compareFloats(Float a, Float b, int32_t unordered) {
   if (a > b) return 1;
@@ -1770,7 +1760,7 @@ op_fdiv:
   FLOAT_BINARY(a / b);
 op_frem:
   if (wordToFloat(sp[-1]) == 0.0f) RAISE(kArithmeticException, kDivisionByZeroMessage);
-  FLOAT_BINARY(floatRemainder(a, b));
+  FLOAT_BINARY(std::fmod(a, b));
 op_dadd:
   DOUBLE_BINARY(a + b);
 op_dsub:

@@ -392,6 +392,9 @@ TEST_F(InterpreterTest, ArithmeticOfEveryTypeWrapsSaturatesAndMasks) {
       {"narrow", "(I)I", I(0x18765), I(101 * 1000000 + 0x8765 + static_cast<int16_t>(0x8765))},
       {"fdiv", "(FF)F", F(7.0f) + F(2.0f), F(3.5f)},
       {"frem", "(FF)F", F(7.5f) + F(-2.0f), F(1.5f)},
+      // The exact remainder: the sign of the dividend on a zero, no rounding of b * q.
+      {"frem", "(FF)F", F(-1.0f) + F(1.0f), F(-0.0f)},
+      {"frem", "(FF)F", F(0.1f) + F(0.03f), F(std::bit_cast<float>(0x3c23d70eu))},
       {"ddiv", "(DD)D", D(1.0) + D(4.0), D(0.25)},
       {"drem", "(DD)D", D(-7.5) + D(2.0), D(std::fmod(-7.5, 2.0))},
       {"fcmp", "(FF)I", F(nan) + F(1.0f), I(2)},
