@@ -21,6 +21,8 @@ public final class Float extends Number implements Comparable<Float> {
     public static final int MIN_EXPONENT = -126;
     public static final int SIZE = 32;
     public static final int BYTES = 4;
+    /** Halfway between MAX_VALUE and the next power of two: from there on a value rounds to infinity. */
+    private static final double OVERFLOW_HALFWAY = 0x1.ffffffp127;
 
     private final float value;
 
@@ -44,8 +46,114 @@ public final class Float extends Number implements Comparable<Float> {
         return new Float(parseFloat(text));
     }
 
+    /**
+     * The text as Double.parseDouble reads it, rounded once to the nearest
+     * float, halves to even. The double nearest to the text, rounded to a
+     * float, is that float, except where the double lies halfway between two
+     * floats: the text itself may lie on either side of it.
+     */
     public static float parseFloat(String text) throws NumberFormatException {
-        return (float) Double.parseDouble(text);
+        double value = Double.parseDouble(text);
+        float rounded = (float) value;
+        if (rounded == value || !mayBeHalfway(value, rounded)) {
+            return rounded;
+        }
+        return nearestToHalfway(text, value, rounded);
+    }
+
+    /**
+     * Whether the double may lie halfway between two adjacent floats; false
+     * for every other NaN. Where it does, rounded is one of them and
+     * 2 value - rounded, then exact, the other. A few doubles that are not
+     * halfway pass as well: nearestToHalfway settles them.
+     */
+    private static boolean mayBeHalfway(double value, float rounded) {
+        if (isInfinite(rounded)) {
+            return value == OVERFLOW_HALFWAY || value == -OVERFLOW_HALFWAY;
+        }
+        double other = value + (value - rounded);
+        return (float) other == other;
+    }
+
+    /**
+     * The float nearest to the text, whose nearest double is value and
+     * rounded that double as a float: when value lies halfway between two
+     * floats, the one on the text's side of it, or rounded (the even one)
+     * when the text is exactly halfway.
+     */
+    private static float nearestToHalfway(String text, double value, float rounded) {
+        double magnitude = value < 0 ? -value : value;
+        int bits = floatToRawIntBits(rounded) & 0x7fffffff;
+        boolean roundedUp = intBitsToFloat(bits) > magnitude;
+        float below = intBitsToFloat(roundedUp ? bits - 1 : bits);
+        float above = intBitsToFloat(roundedUp ? bits : bits + 1);
+        // Infinity stands for the next power of two past MAX_VALUE.
+        double halfway = (below + (isInfinite(above) ? 0x1p128 : (double) above)) / 2;
+        if (halfway != magnitude) {
+            return rounded;
+        }
+        int side = compareDecimal(text.trim(), halfway);
+        if (side == 0) {
+            return rounded;
+        }
+        float nearest = side > 0 ? above : below;
+        return value < 0 ? -nearest : nearest;
+    }
+
+    /**
+     * The sign of |text| - x for a decimal text that Double.parseDouble
+     * accepted (sign, digits with a point, exponent, type suffix) and a
+     * double x > 0, exactly: both as 0.digits times 10^exponent, the digits
+     * without leading zeros, compared by exponent and then digit by digit.
+     */
+    private static int compareDecimal(String text, double x) {
+        StringBuilder digits = new StringBuilder();
+        long exponent = 0;
+        boolean fraction = false;
+        int i = 0;
+        for (; i < text.length() && (text.charAt(i) | 0x20) != 'e'; i++) {
+            char c = text.charAt(i);
+            if (c == '.') {
+                fraction = true;
+            } else if (c >= '0' && c <= '9' && (c != '0' || digits.length() > 0)) {
+                digits.append(c);
+                exponent += fraction ? 0 : 1;
+            } else if (c == '0' && fraction) {
+                exponent--;
+            }
+        }
+        // The exponent, clamped: far beyond the range of floats either way.
+        long power = 0;
+        boolean negativePower = false;
+        for (i++; i < text.length(); i++) {
+            char c = text.charAt(i);
+            negativePower |= c == '-';
+            if (c >= '0' && c <= '9' && power < 1000000000) {
+                power = power * 10 + c - '0';
+            }
+        }
+        exponent += negativePower ? -power : power;
+        if (digits.length() == 0) {
+            return -1;
+        }
+        // x = mantissa 2^shift, or mantissa 5^-shift / 10^-shift for a negative shift.
+        long bits = Double.doubleToRawLongBits(x);
+        int shift = (int) (bits >>> 52) - 1075;
+        java.math.BigInteger mantissa = java.math.BigInteger.valueOf(bits & 0xfffffffffffffL | 1L << 52);
+        String xDigits = shift >= 0 ? mantissa.shiftLeft(shift).toString()
+                : mantissa.multiply(java.math.BigInteger.valueOf(5).pow(-shift)).toString();
+        long xExponent = xDigits.length() + (shift < 0 ? shift : 0);
+        if (exponent != xExponent) {
+            return exponent > xExponent ? 1 : -1;
+        }
+        for (int j = 0; j < digits.length() || j < xDigits.length(); j++) {
+            char a = j < digits.length() ? digits.charAt(j) : '0';
+            char b = j < xDigits.length() ? xDigits.charAt(j) : '0';
+            if (a != b) {
+                return a > b ? 1 : -1;
+            }
+        }
+        return 0;
     }
 
     public static String toString(float value) {
