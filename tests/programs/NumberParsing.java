@@ -47,7 +47,8 @@ public class NumberParsing {
     };
     // Floats: texts at, just above and just below the halfway points
     // between adjacent floats (1 and the next float up, the next pair, half
-    // of MIN_VALUE, halfway past MAX_VALUE), and common ones.
+    // of MIN_VALUE, halfway past MAX_VALUE), short texts whose double is
+    // such a point, and common ones.
     static final String[] FLOATS = {
         "1.000000059604644775390625",
         "1.000000059604644775390625000000001",
@@ -61,6 +62,8 @@ public class NumberParsing {
         "340282356779733661637539395458142568448",
         "340282356779733661637539395458142568447.9999999999999",
         "3.40282356779733661637539395458142568448000001e38",
+        "1.16203373670578", "5.24851939943383E+16", "61.7697696685791", "0.542279452085495", "12345678.5",
+        "12345677.50", "-0.0012345677500e4",
         "-1.000000059604644775390625000000001",
         "1.00000005960464477539062500000000000000000000000000000000000000000000000000000001f",
         "0.1",

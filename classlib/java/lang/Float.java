@@ -21,8 +21,13 @@ public final class Float extends Number implements Comparable<Float> {
     public static final int MIN_EXPONENT = -126;
     public static final int SIZE = 32;
     public static final int BYTES = 4;
-    /** Halfway between MAX_VALUE and the next power of two: from there on a value rounds to infinity. */
-    private static final double OVERFLOW_HALFWAY = 0x1.ffffffp127;
+    /** compareShortDecimal's answer for a text that needs the general comparison. */
+    private static final int NOT_SHORT = 2;
+    /** The most significant digits that always make an exact double, and the largest exact power of ten. */
+    private static final int SHORT_DIGITS = 15;
+    private static final int SHORT_POWER = 22;
+    /** 2^27 + 1: a double times it splits into halves whose products are exact. */
+    private static final double SPLITTER = 134217729.0;
 
     private final float value;
 
@@ -55,24 +60,15 @@ public final class Float extends Number implements Comparable<Float> {
     public static float parseFloat(String text) throws NumberFormatException {
         double value = Double.parseDouble(text);
         float rounded = (float) value;
-        if (rounded == value || !mayBeHalfway(value, rounded)) {
+        // Where value lies halfway between two floats, rounded is one of them
+        // and value + (value - rounded), then exact, the other. A few other
+        // doubles pass this test as well, and those that round to an
+        // infinity: nearestToHalfway settles them.
+        double other = value + (value - rounded);
+        if (rounded == value || (float) other != other) {
             return rounded;
         }
         return nearestToHalfway(text, value, rounded);
-    }
-
-    /**
-     * Whether the double may lie halfway between two adjacent floats; false
-     * for every other NaN. Where it does, rounded is one of them and
-     * 2 value - rounded, then exact, the other. A few doubles that are not
-     * halfway pass as well: nearestToHalfway settles them.
-     */
-    private static boolean mayBeHalfway(double value, float rounded) {
-        if (isInfinite(rounded)) {
-            return value == OVERFLOW_HALFWAY || value == -OVERFLOW_HALFWAY;
-        }
-        double other = value + (value - rounded);
-        return (float) other == other;
     }
 
     /**
@@ -92,12 +88,94 @@ public final class Float extends Number implements Comparable<Float> {
         if (halfway != magnitude) {
             return rounded;
         }
-        int side = compareDecimal(text.trim(), halfway);
+        String trimmed = text.trim();
+        int side = compareShortDecimal(trimmed, halfway);
+        if (side == NOT_SHORT) {
+            side = compareDecimal(trimmed, halfway);
+        }
         if (side == 0) {
             return rounded;
         }
         float nearest = side > 0 ? above : below;
         return value < 0 ? -nearest : nearest;
+    }
+
+    /**
+     * The sign of |text| - x, as compareDecimal gives it, for a text of at
+     * most 15 significant digits D and a decimal exponent e with |e| <= 22
+     * (|text| = D 10^e), whose D and 10^|e| are exact doubles: from the
+     * exact product of two doubles near x. NOT_SHORT for other texts.
+     */
+    private static int compareShortDecimal(String text, double x) {
+        long significand = 0;
+        int digits = 0;
+        int zeros = 0;
+        int exponent = 0;
+        boolean fraction = false;
+        int i = 0;
+        for (; i < text.length() && (text.charAt(i) | 0x20) != 'e'; i++) {
+            char c = text.charAt(i);
+            if (c == '.') {
+                fraction = true;
+            } else if (c >= '0' && c <= '9') {
+                exponent -= fraction ? 1 : 0;
+                if (c == '0') {
+                    // Trailing zeros count in the exponent, leading ones not at all.
+                    zeros += significand == 0 ? 0 : 1;
+                    continue;
+                }
+                digits += zeros + 1;
+                if (digits > SHORT_DIGITS) {
+                    return NOT_SHORT;
+                }
+                for (; zeros > 0; zeros--) {
+                    significand *= 10;
+                }
+                significand = significand * 10 + c - '0';
+            }
+        }
+        if (significand == 0) {
+            return -1;
+        }
+        boolean negativePower = false;
+        int power = 0;
+        for (i++; i < text.length(); i++) {
+            char c = text.charAt(i);
+            negativePower |= c == '-';
+            if (c >= '0' && c <= '9') {
+                power = power * 10 + c - '0';
+                if (power > SHORT_POWER) {
+                    return NOT_SHORT;
+                }
+            }
+        }
+        exponent += zeros + (negativePower ? -power : power);
+        if (exponent > SHORT_POWER || exponent < -SHORT_POWER) {
+            return NOT_SHORT;
+        }
+        double scale = 1;
+        for (int n = exponent < 0 ? -exponent : exponent; n > 0; n--) {
+            scale *= 10;
+        }
+        // D 10^e - x, or for e < 0 its sign as that of D - x 10^-e.
+        return exponent >= 0 ? compareProduct(significand, scale, x) : -compareProduct(x, scale, significand);
+    }
+
+    /**
+     * The sign of a b - c, exactly, for doubles where a b lies within a
+     * factor of two of c and far from overflow and underflow: then the
+     * rounded product's difference from c is exact, and so is the product's
+     * rounding error (Dekker's product of halves of 26 bits).
+     */
+    private static int compareProduct(double a, double b, double c) {
+        double product = a * b;
+        double aHigh = SPLITTER * a - (SPLITTER * a - a);
+        double aLow = a - aHigh;
+        double bHigh = SPLITTER * b - (SPLITTER * b - b);
+        double bLow = b - bHigh;
+        double error = aHigh * bHigh - product + aHigh * bLow + aLow * bHigh + aLow * bLow;
+        double sum = product - c + error;
+        return sum > 0 ? 1 : sum < 0 ? -1 : 0;
     }
 
     /**

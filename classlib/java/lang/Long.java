@@ -214,8 +214,8 @@ public final class Long extends Number implements Comparable<Long> {
 
     /**
      * The value of an optional sign and digits of the radix, between min and
-     * -(min + 1): min is the most negative value of the type parsed. The
-     * value is gathered below zero, where the most negative one fits.
+     * -(min + 1): min is the most negative value of the type parsed (long or
+     * int).
      */
     static long parse(String text, int radix, long min) throws NumberFormatException {
         if (text == null) {
@@ -227,18 +227,41 @@ public final class Long extends Number implements Comparable<Long> {
         if (radix > Character.MAX_RADIX) {
             throw new NumberFormatException("radix " + radix + " greater than Character.MAX_RADIX");
         }
-        int length = text.length();
-        int i = length > 0 && (text.charAt(0) == '-' || text.charAt(0) == '+') ? 1 : 0;
+        char[] chars = text.toCharArray();
+        int bits = 0;
+        for (int i = 0; i < chars.length; i++) {
+            bits |= chars[i];
+        }
+        if (bits >= 0x80) {
+            return parseDigits(chars, text, radix, min);
+        }
+        // The machine's parsing natives read ASCII text as Character.digit
+        // does, and raise where the text is no number of the type.
+        int start = chars.length > 1 && chars[0] == '+' && chars[1] != '-' ? 1 : 0;
+        try {
+            return min == MIN_VALUE ? ixo.sys.Wrapper.parseLong(chars, start, chars.length - start, radix)
+                    : ixo.sys.Wrapper.parseInt(chars, start, chars.length - start, radix);
+        } catch (NumberFormatException e) {
+            throw notANumber(text, radix);
+        }
+    }
+
+    /**
+     * parse for any chars: the value is gathered below zero, where the most
+     * negative one fits.
+     */
+    private static long parseDigits(char[] chars, String text, int radix, long min) throws NumberFormatException {
+        int length = chars.length;
+        int i = length > 0 && (chars[0] == '-' || chars[0] == '+') ? 1 : 0;
         if (i == length) {
             throw notANumber(text, radix);
         }
-        boolean negative = text.charAt(0) == '-';
+        boolean negative = chars[0] == '-';
         long limit = negative ? min : min + 1;
         long stepLimit = limit / radix;
         long value = 0;
         for (; i < length; i++) {
-            char c = text.charAt(i);
-            int digit = c >= '0' && c <= '9' && c - '0' < radix ? c - '0' : Character.digit(c, radix);
+            int digit = Character.digit(chars[i], radix);
             // stepLimit * radix >= limit: neither step below wraps around.
             if (digit < 0 || value < stepLimit || value * radix < limit + digit) {
                 throw notANumber(text, radix);
