@@ -21,8 +21,6 @@ public final class Float extends Number implements Comparable<Float> {
     public static final int MIN_EXPONENT = -126;
     public static final int SIZE = 32;
     public static final int BYTES = 4;
-    /** compareShortDecimal's answer for a text that needs the general comparison. */
-    private static final int NOT_SHORT = 2;
     /** The most significant digits that always make an exact double, and the largest exact power of ten. */
     private static final int SHORT_DIGITS = 15;
     private static final int SHORT_POWER = 22;
@@ -88,11 +86,7 @@ public final class Float extends Number implements Comparable<Float> {
         if (halfway != magnitude) {
             return rounded;
         }
-        String trimmed = text.trim();
-        int side = compareShortDecimal(trimmed, halfway);
-        if (side == NOT_SHORT) {
-            side = compareDecimal(trimmed, halfway);
-        }
+        int side = compareDecimal(text.trim(), halfway);
         if (side == 0) {
             return rounded;
         }
@@ -101,64 +95,68 @@ public final class Float extends Number implements Comparable<Float> {
     }
 
     /**
-     * The sign of |text| - x, as compareDecimal gives it, for a text of at
-     * most 15 significant digits D and a decimal exponent e with |e| <= 22
-     * (|text| = D 10^e), whose D and 10^|e| are exact doubles: from the
-     * exact product of two doubles near x. NOT_SHORT for other texts.
+     * The sign of |text| - x for a decimal text that Double.parseDouble
+     * accepted (sign, digits with a point, exponent, type suffix) and a
+     * double x > 0 near it, exactly. The text is read as 0.digits times
+     * 10^exponent, the digits without leading and trailing zeros.
      */
-    private static int compareShortDecimal(String text, double x) {
-        long significand = 0;
-        int digits = 0;
-        int zeros = 0;
-        int exponent = 0;
+    private static int compareDecimal(String text, double x) {
+        char[] digits = new char[text.length()];
+        int count = 0;
+        long exponent = 0;
         boolean fraction = false;
         int i = 0;
         for (; i < text.length() && (text.charAt(i) | 0x20) != 'e'; i++) {
             char c = text.charAt(i);
             if (c == '.') {
                 fraction = true;
-            } else if (c >= '0' && c <= '9') {
-                exponent -= fraction ? 1 : 0;
-                if (c == '0') {
-                    // Trailing zeros count in the exponent, leading ones not at all.
-                    zeros += significand == 0 ? 0 : 1;
-                    continue;
-                }
-                digits += zeros + 1;
-                if (digits > SHORT_DIGITS) {
-                    return NOT_SHORT;
-                }
-                for (; zeros > 0; zeros--) {
-                    significand *= 10;
-                }
-                significand = significand * 10 + c - '0';
+            } else if (c >= '0' && c <= '9' && (c != '0' || count > 0)) {
+                digits[count++] = c;
+                exponent += fraction ? 0 : 1;
+            } else if (c == '0' && fraction) {
+                exponent--;
             }
         }
-        if (significand == 0) {
-            return -1;
-        }
+        // The exponent, clamped: far beyond the range of floats either way.
+        long power = 0;
         boolean negativePower = false;
-        int power = 0;
         for (i++; i < text.length(); i++) {
             char c = text.charAt(i);
             negativePower |= c == '-';
-            if (c >= '0' && c <= '9') {
+            if (c >= '0' && c <= '9' && power < 1000000000) {
                 power = power * 10 + c - '0';
-                if (power > SHORT_POWER) {
-                    return NOT_SHORT;
-                }
             }
         }
-        exponent += zeros + (negativePower ? -power : power);
-        if (exponent > SHORT_POWER || exponent < -SHORT_POWER) {
-            return NOT_SHORT;
+        exponent += negativePower ? -power : power;
+        while (count > 0 && digits[count - 1] == '0') {
+            count--;
+        }
+        if (count == 0) {
+            return -1;
+        }
+        // The text is D 10^e for the integer D of the digits.
+        long e = exponent - count;
+        if (count <= SHORT_DIGITS && e >= -SHORT_POWER && e <= SHORT_POWER) {
+            return compareByProduct(digits, count, (int) e, x);
+        }
+        return compareByDigits(digits, count, exponent, x);
+    }
+
+    /**
+     * compareDecimal for D of at most 15 digits and |e| <= 22, where D and
+     * 10^|e| are exact doubles: from the exact product of two doubles.
+     */
+    private static int compareByProduct(char[] digits, int count, int e, double x) {
+        long significand = 0;
+        for (int i = 0; i < count; i++) {
+            significand = significand * 10 + digits[i] - '0';
         }
         double scale = 1;
-        for (int n = exponent < 0 ? -exponent : exponent; n > 0; n--) {
+        for (int n = e < 0 ? -e : e; n > 0; n--) {
             scale *= 10;
         }
         // D 10^e - x, or for e < 0 its sign as that of D - x 10^-e.
-        return exponent >= 0 ? compareProduct(significand, scale, x) : -compareProduct(x, scale, significand);
+        return e >= 0 ? compareProduct(significand, scale, x) : -compareProduct(x, scale, significand);
     }
 
     /**
@@ -179,41 +177,10 @@ public final class Float extends Number implements Comparable<Float> {
     }
 
     /**
-     * The sign of |text| - x for a decimal text that Double.parseDouble
-     * accepted (sign, digits with a point, exponent, type suffix) and a
-     * double x > 0, exactly: both as 0.digits times 10^exponent, the digits
-     * without leading zeros, compared by exponent and then digit by digit.
+     * compareDecimal for any digits: x written out exactly in decimal, and
+     * the two compared by exponent and then digit by digit.
      */
-    private static int compareDecimal(String text, double x) {
-        StringBuilder digits = new StringBuilder();
-        long exponent = 0;
-        boolean fraction = false;
-        int i = 0;
-        for (; i < text.length() && (text.charAt(i) | 0x20) != 'e'; i++) {
-            char c = text.charAt(i);
-            if (c == '.') {
-                fraction = true;
-            } else if (c >= '0' && c <= '9' && (c != '0' || digits.length() > 0)) {
-                digits.append(c);
-                exponent += fraction ? 0 : 1;
-            } else if (c == '0' && fraction) {
-                exponent--;
-            }
-        }
-        // The exponent, clamped: far beyond the range of floats either way.
-        long power = 0;
-        boolean negativePower = false;
-        for (i++; i < text.length(); i++) {
-            char c = text.charAt(i);
-            negativePower |= c == '-';
-            if (c >= '0' && c <= '9' && power < 1000000000) {
-                power = power * 10 + c - '0';
-            }
-        }
-        exponent += negativePower ? -power : power;
-        if (digits.length() == 0) {
-            return -1;
-        }
+    private static int compareByDigits(char[] digits, int count, long exponent, double x) {
         // x = mantissa 2^shift, or mantissa 5^-shift / 10^-shift for a negative shift.
         long bits = Double.doubleToRawLongBits(x);
         int shift = (int) (bits >>> 52) - 1075;
@@ -224,8 +191,8 @@ public final class Float extends Number implements Comparable<Float> {
         if (exponent != xExponent) {
             return exponent > xExponent ? 1 : -1;
         }
-        for (int j = 0; j < digits.length() || j < xDigits.length(); j++) {
-            char a = j < digits.length() ? digits.charAt(j) : '0';
+        for (int j = 0; j < count || j < xDigits.length(); j++) {
+            char a = j < count ? digits[j] : '0';
             char b = j < xDigits.length() ? xDigits.charAt(j) : '0';
             if (a != b) {
                 return a > b ? 1 : -1;
