@@ -10,9 +10,9 @@
 // for.
 //
 // Text. The parsers read the low byte of each character of the char-array
-// range (a character above 0xFF reads as its low byte), except that the
-// strict decimal parser fails on any character outside ASCII. The strict parsers
-// raise java/lang/NumberFormatException with the text as message (a radix
+// range (a character above 0xFF reads as its low byte); nativeParseDouble
+// refuses any character outside ASCII instead. The strict parsers raise
+// java/lang/NumberFormatException with the text as message (a radix
 // parse: the text after a leading '-'); the lenient ones, used by the
 // library's own code, never raise and answer 0 for anything they cannot
 // read. The formatters write into the array from an offset on and raise
