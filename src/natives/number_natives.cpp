@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -155,6 +156,87 @@ bool parseDecimalStrict(ByteView text, int32_t position, bool fractionAllowed, D
   }
   scan.end = position;
   return scan.digits > 0;
+}
+
+// ---- Rounding decimal text to the nearest double ----
+
+// A decimal number as 0.digits * 10^exponent, the digits without leading
+// zeros, for one correctly rounded conversion. Only the first
+// kKeptDigits digits are kept: a double and each midpoint between two
+// doubles take at most 767 significant digits, so beyond them only
+// whether a non-zero digit follows can matter; a kept '1' stands for it.
+struct SignificantDigits {
+  static constexpr int32_t kKeptDigits = 800;
+
+  char digits[kKeptDigits + 1];
+  int32_t count = 0;
+  int64_t exponent = 0;
+  bool nonZeroDropped = false;
+
+  void add(char c) {
+    if (count < kKeptDigits) {
+      digits[count++] = c;
+    } else if (c != '0') {
+      nonZeroDropped = true;
+    }
+  }
+};
+
+// An exponent beyond this magnitude gives 0 or infinity whatever digits
+// come with it; clamping to it keeps the sums below in range for any text
+// length.
+constexpr int64_t kExponentClamp = 1'000'000'000;
+// 0.d * 10^e for a first digit d > 0 is at least 10^(e-1), beyond the
+// largest double for e > 309, and below 10^e, under half the smallest
+// subnormal for e < -324.
+constexpr int64_t kOverflowExponent = 309;
+constexpr int64_t kUnderflowExponent = -324;
+
+// The significant digits of the strict text's digits, point and exponent
+// (already checked: text[0, end) is the number, `exponent` what follows
+// its exponent mark).
+SignificantDigits significantDigits(ByteView text, int32_t end, const DecimalScan& exponent) {
+  SignificantDigits number;
+  bool fraction = false;
+  for (int32_t i = 0; i < end; ++i) {
+    char c = text.text[i];
+    if (c == '.') {
+      fraction = true;
+    } else if (isDigit(c)) {
+      if (number.count == 0 && c == '0') {
+        if (fraction) --number.exponent;
+        continue;
+      }
+      if (!fraction) ++number.exponent;
+      number.add(c);
+    }
+  }
+  // The exponent's first 19 digits; more, or a larger value, clamp.
+  int64_t power = exponent.scale > 0 || exponent.significand > kExponentClamp
+                      ? kExponentClamp
+                      : static_cast<int64_t>(exponent.significand);
+  number.exponent += exponent.negative ? -power : power;
+  return number;
+}
+
+// The double nearest to the digits (ties to even), with its sign.
+double nearestDouble(SignificantDigits& number, bool negative) {
+  double magnitude = 0;
+  if (number.count > 0 && number.exponent > kOverflowExponent) {
+    magnitude = HUGE_VAL;
+  } else if (number.count > 0 && number.exponent >= kUnderflowExponent) {
+    if (number.nonZeroDropped) number.digits[number.count++] = '1';
+    char text[SignificantDigits::kKeptDigits + 16];
+    char* end = std::copy(number.digits, number.digits + number.count, text);
+    *end++ = 'e';
+    // Both within a few thousand of 0 here: the difference fits an int32.
+    end = std::to_chars(end, text + sizeof text, static_cast<int32_t>(number.exponent - number.count)).ptr;
+    // Out of range leaves the value as it is: the exponent tells which side.
+    if (std::from_chars(text, end, magnitude).ec == std::errc::result_out_of_range) {
+      magnitude = number.exponent > 0 ? HUGE_VAL : 0.0;
+    }
+  }
+  return negative ? -magnitude : magnitude;
 }
 
 bool isExponentMark(ByteView text, int32_t position) {
@@ -482,14 +564,22 @@ uint32_t nativeParseLong(uint32_t* args) {
   return returnLong(parseRadixArgument(args, true, value) ? value : 0);
 }
 
-// (char[], offset, length) -> double.
+// Whether every character of array[offset, offset + length), a range
+// that charArrayArgument accepted, is ASCII.
+bool charsAreAscii(uint32_t array, int32_t offset, int32_t length) {
+  const WCHAR* chars = arrayElements<WCHAR>(charArrayBody(array)) + offset;
+  return std::all_of(chars, chars + length, [](WCHAR c) { return c < 0x80; });
+}
+
+// (char[], offset, length) -> double. A character outside ASCII is no
+// part of a number, whatever its low byte reads as.
 uint32_t nativeParseDouble(uint32_t* args) {
   ByteView text;
-  if (!charArrayArgument(args[0], static_cast<int32_t>(args[1]), static_cast<int32_t>(args[2]), text)) {
-    return returnDouble(0);
-  }
+  const auto offset = static_cast<int32_t>(args[1]);
+  const auto length = static_cast<int32_t>(args[2]);
+  if (!charArrayArgument(args[0], offset, length, text)) return returnDouble(0);
   double value = 0;
-  if (!parseDoubleStrict(text, value)) {
+  if (!charsAreAscii(args[0], offset, length) || !parseDoubleStrict(text, value)) {
     raisePending(kNumberFormatException, text);
     return returnDouble(0);
   }
@@ -571,16 +661,14 @@ int64_t parseLongLenient(ByteView text) {
 bool parseDoubleStrict(ByteView text, double& value) {
   DecimalScan number;
   if (!parseDecimalStrict(text, 0, true, number)) return false;
-  if (number.end == text.length) {
-    value = number.value();
-    return true;
-  }
   DecimalScan exponent;
-  if (!isExponentMark(text, number.end) || !parseDecimalStrict(text, number.end + 1, false, exponent) ||
-      exponent.end != text.length) {
+  if (number.end != text.length &&
+      (!isExponentMark(text, number.end) || !parseDecimalStrict(text, number.end + 1, false, exponent) ||
+       exponent.end != text.length)) {
     return false;
   }
-  value = number.value(exponent.value());
+  SignificantDigits digits = significantDigits(text, number.end, exponent);
+  value = nearestDouble(digits, number.negative);
   return true;
 }
 

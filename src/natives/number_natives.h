@@ -10,8 +10,9 @@
 // for.
 //
 // Text. The parsers read the low byte of each character of the char-array
-// range (a character above 0xFF reads as its low byte). The strict parsers
-// raise java/lang/NumberFormatException with the text as message (a radix
+// range (a character above 0xFF reads as its low byte); nativeParseDouble
+// refuses any character outside ASCII instead. The strict parsers raise
+// java/lang/NumberFormatException with the text as message (a radix
 // parse: the text after a leading '-'); the lenient ones, used by the
 // library's own code, never raise and answer 0 for anything they cannot
 // read. The formatters write into the array from an offset on and raise
@@ -45,7 +46,9 @@ int64_t parseLongLenient(ByteView text);
 // nativeParseDouble's reading: an optional sign, digits with an optional
 // '.' (at least one digit in all), then optionally 'e' or 'E' and a whole
 // exponent with an optional sign, up to the end of the text. False when
-// the text has another form.
+// the text has another form. The value is the double nearest to the
+// decimal value of the whole text (ties to even), as one rounding: 0 or
+// infinity, with the sign, beyond the range of doubles.
 bool parseDoubleStrict(ByteView text, double& value);
 
 // The outcome of a radix parse: the value, or why there is none and the

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "natives/number_natives.h"
 
@@ -49,6 +50,16 @@ void checkRadixParse(ByteView text, int32_t radix, bool wide) {
     require(ixo::formatIntegerRadix(parse.value, wide, radix, ixo::kFormatUnsigned, digits) > 0, "unsigned form",
             text);
   }
+}
+
+// The strict reading rounds the whole text once; the lenient one scales
+// the first 19 digits by a power of ten and may be a few units of the last
+// place off (or past the largest double, or 0 below the subnormals).
+bool readsAlike(double lenient, double strict) {
+  if (lenient == strict) return true;
+  constexpr double kLargest = std::numeric_limits<double>::max() * (1 - 1e-14);
+  if (std::isinf(lenient) || std::isinf(strict)) return std::fabs(lenient) >= kLargest && std::fabs(strict) >= kLargest;
+  return std::fabs(lenient - strict) <= std::fabs(strict) * 1e-14 + 1e-300;
 }
 
 void checkFormat(double value, int32_t width, int32_t precision, uint32_t flags, ByteView text) {
@@ -88,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double lenient = ixo::parseDoubleLenient(text);
   double strict = 0;
   if (ixo::parseDoubleStrict(text, strict)) {
-    require(lenient == strict || (std::isnan(lenient) && std::isnan(strict)), "lenient and strict differ", text);
+    require(readsAlike(lenient, strict), "lenient and strict differ", text);
   }
   checkFormat(lenient, width, precision, flags, text);
   return 0;

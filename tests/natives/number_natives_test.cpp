@@ -231,6 +231,20 @@ TEST(NumberTextTest, ParseDoubleStrictTakesDigitsPointAndWholeExponentOnly) {
       {"1e400", true, HUGE_VAL},
       {"1e-400", true, 0},
       {"0e400", true, 0},
+      // One rounding of the whole text: digit by digit or a second
+      // rounding by the power of ten misses these.
+      {"293302385643418e-150", true, 293302385643418e-150},
+      {"2.2250738585072014E-308", true, 2.2250738585072014E-308},
+      {"-9.1874e-21", true, -9.1874e-21},
+      {"2.4703282292062328e-324", true, 4.9e-324},
+      {"2.4703282292062327e-324", true, 0},
+      {"9007199254740993", true, 9007199254740992.0},  // halfway: to the even one
+      {"9007199254740993.00000000000000000000001", true, 9007199254740994.0},
+      {"1.7976931348623158e308", true, 1.7976931348623157e308},
+      {"1.7976931348623159e308", true, HUGE_VAL},
+      {"-1e-99999999999999999999999", true, -0.0},
+      {"1e+00000000000000000000000000000000000000001", true, 10},
+      {"0.0000000000000000000000000000000000000001e40", true, 1},
       {"1e1.5", false, 0},
       {"1,000", false, 0},
       {"1e", false, 0},
@@ -247,6 +261,27 @@ TEST(NumberTextTest, ParseDoubleStrictTakesDigitsPointAndWholeExponentOnly) {
     if (!c.valid) continue;
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+  }
+}
+
+// A halfway text followed by a thousand zeros stays halfway; a digit 1
+// after them, far beyond the digits that are kept, puts it above.
+TEST(NumberTextTest, ParseDoubleStrictRoundsLongTextsByAllTheirDigits) {
+  const std::string halfway = "9007199254740993." + std::string(1000, '0');
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {halfway, 9007199254740992.0},
+      {halfway + "1", 9007199254740994.0},
+      {"0." + std::string(1000, '0') + "1e1001", 1.0},
+      {std::string(400, '9'), HUGE_VAL},
+      {std::string(400, '9') + "e-400", 1.0},
+  };
+  for (const auto& c : cases) {
+    double value = -1;
+    ASSERT_TRUE(parseDoubleStrict(view(c.text), value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
   }
 }
 
@@ -432,6 +467,8 @@ TEST_F(NumberNativesMachineTest, ParseDoubleRaisesWithTheWholeText) {
       {u"1e1.5", "NumberFormatException(1e1.5)"},
       {u"1,000", "NumberFormatException(1,000)"},
       {u"NaN", "NumberFormatException(NaN)"},
+      {u"\u0131", "NumberFormatException(1)"},  // no digit, whatever its low byte
+      {u"1\u0660", "NumberFormatException(1`)"},
   };
   for (const auto& c : cases) {
     uint32_t args[3] = {charArray(c.text), 0, static_cast<uint32_t>(c.text.size())};

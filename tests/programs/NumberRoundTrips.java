@@ -5,11 +5,10 @@
 // This machine converts through its number natives, which differ from the
 // Java platform in the lines below; the expected file holds the machine's
 // answers there:
-// - "message" lines: a parser's NumberFormatException carries the text it
-//   could not read (after a leading '-'), or no message for an empty text,
-//   not "For input string: ..."; a radix out of range raises
-//   IllegalArgumentException without a message. The messages of null,
-//   decode and the byte and short ranges are the Java platform's.
+// - "message double" lines: the double parser's NumberFormatException
+//   carries the text it could not read, or no message for an empty text,
+//   not "For input string: ...". The integer parsers' messages are the
+//   Java platform's.
 // - "double", "float", "double parse", "double trip" and "bits" lines: a
 //   double is written with up to 12 fraction digits (trimmed, at least one)
 //   for 0 and between 2^-50 and 2^60, else as a mantissa with "E", a sign

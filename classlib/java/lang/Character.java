@@ -4,8 +4,9 @@ package java.lang;
  * A char as an object. The machine reads and writes the value as the first
  * field. The classification and case mapping here are exact for Latin-1,
  * Latin Extended-A, the modern Greek letters and Cyrillic; they know the
- * letters of a few more scripts and the decimal digits of some. Other chars
- * count as neither letters nor digits and have no case.
+ * letters of a few more scripts. Other chars count as no letters and have
+ * no case. Digits are the Unicode decimal digits of every script, as
+ * isDigit and digit read them on the Java platform.
  */
 public final class Character implements java.io.Serializable, Comparable<Character> {
     /** The Class of the primitive type char. */
@@ -27,10 +28,18 @@ public final class Character implements java.io.Serializable, Comparable<Charact
     public static final int SIZE = 16;
     public static final int BYTES = 2;
 
-    /** The first of each run of ten decimal digits outside ASCII. */
+    /**
+     * The zero of each run of ten Unicode decimal digits (general category
+     * Nd) outside ASCII, ascending: every such digit lies in one of these
+     * runs, with its distance from the zero as its value.
+     */
     private static final int[] DIGIT_ZEROS = {
-        0x0660, 0x06f0, 0x0966, 0x09e6, 0x0a66, 0x0ae6, 0x0b66, 0x0be6, 0x0c66, 0x0ce6, 0x0d66, 0x0e50, 0x0ed0,
-        0xff10,
+        0x0660, 0x06f0, 0x07c0, 0x0966, 0x09e6, 0x0a66, 0x0ae6, 0x0b66, 0x0be6, 0x0c66, 0x0ce6, 0x0d66, 0x0de6,
+        0x0e50, 0x0ed0, 0x0f20, 0x1040, 0x1090, 0x17e0, 0x1810, 0x1946, 0x19d0, 0x1a80, 0x1a90, 0x1b50, 0x1bb0,
+        0x1c40, 0x1c50, 0xa620, 0xa8d0, 0xa900, 0xa9d0, 0xa9f0, 0xaa50, 0xabf0, 0xff10, 0x104a0, 0x10d30,
+        0x11066, 0x110f0, 0x11136, 0x111d0, 0x112f0, 0x11450, 0x114d0, 0x11650, 0x116c0, 0x11730, 0x118e0,
+        0x11950, 0x11c50, 0x11d50, 0x11da0, 0x16a60, 0x16b50, 0x1d7ce, 0x1d7d8, 0x1d7e2, 0x1d7ec, 0x1d7f6,
+        0x1e140, 0x1e2f0, 0x1e950, 0x1fbf0,
     };
 
     /** Pairs of first and last char of letter runs above Latin-1. */
@@ -428,17 +437,27 @@ public final class Character implements java.io.Serializable, Comparable<Charact
         return (char) (c << 8 | c >>> 8);
     }
 
-    /** The value of a decimal digit of any of the known scripts, or -1. */
+    /** The value of a Unicode decimal digit, or -1. */
     private static int decimalValue(int c) {
         if (c >= '0' && c <= '9') {
             return c - '0';
         }
-        for (int i = 0; i < DIGIT_ZEROS.length && c >= DIGIT_ZEROS[i]; i++) {
-            if (c - DIGIT_ZEROS[i] < 10) {
-                return c - DIGIT_ZEROS[i];
+        if (c < DIGIT_ZEROS[0]) {
+            return -1;
+        }
+        // The last zero at or below c.
+        int low = 0;
+        int high = DIGIT_ZEROS.length - 1;
+        while (low < high) {
+            int middle = (low + high + 1) >>> 1;
+            if (DIGIT_ZEROS[middle] <= c) {
+                low = middle;
+            } else {
+                high = middle - 1;
             }
         }
-        return -1;
+        int value = c - DIGIT_ZEROS[low];
+        return value < 10 ? value : -1;
     }
 
     private static int numericValue(int c) {

@@ -2,8 +2,7 @@ package java.lang;
 
 /**
  * An int as an object. The machine reads and writes the value as the first
- * field. Text conversions go through the machine's number natives, as
- * Long's do.
+ * field. Text is read and written as Long's is.
  */
 public final class Integer extends Number implements Comparable<Integer> {
     /** The Class of the primitive type int. */
@@ -50,9 +49,7 @@ public final class Integer extends Number implements Comparable<Integer> {
     }
 
     public static int parseInt(String text, int radix) throws NumberFormatException {
-        char[] chars = Long.charsToParse(text);
-        int start = Long.plusSign(chars);
-        return ixo.sys.Wrapper.parseInt(chars, start, chars.length - start, radix);
+        return (int) Long.parse(text, radix, MIN_VALUE);
     }
 
     public static Integer decode(String text) throws NumberFormatException {

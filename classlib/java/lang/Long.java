@@ -2,11 +2,11 @@ package java.lang;
 
 /**
  * A long as an object. The machine reads and writes the value as the first
- * field. Text conversions go through the machine's number natives, which
- * read and write text of the radixes 2 to 36: a text that is no number
- * raises NumberFormatException with the text as message (without a leading
- * '-'), and a radix out of range IllegalArgumentException. Integer, Short
- * and Byte share the helpers here.
+ * field. Text is read as on the Java platform: an optional sign, then chars
+ * that Character.digit reads as digits of the radix (so the decimal digits
+ * of every script), with the platform's NumberFormatException messages.
+ * The machine's number natives write the text. Integer, Short and Byte
+ * share the helpers here.
  */
 public final class Long extends Number implements Comparable<Long> {
     /** The Class of the primitive type long. */
@@ -55,9 +55,7 @@ public final class Long extends Number implements Comparable<Long> {
 
     /** An optional sign and digits of the radix, nothing else; the value must fit. */
     public static long parseLong(String text, int radix) throws NumberFormatException {
-        char[] chars = charsToParse(text);
-        int start = plusSign(chars);
-        return ixo.sys.Wrapper.parseLong(chars, start, chars.length - start, radix);
+        return parse(text, radix, MIN_VALUE);
     }
 
     /** Decimal, or hexadecimal after "0x", "0X" or "#", or octal after "0"; an optional sign first. */
@@ -214,20 +212,69 @@ public final class Long extends Number implements Comparable<Long> {
         return new String(text, 0, ixo.sys.Wrapper.formatLong(value, text, 0, radix, flags));
     }
 
-    /** The characters of a text to parse; null has none. */
-    static char[] charsToParse(String text) throws NumberFormatException {
+    /**
+     * The value of an optional sign and digits of the radix, between min and
+     * -(min + 1): min is the most negative value of the type parsed (long or
+     * int).
+     */
+    static long parse(String text, int radix, long min) throws NumberFormatException {
         if (text == null) {
             throw new NumberFormatException("Cannot parse null string");
         }
-        return text.toCharArray();
+        if (radix < Character.MIN_RADIX) {
+            throw new NumberFormatException("radix " + radix + " less than Character.MIN_RADIX");
+        }
+        if (radix > Character.MAX_RADIX) {
+            throw new NumberFormatException("radix " + radix + " greater than Character.MAX_RADIX");
+        }
+        char[] chars = text.toCharArray();
+        int bits = 0;
+        for (int i = 0; i < chars.length; i++) {
+            bits |= chars[i];
+        }
+        if (bits >= 0x80) {
+            return parseDigits(chars, text, radix, min);
+        }
+        // The machine's parsing natives read ASCII text as Character.digit
+        // does, and raise where the text is no number of the type.
+        int start = chars.length > 1 && chars[0] == '+' && chars[1] != '-' ? 1 : 0;
+        try {
+            return min == MIN_VALUE ? ixo.sys.Wrapper.parseLong(chars, start, chars.length - start, radix)
+                    : ixo.sys.Wrapper.parseInt(chars, start, chars.length - start, radix);
+        } catch (NumberFormatException e) {
+            throw notANumber(text, radix);
+        }
     }
 
     /**
-     * 1 when the text begins with a '+' that the parsing natives, which know
-     * only '-', are not to see; a '+' alone or before a '-' stays and fails.
+     * parse for any chars: the value is gathered below zero, where the most
+     * negative one fits.
      */
-    static int plusSign(char[] chars) {
-        return chars.length > 1 && chars[0] == '+' && chars[1] != '-' ? 1 : 0;
+    private static long parseDigits(char[] chars, String text, int radix, long min) throws NumberFormatException {
+        int length = chars.length;
+        int i = length > 0 && (chars[0] == '-' || chars[0] == '+') ? 1 : 0;
+        if (i == length) {
+            throw notANumber(text, radix);
+        }
+        boolean negative = chars[0] == '-';
+        long limit = negative ? min : min + 1;
+        long stepLimit = limit / radix;
+        long value = 0;
+        for (; i < length; i++) {
+            int digit = Character.digit(chars[i], radix);
+            // stepLimit * radix >= limit: neither step below wraps around.
+            if (digit < 0 || value < stepLimit || value * radix < limit + digit) {
+                throw notANumber(text, radix);
+            }
+            value = value * radix - digit;
+        }
+        return negative ? value : -value;
+    }
+
+    /** The Java platform's exception for a text that is no number of the radix. */
+    private static NumberFormatException notANumber(String text, int radix) {
+        return new NumberFormatException("For input string: \"" + text + "\""
+                + (radix == 10 ? "" : " under radix " + radix));
     }
 
     /**
