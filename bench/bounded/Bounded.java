@@ -160,7 +160,7 @@ public class Bounded {
                 window.open("Bounded", 300, 300, 200, 100);
                 waitForPaint(window);
                 window.move(100, 100, 30000, 30000);
-                Thread.sleep(100);
+                Thread.sleep(50);
                 startClock();
                 window.move(300, 300, 200, 100);
                 break;

@@ -1,6 +1,7 @@
 #include "win32/gdi/blit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -218,6 +219,9 @@ Axis planAxis(const AxisSides& sides, bool everyPixel) {
   while (from < sides.high && !sides.valid(from)) from++;
   LONG to = from;
   while (to < sides.high && sides.valid(to)) to++;
+#ifndef NDEBUG
+  for (LONG at = to; at < sides.high; at++) assert(!sides.valid(at));
+#endif
   StoredSpan stored = storedSpan(from, to, sides.destinationShift, everyPixel);
   Axis out;
   out.first = stored.first;
