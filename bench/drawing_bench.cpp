@@ -3,6 +3,8 @@
 // the store's changed rectangle; only the first after the display took the
 // pixels tells the back-end. With DISPLAY set the X11 back-end shows the
 // window, so the numbers include what showing costs the drawing thread.
+// Then large solid fills and masked pictures on memory bitmaps, which
+// should run at the speed of memory.
 //   drawing_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -65,6 +67,70 @@ void SmallFillsEachReleased(benchmark::State& state) {
   DeleteObject(brush);
 }
 BENCHMARK(SmallFillsEachReleased);
+
+// A memory context with a top-down DIB section of the bits given selected
+// (1 bit: black and white), its pixels set to a pattern.
+class BenchBitmap {
+ public:
+  BenchBitmap(int width, int height, WORD bits) {
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = -height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = bits;
+    info.header.biCompression = BI_RGB;
+    info.colours[1] = RGBQUAD{255, 255, 255, 0};
+    dc_ = CreateCompatibleDC(nullptr);
+    uint8_t* memory = nullptr;
+    bitmap_ = CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                               reinterpret_cast<void**>(&memory), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    size_t bytes = static_cast<size_t>((width * bits + 31) / 32 * 4) * static_cast<size_t>(height);
+    for (size_t i = 0; i < bytes; i++) memory[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+  }
+  ~BenchBitmap() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// A solid fill of a whole 8192 x 8192 32-bit bitmap, as a paint whitens a
+// window of that size.
+void FullFill8192(benchmark::State& state) {
+  BenchBitmap target(8192, 8192, 32);
+  HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+  RECT all{0, 0, 8192, 8192};
+  for (auto _ : state) FillRect(target.dc(), &all, brush);
+  DeleteObject(brush);
+}
+BENCHMARK(FullFill8192)->Unit(benchmark::kMillisecond);
+
+// A picture with a transparent colour as a picture is drawn: its 1-bit mask
+// ANDed, then its pixels XORed. Whole onto a 3000 x 3000 bitmap, and drawn
+// at (-1000, -1000) onto 100 x 100, which shows 100 x 100 of it.
+void MaskedPicture(benchmark::State& state) {
+  BenchBitmap picture(3000, 3000, 32);
+  BenchBitmap mask(3000, 3000, 1);
+  int side = static_cast<int>(state.range(0));
+  int at = side == 3000 ? 0 : -1000;
+  BenchBitmap target(side, side, 32);
+  for (auto _ : state) {
+    BitBlt(target.dc(), at, at, 3000, 3000, mask.dc(), 0, 0, SRCAND);
+    BitBlt(target.dc(), at, at, 3000, 3000, picture.dc(), 0, 0, SRCINVERT);
+  }
+}
+BENCHMARK(MaskedPicture)->Arg(3000)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

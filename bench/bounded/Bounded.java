@@ -1,8 +1,9 @@
 // The drawing and decoding calls that a careless or hostile program can make
 // expensive: each case runs once and prints its name and time. The cases
 // touch almost no pixels, so a machine that bounds its work by what can be
-// seen or stored finishes each in a moment.
-//   Bounded <case> [jpeg file]
+// seen or stored finishes each in a moment; the rest touch every pixel they
+// name once, so they run at the speed of memory.
+//   Bounded <case> [directory of bounded.sh's files]
 import ixo.fx.Brush;
 import ixo.fx.Color;
 import ixo.fx.Font;
@@ -14,12 +15,34 @@ import ixo.fx.PixelBuffer;
 import ixo.fx.Pixels_NO;
 import ixo.fx.Rect;
 import ixo.fx.Transform;
+import ixo.fx.gui.Window;
+import ixo.fx.gui.WindowEvent;
 
 public class Bounded {
     static Graphics smallImage() {
         Graphics g = new Graphics(new Image(16, 16, Image.RGB));
         g.setBrush(new Brush(new Color(255, 0, 0)));
         return g;
+    }
+
+    static byte[] readFile(String path) throws Exception {
+        java.io.FileInputStream in = new java.io.FileInputStream(path);
+        byte[] file = new byte[in.available()];
+        in.read(file);
+        in.close();
+        return file;
+    }
+
+    /** The palette picture of bounded.sh, 3000 x 3000, index 0 transparent. */
+    static Picture maskedPicture(String directory) throws Exception {
+        return new Picture(ImageDecoder.open(readFile(directory + "/masked.png")));
+    }
+
+    static long started;
+
+    /** Starts the clock: what comes before is set-up, not timed. */
+    static void startClock() {
+        started = System.currentTimeMillis();
     }
 
     static void run(String name, String argument) throws Exception {
@@ -83,11 +106,63 @@ public class Bounded {
             case "jpeg": {
                 // A JPEG whose header claims 65500 x 65500: the picture is
                 // refused as too large.
-                java.io.FileInputStream in = new java.io.FileInputStream(argument);
-                byte[] file = new byte[in.available()];
-                in.read(file);
-                in.close();
-                new Picture(ImageDecoder.open(file));
+                new Picture(ImageDecoder.open(readFile(argument + "/huge.jpg")));
+                break;
+            }
+            case "fill8192": {
+                // A whole 8192 x 8192 image filled, after a first fill
+                // has brought its pages in.
+                Graphics g = new Graphics(new Image(8192, 8192, Image.DEVICE));
+                g.setBrush(new Brush(new Color(0, 128, 255)));
+                g.fillRect(0, 0, 8192, 8192);
+                g.setBrush(new Brush(new Color(255, 128, 0)));
+                startClock();
+                g.fillRect(0, 0, 8192, 8192);
+                break;
+            }
+            case "masked": {
+                // The masked picture drawn whole onto an image its size.
+                Picture picture = maskedPicture(argument);
+                Graphics g = new Graphics(new Image(3000, 3000, Image.DEVICE));
+                startClock();
+                g.drawPicture(picture, 0, 0);
+                break;
+            }
+            case "corner": {
+                // 100 x 100 of the masked picture: drawn at (-1000, -1000)
+                // onto a 100 x 100 image.
+                Picture picture = maskedPicture(argument);
+                Graphics g = new Graphics(new Image(100, 100, Image.DEVICE));
+                startClock();
+                g.drawPicture(picture, -1000, -1000);
+                break;
+            }
+            case "alpha": {
+                // A 2048 x 2048 picture of partly transparent pixels onto a
+                // 100 x 100 image.
+                PixelBuffer pixels = new PixelBuffer(2048, 2048);
+                for (int i = 0; i < pixels.buffer.length; i++) pixels.buffer[i] = 0x80000000 | i;
+                Picture picture = new Picture(pixels);
+                Graphics g = new Graphics(new Image(100, 100, Image.DEVICE));
+                startClock();
+                g.drawPicture(picture, -1000, -1000);
+                break;
+            }
+            case "shrink": {
+                // A 200 x 100 window made 30000 x 30000 (8192 x 8192), then,
+                // while its paint fills that white, 200 x 100 again: the
+                // time that last call takes.
+                Window window = new Window();
+                if (!window.isSupported()) {
+                    System.out.println("shrink: needs the windowed build");
+                    System.exit(2);
+                }
+                window.open("Bounded", 300, 300, 200, 100);
+                waitForPaint(window);
+                window.move(100, 100, 30000, 30000);
+                Thread.sleep(50);
+                startClock();
+                window.move(300, 300, 200, 100);
                 break;
             }
             default:
@@ -96,9 +171,19 @@ public class Bounded {
         }
     }
 
+    /** Reads the window's events until a paint (at most 10 s). */
+    static void waitForPaint(Window window) {
+        long end = System.currentTimeMillis() + 10000;
+        while (System.currentTimeMillis() < end) {
+            WindowEvent event = window.nextEvent(100);
+            if (event != null && event.rawEventType == WindowEvent.PAINT) return;
+        }
+    }
+
     public static void main(String[] args) throws Exception {
-        long start = System.currentTimeMillis();
+        startClock();
         run(args[0], args.length > 1 ? args[1] : null);
-        System.out.println(args[0] + ": " + (System.currentTimeMillis() - start) + " ms");
+        System.out.println(args[0] + ": " + (System.currentTimeMillis() - started) + " ms");
+        System.exit(0);
     }
 }

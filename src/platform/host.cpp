@@ -206,6 +206,11 @@ void SystemHost::wake() {
   hostLock.signal();
 }
 
+bool SystemHost::wakePending() {
+  EventLockGuard guard(hostLock);
+  return wakeRequested != 0;
+}
+
 Clipboard* SystemHost::openClipboard(bool& unsupported) {
   unsupported = true;
   return nullptr;

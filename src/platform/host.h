@@ -87,6 +87,10 @@ class SystemHost {
   virtual void scheduleWake(int64_t delayMillis);
   // Wakes the main loop now.
   virtual void wake();
+  // Whether a wake-up waits for the main loop (a task posted, a delay run
+  // out): long work on the main thread may stop early so the loop gets to
+  // it.
+  bool wakePending();
   // The clipboard is a windowed-host service: the console host sets
   // unsupported and answers null.
   virtual Clipboard* openClipboard(bool& unsupported);

@@ -609,13 +609,22 @@ void GraphicsContext::drawImage(NativeImage& image, int32_t x, int32_t y, Native
   int32_t height = image.height;
   if (image.bitmap == nullptr || width < 1 || height < 1) return;
   if (mask == nullptr && image.hasAlphaPlane()) {
+    // Only the part of the image over the visible area is read and blended,
+    // each pixel as it would be in the whole. Under a transform a pixel's
+    // place depends on the rectangle drawn, so the image goes whole.
+    PixelRect drawn{0, x, y, width, height};
+    if (!(target->flags & (kTransformedTarget | kReservedTargetFlag))) {
+      PixelRect visible;
+      if (!visibleArea(visible)) return;
+      drawn = intersect(drawn, visible);
+    }
     // Rows of the image go through writePixels, which translates again.
-    int32_t rows = chunkRows(width, height, 8);
-    std::vector<uint32_t> chunk(static_cast<size_t>(width) * static_cast<size_t>(rows));
-    for (int32_t first = 0; first < height; first += rows) {
-      int32_t count = std::min(rows, height - first);
-      image.readPixels(chunk.data(), PixelRect{0, 0, first, width, count}, width);
-      writePixels(chunk.data(), x, wrapAdd(y, first), width, count, width, true);
+    int32_t rows = chunkRows(drawn.width, drawn.height, 8);
+    std::vector<uint32_t> chunk(static_cast<size_t>(drawn.width) * static_cast<size_t>(rows));
+    for (int32_t first = 0; first < drawn.height; first += rows) {
+      int32_t count = std::min(rows, drawn.height - first);
+      image.readPixels(chunk.data(), PixelRect{0, drawn.x - x, drawn.y - y + first, drawn.width, count}, drawn.width);
+      writePixels(chunk.data(), drawn.x, wrapAdd(drawn.y, first), drawn.width, count, drawn.width, true);
     }
     return;
   }

@@ -123,40 +123,72 @@ void postMouse(WindowPeer& peer, int32_t value, int32_t x, int32_t y, int32_t mo
 // What a paint exposes is filled white before the language side redraws
 // it, so a new window starts white. During a size-move only what lies
 // beyond the client size at the start of the move is new: the rest keeps
-// its pixels while the user drags.
-void whitenExposedArea(WindowPeer& peer, const RECT& dirty) {
+// its pixels while the user drags. The fill goes in bands of rows: the
+// first paint of a huge window touches every page of its store, so when
+// the host is woken meanwhile (a window call, such as the resize that
+// shrinks the window again, waits for this thread) it stops after a band.
+// Answers the row it reached: the dirty rectangle's bottom when done.
+int32_t whitenExposedArea(WindowPeer& peer, const RECT& dirty) {
+  constexpr int64_t kBandPixels = 256 * 1024;
   GraphicsContext* context = GraphicsContext::forWindow(&peer);
-  if (context == nullptr) return;
+  if (context == nullptr) return dirty.bottom;
   context->setPen(PenRecord{0, 1, 255, 255, 255, 255});
   context->setBrush(BrushRecord{0, 255, 255, 255, 255});
+  RECT parts[2];
+  int count = 0;
   if (!peer.inSizeMove) {
-    context->drawRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, true, false);
+    parts[count++] = dirty;
   } else {
     if (dirty.right > peer.moveStartWidth) {
-      context->drawRect(peer.moveStartWidth, dirty.top, dirty.right - peer.moveStartWidth, dirty.bottom - dirty.top,
-                        true, false);
+      parts[count++] = RECT{peer.moveStartWidth, dirty.top, dirty.right, dirty.bottom};
     }
     if (dirty.bottom > peer.moveStartHeight) {
-      context->drawRect(dirty.left, peer.moveStartHeight, dirty.right - dirty.left,
-                        dirty.bottom - peer.moveStartHeight, true, false);
+      parts[count++] = RECT{dirty.left, peer.moveStartHeight, dirty.right, dirty.bottom};
+    }
+  }
+  int64_t top = dirty.top;
+  for (int i = 0; i < count; ++i) top = std::min<int64_t>(top, parts[i].top);
+  int64_t band = std::max<int64_t>(1, kBandPixels / std::max<int64_t>(1, int64_t{dirty.right} - dirty.left));
+  int32_t reached = dirty.bottom;
+  for (int64_t y = top; y < dirty.bottom; y += band) {
+    int64_t end = std::min<int64_t>(y + band, dirty.bottom);
+    for (int i = 0; i < count; ++i) {
+      int64_t from = std::max<int64_t>(y, parts[i].top);
+      int64_t to = std::min<int64_t>(end, parts[i].bottom);
+      if (from >= to) continue;
+      context->drawRect(parts[i].left, static_cast<int32_t>(from), parts[i].right - parts[i].left,
+                        static_cast<int32_t>(to - from), true, false);
+    }
+    if (end < dirty.bottom && systemHost != nullptr && systemHost->wakePending()) {
+      reached = static_cast<int32_t>(end);
+      break;
     }
   }
   context->dropRef();
+  return reached;
 }
 
+// A paint cut short leaves the rest of its rectangle to a later paint, and
+// tells the language side only of the rows it filled.
 void paint(HWND window, WindowPeer& peer) {
   closeSplashOnce();
   PAINTSTRUCT paintStruct{};
   if (BeginPaint(window, &paintStruct) == nullptr) return;
   const RECT& dirty = paintStruct.rcPaint;
-  whitenExposedArea(peer, dirty);
-  EventRecord record;
-  record.type = kPaintEvent;
-  record.x = dirty.left;
-  record.y = dirty.top;
-  record.width = dirty.right - dirty.left;
-  record.height = dirty.bottom - dirty.top;
-  peer.postEvent(record);
+  int32_t reached = whitenExposedArea(peer, dirty);
+  if (reached < dirty.bottom) {
+    RECT rest{dirty.left, std::max(reached, dirty.top), dirty.right, dirty.bottom};
+    InvalidateRect(window, &rest, FALSE);
+  }
+  if (reached == dirty.bottom || reached > dirty.top) {
+    EventRecord record;
+    record.type = kPaintEvent;
+    record.x = dirty.left;
+    record.y = dirty.top;
+    record.width = dirty.right - dirty.left;
+    record.height = std::min(reached, dirty.bottom) - dirty.top;
+    peer.postEvent(record);
+  }
   EndPaint(window, &paintStruct);
 }
 

@@ -7,7 +7,8 @@
 // takes the nearest entry. The operation then works on the destination's
 // pixel values. Source rectangles are clipped to the source surface, the
 // destination to its surface and clip region. Source and destination may be
-// the same surface (the copy behaves as if read whole first). With a world
+// the same surface (the copy behaves as if read whole first). Only the
+// source pixels that the visible destination samples are read. With a world
 // transform other than a translation, the destination rectangle is the
 // bounding box of the transformed one.
 #pragma once

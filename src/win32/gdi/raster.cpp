@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace win32::gdi {
 
@@ -10,8 +11,89 @@ RasterWork& rasterWork() {
   return work;
 }
 
+namespace {
+
+// The value of a pixel of bits (1, 4 or 8) repeated over a byte.
+uint8_t repeatedInByte(uint32_t value, int bits) {
+  switch (bits) {
+    case 8: return static_cast<uint8_t>(value);
+    case 4: return static_cast<uint8_t>((value & 0xF) * 0x11);
+    default: return (value & 1) ? 0xFF : 0;
+  }
+}
+
+// Rows of 1, 4 and 8 bits: the bytes the pixels fill entirely at once, the
+// partly covered bytes at either end through a mask of their bits (the
+// first pixel in the most significant bits).
+void mixPackedRow(uint8_t* row, int bits, int first, int count, BitMix mix) {
+  uint8_t keep = repeatedInByte(mix.keep, bits);
+  uint8_t flip = repeatedInByte(mix.flip, bits);
+  int64_t bitFirst = int64_t{first} * bits;
+  int64_t bitEnd = int64_t{first + count} * bits;
+  int64_t byteFirst = bitFirst / 8;
+  int64_t byteLast = (bitEnd - 1) / 8;
+  auto partial = [&](int64_t at) {
+    int from = static_cast<int>(std::max<int64_t>(bitFirst - 8 * at, 0));
+    int to = static_cast<int>(std::min<int64_t>(bitEnd - 8 * at, 8));
+    auto covered = static_cast<uint8_t>((0xFF >> from) & (0xFF << (8 - to)));
+    row[at] = static_cast<uint8_t>((row[at] & (keep | ~covered)) ^ (flip & covered));
+  };
+  partial(byteFirst);
+  if (byteLast == byteFirst) return;
+  partial(byteLast);
+  uint8_t* whole = row + byteFirst + 1;
+  size_t length = static_cast<size_t>(byteLast - byteFirst - 1);
+  if (keep == 0) {
+    std::memset(whole, flip, length);
+  } else {
+    for (size_t i = 0; i < length; i++) whole[i] = static_cast<uint8_t>((whole[i] & keep) ^ flip);
+  }
+}
+
+// 24-bit rows: a plain colour is copied from the pixels already set,
+// doubling each time; other mixes go byte by byte.
+void mixRow24(uint8_t* pixels, int count, BitMix mix) {
+  size_t length = static_cast<size_t>(count) * 3;
+  if ((mix.keep & 0xFFFFFF) == 0) {
+    pixels[0] = static_cast<uint8_t>(mix.flip);
+    pixels[1] = static_cast<uint8_t>(mix.flip >> 8);
+    pixels[2] = static_cast<uint8_t>(mix.flip >> 16);
+    for (size_t done = 3; done < length;) {
+      size_t part = std::min(done, length - done);
+      std::memcpy(pixels + done, pixels, part);
+      done += part;
+    }
+    return;
+  }
+  for (size_t i = 0; i < length; i++) {
+    int shift = static_cast<int>(i % 3) * 8;
+    pixels[i] = static_cast<uint8_t>((pixels[i] & mix.keep >> shift) ^ mix.flip >> shift);
+  }
+}
+
+}  // namespace
+
+void mixStoredRow(const SurfaceView& view, int y, int first, int count, BitMix mix) {
+  if (count <= 0) return;
+  uint8_t* row = view.row(y);
+  switch (view.bits) {
+    case 32: {
+      uint32_t* pixels = reinterpret_cast<uint32_t*>(row) + first;
+      if (mix.keep == 0) {
+        std::fill_n(pixels, count, mix.flip);
+      } else {
+        for (int i = 0; i < count; i++) pixels[i] = mix(pixels[i]);
+      }
+      break;
+    }
+    case 24: mixRow24(row + static_cast<ptrdiff_t>(first) * 3, count, mix); break;
+    default: mixPackedRow(row, view.bits, first, count, mix);
+  }
+}
+
 Painter::Painter(Canvas& canvas, COLORREF colour, int rop2)
-    : canvas_(canvas), raw_(rawFromColour(canvas.view, colour)), rop2_(rop2), mask_(canvas.view.colourMask()) {}
+    : canvas_(canvas), mix_(rop2Mix(rop2, rawFromColour(canvas.view, colour), canvas.view.colourMask())),
+      everyPixel_(rop2 == R2_COPYPEN) {}
 
 void Painter::span(int64_t y, int64_t x0, int64_t x1) {
   rasterWork().rows++;
@@ -20,15 +102,13 @@ void Painter::span(int64_t y, int64_t x0, int64_t x1) {
   if (row < bounds.top || row >= bounds.bottom) return;
   int64_t left = std::max<int64_t>(x0 + canvas_.origin.x, bounds.left);
   int64_t right = std::min<int64_t>(x1 + canvas_.origin.x, bounds.right);
+  if (left >= right) return;
   const SurfaceView& view = canvas_.view;
   int surfaceRow = static_cast<int>(row);
-  if (left < right) canvas_.wrote(RECT{static_cast<LONG>(left), surfaceRow, static_cast<LONG>(right), surfaceRow + 1});
-  for (int x = static_cast<int>(left); x < right; x++) {
-    if (rop2_ != R2_COPYPEN && !view.samples(x, surfaceRow)) continue;
-    uint32_t old = readRaw(view, x, surfaceRow);
-    uint32_t mixed = rop2_ == R2_COPYPEN ? raw_ : mixRop2(rop2_, raw_, old);
-    writeRaw(view, x, surfaceRow, (old & ~mask_) | (mixed & mask_));
-  }
+  canvas_.wrote(RECT{static_cast<LONG>(left), surfaceRow, static_cast<LONG>(right), surfaceRow + 1});
+  if (!everyPixel_ && !view.samples(0, surfaceRow)) return;
+  StoredSpan stored = storedSpan(static_cast<int>(left), static_cast<int>(right), view.shift, everyPixel_);
+  mixStoredRow(view, surfaceRow >> view.shift, stored.first, stored.count(), mix_);
 }
 
 void Painter::plot(int64_t x, int64_t y) { span(y, x, x + 1); }

@@ -76,6 +76,14 @@ inline void writeRaw(const SurfaceView& view, int x, int y, uint32_t value) {
   }
 }
 
+// Whole runs of a stored row y (coordinates of the stored pixels, not the
+// view's): the pixels at columns[0 .. count - 1], and those at first ..
+// first + count - 1, read as raw values; the latter written from them, each
+// value cut to the pixel's bits as writeRaw does.
+void gatherStored(const SurfaceView& view, int y, const int32_t* columns, int count, uint32_t* out);
+void readStored(const SurfaceView& view, int y, int first, int count, uint32_t* out);
+void writeStored(const SurfaceView& view, int y, int first, int count, const uint32_t* in);
+
 // A COLORREF as the surface stores it: the nearest palette entry (the
 // first of equals) for palette surfaces.
 uint32_t rawFromColour(const SurfaceView& view, COLORREF colour);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,74 @@ TEST_F(ImageGraphics, DrawingImagesWithAlphaAndMasks) {
   EXPECT_EQ(at(0, 5), 0xFF00FF00u);
   EXPECT_EQ(at(1, 5), 0xFF0000FFu);
   EXPECT_EQ(at(2, 5), kRed);
+}
+
+// Images drawn partly or wholly off the target, or beyond its clip, leave
+// each pixel that shows as drawing them whole on a larger target does:
+// blended images (24 bits with an alpha plane), plain ones (32-bit ARGB)
+// and masked palette images of 1, 2, 4 and 8 bits.
+TEST_F(ImageGraphics, ImagesDrawnPartlyOffShowWhatTheWholeDrawingShows) {
+  constexpr int32_t kMargin = 40;
+  auto pattern = [](int32_t x, int32_t y) {
+    uint32_t value = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
+    return value ^ value >> 15;
+  };
+  struct Drawn {
+    std::unique_ptr<NativeImage> image;
+    std::unique_ptr<NativeImage> mask;
+  };
+  std::vector<Drawn> images;
+  auto add = [&](NativeImage* image, bool masked) {
+    std::vector<uint32_t> pixels(17 * 13);
+    for (int32_t i = 0; i < 17 * 13; ++i) pixels[i] = pattern(i, 7) | (masked ? 0xFF000000 : 0);
+    image->writePixels(pixels.data(), PixelRect{0, 0, 0, 17, 13}, 17);
+    Drawn drawn{std::unique_ptr<NativeImage>(image), nullptr};
+    if (masked) {
+      drawn.mask = std::make_unique<NativeImage>(17, 13, 3);
+      for (uint32_t& pixel : pixels) pixel = pixel & 0x100 ? kBlack : kWhite;
+      drawn.mask->writePixels(pixels.data(), PixelRect{0, 0, 0, 17, 13}, 17);
+    }
+    images.push_back(std::move(drawn));
+  };
+  add(new NativeImage(17, 13, 2), false);
+  auto* argb = new NativeImage();
+  ASSERT_TRUE(argb->createArgbDib(17, 13));
+  add(argb, false);
+  for (int32_t type : {7, 8, 9, 10}) add(new NativeImage(17, 13, type), true);
+  ASSERT_TRUE(images[0].image->hasAlphaPlane());
+
+  auto* wholePeer = new ImagePeer(new ImageHolder(24 + 2 * kMargin, 16 + 2 * kMargin, 1));
+  GraphicsContext* whole = GraphicsContext::forImage(wholePeer);
+  ASSERT_NE(whole, nullptr);
+  struct Offset {
+    int32_t x, y;
+  };
+  const Offset offsets[] = {{3, 2}, {-5, -4}, {15, 10}, {-16, 3}, {20, -12}, {-1000, 5}};
+  for (bool clipped : {false, true}) {
+    if (clipped) {
+      context->setClip(2, 3, 15, 9);
+      whole->translate(kMargin, kMargin);
+      whole->setClip(2, 3, 15, 9);
+      whole->translate(-kMargin, -kMargin);
+    }
+    for (size_t i = 0; i < images.size(); ++i) {
+      for (const Offset& offset : offsets) {
+        std::vector<uint32_t> under(static_cast<size_t>(24 * 16));
+        for (size_t p = 0; p < under.size(); ++p) under[p] = pattern(static_cast<int32_t>(p), 3) | 0xFF000000;
+        peer->image().writePixels(under.data(), PixelRect{0, 0, 0, 24, 16}, 24);
+        wholePeer->image().writePixels(under.data(), PixelRect{0, kMargin, kMargin, 24, 16}, 24);
+        context->drawImage(*images[i].image, offset.x, offset.y, images[i].mask.get());
+        whole->drawImage(*images[i].image, offset.x + kMargin, offset.y + kMargin, images[i].mask.get());
+        std::vector<uint32_t> small(under.size());
+        std::vector<uint32_t> large(under.size());
+        peer->image().readPixels(small.data(), PixelRect{0, 0, 0, 24, 16}, 24);
+        wholePeer->image().readPixels(large.data(), PixelRect{0, kMargin, kMargin, 24, 16}, 24);
+        ASSERT_EQ(small, large) << "image " << i << " at " << offset.x << "," << offset.y << (clipped ? ", clipped" : "");
+      }
+    }
+  }
+  whole->dropRef();
+  wholePeer->dropRef();
 }
 
 // A copy from another image's context: that context has a device context

@@ -224,6 +224,47 @@ TEST_F(WindowProcedureTest, APaintFillsWhatItExposesWhite) {
   EXPECT_EQ(std::count(client.pixels.begin(), client.pixels.end(), 0xFFFFFFu), 10 * 4);
 }
 
+// The first paint of a huge window touches every page of its store: while
+// a wake-up waits for the GUI thread (a window call such as a resize), the
+// paint stops after a band of rows, leaves the rest to a later paint and
+// tells the language side only of the rows it filled.
+TEST_F(WindowProcedureTest, APaintStopsAfterABandWhileTheHostIsWoken) {
+  WindowPeer* peer = open(0, 0, 800, 700);
+  HWND window = hwndOf(*peer);
+  win32::gui::Pixels client;
+  ASSERT_TRUE(win32::gui::readPixels(window, client));
+  // 256K pixels a band.
+  const int band = 256 * 1024 / client.width;
+  ASSERT_GT(client.height, band);
+  win32::gui::Pixels black{client.width, client.height, std::vector<uint32_t>(client.pixels.size(), 0)};
+  win32::gui::writePixels(window, 0, 0, black);
+  SystemHost host;
+  SystemHost* saved = systemHost;
+  systemHost = &host;
+  host.wake();
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  systemHost = saved;
+  ASSERT_TRUE(win32::gui::readPixels(window, client));
+  EXPECT_EQ(client.at(client.width - 1, band - 1), 0xFFFFFFu);
+  EXPECT_EQ(client.at(0, band), 0u);
+  RECT rest{};
+  ASSERT_TRUE(GetUpdateRect(window, &rest, FALSE));
+  EXPECT_EQ(rest.top, band);
+  EXPECT_EQ(rest.bottom, client.height);
+  std::vector<std::string> paints;
+  EventRecord record;
+  while (peer->events->takeNext(record)) {
+    if (record.type == kPaintEvent) paints.push_back(describe(record));
+  }
+  EXPECT_EQ(paints, (Strings{"1 0 " + std::to_string(client.width) + "x" + std::to_string(band) + " m0"}));
+  // Without a wake-up waiting, the next paint does the rest.
+  events(*peer);
+  ASSERT_TRUE(win32::gui::readPixels(window, client));
+  EXPECT_EQ(std::count(client.pixels.begin(), client.pixels.end(), 0xFFFFFFu),
+            static_cast<long>(client.pixels.size()));
+}
+
 TEST_F(WindowProcedureTest, ASizeMoveGivesOneResizeAndThenARelease) {
   WindowPeer* peer = open(10, 10, 100, 100);
   win32::gui::runSizeMove(hwndOf(*peer), {SIZE{120, 110}, SIZE{130, 115}, SIZE{140, 120}});
