@@ -36,7 +36,11 @@ void readThroughClipboard(UINT format, const uint8_t* data, size_t size) {
     GlobalUnlock(block);
     if (SetClipboardData(format, block) == nullptr) GlobalFree(block);
   }
-  if (ixo::NativeImage* image = clipboard->getImage()) image->dropRef();
+  std::vector<uint32_t> pixels;
+  clipboard->readImage([&](int32_t width, int32_t height) {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return pixels.data();
+  });
   clipboard->empty();
   clipboard->dropRef();
 }

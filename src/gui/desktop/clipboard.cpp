@@ -1,6 +1,7 @@
 #include "gui/desktop/clipboard.h"
 
 #include <cstring>
+#include <optional>
 
 #include "gui/images/packed_dib.h"
 #include "platform/system_services.h"
@@ -75,31 +76,26 @@ bool isArgbDibV5(const BITMAPV5HEADER& h, SIZE_T size) {
   return sizeof h + uint64_t{4} * static_cast<uint64_t>(h.bV5Width) * static_cast<uint64_t>(-h.bV5Height) <= size;
 }
 
-// An ARGB image of a DIBV5 block that passes isArgbDibV5; null otherwise.
-NativeImage* imageFromDibV5(HANDLE block) {
+// Copies the pixels of a DIBV5 block that passes isArgbDibV5 into the words
+// target gives for its size, with no image in between, so a picture is read
+// back whatever its sides as long as its pixel count is acceptable. Nothing
+// when the block is another kind of picture; else whether it was copied.
+std::optional<bool> copyArgbDibV5(HANDLE block, const Clipboard::ImageTarget& target) {
   SIZE_T size = GlobalSize(block);
   const auto* bytes = static_cast<const uint8_t*>(size >= sizeof(BITMAPV5HEADER) ? GlobalLock(block) : nullptr);
-  if (bytes == nullptr) return nullptr;
+  if (bytes == nullptr) return std::nullopt;
   BITMAPV5HEADER header;
   std::memcpy(&header, bytes, sizeof header);
-  NativeImage* image = nullptr;
+  std::optional<bool> copied;
   if (isArgbDibV5(header, size)) {
-    image = new NativeImage();
-    int32_t width = header.bV5Width;
-    int32_t height = -header.bV5Height;
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    if (image->createArgbDib(width, height)) {
-      for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(row.data(), bytes + sizeof header + uint64_t{4} * width * static_cast<uint64_t>(y), 4 * row.size());
-        image->writePixels(row.data(), PixelRect{0, 0, y, width, 1}, width);
-      }
-    } else {
-      image->dropRef();
-      image = nullptr;
+    uint32_t* words = target(header.bV5Width, -header.bV5Height);
+    if (words != nullptr) {
+      std::memcpy(words, bytes + sizeof header, uint64_t{4} * header.bV5Width * static_cast<uint64_t>(-header.bV5Height));
     }
+    copied = words != nullptr;
   }
   GlobalUnlock(block);
-  return image;
+  return copied;
 }
 
 NativeImage* imageFromDib(HANDLE block) {
@@ -176,13 +172,21 @@ bool Clipboard::getText(TextBuffer& out) {
   return true;
 }
 
-NativeImage* Clipboard::getImage() {
+bool Clipboard::readImage(const ImageTarget& target) {
   if (formatPresent(CF_DIBV5)) {
-    if (NativeImage* image = imageFromDibV5(GetClipboardData(CF_DIBV5))) return image;
+    if (std::optional<bool> copied = copyArgbDibV5(GetClipboardData(CF_DIBV5), target)) return *copied;
   }
-  if (formatPresent(CF_DIB)) return imageFromDib(GetClipboardData(CF_DIB));
-  if (formatPresent(CF_BITMAP)) return imageFromBitmap(GetClipboardData(CF_BITMAP));
-  return nullptr;
+  NativeImage* image = nullptr;
+  if (formatPresent(CF_DIB)) {
+    image = imageFromDib(GetClipboardData(CF_DIB));
+  } else if (formatPresent(CF_BITMAP)) {
+    image = imageFromBitmap(GetClipboardData(CF_BITMAP));
+  }
+  if (image == nullptr) return false;
+  uint32_t* words = target(image->width, image->height);
+  if (words != nullptr) image->readPixels(words, PixelRect{0, 0, 0, image->width, image->height}, image->width);
+  image->dropRef();
+  return words != nullptr;
 }
 
 bool Clipboard::getFileList(TextBuffer& out) {

@@ -14,6 +14,7 @@
 // runs on that thread (natives run on the SystemThread).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,12 @@ class Clipboard : public RefObject {
   // Appends the text (Unicode, else narrow UTF-8) with every CR that is
   // followed by LF dropped; false when there is none.
   bool getText(TextBuffer& out);
-  // A new image of the clipboard's picture (the caller's reference), or
-  // null.
-  NativeImage* getImage();
+  // Where readImage puts a picture of the size given: room for width x
+  // height 0xAARRGGBB words, row after row, or null to take none.
+  using ImageTarget = std::function<uint32_t*(int32_t width, int32_t height)>;
+  // Writes the clipboard's picture into the words target gives; false when
+  // there is none or target took none.
+  bool readImage(const ImageTarget& target);
   // Appends the files' names joined by "|"; false without a file list.
   bool getFileList(TextBuffer& out);
 

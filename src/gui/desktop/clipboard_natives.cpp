@@ -67,17 +67,16 @@ uint32_t putData(Clipboard& clipboard, uint32_t kinds, uint32_t data) {
 
 // {width, height, pixels} of the clipboard's image; 0 when there is none.
 uint32_t imageArray(Clipboard& clipboard) {
-  NativeImage* image = clipboard.getImage();
-  if (image == nullptr) return 0;
-  const int64_t pixels = int64_t{image->width} * image->height;
-  uint32_t array = pixels + 2 <= INT32_MAX ? newArray(kTypeInt, static_cast<int32_t>(pixels + 2)) : 0;
-  if (array != 0) {
+  uint32_t array = 0;
+  clipboard.readImage([&](int32_t width, int32_t height) -> uint32_t* {
+    const int64_t pixels = int64_t{width} * height;
+    array = pixels + 2 <= INT32_MAX ? newArray(kTypeInt, static_cast<int32_t>(pixels + 2)) : 0;
+    if (array == 0) return nullptr;
     uint32_t* words = arrayElements<uint32_t>(checkedObjectBody(array));
-    words[0] = static_cast<uint32_t>(image->width);
-    words[1] = static_cast<uint32_t>(image->height);
-    image->readPixels(words + 2, PixelRect{0, 0, 0, image->width, image->height}, image->width);
-  }
-  image->dropRef();
+    words[0] = static_cast<uint32_t>(width);
+    words[1] = static_cast<uint32_t>(height);
+    return words + 2;
+  });
   return array;
 }
 

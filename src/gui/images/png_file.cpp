@@ -11,6 +11,7 @@
 #include "gui/images/packed_dib.h"
 #include "gui/images/png_decoder.h"
 #include "platform/stream.h"
+#include "win32/gdi/bitmaps.h"
 #include "win32/gdi/gdi_types.h"
 
 namespace ixo {
@@ -264,9 +265,7 @@ std::optional<std::vector<uint8_t>> packedDibFromPng(std::string_view file, uint
   std::string data;
   if (!readChunks(file, source, data) || data.size() > INT32_MAX) return std::nullopt;
   // The header's size, checked before any row is decoded.
-  if (uint64_t{4} * static_cast<uint64_t>(source.width) * static_cast<uint64_t>(source.height) > maxPixelBytes) {
-    return std::nullopt;
-  }
+  if (!pictureFitsBitmap(source.width, source.height, maxPixelBytes)) return std::nullopt;
   DibRows rows(source.width, source.height);
   MemoryStream stream(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
   if (!decodePng(rows, source, stream)) return std::nullopt;

@@ -13,11 +13,14 @@
 namespace ixo {
 namespace {
 
-std::vector<uint32_t> pixelsOf(NativeImage* image) {
-  if (image == nullptr) return {};
-  std::vector<uint32_t> pixels(static_cast<size_t>(image->width) * image->height);
-  image->readPixels(pixels.data(), PixelRect{0, 0, 0, image->width, image->height}, image->width);
-  image->dropRef();
+// The clipboard's picture as its pixels; empty when there is none.
+std::vector<uint32_t> pixelsOf(Clipboard& clipboard) {
+  std::vector<uint32_t> pixels;
+  bool read = clipboard.readImage([&](int32_t width, int32_t height) {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return pixels.data();
+  });
+  EXPECT_EQ(read, !pixels.empty());
   return pixels;
 }
 
@@ -89,8 +92,19 @@ TEST_F(ClipboardTest, ImagesArePutAsTopDownDibV5AndReadBack) {
   EXPECT_EQ(header.bV5SizeImage, 24u);
   EXPECT_EQ(header.bV5Height, -3);
   EXPECT_EQ(header.bV5CSType, 0x57696E20u);
-  EXPECT_EQ(pixelsOf(clipboard->getImage()), std::vector<uint32_t>(pixels, pixels + 6));
+  EXPECT_EQ(pixelsOf(*clipboard), std::vector<uint32_t>(pixels, pixels + 6));
   EXPECT_EQ(clipboard->availableFormats(0x7), kClipboardImage);
+}
+
+// The picture is held to the pixel limit alone: a side longer than a
+// bitmap may have comes back whole.
+TEST_F(ClipboardTest, ALongThinImageComesBackAsItWasPut) {
+  for (auto [width, height] : {std::pair{1, 32768}, std::pair{40000, 2}}) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i);
+    ASSERT_TRUE(clipboard->setImage(width, height, pixels.data(), static_cast<int64_t>(pixels.size())));
+    EXPECT_EQ(pixelsOf(*clipboard), pixels) << width << " x " << height;
+  }
 }
 
 TEST_F(ClipboardTest, SetImageRefusesSizesItsPixelsDoNotCover) {
@@ -109,28 +123,28 @@ TEST_F(ClipboardTest, SetImageRefusesSizesItsPixelsDoNotCover) {
 // fit its block, is read through its packed-DIB form and that form's checks.
 TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {
   putDibV5(argbDibV5Header(1, 2), {0x00000001, 0x00000002});  // bottom-up
-  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF000002, 0xFF000001}));
+  EXPECT_EQ(pixelsOf(*clipboard), (std::vector<uint32_t>{0xFF000002, 0xFF000001}));
 
   BITMAPV5HEADER swapped = argbDibV5Header(1, -1);
   swapped.bV5RedMask = 0xFF;
   swapped.bV5BlueMask = 0xFF0000;
   clipboard->empty();
   putDibV5(swapped, {0x00112233});
-  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFF332211}));
+  EXPECT_EQ(pixelsOf(*clipboard), (std::vector<uint32_t>{0xFF332211}));
 
   clipboard->empty();
   putDibV5(argbDibV5Header(2, -2), {1, 2, 3});  // a pixel short
-  EXPECT_EQ(clipboard->getImage(), nullptr);
+  EXPECT_TRUE(pixelsOf(*clipboard).empty());
 }
 
 TEST_F(ClipboardTest, ABitmapIsCopiedAndStaysTheClipboards) {
   const uint32_t pixels[2] = {0x00FF0000, 0x000000FF};
   HBITMAP bitmap = CreateBitmap(2, 1, 1, 32, pixels);
   ASSERT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
-  EXPECT_EQ(pixelsOf(clipboard->getImage()), (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF}));
+  EXPECT_EQ(pixelsOf(*clipboard), (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF}));
   BITMAP info;
   EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
-  EXPECT_EQ(pixelsOf(clipboard->getImage()).size(), 2u);
+  EXPECT_EQ(pixelsOf(*clipboard).size(), 2u);
 }
 
 TEST_F(ClipboardTest, FileListsGoAsWideDropFilesAndComeBackJoined) {

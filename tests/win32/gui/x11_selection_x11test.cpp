@@ -123,6 +123,8 @@ TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibsAndComeInWithTheirAlpha) {
       {"more rows than there are bytes", lying(14 + 8, 1000)},
       {"a header larger than the file", lying(14, 4000)},
       {"cut short", bmp.substr(0, 30)},
+      {"wider than a bitmap", bmpOf(packedDib(32768, 1))},
+      {"taller than a bitmap", bmpOf(packedDib(1, 32768))},
   };
   for (const Refused& c : refused) EXPECT_FALSE(argbDibV5FromBmp(c.bmp, kNoCap).has_value()) << c.what;
   EXPECT_FALSE(bmpFromDib(std::vector<uint8_t>(dib.begin(), dib.end() - 1)).has_value());
@@ -494,12 +496,11 @@ std::optional<ProgramPicture> programPicture() {
   ixo::Clipboard* clipboard = ixo::Clipboard::open(nullptr);
   if (clipboard == nullptr) return std::nullopt;
   std::optional<ProgramPicture> picture;
-  if (ixo::NativeImage* image = clipboard->getImage()) {
-    picture = ProgramPicture{image->width, image->height, {}};
-    picture->pixels.resize(static_cast<size_t>(image->width) * image->height);
-    image->readPixels(picture->pixels.data(), ixo::PixelRect{0, 0, 0, image->width, image->height}, image->width);
-    image->dropRef();
-  }
+  clipboard->readImage([&](int32_t width, int32_t height) {
+    picture = ProgramPicture{width, height, {}};
+    picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return picture->pixels.data();
+  });
   clipboard->close();
   clipboard->dropRef();
   return picture;
