@@ -269,7 +269,10 @@ class X11Backend : public Backend {
   void windowDrawnSoon(HWND window) override { queue({RequestKind::drawnSoon, window}); }
   void windowPainted(HWND window) override { notePaintForScript(window); }
   void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
-  void windowActivated(HWND window) override { queue({RequestKind::activate, window}); }
+  void windowActivated(HWND window) override {
+    noteActivation(window);
+    queue({RequestKind::activate, window});
+  }
   void bell() override { queue({RequestKind::bell, nullptr}); }
   void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
   // The window's own thread: the drag begins here, as on Win32, and the X
@@ -284,6 +287,8 @@ class X11Backend : public Backend {
 
  private:
   void queue(Request request);
+  void noteActivation(HWND window);
+  void forgetActivation(HWND window);
   // ---- The X thread ----
   void run();
   // False once the thread is to stop.
@@ -354,6 +359,16 @@ class X11Backend : public Backend {
     int answer = -1;
   };
   std::vector<std::shared_ptr<KeyQuery>> keyQueries_;  // guarded by requestLock_, answers too
+  // The program's own activations whose focus changes have not all come
+  // back from the server, oldest first, each with the time it is given up
+  // (a window manager may refuse it). Noted as the program activates, since
+  // the window manager may focus a window it maps before the X thread
+  // asked it to.
+  struct AskedFocus {
+    HWND window;
+    Clock::time_point until;
+  };
+  std::deque<AskedFocus> askedFocus_;  // guarded by requestLock_
   // Set by stop: the X thread leaves its loop at its next turn and says
   // so in ended_.
   bool stopping_ = false;  // guarded by requestLock_
@@ -383,14 +398,6 @@ class X11Backend : public Backend {
     long direction = 0;
   };
   OwnDrag ownDrag_;
-  // The program's own activations whose focus changes have not all come
-  // back from the server, oldest first, each with the time it is given up
-  // (a window manager may refuse it).
-  struct AskedFocus {
-    HWND window;
-    Clock::time_point until;
-  };
-  std::deque<AskedFocus> askedFocus_;
 };
 
 X11Backend::X11Backend(Display* display, int wake)
@@ -439,6 +446,22 @@ bool X11Backend::stop(int waitMillis) {
   // The thread no longer needs the lock: it only returns.
   thread_.join();
   return true;
+}
+
+void X11Backend::noteActivation(HWND window) {
+  std::lock_guard<std::mutex> guard(requestLock_);
+  if (askedFocus_.empty() || askedFocus_.back().window != window) {
+    askedFocus_.push_back(AskedFocus{window, Clock::now() + focusAnswerTime});
+  }
+}
+
+// An activation the X thread does not ask the server for brings no focus
+// change.
+void X11Backend::forgetActivation(HWND window) {
+  std::lock_guard<std::mutex> guard(requestLock_);
+  auto asked = [window](const AskedFocus& entry) { return entry.window == window; };
+  auto last = std::find_if(askedFocus_.rbegin(), askedFocus_.rend(), asked);
+  if (last != askedFocus_.rend()) askedFocus_.erase(std::next(last).base());
 }
 
 void X11Backend::queue(Request request) {
@@ -601,17 +624,19 @@ void X11Backend::sync(HWND handle, bool stateChanged) {
 
 // The program activated a window: it asks for the keyboard focus, through
 // the window manager when one runs that takes such requests. The focus
-// changes it causes come back later, as news of the past: the request is
-// noted until they did (focusAsked).
+// changes it causes come back later, as news of the past: the activation
+// was noted (noteActivation) until they did (focusAsked).
 void X11Backend::activate(HWND handle) {
   auto found = shown_.find(handle);
-  if (found == shown_.end() || !found->second.mapped || found->second.iconic) return;
-  askedFocus_.push_back(AskedFocus{handle, Clock::now() + focusAnswerTime});
+  if (found == shown_.end() || !found->second.mapped || found->second.iconic) {
+    forgetActivation(handle);
+    return;
+  }
   ::Window id = found->second.id;
   if (!windowManagerSupports(atoms_.netActiveWindow)) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, id, &attributes) || attributes.map_state != IsViewable) {
-      askedFocus_.pop_back();
+      forgetActivation(handle);
       return;
     }
     XSetInputFocus(display_, id, RevertToParent, CurrentTime);
@@ -1383,6 +1408,7 @@ void X11Backend::focus(HWND window, const XFocusChangeEvent& event, bool in) {
 // activation asked for (which, with those before it, is then done), or
 // losing it while another window's activation is still to come.
 bool X11Backend::focusAsked(HWND window, bool in) {
+  std::lock_guard<std::mutex> guard(requestLock_);
   Clock::time_point now = Clock::now();
   while (!askedFocus_.empty() && askedFocus_.front().until <= now) askedFocus_.pop_front();
   auto asked = [window](const AskedFocus& entry) { return entry.window == window; };
