@@ -159,10 +159,11 @@ class WindowOnDisplay : public ::testing::Test {
     return found;
   }
 
-  // Waits until the X thread ran every request made before: a new title,
-  // asked after them, reaches the server.
+  // Waits until the X thread ran every request made before: a new title
+  // (new in the process), asked after them, reaches the server.
   bool settleRequests(WindowPeer* peer) {
-    std::string title = "Settled " + std::to_string(++settled_);
+    static int settled = 0;
+    std::string title = "Settled " + std::to_string(++settled);
     std::u16string wide(title.begin(), title.end());
     SetWindowTextW(peer->window->getHwnd(), wide.c_str());
     return pumpUntil([&] { return findWindow(title) == ids_[peer]; });
@@ -206,6 +207,30 @@ class WindowOnDisplay : public ::testing::Test {
     bool down_ = false;
   };
 
+  // Presses the left button at the point of the window (held in
+  // `button`) and starts a drag of the type with it; answers once the X
+  // thread took the drag up.
+  bool startDragAt(WindowPeer* peer, POINT at, int32_t type, std::optional<Held>& button) {
+    if (!movePointerUntil(at, [&] { return heard(peer, "4 201"); })) return false;
+    XTestFakeMotionEvent(peer_, -1, at.x, at.y, CurrentTime);
+    button.emplace(peer_, 1, false);
+    if (!pumpUntil([&] { return heard(peer, "4 200"); })) return false;
+    seen_.clear();
+    points_.clear();
+    if (peer->window->startDrag(type) != 1) return false;
+    pumpFor(0);
+    return settleRequests(peer);
+  }
+
+  // Moves the pointer from the point in steps, dispatching between them.
+  void movePointerInSteps(POINT from, POINT step, int steps, int millis) {
+    for (int i = 1; i <= steps; i++) {
+      XTestFakeMotionEvent(peer_, -1, from.x + step.x * i, from.y + step.y * i, CurrentTime);
+      XSync(peer_, False);
+      pumpFor(millis);
+    }
+  }
+
   unsigned long pixelAt(::Window id, int x, int y) {
     XImage* image = XGetImage(peer_, id, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) return ~0ul;
@@ -220,7 +245,6 @@ class WindowOnDisplay : public ::testing::Test {
   std::map<WindowPeer*, ::Window> ids_;
   std::map<WindowPeer*, std::vector<std::string>> seen_;
   std::map<WindowPeer*, std::vector<std::string>> points_;
-  int settled_ = 0;
 };
 
 TEST_F(WindowOnDisplay, ANewWindowIsWhiteAndAKeptContextShowsWhatItDraws) {
@@ -329,24 +353,15 @@ TEST_F(WindowOnDisplay, AWindowManagersDragLeavesNothingAndEndsWithOneRelease) {
   ASSERT_NE(peer, nullptr);
   POINT origin = clientOrigin(peer);
   POINT from{origin.x + 10, origin.y + 10};
-  ASSERT_TRUE(movePointerUntil(from, [&] { return heard(peer, "4 201"); }));
-  XTestFakeMotionEvent(peer_, -1, from.x, from.y, CurrentTime);
-  Held button(peer_, 1, false);
-  ASSERT_TRUE(pumpUntil([&] { return heard(peer, "4 200"); }));
-  EXPECT_EQ(peer->window->startDrag(1), 1);
-  pumpFor(0);
-  ASSERT_TRUE(settleRequests(peer));
-  for (int step = 1; step <= 15; step++) {
-    XTestFakeMotionEvent(peer_, -1, from.x + 10 * step, from.y + 5 * step, CurrentTime);
-    XSync(peer_, False);
-    pumpFor(40);
-  }
+  std::optional<Held> button;
+  ASSERT_TRUE(startDragAt(peer, from, 1, button));
+  movePointerInSteps(from, POINT{10, 5}, 15, 40);
   EXPECT_TRUE(pumpUntil([&] {
     POINT now = clientOrigin(peer);
     return now.x == origin.x + 150 && now.y == origin.y + 75;
   }));
   pumpFor(300);
-  button.release();
+  button->release();
   EXPECT_TRUE(pumpUntil([&] { return heard(peer, "4 202"); }));
   pumpFor(300);
   EXPECT_EQ(times(peer, "4 205"), 0);
@@ -373,20 +388,9 @@ TEST_F(WindowOnDisplay, ADragWithoutAWindowManagerIsTheMachinesOwn) {
     RECT before = bounds(peer);
     POINT origin = clientOrigin(peer);
     POINT from{origin.x + 180, origin.y + 130};
-    ASSERT_TRUE(movePointerUntil(from, [&] { return heard(peer, "4 201"); }));
-    XTestFakeMotionEvent(peer_, -1, from.x, from.y, CurrentTime);
-    Held button(peer_, 1, false);
-    ASSERT_TRUE(pumpUntil([&] { return heard(peer, "4 200"); }));
-    seen_.clear();
-    points_.clear();
-    EXPECT_EQ(peer->window->startDrag(c.type), 1);
-    pumpFor(0);
-    ASSERT_TRUE(settleRequests(peer));
-    for (int step = 1; step <= 10; step++) {
-      XTestFakeMotionEvent(peer_, -1, from.x + 6 * step, from.y + 4 * step, CurrentTime);
-      XSync(peer_, False);
-      pumpFor(20);
-    }
+    std::optional<Held> button;
+    ASSERT_TRUE(startDragAt(peer, from, c.type, button));
+    movePointerInSteps(from, POINT{6, 4}, 10, 20);
     if (c.escape) {
       EXPECT_TRUE(pumpUntil([&] { return bounds(peer).left != before.left; }));
       Held key(peer_, escape, true);
@@ -398,7 +402,7 @@ TEST_F(WindowOnDisplay, ADragWithoutAWindowManagerIsTheMachinesOwn) {
       return now.left == expected.left && now.top == expected.top && now.right == expected.right &&
              now.bottom == expected.bottom;
     }));
-    button.release();
+    button->release();
     EXPECT_TRUE(pumpUntil([&] { return heard(peer, "4 202"); }));
     pumpFor(200);
     if (!c.escape) {
