@@ -173,6 +173,7 @@
   X(IXO_LIB_X11, XDefineCursor) \
   X(IXO_LIB_X11, XDeleteProperty) \
   X(IXO_LIB_X11, XDestroyWindow) \
+  X(IXO_LIB_X11, XDisplayKeycodes) \
   X(IXO_LIB_X11, XEventsQueued) \
   X(IXO_LIB_X11, XFree) \
   X(IXO_LIB_X11, XFreeCursor) \
@@ -182,6 +183,8 @@
   X(IXO_LIB_X11, XGetSelectionOwner) \
   X(IXO_LIB_X11, XGetWindowAttributes) \
   X(IXO_LIB_X11, XGetWindowProperty) \
+  X(IXO_LIB_X11, XGrabKeyboard) \
+  X(IXO_LIB_X11, XGrabPointer) \
   X(IXO_LIB_X11, XGrabServer) \
   X(IXO_LIB_X11, XIconifyWindow) \
   X(IXO_LIB_X11, XInternAtoms) \
@@ -195,6 +198,7 @@
   X(IXO_LIB_X11, XPeekEvent) \
   X(IXO_LIB_X11, XPending) \
   X(IXO_LIB_X11, XPutImage) \
+  X(IXO_LIB_X11, XQueryKeymap) \
   X(IXO_LIB_X11, XQueryPointer) \
   X(IXO_LIB_X11, XResourceManagerString) \
   X(IXO_LIB_X11, XSelectInput) \
@@ -208,6 +212,7 @@
   X(IXO_LIB_X11, XSetWMNormalHints) \
   X(IXO_LIB_X11, XSetWMProtocols) \
   X(IXO_LIB_X11, XTranslateCoordinates) \
+  X(IXO_LIB_X11, XUngrabKeyboard) \
   X(IXO_LIB_X11, XUngrabPointer) \
   X(IXO_LIB_X11, XUngrabServer) \
   X(IXO_LIB_X11, XWithdrawWindow) \

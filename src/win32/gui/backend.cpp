@@ -58,6 +58,7 @@ class HeadlessBackend : public Backend {
   void cursorChanged() override {}
   void bell() override {}
   void trayChanged() override {}
+  int keyDown(int) override { return -1; }
   void windowPainted(HWND window) override { notePaintForScript(window); }
   // There is no pointer to follow: the drag ends where it began.
   void windowDragged(HWND window, WPARAM) override {

@@ -58,6 +58,11 @@ class Backend {
   // with its low bits, which say how): the user moves or sizes the window
   // with the pointer. The window's own thread, without the lock held.
   virtual void windowDragged(HWND window, WPARAM command) = 0;
+  // Whether the key or button (a virtual key) is down on the whole display
+  // at the moment, whichever program's window has the input: 1 or 0; -1
+  // when the back-end cannot tell, and the desktop's own key state
+  // answers. Any thread, without the lock held.
+  virtual int keyDown(int virtualKey) = 0;
   // Sounds the display's bell (MessageBeep); from any thread.
   virtual void bell() = 0;
   // Told after the tray's icons changed (Shell_NotifyIconW), so a display

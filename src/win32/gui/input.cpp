@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "win32/clock.h"
+#include "win32/gui/backend.h"
 #include "win32/gui/message_queue.h"
 #include "win32/gui/window_system.h"
 #include "win32/gui/windows.h"
@@ -152,6 +153,7 @@ bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
   Guard held(state.lock);
   state.pointer = screen;
   noteInput(state.keys, message, 0);
+  if (state.pointerElsewhere) under = nullptr;
   HWND target = state.capture != nullptr ? state.capture : under;
   Window* window = target == nullptr ? nullptr : findWindow(target);
   if (window == nullptr) return false;
@@ -165,6 +167,19 @@ bool deliverMouse(UINT message, POINT screen, int wheelDelta) {
                       MAKELPARAM(screen.x, screen.y));
   }
   return queueInput(target, message, mouseKeys(), MAKELPARAM(client.x, client.y));
+}
+
+bool deliverCrossing(POINT screen, bool elsewhere) {
+  {
+    Guard held(guiState().lock);
+    guiState().pointerElsewhere = elsewhere;
+  }
+  return deliverMouse(WM_MOUSEMOVE, screen);
+}
+
+void notePointer(POINT screen) {
+  Guard held(guiState().lock);
+  guiState().pointer = screen;
 }
 
 void followHeldButtons(HWND window, WPARAM held) {
@@ -191,6 +206,8 @@ SHORT GetKeyState(int virtualKey) {
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
+  int down = backend().keyDown(virtualKey);
+  if (down >= 0) return static_cast<SHORT>(down != 0 ? 0x8000 : 0);
   Guard held(guiState().lock);
   return static_cast<SHORT>(isDown(virtualKey) ? 0x8000 : 0);
 }

@@ -1,9 +1,11 @@
 // Keyboard state and the routing of input that a back-end delivers. The
 // desktop keeps the key state of the moment (a back-end reports key
-// transitions and button presses here; GetAsyncKeyState reads it), and each
-// thread keeps the state as of the last input message it took from its
-// queue (GetKeyState reads it, so a window procedure sees the modifiers
-// that were down when its key or click happened, not those of later input).
+// transitions and button presses here); GetAsyncKeyState reads it, or asks
+// the display back-end, which sees the keys and buttons that other
+// programs' windows receive too. Each thread keeps the state as of the
+// last input message it took from its queue (GetKeyState reads it, so a
+// window procedure sees the modifiers that were down when its key or click
+// happened, not those of later input).
 //
 // Keyboard input goes to the focus window of the foreground window's thread
 // (to the foreground window when that thread has no focus), mouse input to
@@ -29,6 +31,14 @@ bool deliverKey(int virtualKey, bool down);
 // WM_MOUSEWHEEL with its delta (whose point stays in screen coordinates, as
 // on Win32). Answers whether a window received it.
 bool deliverMouse(UINT message, POINT screen, int wheelDelta = 0);
+// The pointer crossed a window's edge at a screen point: onto another
+// program's window or the desktop (`elsewhere`), or onto one of ours. While
+// it is elsewhere, WindowFromPoint of its place answers none of our windows
+// and its moves reach only a capturing window. A move as deliverMouse's.
+bool deliverCrossing(POINT screen, bool elsewhere);
+// The pointer's place while another client holds it (a window manager
+// dragging a window), so that none of its moves reach us: no input.
+void notePointer(POINT screen);
 // The buttons held (MK_LBUTTON, MK_MBUTTON, MK_RBUTTON) after their
 // releases went elsewhere: a window manager that dragged the window held
 // the pointer. The desktop's key state and that of the window's thread,

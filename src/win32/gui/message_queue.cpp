@@ -155,6 +155,25 @@ void sendOrNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SendNotifyMessageW(window, message, wParam, lParam);
 }
 
+bool waitRunningSentMessages(const std::function<bool()>& done, int millis) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+  Guard held(guiState().lock);
+  std::shared_ptr<ThreadQueue> self = currentQueue(held);
+  for (;;) {
+    if (!self->sent.empty()) {
+      runSentMessages(held, *self);
+      continue;
+    }
+    if (done()) return true;
+    if (self->wake.wait_until(held, end) == std::cv_status::timeout) return done();
+  }
+}
+
+void wakeWaitingThreads() {
+  Guard held(guiState().lock);
+  for (auto& [id, queue] : guiState().queues) wakeQueue(*queue);
+}
+
 }  // namespace win32::gui
 
 using namespace win32::gui;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -159,6 +160,9 @@ struct GuiState {
   HWND capture = nullptr;
   HCURSOR cursor = nullptr;
   POINT pointer{0, 0};
+  // Set by a display back-end while the pointer is over another program's
+  // window (or the bare desktop), which may cover ours at its place.
+  bool pointerElsewhere = false;
   KeyState keys{};  // the desktop's (GetAsyncKeyState)
   std::map<uintptr_t, HANDLE> systemObjects;  // (kind << 32 | id) -> handle
 };
@@ -209,6 +213,14 @@ std::shared_ptr<WindowClass> findClass(LPCWSTR name);
 // window without waiting (SendNotifyMessageW). Never blocks on another
 // thread.
 void sendOrNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Waits at most `millis` until `done` holds, running meanwhile the messages
+// other threads send to the calling thread (as SendMessageW waits), so a
+// thread that sends to it while it waits goes on. `done` is read under the
+// lock (not held by the caller); whoever makes it hold then calls
+// wakeWaitingThreads. Answers `done`.
+bool waitRunningSentMessages(const std::function<bool()>& done, int millis);
+// Wakes every thread waiting for messages (the lock not held).
+void wakeWaitingThreads();
 
 // ---- Input (input.cpp; the lock held) ----
 // The character a key-down makes with the key state given, or 0. The

@@ -603,8 +603,12 @@ BOOL ScreenToClient(HWND handle, POINT* point) {
 }
 
 HWND WindowFromPoint(POINT point) {
-  Guard held(guiState().lock);
-  return hitTest(guiState().topLevel, point);
+  GuiState& state = guiState();
+  Guard held(state.lock);
+  // Where the pointer lies over another program's window, that window is
+  // the one at the point, whatever of ours it covers.
+  if (state.pointerElsewhere && point.x == state.pointer.x && point.y == state.pointer.y) return nullptr;
+  return hitTest(state.topLevel, point);
 }
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index) { return accessWindowLong(window, index, nullptr, sizeof(LONG_PTR)); }

@@ -58,7 +58,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 // The topmost visible top-level window whose rectangle holds the point, or
-// the deepest visible child of it that holds the point; null over none.
+// the deepest visible child of it that holds the point; null over none, and
+// at the pointer's place while a display back-end says it is over another
+// program's window (input.h deliverCrossing).
 HWND WindowFromPoint(POINT point);
 
 // GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT, GWLP_ID, GWL_STYLE,

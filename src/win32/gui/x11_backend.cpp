@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace win32::gui {
 
@@ -115,6 +117,9 @@ constexpr long maxDesktops = 1024;
 // How often the pointer's buttons are looked at while the window manager
 // drags a window.
 constexpr int dragWatchMillis = 20;
+// How long an activation of the program's own waits for the server's
+// focus to follow it (a window manager may refuse it).
+constexpr std::chrono::milliseconds focusAnswerTime{2000};
 
 // A forced area that covers any picture: the whole of it is sent.
 constexpr RECT wholePicture{0, 0, maxWindowExtent, maxWindowExtent};
@@ -264,7 +269,10 @@ class X11Backend : public Backend {
   void windowDrawnSoon(HWND window) override { queue({RequestKind::drawnSoon, window}); }
   void windowPainted(HWND window) override { notePaintForScript(window); }
   void windowDestroyed(HWND window) override { queue({RequestKind::destroy, window}); }
-  void windowActivated(HWND window) override { queue({RequestKind::activate, window}); }
+  void windowActivated(HWND window) override {
+    noteActivation(window);
+    queue({RequestKind::activate, window});
+  }
   void bell() override { queue({RequestKind::bell, nullptr}); }
   void cursorChanged() override { queue({RequestKind::cursor, nullptr}); }
   // The window's own thread: the drag begins here, as on Win32, and the X
@@ -274,22 +282,33 @@ class X11Backend : public Backend {
     queue({RequestKind::drag, window, moveResizeDirection(command)});
   }
   void trayChanged() override { queue({RequestKind::tray, nullptr}); }
+  int keyDown(int virtualKey) override;
   bool stop(int waitMillis) override;
 
  private:
   void queue(Request request);
+  void noteActivation(HWND window);
+  void forgetActivation(HWND window);
   // ---- The X thread ----
   void run();
   // False once the thread is to stop.
   bool runRequests();
+  void answerKeyQueries();
+  bool keyDownOnServer(int virtualKey);
   int showDueDrawings();
   void sync(HWND window, bool stateChanged);
   void destroy(HWND window);
   void activate(HWND window);
   void drag(HWND window, long direction);
+  void beginOwnDrag(HWND window, const Shown& shown, long direction, POINT from);
+  bool followOwnDrag(const XEvent& event);
+  void dragTo(POINT pointer);
+  void placeDragged(const RECT& outer);
+  void stopOwnDrag();
   int watchDrag(int timeout);
+  unsigned notePointerOfDrag();
   void endDrag(unsigned buttons);
-  bool windowManagerActivates();
+  bool windowManagerSupports(Atom request);
   void apply(Shown& shown, const WindowState& state);
   Shown create(HWND window, const WindowState& state);
   void setTitle(const Shown& shown, const std::u16string& title);
@@ -308,9 +327,11 @@ class X11Backend : public Backend {
   void mapChanged(HWND window, Shown& shown, bool mapped, unsigned long serial);
   void statePropertyChanged(HWND window, Shown& shown);
   void configured(HWND window, Shown& shown, const XConfigureEvent& event);
+  void crossed(const XCrossingEvent& event);
   void key(XKeyEvent& event, bool down);
   void button(const XButtonEvent& event, bool down);
   void focus(HWND window, const XFocusChangeEvent& event, bool in);
+  bool focusAsked(HWND window, bool in);
 
   Display* const display_;
   const int wake_;
@@ -331,6 +352,23 @@ class X11Backend : public Backend {
 
   std::mutex requestLock_;
   std::vector<Request> requests_;  // guarded by requestLock_
+  // GetAsyncKeyState's questions waiting for the X thread's answer (1 down,
+  // 0 up, -1 not yet).
+  struct KeyQuery {
+    int virtualKey;
+    int answer = -1;
+  };
+  std::vector<std::shared_ptr<KeyQuery>> keyQueries_;  // guarded by requestLock_, answers too
+  // The program's own activations whose focus changes have not all come
+  // back from the server, oldest first, each with the time it is given up
+  // (a window manager may refuse it). Noted as the program activates, since
+  // the window manager may focus a window it maps before the X thread
+  // asked it to.
+  struct AskedFocus {
+    HWND window;
+    Clock::time_point until;
+  };
+  std::deque<AskedFocus> askedFocus_;  // guarded by requestLock_
   // Set by stop: the X thread leaves its loop at its next turn and says
   // so in ended_.
   bool stopping_ = false;  // guarded by requestLock_
@@ -349,6 +387,17 @@ class X11Backend : public Backend {
   // The window the window manager drags, which hears WM_EXITSIZEMOVE when
   // the drag ends.
   HWND dragged_ = nullptr;
+  // A drag of dragged_ that the X thread runs itself, as no window manager
+  // takes it: the pointer's place and the window's rectangle as it began,
+  // the smallest outer size, and the _NET_WM_MOVERESIZE direction.
+  struct OwnDrag {
+    bool on = false;
+    POINT from{};
+    RECT start{};
+    SIZE smallest{};
+    long direction = 0;
+  };
+  OwnDrag ownDrag_;
 };
 
 X11Backend::X11Backend(Display* display, int wake)
@@ -399,6 +448,22 @@ bool X11Backend::stop(int waitMillis) {
   return true;
 }
 
+void X11Backend::noteActivation(HWND window) {
+  std::lock_guard<std::mutex> guard(requestLock_);
+  if (askedFocus_.empty() || askedFocus_.back().window != window) {
+    askedFocus_.push_back(AskedFocus{window, Clock::now() + focusAnswerTime});
+  }
+}
+
+// An activation the X thread does not ask the server for brings no focus
+// change.
+void X11Backend::forgetActivation(HWND window) {
+  std::lock_guard<std::mutex> guard(requestLock_);
+  auto asked = [window](const AskedFocus& entry) { return entry.window == window; };
+  auto last = std::find_if(askedFocus_.rbegin(), askedFocus_.rend(), asked);
+  if (last != askedFocus_.rend()) askedFocus_.erase(std::next(last).base());
+}
+
 void X11Backend::queue(Request request) {
   {
     std::lock_guard<std::mutex> guard(requestLock_);
@@ -408,6 +473,46 @@ void X11Backend::queue(Request request) {
   uint64_t one = 1;
   // The counter only wakes the poll; when it is full the thread is awake.
   [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+}
+
+// The X thread answers from the server; another thread waits for it, and
+// meanwhile runs what other threads send it, as the X thread may be
+// sending to it. A thread that does not answer in time (a stalled
+// server) leaves the question to the desktop's own key state.
+int X11Backend::keyDown(int virtualKey) {
+  constexpr int answerMillis = 500;
+  if (std::this_thread::get_id() == thread_.get_id()) return keyDownOnServer(virtualKey) ? 1 : 0;
+  auto query = std::make_shared<KeyQuery>(KeyQuery{virtualKey});
+  {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    if (stopping_) return -1;
+    keyQueries_.push_back(query);
+  }
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+  auto answered = [&] {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    return query->answer >= 0;
+  };
+  if (!waitRunningSentMessages(answered, answerMillis)) return -1;
+  std::lock_guard<std::mutex> guard(requestLock_);
+  return query->answer;
+}
+
+void X11Backend::answerKeyQueries() {
+  std::vector<std::shared_ptr<KeyQuery>> queries;
+  {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    queries.swap(keyQueries_);
+  }
+  if (queries.empty()) return;
+  std::vector<int> answers;
+  for (const auto& query : queries) answers.push_back(keyDownOnServer(query->virtualKey) ? 1 : 0);
+  {
+    std::lock_guard<std::mutex> guard(requestLock_);
+    for (size_t i = 0; i < queries.size(); i++) queries[i]->answer = answers[i];
+  }
+  wakeWaitingThreads();
 }
 
 void X11Backend::run() {
@@ -437,6 +542,7 @@ bool X11Backend::runRequests() {
     if (stopping_) return false;
     batch.swap(requests_);
   }
+  answerKeyQueries();
   for (const Request& request : batch) {
     switch (request.kind) {
       case RequestKind::sync: sync(request.window, true); break;
@@ -517,17 +623,27 @@ void X11Backend::sync(HWND handle, bool stateChanged) {
 }
 
 // The program activated a window: it asks for the keyboard focus, through
-// the window manager when one runs that takes such requests.
+// the window manager when one runs that takes such requests. The focus
+// changes it causes come back later, as news of the past: the activation
+// was noted (noteActivation) until they did (focusAsked).
 void X11Backend::activate(HWND handle) {
   auto found = shown_.find(handle);
-  if (found == shown_.end() || !found->second.mapped || found->second.iconic) return;
+  if (found == shown_.end() || !found->second.mapped || found->second.iconic) {
+    forgetActivation(handle);
+    return;
+  }
   ::Window id = found->second.id;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, id, &attributes) || attributes.map_state != IsViewable) return;
-  if (!windowManagerActivates()) {
+  if (!windowManagerSupports(atoms_.netActiveWindow)) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, id, &attributes) || attributes.map_state != IsViewable) {
+      forgetActivation(handle);
+      return;
+    }
     XSetInputFocus(display_, id, RevertToParent, CurrentTime);
     return;
   }
+  // A window just mapped is not yet the window manager's: it takes the
+  // request once it mapped the window, as it gets both in order.
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = id;
@@ -551,6 +667,46 @@ unsigned pointerState(Display* display, ::Window root, int& x, int& y) {
 
 constexpr unsigned anyButton = Button1Mask | Button2Mask | Button3Mask;
 
+// The mask of the pointer's state that tells whether the virtual key is
+// down, for the buttons and the modifiers; 0 for other keys.
+unsigned pointerMaskOf(int virtualKey) {
+  switch (virtualKey) {
+    case VK_LBUTTON: return Button1Mask;
+    case VK_MBUTTON: return Button2Mask;
+    case VK_RBUTTON: return Button3Mask;
+    case VK_SHIFT: return ShiftMask;
+    case VK_CONTROL: return ControlMask;
+    case VK_MENU: return Mod1Mask;
+    default: return 0;
+  }
+}
+
+// Whether the key or button is down on the display, in one round trip:
+// buttons and modifiers by the pointer's state, any other key by the
+// keyboard's map, each key down read as its virtual key.
+bool X11Backend::keyDownOnServer(int virtualKey) {
+  if (unsigned mask = pointerMaskOf(virtualKey)) {
+    int x = 0;
+    int y = 0;
+    return (pointerState(display_, root_, x, y) & mask) != 0;
+  }
+  char keys[32];
+  XQueryKeymap(display_, keys);
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(display_, &lowest, &highest);
+  XKeyEvent probe{};
+  probe.display = display_;
+  for (int code = std::max(lowest, 0); code <= std::min(highest, 255); code++) {
+    if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+    probe.keycode = static_cast<unsigned>(code);
+    KeySym symbol = XLookupKeysym(&probe, 0);
+    VirtualKeys found = virtualKeysFor(symbol, symbol);
+    if (std::find(found.keys, found.keys + found.count, virtualKey) != found.keys + found.count) return true;
+  }
+  return false;
+}
+
 // The window manager moves or sizes the window with the pointer; the
 // program's own grab of the pointer (the press that asked for the drag)
 // is given up first, as the window manager takes it over. Every drag, one
@@ -566,6 +722,10 @@ void X11Backend::drag(HWND handle, long direction) {
   // none held the drag is already over (9 and 10 are by the keyboard).
   bool byPointer = direction <= 8;
   if (found == shown_.end() || !found->second.mapped || (byPointer && !(buttons & anyButton))) return;
+  if (!windowManagerSupports(atoms_.netMoveResize)) {
+    if (byPointer) beginOwnDrag(handle, found->second, direction, POINT{clampCoordinate(x), clampCoordinate(y)});
+    return;
+  }
   XUngrabPointer(display_, CurrentTime);
   XEvent message{};
   message.xclient.type = ClientMessage;
@@ -585,10 +745,8 @@ void X11Backend::drag(HWND handle, long direction) {
 // pointer holds no button. Answers the poll's time-out, shortened to the
 // next look while a drag is on.
 int X11Backend::watchDrag(int timeout) {
-  if (dragged_ == nullptr) return timeout;
-  int x = 0;
-  int y = 0;
-  unsigned buttons = pointerState(display_, root_, x, y);
+  if (dragged_ == nullptr || ownDrag_.on) return timeout;
+  unsigned buttons = notePointerOfDrag();
   if (!(buttons & anyButton)) {
     endDrag(buttons);
     return timeout;
@@ -596,9 +754,22 @@ int X11Backend::watchDrag(int timeout) {
   return timeout < 0 ? dragWatchMillis : std::min(timeout, dragWatchMillis);
 }
 
+// While the window manager drags a window it holds the pointer, whose
+// moves reach us no more: its place is asked, before the window's own
+// move is taken, so the pointer never seems to stay behind the window it
+// drags. Answers the buttons held.
+unsigned X11Backend::notePointerOfDrag() {
+  int x = 0;
+  int y = 0;
+  unsigned buttons = pointerState(display_, root_, x, y);
+  notePointer(POINT{clampCoordinate(x), clampCoordinate(y)});
+  return buttons;
+}
+
 // The buttons' key state follows the pointer's, as the drag's releases
 // went to the window manager, and the window hears the drag ended.
 void X11Backend::endDrag(unsigned buttons) {
+  stopOwnDrag();
   HWND window = std::exchange(dragged_, nullptr);
   WPARAM held = ((buttons & Button1Mask) ? MK_LBUTTON : 0) | ((buttons & Button2Mask) ? MK_MBUTTON : 0) |
                 ((buttons & Button3Mask) ? MK_RBUTTON : 0);
@@ -606,9 +777,99 @@ void X11Backend::endDrag(unsigned buttons) {
   SendNotifyMessageW(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
-bool X11Backend::windowManagerActivates() {
+// Without a window manager to take it, the drag is the X thread's, as
+// Win32's own move and size loop: it grabs the pointer and the keyboard,
+// the window follows the pointer until the button's release, which the
+// drag takes, and Escape puts the window back where it began.
+void X11Backend::beginOwnDrag(HWND handle, const Shown& shown, long direction, POINT from) {
+  OwnDrag drag{true, from, RECT{}, SIZE{}, direction};
+  {
+    Guard held(guiState().lock);
+    Window* record = findWindow(handle);
+    if (record == nullptr) return;
+    drag.start = record->rect;
+    RECT insets = frameInsets(record->style, record->exStyle);
+    drag.smallest = SIZE{insets.left + insets.right + 1, insets.top + insets.bottom + 1};
+  }
+  unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  if (XGrabPointer(display_, shown.id, False, events, GrabModeAsync, GrabModeAsync, 0, cursor_, CurrentTime) !=
+      GrabSuccess) {
+    return;
+  }
+  XGrabKeyboard(display_, shown.id, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  ownDrag_ = drag;
+}
+
+// The grabbed input of a drag of our own: true when the drag took the
+// event.
+bool X11Backend::followOwnDrag(const XEvent& event) {
+  if (!ownDrag_.on) return false;
+  switch (event.type) {
+    case MotionNotify:
+      dragTo(POINT{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)});
+      return true;
+    case ButtonRelease: {
+      unsigned button = event.xbutton.button;
+      if (button < Button1 || button > Button3) return true;
+      dragTo(POINT{clampCoordinate(event.xbutton.x_root), clampCoordinate(event.xbutton.y_root)});
+      endDrag(event.xbutton.state & anyButton & ~(Button1Mask << (button - Button1)));
+      return true;
+    }
+    case KeyPress: {
+      XKeyEvent key = event.xkey;
+      if (XLookupKeysym(&key, 0) != XK_Escape) return true;
+      placeDragged(ownDrag_.start);
+      endDrag(key.state & anyButton);
+      return true;
+    }
+    case ButtonPress:
+    case KeyRelease: return true;
+    default: return false;
+  }
+}
+
+// The window of a drag of our own follows the pointer: moved by its moves,
+// or the edges of the direction (0 top left, clockwise to 7 left) moved,
+// down to the smallest size.
+void X11Backend::dragTo(POINT pointer) {
+  notePointer(pointer);
+  const OwnDrag& drag = ownDrag_;
+  int64_t dx = int64_t{pointer.x} - drag.from.x;
+  int64_t dy = int64_t{pointer.y} - drag.from.y;
+  RECT to = drag.start;
+  long edge = drag.direction;
+  if (edge == 8) {
+    to = RECT{clampCoordinate(to.left + dx), clampCoordinate(to.top + dy), 0, 0};
+    to.right = clampCoordinate(int64_t{to.left} + width(drag.start));
+    to.bottom = clampCoordinate(int64_t{to.top} + height(drag.start));
+  } else {
+    LONG left = clampCoordinate(to.left + dx);
+    LONG right = clampCoordinate(to.right + dx);
+    LONG top = clampCoordinate(to.top + dy);
+    LONG bottom = clampCoordinate(to.bottom + dy);
+    if (edge == 0 || edge == 6 || edge == 7) to.left = std::min(left, to.right - drag.smallest.cx);
+    if (edge >= 2 && edge <= 4) to.right = std::max(right, to.left + drag.smallest.cx);
+    if (edge <= 2) to.top = std::min(top, to.bottom - drag.smallest.cy);
+    if (edge >= 4 && edge <= 6) to.bottom = std::max(bottom, to.top + drag.smallest.cy);
+  }
+  placeDragged(to);
+}
+
+void X11Backend::stopOwnDrag() {
+  if (!std::exchange(ownDrag_.on, false)) return;
+  XUngrabPointer(display_, CurrentTime);
+  XUngrabKeyboard(display_, CurrentTime);
+}
+
+void X11Backend::placeDragged(const RECT& outer) {
+  SetWindowPos(dragged_, nullptr, outer.left, outer.top, width(outer), height(outer), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Whether a window manager runs that takes the request (a client message
+// of this type), as it says in _NET_SUPPORTED.
+bool X11Backend::windowManagerSupports(Atom request) {
   std::vector<long> supported = listProperty(root_, atoms_.netSupported, XA_ATOM, maxListItems);
-  return std::find(supported.begin(), supported.end(), static_cast<long>(atoms_.netActiveWindow)) != supported.end();
+  return std::find(supported.begin(), supported.end(), static_cast<long>(request)) != supported.end();
 }
 
 // A property of 32-bit items of the type, at most maxItems of them; empty
@@ -655,7 +916,10 @@ void X11Backend::destroy(HWND handle) {
   if (found == shown_.end()) return;
   XDestroyWindow(display_, found->second.id);
   dueDrawings_.erase(handle);
-  if (dragged_ == handle) dragged_ = nullptr;
+  if (dragged_ == handle) {
+    stopOwnDrag();
+    dragged_ = nullptr;
+  }
   windows_.erase(found->second.id);
   shown_.erase(found);
 }
@@ -969,7 +1233,7 @@ void activateOnClick(HWND window, unsigned button) {
 }
 
 void X11Backend::handle(XEvent& event) {
-  if (selection_->handle(event) || tray_->handle(event)) return;
+  if (selection_->handle(event) || tray_->handle(event) || followOwnDrag(event)) return;
   if (event.xany.window == root_) {
     if (event.type == PropertyNotify) rootPropertyChanged(event.xproperty.atom);
     return;
@@ -1018,15 +1282,21 @@ void X11Backend::handle(XEvent& event) {
       takeClassCursorAt(point);
       break;
     }
-    // The pointer crossing the window's edge moves it: once it left every
-    // window, its place (GetCursorPos) says so.
     case EnterNotify:
-    case LeaveNotify:
-      deliverMouse(WM_MOUSEMOVE,
-                   POINT{clampCoordinate(event.xcrossing.x_root), clampCoordinate(event.xcrossing.y_root)});
-      break;
+    case LeaveNotify: crossed(event.xcrossing); break;
     default: break;
   }
+}
+
+// The pointer crossing the window's edge moves it; leaving for a window
+// that is not ours (another program's, which may cover ours there, or the
+// desktop) says so, so the pointer is known to be outside. A grab taking
+// the pointer (a window manager's drag) moves it nowhere: only its end,
+// which finds the pointer where it is, is a crossing.
+void X11Backend::crossed(const XCrossingEvent& event) {
+  if (event.mode == NotifyGrab) return;
+  bool elsewhere = event.type == LeaveNotify && event.detail != NotifyInferior;
+  deliverCrossing(POINT{clampCoordinate(event.x_root), clampCoordinate(event.y_root)}, elsewhere);
 }
 
 void X11Backend::rootPropertyChanged(Atom property) {
@@ -1081,21 +1351,33 @@ void X11Backend::statePropertyChanged(HWND window, Shown& shown) {
   }
 }
 
+// The window's place and size are the server's. A real event gives the
+// place in the parent, which a window manager's frame may be, so the place
+// on the root is asked. A synthetic event (XSendEvent) may come from any
+// client: it only says the window may have moved, and place and size are
+// asked of the server, so a forged one changes nothing.
 void X11Backend::configured(HWND window, Shown& shown, const XConfigureEvent& event) {
-  if (event.serial < shown.configureSerial || event.width <= 0 || event.height <= 0) return;
-  int x = event.x;
-  int y = event.y;
-  // A real event gives the place in the parent, which a window manager's
-  // frame may be; a synthetic one (from the window manager) gives it on
-  // the root.
-  if (!event.send_event) {
-    ::Window child;
-    if (!XTranslateCoordinates(display_, shown.id, root_, 0, 0, &x, &y, &child)) return;
+  if (event.serial < shown.configureSerial) return;
+  int x = 0;
+  int y = 0;
+  unsigned sizeX = static_cast<unsigned>(std::max(event.width, 0));
+  unsigned sizeY = static_cast<unsigned>(std::max(event.height, 0));
+  ::Window child;
+  if (!XTranslateCoordinates(display_, shown.id, root_, 0, 0, &x, &y, &child)) return;
+  if (event.send_event) {
+    ::Window root;
+    int parentX;
+    int parentY;
+    unsigned border;
+    unsigned depth;
+    if (!XGetGeometry(display_, shown.id, &root, &parentX, &parentY, &sizeX, &sizeY, &border, &depth)) return;
   }
-  RECT client{clampCoordinate(x), clampCoordinate(y), clampCoordinate(x) + clampExtent(event.width),
-              clampCoordinate(y) + clampExtent(event.height)};
+  if (sizeX == 0 || sizeY == 0) return;
+  RECT client{clampCoordinate(x), clampCoordinate(y), clampCoordinate(x) + clampExtent(sizeX),
+              clampCoordinate(y) + clampExtent(sizeY)};
   if (sameRect(client, shown.client)) return;
   shown.client = client;
+  if (window == dragged_) notePointerOfDrag();
   RECT outer;
   {
     Guard held(guiState().lock);
@@ -1115,9 +1397,26 @@ void X11Backend::focus(HWND window, const XFocusChangeEvent& event, bool in) {
       event.mode == NotifyUngrab) {
     return;
   }
+  if (focusAsked(window, in)) return;
   HWND foreground = GetForegroundWindow();
   if (in && foreground != window) changeActivation(window);
   if (!in && foreground == window) changeActivation(nullptr);
+}
+
+// Whether the focus change is one of those the program's own activations
+// cause, which arrive after the program moved on: gaining the focus that an
+// activation asked for (which, with those before it, is then done), or
+// losing it while another window's activation is still to come.
+bool X11Backend::focusAsked(HWND window, bool in) {
+  std::lock_guard<std::mutex> guard(requestLock_);
+  Clock::time_point now = Clock::now();
+  while (!askedFocus_.empty() && askedFocus_.front().until <= now) askedFocus_.pop_front();
+  auto asked = [window](const AskedFocus& entry) { return entry.window == window; };
+  if (!in) return std::find_if_not(askedFocus_.begin(), askedFocus_.end(), asked) != askedFocus_.end();
+  auto found = std::find_if(askedFocus_.begin(), askedFocus_.end(), asked);
+  if (found == askedFocus_.end()) return false;
+  askedFocus_.erase(askedFocus_.begin(), found + 1);
+  return true;
 }
 
 void X11Backend::key(XKeyEvent& event, bool down) {

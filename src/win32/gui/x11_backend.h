@@ -8,19 +8,30 @@
 // the rectangle the backing stores noted as changed. A window the program
 // activates asks for the keyboard focus. Back from the server come input
 // (keys through x11_keys.h, buttons, moves and wheel turns),
-// WM_DELETE_WINDOW as WM_CLOSE, focus as activation, the server's moves and
-// sizes as the window's own, the window manager's iconifying and restoring
+// WM_DELETE_WINDOW as WM_CLOSE, focus as activation (the focus changes the
+// program's own activations cause come back late and are no news), the
+// server's moves and sizes as the window's own (a ConfigureNotify another
+// client sends only makes the back-end ask the server), the window
+// manager's iconifying and restoring
 // as minimizing and restoring, its work area (_NET_WORKAREA), and
 // exposures, which are repainted from the backing store without a WM_PAINT.
 // A window is white where its backing store was never drawn (its X
 // background too), so no black shows before its first paint. The pointer
-// crossing a window's edge moves it as a motion does, so it is known to be
-// outside once it left every window. A click on a window that is not the
-// active one activates it, as a window manager may not. When the window
-// manager drags a window (WM_SYSCOMMAND SC_MOVE, SC_SIZE) it holds the
-// pointer, so the drag's end is found by watching the pointer's buttons:
-// the window hears WM_ENTERSIZEMOVE as the drag starts and WM_EXITSIZEMOVE
-// once no button is held, and the buttons' key state follows them.
+// crossing a window's edge moves it as a motion does, and leaving for a
+// window not ours says so (input.h deliverCrossing), so it is known to be
+// outside once it left every window, also where another program's window
+// covers ours; a grab taking the pointer is no crossing. A click on a
+// window that is not the active one activates it, as a window manager may
+// not. When the window manager drags a window (WM_SYSCOMMAND SC_MOVE,
+// SC_SIZE; one that lists _NET_WM_MOVERESIZE) it holds the pointer, so the
+// drag's end is found by watching the pointer's buttons, whose place is
+// asked as the window moves: the window hears WM_ENTERSIZEMOVE as the drag
+// starts and WM_EXITSIZEMOVE once no button is held, and the buttons' key
+// state follows them. Without such a window manager the X thread runs the
+// drag itself, grabbing the pointer and keyboard, until the button's
+// release (which the drag takes) or Escape (which puts the window back).
+// GetAsyncKeyState asks the server for the whole display's keys and
+// buttons (Backend::keyDown).
 // Every shown window has the current
 // cursor (x11_cursors.h), its class icons as _NET_WM_ICON (x11_icons.h),
 // and, when it has an owner or is a dialog (WS_EX_DLGMODALFRAME), says so
@@ -30,7 +41,8 @@
 //
 // One thread owns the connection and alone calls Xlib. Other threads hand it
 // work through a request list under a mutex, and an eventfd wakes its poll
-// loop; no thread waits for it, except to see it end (Backend::stop). It
+// loop; no thread waits for it, except to see it end (Backend::stop) and
+// for a key state's answer, bounded, while running what is sent to it. It
 // reads the window system's state under the window system's lock and calls
 // into the window system (input, activation, SetWindowPos, PostMessageW)
 // holding nothing of its own, as any thread may.

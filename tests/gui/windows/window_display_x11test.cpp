@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "win32/gui/gui.h"
 #include "win32/gui/x11_backend.h"
 #include "x11_test_support.h"
+#include "x11_test_window_manager.h"
 // Xlib last: its macros must not meet the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,15 +79,22 @@ class WindowOnDisplay : public ::testing::Test {
     return viewable ? peer : nullptr;
   }
 
-  // The events the window's queue gave so far, each as "type value".
+  // The events the window's queue gave so far, each as "type value"; with
+  // their points as "type value x y" in `points_`.
   std::vector<std::string>& events(WindowPeer* peer) {
     std::vector<std::string>& seen = seen_[peer];
     EventRecord record;
     while (peer->events->takeNext(record)) {
       seen.push_back(std::to_string(record.type) + " " + std::to_string(record.value));
+      points_[peer].push_back(seen.back() + " " + std::to_string(record.x) + " " + std::to_string(record.y));
       if (record.payload != nullptr) record.payload->dropRef();
     }
     return seen;
+  }
+  // How many of the window's events so far were the event.
+  long times(WindowPeer* peer, const std::string& event) {
+    std::vector<std::string>& seen = events(peer);
+    return std::count(seen.begin(), seen.end(), event);
   }
   bool heard(WindowPeer* peer, const std::string& event) {
     std::vector<std::string>& seen = events(peer);
@@ -150,6 +159,78 @@ class WindowOnDisplay : public ::testing::Test {
     return found;
   }
 
+  // Waits until the X thread ran every request made before: a new title
+  // (new in the process), asked after them, reaches the server.
+  bool settleRequests(WindowPeer* peer) {
+    static int settled = 0;
+    std::string title = "Settled " + std::to_string(++settled);
+    std::u16string wide(title.begin(), title.end());
+    SetWindowTextW(peer->window->getHwnd(), wide.c_str());
+    return pumpUntil([&] { return findWindow(title) == ids_[peer]; });
+  }
+
+  static RECT bounds(WindowPeer* peer) {
+    RECT rect{};
+    GetWindowRect(peer->window->getHwnd(), &rect);
+    return rect;
+  }
+
+  // Dispatches for a while, as a program that goes on running.
+  void pumpFor(int millis) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > end; });
+  }
+
+  // A button or key held through XTest, let go at the end of the scope
+  // whatever happened.
+  class Held {
+   public:
+    Held(Display* peer, unsigned code, bool key) : peer_(peer), code_(code), key_(key) { set(True); }
+    ~Held() { release(); }
+    void release() {
+      if (down_) set(False);
+    }
+
+   private:
+    void set(Bool down) {
+      if (key_) {
+        XTestFakeKeyEvent(peer_, code_, down, CurrentTime);
+      } else {
+        XTestFakeButtonEvent(peer_, code_, down, CurrentTime);
+      }
+      XSync(peer_, False);
+      down_ = down;
+    }
+    Display* peer_;
+    unsigned code_;
+    bool key_;
+    bool down_ = false;
+  };
+
+  // Presses the left button at the point of the window (held in
+  // `button`) and starts a drag of the type with it; answers once the X
+  // thread took the drag up.
+  bool startDragAt(WindowPeer* peer, POINT at, int32_t type, std::optional<Held>& button) {
+    if (!movePointerUntil(at, [&] { return heard(peer, "4 201"); })) return false;
+    XTestFakeMotionEvent(peer_, -1, at.x, at.y, CurrentTime);
+    button.emplace(peer_, 1, false);
+    if (!pumpUntil([&] { return heard(peer, "4 200"); })) return false;
+    seen_.clear();
+    points_.clear();
+    if (peer->window->startDrag(type) != 1) return false;
+    pumpFor(0);
+    return settleRequests(peer);
+  }
+
+  // Moves the pointer from the point in steps, dispatching between them.
+  void movePointerInSteps(POINT from, POINT step, int steps, int millis) {
+    for (int i = 1; i <= steps; i++) {
+      XTestFakeMotionEvent(peer_, -1, from.x + step.x * i, from.y + step.y * i, CurrentTime);
+      XSync(peer_, False);
+      pumpFor(millis);
+    }
+  }
+
   unsigned long pixelAt(::Window id, int x, int y) {
     XImage* image = XGetImage(peer_, id, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) return ~0ul;
@@ -163,6 +244,7 @@ class WindowOnDisplay : public ::testing::Test {
   std::vector<WindowPeer*> peers_;
   std::map<WindowPeer*, ::Window> ids_;
   std::map<WindowPeer*, std::vector<std::string>> seen_;
+  std::map<WindowPeer*, std::vector<std::string>> points_;
 };
 
 TEST_F(WindowOnDisplay, ANewWindowIsWhiteAndAKeptContextShowsWhatItDraws) {
@@ -239,6 +321,223 @@ TEST_F(WindowOnDisplay, AClickActivatesTheWindowItLandsOn) {
   EXPECT_TRUE(pumpUntil([&] { return heard(a, "3 101"); }));
   EXPECT_FALSE(heard(b, "3 101"));
 }
+
+// Another program's window mapped over the right half of ours: the pointer
+// moving onto it has left ours, whose leave timer says so although our
+// window lies under the pointer. Back on the uncovered half it moves again.
+TEST_F(WindowOnDisplay, ThePointerMovingOntoAnotherProgramsWindowLeaves) {
+  WindowPeer* peer = open(u"Covered", "Covered", WindowRect{50, 50, 200, 150});
+  ASSERT_NE(peer, nullptr);
+  POINT origin = clientOrigin(peer);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  ::Window cover = XCreateWindow(peer_, DefaultRootWindow(peer_), origin.x + 100, origin.y, 100, 150, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(peer_, cover);
+  XSync(peer_, False);
+  ASSERT_TRUE(movePointerUntil(POINT{origin.x + 50, origin.y + 50}, [&] { return heard(peer, "4 201"); }));
+  EXPECT_TRUE(movePointerUntil(POINT{origin.x + 150, origin.y + 50}, [&] { return heard(peer, "4 205"); }));
+  long moves = times(peer, "4 201");
+  EXPECT_TRUE(movePointerUntil(POINT{origin.x + 40, origin.y + 60}, [&] { return times(peer, "4 201") > moves; }));
+  XDestroyWindow(peer_, cover);
+  XSync(peer_, False);
+}
+
+// A window manager's drag holds the pointer, which stays inside the window
+// it moves: no leave comes, and the drag ends with one release, the one at
+// (-1, -1) that the end of the size-move gives.
+TEST_F(WindowOnDisplay, AWindowManagersDragLeavesNothingAndEndsWithOneRelease) {
+  win32::gui::TestWindowManager manager;
+  ASSERT_TRUE(manager.running());
+  WindowPeer* peer = open(u"Managed drag", "Managed drag", WindowRect{50, 50, 200, 150});
+  ASSERT_NE(peer, nullptr);
+  POINT origin = clientOrigin(peer);
+  POINT from{origin.x + 10, origin.y + 10};
+  std::optional<Held> button;
+  ASSERT_TRUE(startDragAt(peer, from, 1, button));
+  movePointerInSteps(from, POINT{10, 5}, 15, 40);
+  EXPECT_TRUE(pumpUntil([&] {
+    POINT now = clientOrigin(peer);
+    return now.x == origin.x + 150 && now.y == origin.y + 75;
+  }));
+  pumpFor(300);
+  button->release();
+  EXPECT_TRUE(pumpUntil([&] { return heard(peer, "4 202"); }));
+  pumpFor(300);
+  EXPECT_EQ(times(peer, "4 205"), 0);
+  EXPECT_EQ(times(peer, "4 202"), 1);
+  EXPECT_NE(std::find(points_[peer].begin(), points_[peer].end(), "4 202 -1 -1"), points_[peer].end());
+}
+
+// Without a window manager the drag is the machine's own: the window
+// follows the pointer (moved, or sized from its bottom-right corner) until
+// the button's release, which the drag takes, so the window hears one
+// release, at (-1, -1); Escape puts the window back where it began.
+TEST_F(WindowOnDisplay, ADragWithoutAWindowManagerIsTheMachinesOwn) {
+  struct Case {
+    int32_t type;
+    bool escape;
+    POINT moved;
+    SIZE grown;
+  } cases[] = {{1, false, {60, 40}, {0, 0}}, {2, false, {0, 0}, {60, 40}}, {1, true, {0, 0}, {0, 0}}};
+  WindowPeer* peer = open(u"Own drag", "Own drag", WindowRect{50, 50, 200, 150});
+  ASSERT_NE(peer, nullptr);
+  KeyCode escape = XKeysymToKeycode(peer_, XStringToKeysym("Escape"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.escape ? " escape" : ""));
+    RECT before = bounds(peer);
+    POINT origin = clientOrigin(peer);
+    POINT from{origin.x + 180, origin.y + 130};
+    std::optional<Held> button;
+    ASSERT_TRUE(startDragAt(peer, from, c.type, button));
+    movePointerInSteps(from, POINT{6, 4}, 10, 20);
+    if (c.escape) {
+      EXPECT_TRUE(pumpUntil([&] { return bounds(peer).left != before.left; }));
+      Held key(peer_, escape, true);
+    }
+    RECT expected{before.left + c.moved.x, before.top + c.moved.y, before.right + c.moved.x + c.grown.cx,
+                  before.bottom + c.moved.y + c.grown.cy};
+    EXPECT_TRUE(pumpUntil([&] {
+      RECT now = bounds(peer);
+      return now.left == expected.left && now.top == expected.top && now.right == expected.right &&
+             now.bottom == expected.bottom;
+    }));
+    button->release();
+    EXPECT_TRUE(pumpUntil([&] { return heard(peer, "4 202"); }));
+    pumpFor(200);
+    if (!c.escape) {
+      EXPECT_EQ(times(peer, "4 202"), 1);
+    }
+    EXPECT_NE(std::find(points_[peer].begin(), points_[peer].end(), "4 202 -1 -1"), points_[peer].end());
+    peer->window->setBounds(WindowRect{50, 50, 200, 150}, true);
+    pumpFor(100);
+  }
+}
+
+// keyState answers the state of the whole display: a button held over the
+// desktop, and keys pressed while another program's window has the focus.
+TEST_F(WindowOnDisplay, TheKeyStateIsTheWholeDisplays) {
+  WindowPeer* peer = open(u"Key state", "Key state", WindowRect{50, 50, 200, 150});
+  ASSERT_NE(peer, nullptr);
+  ::Window other = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 600, 400, 100, 100, 0, 0, 0);
+  XMapWindow(peer_, other);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(peer_, other, &attributes) && attributes.map_state == IsViewable;
+  }));
+  XTestFakeMotionEvent(peer_, -1, 900, 700, CurrentTime);
+  {
+    Held button(peer_, 1, false);
+    EXPECT_EQ(peer->window->keyState(76001), 0x8000);
+    EXPECT_EQ(peer->window->keyState(0x10), 0);
+  }
+  EXPECT_EQ(peer->window->keyState(76001), 0);
+  XSetInputFocus(peer_, other, RevertToPointerRoot, CurrentTime);
+  XSync(peer_, False);
+  struct Key {
+    const char* name;
+    int32_t code;
+  } keys[] = {{"Shift_L", 0x10}, {"a", 0x41}, {"F1", 75192}};
+  for (const Key& key : keys) {
+    {
+      Held held(peer_, XKeysymToKeycode(peer_, XStringToKeysym(key.name)), true);
+      EXPECT_EQ(peer->window->keyState(key.code), 0x8000) << key.name;
+    }
+    EXPECT_EQ(peer->window->keyState(key.code), 0) << key.name;
+  }
+  XDestroyWindow(peer_, other);
+  XSync(peer_, False);
+}
+
+// A ConfigureNotify that another client sends (XSendEvent) tells nothing of
+// the window's place or size: those are the server's. The close request
+// sent after it shows it was read.
+TEST_F(WindowOnDisplay, AForgedConfigureNotifyChangesNothing) {
+  WindowPeer* peer = open(u"Forged", "Forged", WindowRect{50, 50, 200, 100});
+  ASSERT_NE(peer, nullptr);
+  RECT before = bounds(peer);
+  ::Window id = ids_[peer];
+  XEvent forged{};
+  forged.xconfigure.type = ConfigureNotify;
+  forged.xconfigure.event = id;
+  forged.xconfigure.window = id;
+  forged.xconfigure.x = -32768;
+  forged.xconfigure.y = 32767;
+  forged.xconfigure.width = 65535;
+  forged.xconfigure.height = 65535;
+  XSendEvent(peer_, id, False, StructureNotifyMask, &forged);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = id;
+  close.xclient.message_type = XInternAtom(peer_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(peer_, "WM_DELETE_WINDOW", False));
+  XSendEvent(peer_, id, False, NoEventMask, &close);
+  XSync(peer_, False);
+  ASSERT_TRUE(pumpUntil([&] { return heard(peer, "5 50"); }));
+  RECT after = bounds(peer);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+}
+
+// A program opening two windows one after the other sees the first
+// activated and deactivated and the second activated, with and without a
+// window manager, and no further round: the focus changes its own
+// activations cause come back from the server after it moved on, and are
+// no news. (A window made visible is activated and also posted an
+// activation, so each may hear 51 twice.)
+class OneActivationEach : public WindowOnDisplay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OneActivationEach, WhenAProgramOpensTwoWindows) {
+  std::optional<win32::gui::TestWindowManager> manager;
+  if (GetParam()) {
+    manager.emplace();
+    ASSERT_TRUE(manager->running());
+  }
+  constexpr int runs = 20;
+  for (int run = 0; run < runs; run++) {
+    SCOPED_TRACE(run);
+    WindowPeer* windows[2] = {};
+    for (WindowPeer*& peer : windows) {
+      peer = new WindowPeer;
+      peers_.push_back(peer);
+      auto* settings = new WindowSettings;
+      settings->bounds = WindowRect{static_cast<int32_t>(100 + 250 * (&peer - windows)), 100, 200, 150};
+      settings->flagsToSet = kFlagVisible;
+      settings->title.appendWide(u"Activation", -1);
+      peer->window->applySettings(*settings);
+      settings->dropRef();
+      pumpFor(0);
+    }
+    // The window's activations and deactivations, with runs of one kind
+    // told once.
+    auto activations = [&](WindowPeer* peer) {
+      std::string out;
+      for (const std::string& event : events(peer)) {
+        std::string kind = event.substr(2) + " ";
+        if (event.rfind("5 5", 0) == 0 && (out.size() < kind.size() || out.substr(out.size() - kind.size()) != kind)) {
+          out += kind;
+        }
+      }
+      return out;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return activations(windows[1]) == "51 "; }));
+    pumpFor(200);
+    EXPECT_EQ(activations(windows[0]), "51 52 ");
+    EXPECT_EQ(activations(windows[1]), "51 ");
+    EXPECT_EQ(GetForegroundWindow(), windows[1]->window->getHwnd());
+    for (WindowPeer* peer : windows) {
+      peer->window->show(false);
+      peer->window->destroy();
+    }
+    pumpFor(20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, OneActivationEach, ::testing::Values(false, true));
 
 }  // namespace
 }  // namespace ixo

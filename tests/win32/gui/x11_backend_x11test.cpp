@@ -258,8 +258,9 @@ TEST_F(X11Display, BeforeItsFirstPaintAWindowShowsWhiteOrWhatWasDrawn) {
   EXPECT_TRUE(pumpUntil([&] { return count(WM_PAINT) > 0 && showsBackingStore(window, id); }));
 }
 
-// The peer plays a window manager that answers _NET_WM_MOVERESIZE: it takes
-// the pointer, moves the window, and the button's release goes to it. The
+// The peer plays a window manager that answers _NET_WM_MOVERESIZE (and says
+// so in _NET_SUPPORTED): it takes the pointer, moves the window, and the
+// button's release goes to it. The
 // window hears the drag begin and end around the move, and the button's
 // key state follows the real button.
 TEST_F(X11Display, AWindowManagersDragIsASizeMoveThatEndsWithTheButton) {
@@ -275,21 +276,26 @@ TEST_F(X11Display, AWindowManagersDragIsASizeMoveThatEndsWithTheButton) {
   ASSERT_TRUE(pumpUntil([&] { return count(WM_LBUTTONDOWN) == 1; }));
   ::Window root = DefaultRootWindow(peer_);
   Atom moveResize = XInternAtom(peer_, "_NET_WM_MOVERESIZE", False);
+  Atom supported = XInternAtom(peer_, "_NET_SUPPORTED", False);
   XSelectInput(peer_, root, SubstructureRedirectMask);
+  XChangeProperty(peer_, root, supported, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&moveResize),
+                  1);
   XSync(peer_, False);
   // Whatever happens below, the button goes up and the peer stops playing
   // the window manager.
   struct Release {
     Display* peer;
     ::Window root;
+    Atom supported;
     bool held = true;
     ~Release() {
       if (held) XTestFakeButtonEvent(peer, 1, False, CurrentTime);
       XUngrabPointer(peer, CurrentTime);
       XSelectInput(peer, root, NoEventMask);
+      XDeleteProperty(peer, root, supported);
       XSync(peer, False);
     }
-  } release{peer_, root};
+  } release{peer_, root, supported};
 
   MessageLog::instance().clear();
   PostMessageW(window, WM_SYSCOMMAND, SC_MOVE | 2, 0);
