@@ -19,7 +19,7 @@ classlib=$(dirname "$ixo")/classlib
 shift $(($# > 0 ? 1 : 0))
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
-  cases=(fill frame edge text marks tiny scale buffer jpeg)
+  cases=(fill frame edge text marks tiny squashed100k squashed scale buffer jpeg)
 fi
 limit=${BENCH_TIMEOUT:-120}
 
