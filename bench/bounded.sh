@@ -21,7 +21,7 @@ classlib=$(dirname "$ixo")/classlib
 shift $(($# > 0 ? 1 : 0))
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
-  cases=(fill frame edge text marks tiny scale buffer jpeg fill8192 masked corner alpha shrink)
+  cases=(fill frame edge text marks tiny squashed100k squashed scale buffer jpeg fill8192 masked corner alpha shrink)
 fi
 limit=${BENCH_TIMEOUT:-120}
 runs=${BENCH_RUNS:-1}

@@ -90,6 +90,19 @@ public class Bounded {
                 g.drawString(new String(text), 100, 100);
                 break;
             }
+            case "squashed":
+            case "squashed100k": {
+                // Letters cycling through U+0041-U+04FE squashed a million
+                // times across only: each covers pixels while the pen moves
+                // by a fraction of a pixel a glyph.
+                Graphics g = new Graphics(new Image(200, 200, Image.RGB));
+                g.setFont(new Font("DejaVu Sans", 0, 200));
+                g.transform(Graphics.SET, new Transform(), 1e-6, 0, 0, 1, 0, 0);
+                char[] text = new char[name.equals("squashed") ? 1000000 : 100000];
+                for (int i = 0; i < text.length; i++) text[i] = (char) (0x41 + i % 962);
+                g.drawString(new String(text), 100, 0);
+                break;
+            }
             case "scale": {
                 // A 4-word buffer that claims a width of 2^26.
                 PixelBuffer source = new PixelBuffer(2, 2);

@@ -30,6 +30,9 @@ struct TestSeams {
   std::atomic<int> setThreadPriorityCalls{0};
   // Counted by the font engine for each glyph it renders onto a surface.
   std::atomic<uint64_t> glyphsRendered{0};
+  // Text calls render every glyph afresh at every pen, keeping nothing from
+  // one glyph to the next: the reference the shortcuts are checked against.
+  std::atomic<bool> renderGlyphsAfresh{false};
 };
 
 TestSeams& testSeams();

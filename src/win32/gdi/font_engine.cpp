@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -178,6 +179,43 @@ bool placeable(const FontFace& face, const TextPlacement& placement) {
 
 FT_Fixed fixed16(double value) { return static_cast<FT_Fixed>(std::lround(value * 65536)); }
 
+// Puts the loaded glyph's outline through the placement's linear part and
+// gives its box in 1/64 pixel, relative to the pen (the lock held).
+bool transformLoaded(FT_GlyphSlot slot, const TextPlacement& placement, FT_BBox& box) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (!placement.shiftsOnly()) {
+    // FreeType's y axis points up, the device's down: the terms that mix
+    // the axes change sign.
+    FT_Matrix matrix{fixed16(placement.xx), fixed16(-placement.xy), fixed16(-placement.yx), fixed16(placement.yy)};
+    FT_Outline_Transform(&slot->outline, &matrix);
+  }
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  return true;
+}
+
+// Whole device pixels, right and bottom excluded.
+struct PixelBox {
+  int64_t left;
+  int64_t top;
+  int64_t right;
+  int64_t bottom;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+int64_t floor64(int64_t sixtyFourths) { return sixtyFourths >> 6; }
+int64_t ceil64(int64_t sixtyFourths) { return -(-sixtyFourths >> 6); }
+
+// The pixels an outline with the given box covers with its pen at device
+// (penX, penY) in 1/64 pixel, the y axis down.
+PixelBox pixelsOf(const FT_BBox& box, int64_t penX, int64_t penY) {
+  return PixelBox{floor64(penX + box.xMin), floor64(penY - box.yMax), ceil64(penX + box.xMax), ceil64(penY - box.yMin)};
+}
+
+PixelBox clipped(const PixelBox& whole, const RECT& clip) {
+  return PixelBox{std::max<int64_t>(whole.left, clip.left), std::max<int64_t>(whole.top, clip.top),
+                  std::min<int64_t>(whole.right, clip.right), std::min<int64_t>(whole.bottom, clip.bottom)};
+}
+
 // What rendering a glyph gave: nothing inside the clip (or a failure), a
 // glyph whose whole rendering covers no pixel, or pixels to draw.
 enum class Rendering { kNone, kEmpty, kDrawn };
@@ -188,96 +226,229 @@ bool anyBitSet(const FT_Bitmap& bitmap) {
   return bits != nullptr && std::any_of(bits, bits + bytes, [](uint8_t byte) { return byte != 0; });
 }
 
-// Renders the loaded glyph through the placement's linear part with its pen
-// at device (penX, penY), a multiple of 1/64 pixel (the lock held). A glyph
-// wholly inside the clip is FreeType's own rendering; of one the clip cuts,
-// only the part inside is rendered, into buffer.
-Rendering renderGlyph(FT_Library library, FT_GlyphSlot slot, const TextPlacement& placement, double penX,
-                      double penY, std::vector<uint8_t>& buffer, GlyphImage& out) {
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Rendering::kNone;
+// Renders the loaded, transformed glyph with its pen at device (penX, penY)
+// in 1/64 pixel, covering the pixels whole, inside: the non-empty part of
+// whole in the clip (the lock held). A glyph wholly inside the clip is
+// FreeType's own rendering; of one the clip cuts, only the part inside is
+// rendered, into buffer. What FreeType is given depends only on the glyph,
+// the pen's fraction of a pixel and inside relative to the pen's pixel.
+Rendering renderGlyph(FT_Library library, FT_GlyphSlot slot, int64_t penX, int64_t penY, const PixelBox& whole,
+                      const PixelBox& inside, std::vector<uint8_t>& buffer, GlyphImage& out) {
   FT_Outline* outline = &slot->outline;
-  if (!placement.shiftsOnly()) {
-    // FreeType's y axis points up, the device's down: the terms that mix
-    // the axes change sign.
-    FT_Matrix matrix{fixed16(placement.xx), fixed16(-placement.xy), fixed16(-placement.yx), fixed16(placement.yy)};
-    FT_Outline_Transform(outline, &matrix);
-  }
-  FT_BBox box;
-  FT_Outline_Get_CBox(outline, &box);
-  DeviceBox whole{std::floor(penX + box.xMin / 64.0), std::floor(penY - box.yMax / 64.0),
-                  std::ceil(penX + box.xMax / 64.0), std::ceil(penY - box.yMin / 64.0)};
-  if (whole.left >= whole.right || whole.top >= whole.bottom) return Rendering::kEmpty;
-  const RECT& clip = placement.clip;
-  double left = std::max<double>(whole.left, clip.left);
-  double right = std::min<double>(whole.right, clip.right);
-  double top = std::max<double>(whole.top, clip.top);
-  double bottom = std::min<double>(whole.bottom, clip.bottom);
-  if (left >= right || top >= bottom) return Rendering::kNone;
   testSeams().glyphsRendered.fetch_add(1, std::memory_order_relaxed);
-  if (left == whole.left && right == whole.right && top == whole.top && bottom == whole.bottom) {
-    double pixelX = std::floor(penX);
-    double pixelY = std::floor(penY);
-    FT_Outline_Translate(outline, std::lround((penX - pixelX) * 64), -std::lround((penY - pixelY) * 64));
+  if (inside.left == whole.left && inside.right == whole.right && inside.top == whole.top &&
+      inside.bottom == whole.bottom) {
+    FT_Outline_Translate(outline, penX & 63, -(penY & 63));
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO ||
         slot->bitmap.pitch <= 0) {
       return Rendering::kNone;
     }
     if (!anyBitSet(slot->bitmap)) return Rendering::kEmpty;
-    out = GlyphImage{static_cast<int>(pixelX) + slot->bitmap_left, static_cast<int>(pixelY) - slot->bitmap_top,
-                     static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch,
-                     slot->bitmap.buffer};
+    out = GlyphImage{static_cast<int>(floor64(penX)) + slot->bitmap_left,
+                     static_cast<int>(floor64(penY)) - slot->bitmap_top, static_cast<int>(slot->bitmap.width),
+                     static_cast<int>(slot->bitmap.rows), slot->bitmap.pitch, slot->bitmap.buffer};
     return Rendering::kDrawn;
   }
   // The bitmap covers the part in the clip; its bottom left corner is
   // FreeType's origin.
-  FT_Outline_Translate(outline, std::lround((penX - left) * 64), std::lround((bottom - penY) * 64));
+  FT_Outline_Translate(outline, penX - inside.left * 64, inside.bottom * 64 - penY);
   FT_Bitmap bitmap{};
-  bitmap.width = static_cast<unsigned>(right - left);
-  bitmap.rows = static_cast<unsigned>(bottom - top);
+  bitmap.width = static_cast<unsigned>(inside.right - inside.left);
+  bitmap.rows = static_cast<unsigned>(inside.bottom - inside.top);
   bitmap.pitch = static_cast<int>((bitmap.width + 7) / 8);
   bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
   bitmap.num_grays = 2;
   buffer.assign(static_cast<size_t>(bitmap.pitch) * bitmap.rows, 0);
   bitmap.buffer = buffer.data();
   if (FT_Outline_Get_Bitmap(library, outline, &bitmap) != 0) return Rendering::kNone;
-  out = GlyphImage{static_cast<int>(left), static_cast<int>(top), static_cast<int>(bitmap.width),
+  out = GlyphImage{static_cast<int>(inside.left), static_cast<int>(inside.top), static_cast<int>(bitmap.width),
                    static_cast<int>(bitmap.rows), bitmap.pitch, buffer.data()};
   return Rendering::kDrawn;
 }
 
-// What one text call has rendered, so that its work is bounded by what it
-// can change on the target rather than by its length. Pen positions are
-// device positions in FreeType's 1/64 pixels, where rendering places
-// outlines. A glyph rendered again where it was rendered before gives the
-// same result, missing the clip or drawing the same pixels (glyphs are
-// monochrome and text ignores the raster mode): a pen that does not advance
-// costs a measure per glyph, not a render. A glyph whose whole rendering
-// covered no pixel covers none wherever its pen stands at the same fraction
-// of a pixel (the rendering is the same, only moved by whole pixels): text
-// shrunk to nothing renders each glyph at most once for each of the 64 x 64
-// fractions.
+// Renders the glyphs of one text call so that its work is bounded by its
+// length and what it can change on the target, whatever the transform. Pen
+// positions are device positions in FreeType's 1/64 pixels, where rendering
+// places outlines. Glyphs are monochrome and text ignores the raster mode,
+// so drawing a glyph's pixels again changes nothing and the order of
+// glyphs does not matter:
+// - a glyph is not drawn again where its pen stands where it was drawn;
+// - FreeType is given the same outline and bitmap for a glyph wherever its
+//   pen stands at the same fraction of a pixel with the same part of it in
+//   the clip (relative to the pen's pixel), so that rendering is kept and
+//   moved by whole pixels: squashed text, whose pen moves by a fraction of
+//   a pixel a glyph, renders each glyph at most once for each fraction;
+// - a glyph whose whole rendering covered no pixel covers none wherever its
+//   pen stands at the same fraction of a pixel;
+// - a glyph's transformed outline box is kept, so a kept rendering is used
+//   without loading the glyph.
+// What is kept lives for the call and is bounded by keptBytes; past it the
+// call renders afresh what it could not keep.
 class RenderedGlyphs {
  public:
-  bool needed(char32_t point, int64_t x, int64_t y) {
-    if (x != x_ || y != y_) {
-      here_.clear();
-      x_ = x;
-      y_ = y;
+  RenderedGlyphs(FT_Library library, FT_Face face, const TextPlacement& placement)
+      : library_(library), face_(face), placement_(placement),
+        afresh_(testSeams().renderGlyphsAfresh.load(std::memory_order_relaxed)) {}
+
+  void render(char32_t point, int64_t penX, int64_t penY, const std::function<void(const GlyphImage&)>& draw) {
+    if (afresh_) return renderAfresh(point, penX, penY, draw);
+    if (penX != penX_ || penY != penY_) {
+      forget(here_);
+      penX_ = penX;
+      penY_ = penY;
     }
-    return !here_.contains(point) && !empty_.contains(fractionKey(point, x, y));
+    if (here_.contains(point) || empty_.contains(fractionKey(point, penX, penY))) return;
+    if (room() && here_.insert(point).second) used_ += entryBytes;
+    const Shape* shape = shapeOf(point);
+    if (shape == nullptr) return;
+    PixelBox whole = pixelsOf(shape->box, penX, penY);
+    PixelBox inside = clipped(whole, placement_.clip);
+    if (whole.empty()) return markEmpty(point, penX, penY);
+    if (inside.empty()) return;
+    int64_t pixelX = floor64(penX);
+    int64_t pixelY = floor64(penY);
+    Key key{uint64_t{point} << 12 | static_cast<uint64_t>(penX & 63) << 6 | static_cast<uint64_t>(penY & 63),
+            {inside.left - pixelX, inside.top - pixelY, inside.right - pixelX, inside.bottom - pixelY}};
+    auto known = renderings_.find(key);
+    if (known != renderings_.end()) return drawKept(known->second, pixelX, pixelY, draw);
+    if (loaded_ != point && !load(point, nullptr)) return;
+    loaded_ = kNoPoint;
+    GlyphImage image;
+    Rendering result = renderGlyph(library_, face_->glyph, penX, penY, whole, inside, buffer_, image);
+    if (result == Rendering::kEmpty) return markEmpty(point, penX, penY);
+    if (result == Rendering::kDrawn) draw(image);
+    keep(key, result == Rendering::kDrawn ? &image : nullptr, pixelX, pixelY);
   }
-  void tried(char32_t point) { here_.insert(point); }
-  void empty(char32_t point, int64_t x, int64_t y) { empty_.insert(fractionKey(point, x, y)); }
 
  private:
+  static constexpr size_t keptBytes = size_t{16} << 20;
+  // What keeping an entry of a set or map costs besides its pixels.
+  static constexpr size_t entryBytes = 64;
+  static constexpr char32_t kNoPoint = 0xFFFFFFFF;
+
+  struct Shape {
+    bool loaded;
+    FT_BBox box;
+  };
+  // A rendering's glyph and pen fraction (as fractionKey) and the pixels
+  // inside the clip relative to the pen's pixel.
+  struct Key {
+    uint64_t fraction;
+    std::array<int64_t, 4> inside;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      uint64_t out = key.fraction;
+      for (int64_t side : key.inside) out = (out ^ static_cast<uint64_t>(side)) * 0x9E3779B97F4A7C15;
+      return static_cast<size_t>(out ^ out >> 32);
+    }
+  };
+  // A kept rendering relative to the pen's pixel; no rows when it drew
+  // nothing in the clip.
+  struct Kept {
+    int left;
+    int top;
+    int width;
+    int rows;
+    int pitch;
+    std::vector<uint8_t> bits;
+  };
+
   static uint64_t fractionKey(char32_t point, int64_t x, int64_t y) {
     return uint64_t{point} << 12 | static_cast<uint64_t>(x & 63) << 6 | static_cast<uint64_t>(y & 63);
   }
 
-  int64_t x_ = 0;
-  int64_t y_ = 0;
+  bool room(size_t bytes = 0) const { return used_ + entryBytes + bytes <= keptBytes; }
+  template <typename Set>
+  void forget(Set& set) {
+    used_ -= set.size() * entryBytes;
+    set.clear();
+  }
+
+  // Loads the glyph and puts it through the placement, giving its box.
+  bool load(char32_t point, FT_BBox* box) {
+    FT_BBox ignored;
+    loaded_ = kNoPoint;
+    if (FT_Load_Char(face_, point, loadFlags | FT_LOAD_NO_BITMAP) != 0 ||
+        !transformLoaded(face_->glyph, placement_, box != nullptr ? *box : ignored)) {
+      return false;
+    }
+    loaded_ = point;
+    return true;
+  }
+
+  // The glyph's box through the placement, null when it cannot be loaded;
+  // loads it when not yet known.
+  const Shape* shapeOf(char32_t point) {
+    auto known = shapes_.find(point);
+    if (known != shapes_.end()) return known->second.loaded ? &known->second : nullptr;
+    Shape shape{false, {}};
+    shape.loaded = load(point, &shape.box);
+    if (!room()) {
+      scratch_ = shape;
+      return shape.loaded ? &scratch_ : nullptr;
+    }
+    used_ += entryBytes;
+    const Shape& kept = shapes_.emplace(point, shape).first->second;
+    return kept.loaded ? &kept : nullptr;
+  }
+
+  void markEmpty(char32_t point, int64_t penX, int64_t penY) {
+    if (!room()) return;
+    if (empty_.insert(fractionKey(point, penX, penY)).second) used_ += entryBytes;
+  }
+
+  void keep(const Key& key, const GlyphImage* image, int64_t pixelX, int64_t pixelY) {
+    size_t bytes = image != nullptr ? static_cast<size_t>(image->pitch) * image->rows : 0;
+    if (!room(bytes)) return;
+    Kept kept{0, 0, 0, 0, 0, {}};
+    if (image != nullptr) {
+      kept = Kept{static_cast<int>(image->left - pixelX), static_cast<int>(image->top - pixelY), image->width,
+                  image->rows, image->pitch, std::vector<uint8_t>(image->bits, image->bits + bytes)};
+    }
+    used_ += entryBytes + bytes;
+    renderings_.emplace(key, std::move(kept));
+  }
+
+  static void drawKept(const Kept& kept, int64_t pixelX, int64_t pixelY,
+                       const std::function<void(const GlyphImage&)>& draw) {
+    if (kept.rows == 0) return;
+    draw(GlyphImage{static_cast<int>(pixelX + kept.left), static_cast<int>(pixelY + kept.top), kept.width,
+                    kept.rows, kept.pitch, kept.bits.data()});
+  }
+
+  // The reference: every glyph loaded and rendered where its pen stands.
+  void renderAfresh(char32_t point, int64_t penX, int64_t penY, const std::function<void(const GlyphImage&)>& draw) {
+    FT_BBox box;
+    if (!load(point, &box)) return;
+    PixelBox whole = pixelsOf(box, penX, penY);
+    PixelBox inside = clipped(whole, placement_.clip);
+    GlyphImage image;
+    if (!whole.empty() && !inside.empty() &&
+        renderGlyph(library_, face_->glyph, penX, penY, whole, inside, buffer_, image) == Rendering::kDrawn) {
+      draw(image);
+    }
+  }
+
+  FT_Library library_;
+  FT_Face face_;
+  const TextPlacement& placement_;
+  bool afresh_;
+  // The glyph whose transformed outline the face's slot holds, not yet
+  // rendered.
+  char32_t loaded_ = kNoPoint;
+  int64_t penX_ = 0;
+  int64_t penY_ = 0;
+  // Bytes kept in the sets and maps below, each entry counted as its
+  // pixels and entryBytes; at most keptBytes.
+  size_t used_ = 0;
   std::unordered_set<char32_t> here_;
   std::unordered_set<uint64_t> empty_;
+  std::unordered_map<char32_t, Shape> shapes_;
+  Shape scratch_{false, {}};
+  std::unordered_map<Key, Kept, KeyHash> renderings_;
+  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace
@@ -332,8 +503,7 @@ void renderText(FontFace& face, const char16_t* text, int count, const TextPlace
   std::lock_guard<std::mutex> held(state.lock);
   if (!placeable(face, placement)) return;
   const GlyphReach& reach = face.reach;
-  std::vector<uint8_t> buffer;
-  RenderedGlyphs rendered;
+  RenderedGlyphs rendered(state.library, face.face, placement);
   int64_t pen = 0;
   for (int i = 0; i < count && pen < INT32_MAX / 2; i++) {
     char32_t point = codePoint(text, count, i);
@@ -346,17 +516,8 @@ void renderText(FontFace& face, const char16_t* text, int count, const TextPlace
       continue;
     }
     // Meeting the clip, the pen lies near it: well within 64-bit 1/64ths.
-    int64_t penX = std::llround((placement.originX + placement.xx * x) * 64);
-    int64_t penY = std::llround((placement.originY + placement.yx * x) * 64);
-    if (!rendered.needed(point, penX, penY)) continue;
-    rendered.tried(point);
-    if (FT_Load_Char(face.face, point, loadFlags | FT_LOAD_NO_BITMAP) != 0) continue;
-    GlyphImage image;
-    switch (renderGlyph(state.library, face.face->glyph, placement, penX / 64.0, penY / 64.0, buffer, image)) {
-      case Rendering::kDrawn: draw(image); break;
-      case Rendering::kEmpty: rendered.empty(point, penX, penY); break;
-      case Rendering::kNone: break;
-    }
+    rendered.render(point, std::llround((placement.originX + placement.xx * x) * 64),
+                    std::llround((placement.originY + placement.yx * x) * 64), draw);
   }
 }
 

@@ -78,8 +78,10 @@ struct GlyphImage {
 // calls draw for each glyph with pixels in the clip. With a placement that
 // only shifts, the layout stops once the pen is past the clip's right edge
 // by more than any glyph reaches left of its pen. A glyph is not rendered
-// again where the call already rendered it, nor where it is known to cover
-// no pixel (see RenderedGlyphs in the .cpp).
+// again where the call already rendered it at the same fraction of a pixel
+// with the same part of it in the clip, nor where it is known to cover no
+// pixel; what the call keeps for this is bounded and freed on return (see
+// RenderedGlyphs in the .cpp).
 void renderText(FontFace& face, const char16_t* text, int count, const TextPlacement& placement,
                 const std::function<void(const GlyphImage& glyph)>& draw);
 // The installed families, each once, sorted.

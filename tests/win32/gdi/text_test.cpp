@@ -370,4 +370,83 @@ TEST(BoundedText, APenThatStaysOrGlyphsThatCoverNothingRenderOnce) {
   DeleteObject(font);
 }
 
+// Text drawn by one call keeps what it rendered and moves it by whole
+// pixels, and skips what it knows covers nothing: the pixels are those of
+// every glyph rendered afresh where its pen stands, whatever the transform
+// and wherever the clip cuts the glyphs.
+TEST(BoundedText, KeptRenderingsDrawWhatRenderingAfreshDraws) {
+  constexpr int side = 120;
+  HFONT font = makeFont(fontOf(u"DejaVu Sans", 100));
+  std::u16string cyrillic;
+  for (int i = 0; i < 20000; i++) cyrillic += static_cast<char16_t>(0x41 + i % 962);
+  std::u16string marks = u"a";
+  for (int i = 0; i < 200; i++) marks += i % 2 == 0 ? u'\u0301' : u'\u0302';
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::optional<XFORM> transform;
+    int x, y;
+  } cases[] = {
+      {"plain, running off the right", u"Hello, world", std::nullopt, 10, 10},
+      {"plain, cut by the top left", u"Wg\u0416y", std::nullopt, -15, -30},
+      {"stacked marks", marks, std::nullopt, 10, 10},
+      {"rotated", u"Rotated text", XFORM{0.866f, 0.5f, -0.5f, 0.866f, 20, 0}, 0, 0},
+      {"squashed across", cyrillic, XFORM{1e-6f, 0, 0, 1, 0, 0}, 10, 10},
+      {"squashed, cut by the top", cyrillic, XFORM{1e-6f, 0, 0, 1, 0, 0}, 10, -40},
+      {"squashed and sheared", cyrillic, XFORM{1e-4f, 0.3f, 0, 1, 0, 0}, 10, 10},
+      {"shrunk to nothing", cyrillic, XFORM{1e-6f, 0, 0, 1e-6f, 50, 50}, 0, 0},
+  };
+  auto drawn = [&](const Case& c, bool afresh) {
+    auto canvas = std::make_unique<Canvas32>(side, side);
+    SelectObject(canvas->dc(), font);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+    if (c.transform) {
+      SetGraphicsMode(canvas->dc(), GM_ADVANCED);
+      SetWorldTransform(canvas->dc(), &*c.transform);
+    }
+    win32::testSeams().renderGlyphsAfresh = afresh;
+    EXPECT_TRUE(TextOutW(canvas->dc(), c.x, c.y, c.text.c_str(), static_cast<int>(c.text.size())));
+    win32::testSeams().renderGlyphsAfresh = false;
+    SelectObject(canvas->dc(), GetStockObject(SYSTEM_FONT));
+    return canvas;
+  };
+  for (const Case& c : cases) {
+    auto kept = drawn(c, false);
+    auto afresh = drawn(c, true);
+    int inked = 0, differing = 0;
+    for (int y = 0; y < side; y++) {
+      for (int x = 0; x < side; x++) {
+        inked += afresh->at(x, y) != 0xFFFFFF;
+        differing += kept->at(x, y) != afresh->at(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.what;
+    if (std::string(c.what) != "shrunk to nothing") {
+      EXPECT_GT(inked, 0) << c.what;
+    }
+  }
+  DeleteObject(font);
+}
+
+// Squashed text whose pen moves by a fraction of a pixel a glyph renders
+// each glyph at most once for each fraction of a pixel, however long.
+TEST(BoundedText, SquashedTextRendersAGlyphOnceAFraction) {
+  HFONT font = makeFont(fontOf(u"DejaVu Sans", 100));
+  Canvas32 canvas(120, 120);
+  SelectObject(canvas.dc(), font);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  SetGraphicsMode(canvas.dc(), GM_ADVANCED);
+  XFORM squashed{1e-6f, 0, 0, 1, 0, 0};
+  SetWorldTransform(canvas.dc(), &squashed);
+  std::u16string letters;
+  for (int i = 0; i < 200000; i++) letters += static_cast<char16_t>(u'a' + i % 26);
+  uint64_t before = win32::testSeams().glyphsRendered.load();
+  ASSERT_TRUE(TextOutW(canvas.dc(), 10, 10, letters.c_str(), static_cast<int>(letters.size())));
+  uint64_t rendered = win32::testSeams().glyphsRendered.load() - before;
+  EXPECT_GT(rendered, 26u);
+  EXPECT_LE(rendered, 26u * 64u);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
 }  // namespace
