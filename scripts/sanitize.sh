@@ -25,7 +25,11 @@ if [ "${1:-}" = "--hostile" ]; then
   fi
 fi
 bash "$top/scripts/setup.sh"
-cmake -S "$top" -B "$dir" -G Ninja -DIXO_SANITIZE=ON "$@" >/dev/null
+# The build checks the assertions too: RelWithDebInfo's optimisation without
+# NDEBUG, with line tables only (-g1), which give the reports their files
+# and lines.
+cmake -S "$top" -B "$dir" -G Ninja -DIXO_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" "$@" >/dev/null
 # The tests and programs run in one fixed locale, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs every test (the unit tests also
 # in one process, the X11 tests also under Xvfb); then the hostile
-# programs on the AddressSanitizer build (scripts/sanitize.sh --hostile)
-# and the ThreadSanitizer build with its tests (scripts/tsan.sh).
+# programs on the AddressSanitizer build, which also checks the assertions
+# (scripts/sanitize.sh --hostile), and the ThreadSanitizer build with its
+# tests (scripts/tsan.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # The tests and programs run in one fixed locale, whatever the machine's.
@@ -24,5 +25,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$top/build" --output-on
 # release of its memory and a restart in the same process must not leak
 # from one test into the next (ctest runs each test in a process of its own).
 (cd "$top" && build/tests/unit_tests)
-bash "$top/scripts/sanitize.sh" --hostile --classlib "$top/build/ixo.ixo" "${flags[@]}"
+bash "$top/scripts/sanitize.sh" --hostile --classlib "$top/build/ixo.ixo"
 bash "$top/scripts/tsan.sh" "${flags[@]}"

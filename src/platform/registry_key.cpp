@@ -165,7 +165,7 @@ RegistryKey::RegistryKey(bool detached, int32_t root, WideView path, bool write,
     : detached_(detached), root_(root), write_(write), create_(create), opened_(false), viewFlags_(viewFlags) {
   WideView trimmed = trimRegistryPath(path);
   path_ = new String(trimmed.text, trimmed.length);
-  assert(trimRegistryPath(path()).length == path_->charCount());
+  assert(trimRegistryPath(this->path()).length == path_->charCount());
   OpenKey key(open());
   opened_ = static_cast<bool>(key);
 }

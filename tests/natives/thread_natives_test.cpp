@@ -103,8 +103,10 @@ class ThreadNativesTest : public classtest::MachineTest {
   VmThread* green() { return threadOfObject(green_); }
 
   // The green thread as it is while its slice runs: the running one,
-  // runnable, not ready, without a deadline.
+  // runnable, not ready, without a deadline, in no queue (the scheduler
+  // takes a joiner or waiter out of its queue before its next slice).
   void running(VmThread* thread) {
+    if (thread->queue != nullptr) thread->queue->remove(thread);
     threadContexts().running = thread;
     thread->ready = false;
     thread->state = ThreadState::kRunnable;

@@ -413,12 +413,11 @@ bool placeOverridingMethods(ClassRecord* record) {
   for (uint32_t i = 0; i < end;) {
     const MethodRecord& method = record->methods[i];
     int32_t entry = index.overridden(record, method);
-    if (entry < 0) {
+    MethodSlot inherited;
+    if (!slotAt(record, entry, inherited)) {
       ++i;
       continue;
     }
-    MethodSlot inherited;
-    slotAt(record, entry, inherited);
     if ((inherited.method()->accessFlags & (kAccFinal | kAccStatic)) == kAccFinal) {
       return refuseFinalOverride(record, inherited);
     }
