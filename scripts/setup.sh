@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   default-jdk-headless
   libx11-dev libxtst-dev libxrender-dev libxfixes-dev xvfb xauth
+  twm openbox xclip xsel
   "$@"
 )
 

@@ -9,13 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The tests and programs run in one fixed locale, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset IXO_LOCALE
-# The builds keep line tables only (-g1): the same code and reports with
-# files and lines, for a third less compile time than full debug info.
-flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 bash "$top/scripts/setup.sh"
 # Includes run one way: down the layers and down the core's rooms.
 bash "$top/scripts/check_layout.sh"
-bash "$top/scripts/build.sh" "$top/build" "${flags[@]}"
+bash "$top/scripts/build.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)" -LE '^x11$'
 # The X11 back-end's tests (label x11) on a virtual display of their own,
 # whatever DISPLAY says, one at a time, as they share its pointer and focus:
@@ -26,4 +23,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$top/build" --output-on
 # from one test into the next (ctest runs each test in a process of its own).
 (cd "$top" && build/tests/unit_tests)
 bash "$top/scripts/sanitize.sh" --hostile --classlib "$top/build/ixo.ixo"
-bash "$top/scripts/tsan.sh" "${flags[@]}"
+bash "$top/scripts/tsan.sh"
