@@ -21,6 +21,12 @@ public final class Math {
     private static final double DEGREES_TO_RADIANS = 0.017453292519943295;
     private static final double RADIANS_TO_DEGREES = 57.29577951308232;
     private static final double LN_10 = 2.302585092994046;
+    private static final double SQRT_2 = 1.4142135623730951;
+    /** ln 2 to 42 bits, so that k LN_2_HIGH is exact for every exponent k of a double; LN_2_LOW is the rest. */
+    private static final double LN_2_HIGH = 0.6931471805598903;
+    private static final double LN_2_LOW = 5.497923018708371e-14;
+    private static final long SIGNIFICAND_BITS = 0x000fffffffffffffL;
+    private static final long ONE_BITS = 0x3ff0000000000000L;
     /** 2^(2^i) for i from 0 to 9. */
     static final double[] POWERS_OF_TWO = {
         0x1p1, 0x1p2, 0x1p4, 0x1p8, 0x1p16, 0x1p32, 0x1p64, 0x1p128, 0x1p256, 0x1p512,
@@ -351,13 +357,54 @@ public final class Math {
         return below * x / log(u);
     }
 
-    /** log(1 + x), accurate for x near 0: log(u) x / (u - 1) with u = 1 + x. */
+    /**
+     * log(1 + x), within 1 ulp of the exact value and semi-monotonic for
+     * every x above -1. With u = 1 + x rounded, log(1 + x) = k ln 2 +
+     * log(1 + f) + c, where u = 2^k (1 + f) with 1 + f in [sqrt(2)/2,
+     * sqrt(2)) and c = (1 + x - u) / u carries the rounding of u, so nothing
+     * overflows; when 1 + x needs no scaling, x itself is f.
+     */
     public static double log1p(double x) {
-        double u = 1.0 + x;
-        if (u == 1.0 || u == Double.POSITIVE_INFINITY || x != x) {
-            return u == 1.0 ? x : log(u);
+        if (!(x > -1.0 && x < Double.POSITIVE_INFINITY)) {
+            return x == -1.0 ? Double.NEGATIVE_INFINITY : x < -1.0 ? Double.NaN : x;
         }
-        return log(u) * x / (u - 1.0);
+        if (abs(x) < 0x1p-54) {
+            return x; // x - x^2 / 2 rounds to x; this keeps the sign of zero
+        }
+        double u = 1.0 + x;
+        if (u >= SQRT_2 / 2 && u < SQRT_2) {
+            return scaledLogOnePlus(x, 0, 0.0);
+        }
+        double back = u - 1.0;
+        double error = (1.0 - (u - back)) + (x - back); // 1 + x - u exactly
+        long bits = Double.doubleToRawLongBits(u);
+        int k = getExponent(u);
+        double m = Double.longBitsToDouble(bits & SIGNIFICAND_BITS | ONE_BITS); // u / 2^k, exact
+        if (m >= SQRT_2) {
+            m *= 0.5;
+            k++;
+        }
+        return scaledLogOnePlus(m - 1.0, k, error / u);
+    }
+
+    /**
+     * k ln 2 + log(1 + f) + c for f in [sqrt(2)/2 - 1, sqrt(2) - 1] and
+     * |c| at most 2^-53. log(1 + f) = 2 atanh(s) = 2s + s R with
+     * s = f / (2 + f), |s| < 0.172, and R = 2s^2/3 + 2s^4/5 + ..., whose
+     * terms after the tenth stay below 0.01 ulp. As 2s = f - sf and
+     * sf = f^2/2 - s f^2/2, log(1 + f) is f - (f^2/2 - s (f^2/2 + R)): the
+     * exact f meets only terms far smaller than it, and k ln 2 is split so
+     * that k LN_2_HIGH is exact.
+     */
+    private static double scaledLogOnePlus(double f, int k, double c) {
+        double s = f / (2.0 + f);
+        double z = s * s;
+        double series = 0.0;
+        for (int i = 10; i > 0; i--) {
+            series = (series + 2.0 / (2 * i + 1)) * z;
+        }
+        double halfSquare = 0.5 * f * f;
+        return k * LN_2_HIGH + (f - (halfSquare - (s * (halfSquare + series) + (k * LN_2_LOW + c))));
     }
 
     public static double sinh(double x) {
