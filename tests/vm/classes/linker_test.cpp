@@ -409,6 +409,42 @@ TEST_F(LinkerTest, TheMethodIndexSpaceHoldsAtMost1024Methods) {
   EXPECT_EQ(pendingFailure().message, std::string(1023 - 29, 'N') + "- class too large for this VM");
 }
 
+TEST_F(LinkerTest, ConstructorsStaticAndPrivateMethodsCountTowardTheIndexSpace) {
+  // 600 inherited entries: Object's 4 and Wide's 596.
+  ASSERT_NE(define("Wide", classWithMethods("Wide", "java/lang/Object", 596)), nullptr);
+  struct Case {
+    const char* name;
+    int ownMethods;
+    bool loads;
+  };
+  for (const Case& c : {Case{"AtTheLimit", 424, true}, Case{"OneOver", 425, false}, Case{"FarOver", 500, false}}) {
+    // The own methods take turns: constructor, static, private, virtual.
+    ClassWriter writer(c.name, "Wide", 0x0421);
+    std::string body = writer.attribute("Code", writer.codeBody("\xB1"));
+    std::string constructor = writer.attribute("Code", writer.superConstructorBody());
+    for (int i = 0; i < c.ownMethods; ++i) {
+      std::string suffix = std::to_string(i);
+      switch (i % 4) {
+        case 0: writer.addMethod(0x0001, "<init>", "(Lt" + suffix + ";)V", {constructor}); break;
+        case 1: writer.addMethod(0x0009, "s" + suffix, "()V", {body}); break;
+        case 2: writer.addMethod(0x0002, "p" + suffix, "()V", {body}); break;
+        default: writer.addMethod(0x0401, "v" + suffix, "()V"); break;
+      }
+    }
+    ClassRecord* record = define(c.name, writer.bytes());
+    EXPECT_EQ(record != nullptr, c.loads) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(record->inheritedVirtualCount, 600);
+      EXPECT_EQ(record->methodCount, 424);
+      EXPECT_FALSE(exceptionPending());
+    } else {
+      expectPending("java/lang/LinkageError", std::string(c.name) + "- class too large for this VM");
+      EXPECT_EQ(findLoadedClass(view(c.name)), nullptr) << c.name;
+      clearPendingException();
+    }
+  }
+}
+
 TEST_F(LinkerTest, ClassReferencesResolveOnceAndReportMissingClasses) {
   ClassRecord* caller = load("Caller");
   ASSERT_NE(caller, nullptr);
