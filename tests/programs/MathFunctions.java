@@ -165,6 +165,8 @@ public class MathFunctions {
         near("expm1(1e-10) * 1e10", Math.expm1(1e-10) * 1e10);
         near("log1p(1e-10) * 1e10", Math.log1p(1e-10) * 1e10);
         near("log(sinh(700))", Math.log(Math.sinh(700)));
+        near("log(expm1(705))", Math.log(Math.expm1(705)));
+        near("expm1(709.7) / 1e308", Math.expm1(709.7) / 1e308);
         near("sin(100)", Math.sin(100));
         near("tan(1.5707963267948) / 1e13", Math.tan(1.5707963267948) / 1e13);
     }

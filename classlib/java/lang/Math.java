@@ -354,7 +354,8 @@ public final class Math {
         if (below == -1.0 || u == Double.POSITIVE_INFINITY) {
             return below;
         }
-        return below * x / log(u);
+        // x / log(u) is near 1, so the product cannot overflow where u is finite.
+        return below * (x / log(u));
     }
 
     /**
