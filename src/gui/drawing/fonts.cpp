@@ -1,6 +1,7 @@
 #include "gui/drawing/fonts.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "gui/images/native_image.h"
 #include "platform/hash_table.h"
@@ -20,8 +21,25 @@ constexpr LONG kLeastBoldWeight = 500;
 constexpr BYTE kOemCharset = 255;
 constexpr WCHAR kTab = 9;
 
+// The face name a choice makes its font with: the family's first units, as
+// many as the face name holds.
+WideView faceNameOf(const FontChoice& choice) {
+  return WideView(choice.family.data(), static_cast<int32_t>(std::min(choice.family.size(), kFaceNameUnits)), false);
+}
+
+bool sameFaceName(WideView a, WideView b) {
+  if (a.length != b.length) return false;
+  for (int32_t i = 0; i < a.length; ++i) {
+    if (changeCase(a.text[i], true) != changeCase(b.text[i], true)) return false;
+  }
+  return true;
+}
+
 // Choices to fonts; keys are owned FontChoices, values the font handles, which
-// are never deleted.
+// are never deleted. Two choices are one key when their face names are equal
+// unit for unit but for case, and their sizes and styles are equal: the
+// font made for one is the font the other would make. No family holding a
+// NUL is kept or looked up.
 class FontTable : public HashTable {
  public:
   FontTable() : HashTable(kFontBuckets) {}
@@ -31,16 +49,16 @@ class FontTable : public HashTable {
     auto* held = static_cast<const FontChoice*>(entry->key);
     auto* probe = static_cast<const FontChoice*>(key);
     return held->size == probe->size && held->style == probe->style &&
-           compareStringsW(LOCALE_USER_DEFAULT, held->family.data(), static_cast<int32_t>(held->family.size()),
-                           probe->family.data(), static_cast<int32_t>(probe->family.size()), kCompareIgnoreCase) == 0;
+           sameFaceName(faceNameOf(*held), faceNameOf(*probe));
   }
-  // Names that compare equal without case must hash alike: the name is
-  // hashed in upper case.
+  // Equal keys hash alike: the face name is hashed in upper case.
   uint32_t hash(const void* key, void*) override {
     auto* choice = static_cast<const FontChoice*>(key);
-    std::u16string folded = choice->family;
+    WideView face = faceNameOf(*choice);
+    assert(!face.holdsNul());
+    std::u16string folded(face.text, static_cast<size_t>(face.length));
     for (char16_t& unit : folded) unit = changeCase(unit, true);
-    return hashChars(folded.data(), static_cast<int32_t>(folded.size())) + static_cast<uint32_t>(choice->style) +
+    return hashChars(folded.data(), face.length) + static_cast<uint32_t>(choice->style) +
            static_cast<uint32_t>(choice->size);
   }
   void visitEntry(HashEntry* entry, int32_t code, void* context) override {
@@ -60,13 +78,9 @@ FontCacheState& fontCache() {
 }
 
 HFONT createFont(const FontChoice& choice) {
-  HFONT systemFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  // A family holding a NUL names no font (the system would take the part
-  // before it): the stock font, as for a font that cannot be made.
-  if (WideView(choice.family.data(), static_cast<int32_t>(choice.family.size()), false).holdsNul()) return systemFont;
   LOGFONTW logFont{};
-  size_t units = std::min(choice.family.size(), kFaceNameUnits);
-  std::copy_n(choice.family.data(), units, logFont.lfFaceName);
+  WideView face = faceNameOf(choice);
+  std::copy_n(face.text, face.length, logFont.lfFaceName);
   logFont.lfHeight = choice.size;
   logFont.lfCharSet = kOemCharset;
   logFont.lfWeight = (choice.style & kFontBold) ? kBoldWeight : kNormalWeight;
@@ -74,7 +88,7 @@ HFONT createFont(const FontChoice& choice) {
   logFont.lfUnderline = (choice.style & kFontUnderline) ? 1 : 0;
   logFont.lfStrikeOut = (choice.style & kFontStrikeOut) ? 1 : 0;
   HFONT font = CreateFontIndirectW(&logFont);
-  return font != nullptr ? font : systemFont;
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
 int collectFamily(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM context) {
@@ -89,6 +103,12 @@ int collectFamily(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM con
 }  // namespace
 
 HFONT cachedFont(const FontChoice& choice) {
+  // A family holding a NUL names no font (the system would take the part
+  // before it): the stock font, as for a font that cannot be made, and
+  // nothing kept for it.
+  if (WideView(choice.family.data(), static_cast<int32_t>(choice.family.size()), false).holdsNul()) {
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  }
   FontCacheState& cache = fontCache();
   EventLockGuard guard(cache.lock);
   HashEntry* found = cache.table.find(cache.table.hash(&choice, nullptr), &choice, nullptr);

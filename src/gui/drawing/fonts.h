@@ -1,7 +1,10 @@
 // Fonts. A FontChoice (family, size, style bits) describes a font; the font
 // cache turns each choice into a font handle once and keeps it for the rest
-// of the process. Family names compare without regard to case, so the
-// cache hashes the case-folded name. The GUI thread and the SystemThread
+// of the process. Two choices share a font when their face names (the
+// families cut to the face name's 31 units) are equal unit for unit without
+// regard to case and their sizes and styles are equal; the cache hashes the
+// case-folded face name. A family holding a NUL gets the stock font and is
+// not kept. The GUI thread and the SystemThread
 // both use the cache: its lock keeps their lookups and inserts apart.
 //
 // A TextMeasurer measures text for a FontMetrics object on a device

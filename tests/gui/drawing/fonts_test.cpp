@@ -47,14 +47,40 @@ TEST(FontCache, LongFamilyNamesAreCut) {
   EXPECT_EQ(std::u16string(logFont.lfFaceName), std::u16string(31, u'x'));
   EXPECT_EQ(logFont.lfHeight, 12);
   EXPECT_EQ(logFont.lfCharSet, 255);
+  // What lies beyond the cut does not tell names apart.
+  int32_t before = cachedFontCount();
+  EXPECT_EQ(cachedFont(choice(std::u16string(31, u'X') + u"yz", 12)), font);
+  EXPECT_EQ(cachedFontCount(), before);
 }
 
 // A family holding a NUL names no font: the stock font, not the family
-// before the NUL.
+// before the NUL, and nothing kept for it.
 TEST(FontCache, AFamilyHoldingANulGivesTheStockFont) {
   HFONT stock = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   ASSERT_NE(cachedFont(choice(u"DejaVu Sans", 12)), stock);
+  int32_t before = cachedFontCount();
   EXPECT_EQ(cachedFont(choice(std::u16string(u"DejaVu Sans\0x", 13), 12)), stock);
+  EXPECT_EQ(cachedFontCount(), before);
+}
+
+// Names are the face names the font is made from, unit for unit: padding
+// that a collation would pass over (NULs, control characters) makes
+// another name, and the plain family made after it gets its own font. Both
+// names of each pair land in one bucket.
+TEST(FontCache, PaddedNamesLeaveThePlainFamilyItsFont) {
+  const std::u16string plain = u"DejaVu Serif";
+  struct Case {
+    char16_t pad;
+    int32_t size;
+  } cases[] = {{u'\0', 30}, {u'\1', 31}, {u'\1', 44}, {u'\1', 57}};
+  for (const Case& c : cases) {
+    cachedFont(choice(plain + std::u16string(31, c.pad), c.size));
+    HFONT font = cachedFont(choice(plain, c.size));
+    LOGFONTW logFont{};
+    ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
+    EXPECT_EQ(std::u16string(logFont.lfFaceName), plain) << "pad " << int(c.pad) << " size " << c.size;
+    EXPECT_EQ(logFont.lfHeight, c.size);
+  }
 }
 
 // The GUI thread and the SystemThread both use the cache.
