@@ -14,7 +14,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 classes=$(mktemp -d)
 trap 'rm -rf "$classes"' EXIT
-javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java
+# chains/ holds classes of packages of their own, compiled with the programs.
+javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java "$here"/chains/*/*.java
 # later/ holds newer versions of classes the programs were compiled against.
 javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -cp "$classes" -d "$classes" "$here"/later/*.java
 if [ $# -eq 0 ]; then

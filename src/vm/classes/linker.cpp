@@ -362,24 +362,24 @@ struct OverrideIndex {
     }
   }
 
-  // The inherited entry that the class's own method overrides, or -1: the
-  // last entry of its bucket when that one is overridden, else the first
-  // entry of the same hash that is.
-  int32_t overridden(ClassRecord* record, const MethodRecord& method) const {
-    uint16_t last = buckets[overrideBucket(method)];
-    if (last == 0) return -1;
+  // The inherited entries that the class's own method overrides, in
+  // ascending order: every entry of its hash whose current method it
+  // overrides. An entry holds the latest overrider of its method, so
+  // replacing every such entry makes overriding transitive: a method of a
+  // third package still overrides a package-private method that a public
+  // one of its own package overrode.
+  void overridden(ClassRecord* record, const MethodRecord& method, std::vector<uint16_t>& entries) const {
+    entries.clear();
     ByteView name = record->utf8At(method.nameIndex);
     ByteView descriptor = record->utf8At(method.descriptorIndex);
-    MethodSlot slot;
-    if (slotAt(record, last - 1, slot) && overrides(record, slot, name, descriptor)) return last - 1;
-    int32_t first = -1;
-    for (uint16_t e = earlier[last - 1]; e != 0; e = earlier[e - 1]) {
+    for (uint16_t e = buckets[overrideBucket(method)]; e != 0; e = earlier[e - 1]) {
+      MethodSlot slot;
       if (slotAt(record, e - 1, slot) && slot.method()->memberHash == method.memberHash &&
           overrides(record, slot, name, descriptor)) {
-        first = e - 1;
+        entries.push_back(static_cast<uint16_t>(e - 1));
       }
     }
-    return first;
+    std::reverse(entries.begin(), entries.end());
   }
 };
 
@@ -403,26 +403,31 @@ bool refuseFinalOverride(const ClassRecord* record, const MethodSlot& inherited)
   return false;
 }
 
-// Each own virtual method that overrides an inherited one takes over that
-// entry and moves behind the new virtual methods. False, with
+// Each own virtual method that overrides inherited ones takes over every
+// entry it overrides and moves behind the new virtual methods. False, with
 // java/lang/IncompatibleClassChangeError pending, when one would override
 // a final instance method.
 bool placeOverridingMethods(ClassRecord* record) {
   OverrideIndex index(record);
+  std::vector<uint16_t> entries;
   uint32_t end = record->ownVirtualCount;
   for (uint32_t i = 0; i < end;) {
-    const MethodRecord& method = record->methods[i];
-    int32_t entry = index.overridden(record, method);
-    MethodSlot inherited;
-    if (!slotAt(record, entry, inherited)) {
+    index.overridden(record, record->methods[i], entries);
+    if (entries.empty()) {
       ++i;
       continue;
     }
-    if ((inherited.method()->accessFlags & (kAccFinal | kAccStatic)) == kAccFinal) {
-      return refuseFinalOverride(record, inherited);
+    for (uint16_t entry : entries) {
+      MethodSlot inherited;
+      if (slotAt(record, entry, inherited) &&
+          (inherited.method()->accessFlags & (kAccFinal | kAccStatic)) == kAccFinal) {
+        return refuseFinalOverride(record, inherited);
+      }
     }
     std::swap(record->methods[i], record->methods[--end]);
-    record->virtualTable[entry] = static_cast<uint16_t>((end << kEntryDepthBits) | record->depth);
+    for (uint16_t entry : entries) {
+      record->virtualTable[entry] = static_cast<uint16_t>((end << kEntryDepthBits) | record->depth);
+    }
   }
   record->ownVirtualCount = static_cast<uint16_t>(end);
   return true;
@@ -802,10 +807,12 @@ int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor,
   int32_t inherited = record->inheritedVirtualCount;
   int32_t from = search == MethodSearch::kOwn ? inherited : 0;
   int32_t to = search == MethodSearch::kInherited ? inherited : inherited + record->methodCount;
-  // A package-private method of another runtime package is not overridden
-  // by a method of the same name: the class's own (or a nearer class's)
-  // comes first, the hidden one only when nothing else matches.
-  int32_t hidden = -1;
+  // The declaration nearest the class wins, whatever its access, as a
+  // search of the class and then of each superclass in turn would find
+  // it: an own method (or an entry the class overrode) at once, else the
+  // entry whose declaring class is deepest, the lowest index on a tie.
+  int32_t nearest = -1;
+  uint32_t nearestDepth = 0;
   // A whole descriptor has a hash to compare first; one cut after its ')'
   // matches by text alone.
   bool whole = descriptor.length == 0 || descriptor.text[descriptor.length - 1] != ')';
@@ -816,10 +823,13 @@ int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor,
         !methodMatches(slot, name, descriptor)) {
       continue;
     }
-    if (index >= inherited || overrides(record, slot, name, descriptor)) return index;
-    if (hidden < 0) hidden = index;
+    if (slot.owner == record) return index;
+    if (nearest < 0 || slot.owner->depth > nearestDepth) {
+      nearest = index;
+      nearestDepth = slot.owner->depth;
+    }
   }
-  return hidden;
+  return nearest;
 }
 
 const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** declaring) {
@@ -875,7 +885,12 @@ bool buildDispatch(ClassRecord* record) {
       return badVirtualTable(record);
     }
     dispatch[i] = ref;
-    if (slot.owner == record) slot.method()->virtualIndex = static_cast<uint16_t>(i);
+    // A method that overrides several entries keeps the first: the others
+    // hold it too, in every subclass alike (an override replaces all
+    // entries of the method it overrides).
+    if (slot.owner == record && slot.method()->virtualIndex == MethodRecord::kNotVirtual) {
+      slot.method()->virtualIndex = static_cast<uint16_t>(i);
+    }
   }
   record->dispatch = dispatch;
   return true;

@@ -210,13 +210,14 @@ enum class MethodSearch { kAll = 0, kInherited = 1, kOwn = 2 };
 
 // Name and descriptor match: equal names; a wanted descriptor that ends
 // with ')' matches any return type, otherwise the descriptors are equal.
-// The first matching index in ascending order, or -1.
+// Of the matching indices the one whose declaring class is deepest,
+// whatever the method's access (the lowest index on a tie), or -1.
 int32_t findMethodIndex(ClassRecord* record, ByteView name, ByteView descriptor, MethodSearch search);
 // The method at an index of the class's method index space; `declaring`
 // (when given) receives its class. Null for an index outside the space.
 const MethodRecord* methodAt(ClassRecord* record, int32_t index, ClassRecord** declaring);
 // Without `declaring`: the class's own methods only. With it: the whole
-// method index space, then each direct interface in declaration order and
+// method index space (findMethodIndex), then each direct interface in declaration order and
 // their interfaces in turn. A null class (an array receiver) finds the
 // built-in java/lang/Object methods. NUL-terminated texts pass as views.
 const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView descriptor, ClassRecord** declaring);
@@ -225,17 +226,21 @@ const MethodRecord* findMethod(ClassRecord* record, ByteView name, ByteView desc
 
 // Orders a class-file class's methods (new virtual methods, overriding
 // methods, then private methods, constructors and initialisers) and builds
-// its virtual table from its superclass's, which may be of either layout;
-// then builds the dispatch array (buildDispatch). A packed class comes
-// with its order and virtual table ready. False with
-// java/lang/LinkageError "<name>- class too large for this VM" pending
-// when the inherited entries and own methods exceed 1024, or false when
-// a table cannot be allocated.
+// its virtual table from its superclass's, which may be of either layout:
+// an own method that is neither private nor an initialiser replaces every
+// inherited entry whose method it overrides (a public or protected one,
+// or a package-private one of its own runtime package); then builds the
+// dispatch array (buildDispatch). A packed class comes with its order and
+// virtual table ready. False with java/lang/LinkageError "<name>- class
+// too large for this VM" pending when the inherited entries and own
+// methods exceed 1024, with java/lang/IncompatibleClassChangeError pending
+// when a replaced method is a final instance method, or false when a
+// table cannot be allocated.
 bool buildMethodTable(ClassRecord* record);
 // The dispatch array of a class whose virtual table and method order
 // stand (both forms), and the virtual index of each of its own methods:
 // an own new virtual method gets inheritedVirtualCount + its place, an
-// overriding one the place of the entry it overrides. False with
+// overriding one the place of the first entry it overrides. False with
 // java/lang/LinkageError "<name> - bad virtual table" pending when an
 // entry names no method, or false when the array cannot be allocated.
 bool buildDispatch(ClassRecord* record);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../class_loading_fixture.h"
@@ -137,6 +138,16 @@ class LinkerTest : public ClassLoadingTest {
     return record;
   }
 
+  // A class of the ()V methods, each of them returning at once.
+  ClassRecord* classOf(const std::string& name, const std::string& superName,
+                       const std::vector<std::pair<uint16_t, const char*>>& methods) {
+    ClassWriter writer(name, superName);
+    for (const auto& [flags, method] : methods) {
+      writer.addMethod(flags, method, "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
+    }
+    return define(name, writer.bytes());
+  }
+
   // A class whose methods are abstract methods m0() ... of the count.
   std::string classWithMethods(const std::string& name, const std::string& superName, int count) {
     ClassWriter writer(name, superName, 0x0421);
@@ -252,15 +263,6 @@ TEST_F(LinkerTest, DispatchArraysNameTheMethodAReceiverRuns) {
 // while calls made for the superclass's method still reach that one.
 TEST_F(LinkerTest, FinalMethodsStayAndPackagePrivateOnesStayInTheirPackage) {
   ASSERT_NE(defineEmpty("java/lang/IncompatibleClassChangeError", "java/lang/LinkageError"), nullptr);
-  // A class of the methods, each of them returning at once.
-  auto classOf = [&](const std::string& name, const std::string& superName,
-                     const std::vector<std::pair<uint16_t, const char*>>& methods) {
-    ClassWriter writer(name, superName);
-    for (const auto& [flags, method] : methods) {
-      writer.addMethod(flags, method, "()V", {writer.attribute("Code", writer.codeBody("\xB1"))});
-    }
-    return define(name, writer.bytes());
-  };
   constexpr uint16_t kPublicFinal = 0x0011;
   constexpr uint16_t kPackage = 0x0000;
   constexpr uint16_t kPackageFinal = 0x0010;
@@ -294,6 +296,52 @@ TEST_F(LinkerTest, FinalMethodsStayAndPackagePrivateOnesStayInTheirPackage) {
     EXPECT_NE(own->virtualIndex, findMethod(base, name, "()V", nullptr)->virtualIndex) << name;
   }
   EXPECT_EQ(findMethod(plain, "local", "()V", &declaring), baseLocal) << "the only one there is";
+}
+
+// A method overrides every inherited entry whose method it overrides: a
+// public one of the other package, and the package-private one of its own
+// package that the public one did not override, so a call made for either
+// reaches it. A lookup by name finds the nearest declaration, whatever its
+// access: the public method of the other package before the
+// package-private one of the class's own, and of two entries naming the
+// same method the first.
+TEST_F(LinkerTest, AnOverrideReplacesEveryEntryItOverrides) {
+  ASSERT_NE(defineEmpty("java/lang/IncompatibleClassChangeError", "java/lang/LinkageError"), nullptr);
+  constexpr uint16_t kPublic = 0x0001;
+  constexpr uint16_t kPackage = 0x0000;
+  constexpr uint16_t kPublicFinal = 0x0011;
+  ClassRecord* a = classOf("a/A", "java/lang/Object", {{kPackage, "m"}});
+  ClassRecord* b = classOf("b/B", "a/A", {{kPublic, "m"}});
+  ClassRecord* c = classOf("a/C", "b/B", {{kPublic, "m"}});
+  ClassRecord* plain = classOf("a/Plain", "b/B", {});
+  ClassRecord* below = classOf("a/Below", "a/C", {});
+  ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr && plain != nullptr && below != nullptr);
+  const MethodRecord* aM = findMethod(a, "m", "()V", nullptr);
+  const MethodRecord* bM = findMethod(b, "m", "()V", nullptr);
+  const MethodRecord* cM = findMethod(c, "m", "()V", nullptr);
+  ASSERT_NE(aM->virtualIndex, bM->virtualIndex) << "B's m is new: A's is of another package";
+  for (ClassRecord* receiver : {c, below}) {
+    EXPECT_EQ(dispatchMethod(receiver, aM), cM) << text(receiver->name());
+    EXPECT_EQ(dispatchMethod(receiver, bM), cM) << text(receiver->name());
+  }
+  EXPECT_EQ(cM->virtualIndex, aM->virtualIndex) << "the first entry it overrides";
+  EXPECT_EQ(dispatchMethod(plain, aM), aM);
+  EXPECT_EQ(dispatchMethod(plain, bM), bM);
+
+  ClassRecord* declaring = nullptr;
+  for (MethodSearch search : {MethodSearch::kAll, MethodSearch::kInherited}) {
+    EXPECT_EQ(methodAt(plain, findMethodIndex(plain, "m", "()V", search), nullptr), bM) << "nearer than A's m";
+    EXPECT_EQ(findMethodIndex(below, "m", "()V", search), static_cast<int32_t>(aM->virtualIndex))
+        << "both entries name C's m: the first";
+  }
+  EXPECT_EQ(findMethod(plain, "m", "()V", &declaring), bM);
+  EXPECT_EQ(declaring, b);
+
+  // A final method among those it would override refuses the class, even
+  // when the first entry it overrides is not final.
+  ASSERT_NE(classOf("b/Sealed", "a/A", {{kPublicFinal, "m"}}), nullptr);
+  EXPECT_EQ(classOf("a/Unsealed", "b/Sealed", {{kPublic, "m"}}), nullptr);
+  expectPending("java/lang/IncompatibleClassChangeError", "class a.Unsealed overrides final method b.Sealed.m()V");
 }
 
 // invokevirtual, invokespecial and invokestatic resolve a reference in the
