@@ -78,11 +78,7 @@
   X(IXO_LIB_ICU, unumsys_getDescription) \
   X(IXO_LIB_ICU, unumsys_isAlgorithmic) \
   X(IXO_LIB_ICU, unumsys_open) \
-  X(IXO_LIB_CAIRO, cairo_arc) \
-  X(IXO_LIB_CAIRO, cairo_arc_negative) \
-  X(IXO_LIB_CAIRO, cairo_clip_extents) \
   X(IXO_LIB_CAIRO, cairo_close_path) \
-  X(IXO_LIB_CAIRO, cairo_copy_path_flat) \
   X(IXO_LIB_CAIRO, cairo_create) \
   X(IXO_LIB_CAIRO, cairo_destroy) \
   X(IXO_LIB_CAIRO, cairo_fill) \
@@ -95,14 +91,9 @@
   X(IXO_LIB_CAIRO, cairo_line_to) \
   X(IXO_LIB_CAIRO, cairo_matrix_init) \
   X(IXO_LIB_CAIRO, cairo_move_to) \
-  X(IXO_LIB_CAIRO, cairo_new_path) \
-  X(IXO_LIB_CAIRO, cairo_new_sub_path) \
   X(IXO_LIB_CAIRO, cairo_paint) \
-  X(IXO_LIB_CAIRO, cairo_path_destroy) \
-  X(IXO_LIB_CAIRO, cairo_path_extents) \
   X(IXO_LIB_CAIRO, cairo_pattern_set_filter) \
   X(IXO_LIB_CAIRO, cairo_pdf_surface_create_for_stream) \
-  X(IXO_LIB_CAIRO, cairo_rectangle) \
   X(IXO_LIB_CAIRO, cairo_restore) \
   X(IXO_LIB_CAIRO, cairo_save) \
   X(IXO_LIB_CAIRO, cairo_scale) \

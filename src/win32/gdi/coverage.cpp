@@ -17,48 +17,355 @@ RECT deviceExtent(const DeviceContext& context, const POINT* points, int count, 
     right = std::max<int64_t>(right, device.x);
     bottom = std::max<int64_t>(bottom, device.y);
   }
-  auto clampToInt = [](int64_t value) { return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2)); };
+  auto clampToInt = [](int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2));
+  };
   return RECT{clampToInt(left - margin - 1), clampToInt(top - margin - 1), clampToInt(right + margin + 2),
               clampToInt(bottom + margin + 2)};
 }
 
-void paintCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const std::function<void(cairo_t*)>& draw) {
-  RECT bounds = intersectRect(canvas.bounds, RECT{extent.left + canvas.origin.x, extent.top + canvas.origin.y,
-                                                  extent.right + canvas.origin.x, extent.bottom + canvas.origin.y});
-  if (emptyRect(bounds)) return;
-  int width = bounds.right - bounds.left;
-  int height = bounds.bottom - bounds.top;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> mask(
-      cairo_image_surface_create(CAIRO_FORMAT_A1, width, height), cairo_surface_destroy);
-  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cairo(cairo_create(mask.get()), cairo_destroy);
-  cairo_set_antialias(cairo.get(), CAIRO_ANTIALIAS_NONE);
-  // Device coordinates to mask coordinates: the mask's (0, 0) is the
-  // bounds' top left on the surface.
-  cairo_translate(cairo.get(), canvas.origin.x - bounds.left, canvas.origin.y - bounds.top);
-  draw(cairo.get());
-  cairo_surface_flush(mask.get());
-  const unsigned char* data = cairo_image_surface_get_data(mask.get());
-  int stride = cairo_image_surface_get_stride(mask.get());
-  // A1 pixels: 32-bit words in native order, the first pixel in the least
-  // significant bit on this little-endian machine.
-  auto covered = [&](int x, int y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(stride) * y);
-    return (row[x >> 5] >> (x & 31) & 1) != 0;
-  };
-  for (int y = 0; y < height; y++) {
-    int x = 0;
-    while (x < width) {
-      if (!covered(x, y)) {
-        x++;
-        continue;
+namespace {
+
+// Flattened curves stay within this distance of the true curve, in pixels
+// (cairo's own default).
+constexpr double flatness = 0.1;
+
+// The mask over the part of the canvas that an extent meets: the path is
+// given to cairo in device coordinates and the covered pixels are painted.
+class Mask {
+ public:
+  Mask(Canvas& canvas, const RECT& extent) : canvas_(canvas) {
+    bounds_ = intersectRect(canvas.bounds, RECT{extent.left + canvas.origin.x, extent.top + canvas.origin.y,
+                                                extent.right + canvas.origin.x, extent.bottom + canvas.origin.y});
+    if (emptyRect(bounds_)) return;
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_A1, width(), height()));
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_.reset(cairo_create(surface_.get()));
+    cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_NONE);
+    // Device coordinates to mask coordinates: the mask's (0, 0) is the
+    // bounds' top left on the surface.
+    cairo_translate(cairo_.get(), canvas.origin.x - bounds_.left, canvas.origin.y - bounds_.top);
+  }
+  bool ready() const { return cairo_ != nullptr; }
+  cairo_t* cairo() const { return cairo_.get(); }
+  // The mask's device rectangle widened by margin pixels.
+  DeviceArea area(double margin) const {
+    return DeviceArea{static_cast<double>(bounds_.left) - canvas_.origin.x - margin,
+                      static_cast<double>(bounds_.top) - canvas_.origin.y - margin,
+                      static_cast<double>(bounds_.right) - canvas_.origin.x + margin,
+                      static_cast<double>(bounds_.bottom) - canvas_.origin.y + margin};
+  }
+  // Adds points (device coordinates, near the mask) as a sub-path.
+  void addPath(const std::vector<DevicePoint>& points, bool closed) const {
+    if (points.empty()) return;
+    cairo_move_to(cairo(), points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); i++) cairo_line_to(cairo(), points[i].x, points[i].y);
+    if (closed) cairo_close_path(cairo());
+  }
+  // Draws every pixel the mask covers with the painter.
+  void paint(Painter& painter) const {
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    int stride = cairo_image_surface_get_stride(surface_.get());
+    // A1 pixels: 32-bit words in native order, the first pixel in the
+    // least significant bit on this little-endian machine.
+    auto covered = [&](int x, int y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(stride) * y);
+      return (row[x >> 5] >> (x & 31) & 1) != 0;
+    };
+    for (int y = 0; y < height(); y++) {
+      int x = 0;
+      while (x < width()) {
+        if (!covered(x, y)) {
+          x++;
+          continue;
+        }
+        int start = x;
+        while (x < width() && covered(x, y)) x++;
+        int64_t deviceY = y + bounds_.top - canvas_.origin.y;
+        painter.span(deviceY, start + bounds_.left - canvas_.origin.x, x + bounds_.left - canvas_.origin.x);
       }
-      int start = x;
-      while (x < width && covered(x, y)) x++;
-      int64_t deviceY = y + bounds.top - canvas.origin.y;
-      painter.span(deviceY, start + bounds.left - canvas.origin.x, x + bounds.left - canvas.origin.x);
     }
   }
+
+ private:
+  int width() const { return bounds_.right - bounds_.left; }
+  int height() const { return bounds_.bottom - bounds_.top; }
+  Canvas& canvas_;
+  RECT bounds_{0, 0, 0, 0};
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_{nullptr, cairo_surface_destroy};
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cairo_{nullptr, cairo_destroy};
+};
+
+// The part of a closed polygon inside the area (Sutherland and Hodgman's
+// clipping, one side at a time). What lies outside becomes runs along the
+// area's edges, so every point inside keeps its winding number.
+std::vector<DevicePoint> clipPolygon(std::vector<DevicePoint> polygon, const DeviceArea& area) {
+  // Each side as the coordinate it bounds, its limit and which way is in.
+  struct Side {
+    bool vertical;
+    double limit;
+    bool below;
+  };
+  const Side sides[] = {
+      {true, area.left, false}, {true, area.right, true}, {false, area.top, false}, {false, area.bottom, true}};
+  for (const Side& side : sides) {
+    if (polygon.empty()) break;
+    auto value = [&](DevicePoint p) { return side.vertical ? p.x : p.y; };
+    auto inside = [&](DevicePoint p) { return side.below ? value(p) <= side.limit : value(p) >= side.limit; };
+    auto crossing = [&](DevicePoint a, DevicePoint b) {
+      double t = (side.limit - value(a)) / (value(b) - value(a));
+      return side.vertical ? DevicePoint{side.limit, a.y + (b.y - a.y) * t}
+                           : DevicePoint{a.x + (b.x - a.x) * t, side.limit};
+    };
+    std::vector<DevicePoint> out;
+    DevicePoint previous = polygon.back();
+    for (DevicePoint point : polygon) {
+      if (inside(point) != inside(previous)) out.push_back(crossing(previous, point));
+      if (inside(point)) out.push_back(point);
+      previous = point;
+    }
+    polygon = std::move(out);
+  }
+  return polygon;
+}
+
+// The part of the segment a-b inside the area as parameters 0 <= t0 <= t1
+// <= 1 (Liang and Barsky's clipping); false when it misses the area.
+bool clipSegment(DevicePoint a, DevicePoint b, const DeviceArea& area, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  double dx = b.x - a.x;
+  double dy = b.y - a.y;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x - area.left, area.right - a.x, a.y - area.top, area.bottom - a.y};
+  for (int i = 0; i < 4; i++) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, r);
+    } else {
+      t1 = std::min(t1, r);
+    }
+  }
+  return t0 <= t1;
+}
+
+DevicePoint along(DevicePoint a, DevicePoint b, double t) {
+  return DevicePoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+// Strokes the outlines through the mask; see strokeCoverage.
+class Stroker {
+ public:
+  Stroker(const Mask& mask, const cairo_matrix_t* penSpace, const DeviceArea& near)
+      : mask_(mask), penSpace_(penSpace), near_(near) {
+    dashes_.resize(static_cast<size_t>(cairo_get_dash_count(mask.cairo())));
+    cairo_get_dash(mask.cairo(), dashes_.data(), &offset_);
+    // Lengths along the path count in the pen's units: device distances
+    // go back through the inverse of the matrix's linear part (the world
+    // transform is never singular).
+    if (penSpace != nullptr) {
+      const cairo_matrix_t& m = *penSpace;
+      double d = m.xx * m.yy - m.xy * m.yx;
+      if (d != 0) toPen_ = {m.yy / d, -m.yx / d, -m.xy / d, m.xx / d, 0, 0};
+    }
+  }
+
+  void outline(const Outline& outline) {
+    const std::vector<DevicePoint>& points = outline.points;
+    if (points.size() < 2) return;
+    auto outside = std::find_if(points.begin(), points.end(), [&](DevicePoint p) { return !near_.holds(p); });
+    if (outside == points.end()) {
+      mask_.addPath(points, outline.closed);
+      stroke(0);
+      return;
+    }
+    if (!outline.closed) {
+      walk(points, 0, points.size() - 1, 0);
+      return;
+    }
+    // A closed outline is walked from a point outside, so that no run
+    // loses a join; dashes still begin at its first point.
+    size_t first = static_cast<size_t>(outside - points.begin());
+    size_t count = points.size();
+    std::vector<DevicePoint> ring(points.begin() + first, points.end());
+    ring.insert(ring.end(), points.begin(), points.begin() + first + 1);
+    double before = 0;
+    for (size_t i = 0; i < first; i++) before += penLength(points[i], points[i + 1]);
+    if (dashes_.empty()) {
+      walk(ring, 0, count, before);
+      return;
+    }
+    walk(ring, 0, count - first, before);
+    walk(ring, count - first, count, 0);
+  }
+
+ private:
+  // Walks segments from..to of points (travelled: the length before from)
+  // and strokes each run of them near the mask.
+  void walk(const std::vector<DevicePoint>& points, size_t from, size_t to, double travelled) {
+    bool inRun = false;
+    double runStart = 0;
+    auto endRun = [&] {
+      if (inRun) stroke(runStart);
+      inRun = false;
+    };
+    for (size_t i = from; i < to; i++) {
+      DevicePoint a = points[i];
+      DevicePoint b = points[i + 1];
+      double length = penLength(a, b);
+      double t0 = 0;
+      double t1 = 0;
+      if (!clipSegment(a, b, near_, t0, t1)) {
+        endRun();
+      } else {
+        if (t0 > 0 || !inRun) {
+          endRun();
+          inRun = true;
+          runStart = travelled + t0 * length;
+          DevicePoint start = along(a, b, t0);
+          cairo_move_to(mask_.cairo(), start.x, start.y);
+        }
+        DevicePoint end = along(a, b, t1);
+        cairo_line_to(mask_.cairo(), end.x, end.y);
+        if (!dashes_.empty()) rasterWork().dashedLength += (t1 - t0) * length;
+        if (t1 < 1) endRun();
+      }
+      travelled += length;
+    }
+    endRun();
+  }
+
+  // Strokes the current path, its dashes started at the given length.
+  void stroke(double start) {
+    cairo_t* cairo = mask_.cairo();
+    cairo_save(cairo);
+    if (penSpace_ != nullptr) cairo_transform(cairo, penSpace_);
+    if (!dashes_.empty()) cairo_set_dash(cairo, dashes_.data(), static_cast<int>(dashes_.size()), offset_ + start);
+    cairo_stroke(cairo);
+    cairo_restore(cairo);
+  }
+
+  double penLength(DevicePoint a, DevicePoint b) const {
+    double dx = b.x - a.x;
+    double dy = b.y - a.y;
+    return std::hypot(toPen_.xx * dx + toPen_.xy * dy, toPen_.yx * dx + toPen_.yy * dy);
+  }
+
+  const Mask& mask_;
+  const cairo_matrix_t* penSpace_;
+  DeviceArea near_;
+  std::vector<double> dashes_;
+  double offset_ = 0;
+  cairo_matrix_t toPen_{1, 0, 0, 1, 0, 0};
+};
+
+}  // namespace
+
+bool DeviceArea::meets(std::initializer_list<DevicePoint> points) const {
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (DevicePoint p : points) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  return maxX >= left && minX <= right && maxY >= top && minY <= bottom;
+}
+
+DevicePoint ShapePath::toDevice(double x, double y) const {
+  const cairo_matrix_t& m = matrix_;
+  return DevicePoint{m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0};
+}
+
+void ShapePath::add(DevicePoint p, bool start) {
+  if (start || !open_) {
+    outlines_.push_back(Outline{});
+    open_ = true;
+  }
+  outlines_.back().points.push_back(p);
+}
+
+void ShapePath::moveTo(double x, double y) { add(toDevice(x, y), true); }
+
+void ShapePath::lineTo(double x, double y) { add(toDevice(x, y), false); }
+
+void ShapePath::close() {
+  if (open_) outlines_.back().closed = true;
+  open_ = false;
+}
+
+void ShapePath::rectangle(double left, double top, double right, double bottom) {
+  moveTo(left, top);
+  lineTo(right, top);
+  lineTo(right, bottom);
+  lineTo(left, bottom);
+  close();
+}
+
+void ShapePath::arc(double cx, double cy, double rx, double ry, double from, double to, bool clockwise) {
+  // As cairo: the end moves by whole turns until it lies beyond the start.
+  constexpr double turn = 2 * M_PI;
+  if (clockwise && to < from) to += std::ceil((from - to) / turn) * turn;
+  if (!clockwise && to > from) to -= std::ceil((to - from) / turn) * turn;
+  add(toDevice(cx + rx * std::cos(from), cy + ry * std::sin(from)), false);
+  double stretch =
+      std::max(std::fabs(matrix_.xx) + std::fabs(matrix_.xy), std::fabs(matrix_.yx) + std::fabs(matrix_.yy));
+  double scale = stretch * std::max(std::fabs(rx), std::fabs(ry));
+  int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / (M_PI / 2))));
+  for (int i = 0; i < pieces; i++) {
+    double t0 = from + (to - from) * i / pieces;
+    double t1 = i + 1 == pieces ? to : from + (to - from) * (i + 1) / pieces;
+    flatten(cx, cy, rx, ry, t0, t1, scale, 0);
+  }
+}
+
+void ShapePath::flatten(double cx, double cy, double rx, double ry, double t0, double t1, double scale, int depth) {
+  auto on = [&](double t, double radius) {
+    return toDevice(cx + rx * radius * std::cos(t), cy + ry * radius * std::sin(t));
+  };
+  double half = (t1 - t0) / 2;
+  // The chord of an arc of angle 2h lies within scale * (1 - cos h) of it;
+  // the arc lies within the triangle of its ends and its end tangents'
+  // meeting point. A chord too far out or away from the area serves.
+  double sagitta = scale * 2 * std::pow(std::sin(half / 2), 2);
+  constexpr int deepest = 60;
+  if (depth < deepest && sagitta > flatness && near_.meets({on(t0, 1), on(t1, 1), on(t0 + half, 1 / std::cos(half))})) {
+    flatten(cx, cy, rx, ry, t0, t0 + half, scale, depth + 1);
+    flatten(cx, cy, rx, ry, t0 + half, t1, scale, depth + 1);
+    return;
+  }
+  add(on(t1, 1), false);
+}
+
+void fillCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix,
+                  cairo_fill_rule_t rule, const ShapeBuilder& build) {
+  Mask mask(canvas, extent);
+  if (!mask.ready()) return;
+  DeviceArea near = mask.area(2);
+  ShapePath path(matrix, near);
+  build(path);
+  for (const Outline& outline : path.outlines()) mask.addPath(clipPolygon(outline.points, near), true);
+  cairo_set_fill_rule(mask.cairo(), rule);
+  cairo_fill(mask.cairo());
+  mask.paint(painter);
+}
+
+void strokeCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix, double reach,
+                    bool logicalPen, const std::function<void(cairo_t*)>& pen, const ShapeBuilder& build) {
+  Mask mask(canvas, extent);
+  if (!mask.ready()) return;
+  DeviceArea near = mask.area(reach + 2);
+  ShapePath path(matrix, near);
+  build(path);
+  pen(mask.cairo());
+  Stroker stroker(mask, logicalPen ? &matrix : nullptr, near);
+  for (const Outline& outline : path.outlines()) stroker.outline(outline);
+  mask.paint(painter);
 }
 
 void applyPenToCairo(cairo_t* cairo, const Pen& pen, double width, FLOAT miterLimit) {
@@ -91,93 +398,6 @@ void applyPenToCairo(cairo_t* cairo, const Pen& pen, double width, FLOAT miterLi
   bool anyLength = false;
   for (double length : dashes) anyLength = anyLength || length > 0;
   if (anyLength) cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
-}
-
-namespace {
-
-struct Box {
-  double left, top, right, bottom;
-  bool holds(const Box& other) const {
-    return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
-  }
-  bool meets(double x0, double y0, double x1, double y1) const {
-    return std::max(x0, x1) >= left && std::min(x0, x1) <= right && std::max(y0, y1) >= top &&
-           std::min(y0, y1) <= bottom;
-  }
-};
-
-// Strokes the flattened path's runs of segments that meet the box. Dashes
-// start again at each sub-path, as cairo's do.
-void strokeRuns(cairo_t* cairo, const cairo_path_t& path, const Box& box) {
-  std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(cairo)));
-  double offset = 0;
-  cairo_get_dash(cairo, dashes.data(), &offset);
-  double travelled = 0;
-  bool inRun = false;
-  double runStart = 0;
-  double x = 0, y = 0, startX = 0, startY = 0;
-  auto endRun = [&] {
-    if (!inRun) return;
-    cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), offset + runStart);
-    cairo_stroke(cairo);
-    inRun = false;
-  };
-  auto segment = [&](double toX, double toY) {
-    if (box.meets(x, y, toX, toY)) {
-      if (!inRun) {
-        inRun = true;
-        runStart = travelled;
-        cairo_move_to(cairo, x, y);
-      }
-      cairo_line_to(cairo, toX, toY);
-      rasterWork().dashedLength += std::hypot(toX - x, toY - y);
-    } else {
-      endRun();
-    }
-    travelled += std::hypot(toX - x, toY - y);
-    x = toX;
-    y = toY;
-  };
-  cairo_new_path(cairo);
-  for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
-    const cairo_path_data_t* data = &path.data[i];
-    switch (data->header.type) {
-      case CAIRO_PATH_MOVE_TO:
-        endRun();
-        travelled = 0;
-        x = startX = data[1].point.x;
-        y = startY = data[1].point.y;
-        break;
-      case CAIRO_PATH_LINE_TO: segment(data[1].point.x, data[1].point.y); break;
-      case CAIRO_PATH_CLOSE_PATH:
-        segment(startX, startY);
-        endRun();
-        travelled = 0;
-        break;
-      default: break;  // a flat path has no curves
-    }
-  }
-  endRun();
-}
-
-}  // namespace
-
-void strokeNearMask(cairo_t* cairo, double reach) {
-  Box box{};
-  cairo_clip_extents(cairo, &box.left, &box.top, &box.right, &box.bottom);
-  box = Box{box.left - reach, box.top - reach, box.right + reach, box.bottom + reach};
-  Box extent{};
-  cairo_path_extents(cairo, &extent.left, &extent.top, &extent.right, &extent.bottom);
-  if (cairo_get_dash_count(cairo) == 0 || box.holds(extent)) {
-    cairo_stroke(cairo);
-    return;
-  }
-  std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(cairo_copy_path_flat(cairo), cairo_path_destroy);
-  if (flat->status != CAIRO_STATUS_SUCCESS) {
-    cairo_new_path(cairo);
-    return;
-  }
-  strokeRuns(cairo, *flat, box);
 }
 
 cairo_matrix_t deviceMatrix(const DeviceContext& context, double shift) {

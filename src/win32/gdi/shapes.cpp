@@ -1,6 +1,7 @@
 #include "win32/gdi/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -17,8 +18,6 @@ namespace {
 
 // Point counts above this are refused, so a bad count cannot run long.
 constexpr int maxPoints = 1 << 20;
-
-using PathBuilder = std::function<void(cairo_t*)>;
 
 // On-off run lengths of a one-pixel pen's dash kind: cosmetic pens in
 // pixels as Win32 draws them, geometric ones in widths.
@@ -42,21 +41,30 @@ double stretch(const XFORM& m) {
   return std::max({across, down, 1.0});
 }
 
-// How far a wide pen's stroke reaches from its path, in logical units
+// How far a wide pen's stroke reaches from its path, in device pixels
 // (miter joins the furthest).
-double penReach(const DeviceContext& context) {
-  return context.pen->width * std::max<double>(context.miterLimit, 2);
-}
-
 int penMargin(const DeviceContext& context) {
-  double reach = penReach(context) * stretch(context.worldTransform());
+  double reach = context.pen->width * std::max<double>(context.miterLimit, 2) * stretch(context.worldTransform());
   return static_cast<int>(std::min(std::ceil(reach), 1e6)) + 1;
 }
 
 bool thin(const Pen& pen) { return pen.width <= 1; }
 
-// A rectangle moved by a shift, in 64 bits and then kept within a range no
-// later arithmetic on it can overflow.
+// The pixel before an excluding edge; an edge at the least int has none
+// and keeps its place.
+LONG pixelBefore(LONG edge) { return edge == INT32_MIN ? edge : edge - 1; }
+
+// The path of a rectangle's outline through the pixels left..right-1 and
+// top..bottom-1.
+std::array<POINT, 4> outlineCorners(const RECT& box) {
+  LONG right = pixelBefore(box.right);
+  LONG bottom = pixelBefore(box.bottom);
+  return {POINT{box.left, box.top}, POINT{right, box.top}, POINT{right, bottom}, POINT{box.left, bottom}};
+}
+
+// A rectangle moved by a shift, in 64 bits and then kept within +-2^30,
+// far beyond any surface: a side may then move by a pixel without
+// overflow, though the distance between two sides may not fit an int.
 RECT shiftedRect(const RECT& rect, POINT shift) {
   auto moved = [](LONG value, LONG by) {
     return static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(value) + by, -(1 << 30), 1 << 30));
@@ -85,115 +93,93 @@ void strokePoints(Canvas& canvas, const POINT* points, int count, bool closed) {
     if (closed) painter.line(from, first, pattern.data(), static_cast<int>(pattern.size()), phase);
     return;
   }
-  RECT extent = deviceExtent(context, points, count, penMargin(context));
-  cairo_matrix_t matrix = deviceMatrix(context, 0.5);
-  paintCoverage(canvas, painter, extent, [&](cairo_t* cairo) {
-    cairo_transform(cairo, &matrix);
-    cairo_move_to(cairo, points[0].x, points[0].y);
-    for (int i = 1; i < count; i++) cairo_line_to(cairo, points[i].x, points[i].y);
-    if (closed) cairo_close_path(cairo);
-    applyPenToCairo(cairo, pen, pen.width, context.miterLimit);
-    strokeNearMask(cairo, penReach(context));
-  });
+  int margin = penMargin(context);
+  RECT extent = deviceExtent(context, points, count, margin);
+  strokeCoverage(
+      canvas, painter, extent, deviceMatrix(context, 0.5), margin, true,
+      [&](cairo_t* cairo) { applyPenToCairo(cairo, pen, pen.width, context.miterLimit); },
+      [&](ShapePath& path) {
+        path.moveTo(points[0].x, points[0].y);
+        for (int i = 1; i < count; i++) path.lineTo(points[i].x, points[i].y);
+        if (closed) path.close();
+      });
 }
 
 // A curved outline (path in logical coordinates through the centres of the
 // edge pixels) with the selected pen.
-void strokePath(Canvas& canvas, const RECT& box, const PathBuilder& build) {
+void strokePath(Canvas& canvas, const RECT& box, const ShapeBuilder& build) {
   DeviceContext& context = canvas.context();
   const Pen& pen = *context.pen;
   if (pen.isNull()) return;
   Painter painter(canvas, pen.colour);
+  bool wide = !thin(pen);
+  int margin = penMargin(context);
   POINT corners[] = {{box.left, box.top}, {box.right, box.bottom}};
-  RECT extent = deviceExtent(context, corners, 2, penMargin(context));
-  cairo_matrix_t matrix = deviceMatrix(context, 0);
-  paintCoverage(canvas, painter, extent, [&](cairo_t* cairo) {
-    cairo_save(cairo);
-    cairo_transform(cairo, &matrix);
-    build(cairo);
-    if (!thin(pen)) {
+  RECT extent = deviceExtent(context, corners, 2, margin);
+  auto setPen = [&](cairo_t* cairo) {
+    if (wide) {
       applyPenToCairo(cairo, pen, pen.width, context.miterLimit);
-      strokeNearMask(cairo, penReach(context));
-      cairo_restore(cairo);
       return;
     }
     // A one-pixel outline is one device pixel wide whatever the transform.
-    cairo_restore(cairo);
     cairo_set_line_width(cairo, 1);
     std::vector<DWORD> pattern = thinPattern(pen);
     std::vector<double> dashes(pattern.begin(), pattern.end());
     if (!dashes.empty()) cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
-    strokeNearMask(cairo, 1);
-  });
+  };
+  strokeCoverage(canvas, painter, extent, deviceMatrix(context, 0), wide ? margin : 1, wide, setPen, build);
 }
 
 // Fills a path (logical coordinates, on pixel edges) with the selected
 // brush by the context's fill mode.
-void fillPath(Canvas& canvas, const RECT& box, const PathBuilder& build) {
+void fillPath(Canvas& canvas, const RECT& box, const ShapeBuilder& build) {
   DeviceContext& context = canvas.context();
   const Brush& brush = *context.brush;
   if (brush.isNull()) return;
   Painter painter(canvas, brush.colour);
   POINT corners[] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}, {box.right, box.bottom}};
   RECT extent = deviceExtent(context, corners, 4, 1);
-  cairo_matrix_t matrix = deviceMatrix(context, 0);
-  paintCoverage(canvas, painter, extent, [&](cairo_t* cairo) {
-    cairo_transform(cairo, &matrix);
-    build(cairo);
-    cairo_set_fill_rule(cairo, context.fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cairo);
-  });
+  cairo_fill_rule_t rule = context.fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+  fillCoverage(canvas, painter, extent, deviceMatrix(context, 0), rule, build);
 }
 
-void ellipsePath(cairo_t* cairo, double left, double top, double right, double bottom) {
+void ellipsePath(ShapePath& path, double left, double top, double right, double bottom) {
   double width = right - left;
   double height = bottom - top;
   if (width <= 0 || height <= 0) return;
-  cairo_save(cairo);
-  cairo_translate(cairo, left + width / 2, top + height / 2);
-  cairo_scale(cairo, width / 2, height / 2);
-  cairo_new_sub_path(cairo);
-  cairo_arc(cairo, 0, 0, 1, 0, 2 * M_PI);
-  cairo_close_path(cairo);
-  cairo_restore(cairo);
+  path.arc(left + width / 2, top + height / 2, width / 2, height / 2, 0, 2 * M_PI, true);
+  path.close();
 }
 
-void roundRectPath(cairo_t* cairo, double left, double top, double right, double bottom, double cornerWidth,
+void roundRectPath(ShapePath& path, double left, double top, double right, double bottom, double cornerWidth,
                    double cornerHeight) {
   double rx = std::min(std::fabs(cornerWidth) / 2, (right - left) / 2);
   double ry = std::min(std::fabs(cornerHeight) / 2, (bottom - top) / 2);
   if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cairo, left, top, right - left, bottom - top);
+    path.rectangle(left, top, right, bottom);
     return;
   }
-  auto corner = [&](double cx, double cy, double from) {
-    cairo_save(cairo);
-    cairo_translate(cairo, cx, cy);
-    cairo_scale(cairo, rx, ry);
-    cairo_arc(cairo, 0, 0, 1, from, from + M_PI / 2);
-    cairo_restore(cairo);
-  };
-  cairo_new_sub_path(cairo);
+  auto corner = [&](double cx, double cy, double from) { path.arc(cx, cy, rx, ry, from, from + M_PI / 2, true); };
   corner(right - rx, top + ry, -M_PI / 2);
   corner(right - rx, bottom - ry, 0);
   corner(left + rx, bottom - ry, M_PI / 2);
   corner(left + rx, top + ry, M_PI);
-  cairo_close_path(cairo);
+  path.close();
 }
 
 // A box shape: the interior with the brush (one pixel smaller with the null
 // pen) and the outline through the centres of the edge pixels.
 void drawBoxShape(HDC dc, int left, int top, int right, int bottom,
-                  const std::function<void(cairo_t*, double, double, double, double)>& shape) {
+                  const std::function<void(ShapePath&, double, double, double, double)>& shape) {
   Canvas canvas;
   if (!canvas.open(dc)) return;
   RECT box = orderedRect(left, top, right, bottom);
   bool noPen = canvas.context().pen->isNull();
   double inset = noPen ? 1 : 0;
-  fillPath(canvas, box, [&](cairo_t* cairo) { shape(cairo, box.left, box.top, box.right - inset, box.bottom - inset); });
-  strokePath(canvas, box, [&](cairo_t* cairo) {
-    shape(cairo, box.left + 0.5, box.top + 0.5, box.right - 0.5, box.bottom - 0.5);
-  });
+  fillPath(canvas, box,
+           [&](ShapePath& path) { shape(path, box.left, box.top, box.right - inset, box.bottom - inset); });
+  strokePath(canvas, box,
+             [&](ShapePath& path) { shape(path, box.left + 0.5, box.top + 0.5, box.right - 0.5, box.bottom - 0.5); });
 }
 
 // Rectangle when logical coordinates map by whole-pixel shifts: the edge
@@ -213,10 +199,9 @@ void shiftedRectangle(Canvas& canvas, RECT box) {
     fill.fill(RECT{device.left + inner, device.top + inner, device.right - 1, device.bottom - 1});
   }
   if (pen.isNull()) return;
-  if (device.right - device.left < 1 || device.bottom - device.top < 1) return;
-  POINT corners[] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
+  if (device.right <= device.left || device.bottom <= device.top) return;
   if (!thin(pen) || !thinPattern(pen).empty()) {
-    strokePoints(canvas, corners, 4, true);
+    strokePoints(canvas, outlineCorners(box).data(), 4, true);
     return;
   }
   Painter frame(canvas, pen.colour);
@@ -291,10 +276,10 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     box = RECT{std::min(box.left, points[i].x), std::min(box.top, points[i].y), std::max(box.right, points[i].x),
                std::max(box.bottom, points[i].y)};
   }
-  fillPath(canvas, box, [&](cairo_t* cairo) {
-    cairo_move_to(cairo, points[0].x, points[0].y);
-    for (int i = 1; i < count; i++) cairo_line_to(cairo, points[i].x, points[i].y);
-    cairo_close_path(cairo);
+  fillPath(canvas, box, [&](ShapePath& path) {
+    path.moveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; i++) path.lineTo(points[i].x, points[i].y);
+    path.close();
   });
   strokePoints(canvas, points, count, true);
   return TRUE;
@@ -309,12 +294,10 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return TRUE;
   }
   bool noPen = canvas.context().pen->isNull();
-  int inset = noPen ? 1 : 0;
-  fillPath(canvas, box, [&](cairo_t* cairo) {
-    cairo_rectangle(cairo, box.left, box.top, box.right - inset - box.left, box.bottom - inset - box.top);
-  });
-  POINT corners[] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
-  strokePoints(canvas, corners, 4, true);
+  double inset = noPen ? 1 : 0;
+  fillPath(canvas, box,
+           [&](ShapePath& path) { path.rectangle(box.left, box.top, box.right - inset, box.bottom - inset); });
+  strokePoints(canvas, outlineCorners(box).data(), 4, true);
   return TRUE;
 }
 
@@ -326,8 +309,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
   if (findContext(dc) == nullptr) return FALSE;
-  drawBoxShape(dc, left, top, right, bottom, [&](cairo_t* cairo, double l, double t, double r, double b) {
-    roundRectPath(cairo, l, t, r, b, width, height);
+  drawBoxShape(dc, left, top, right, bottom, [&](ShapePath& path, double l, double t, double r, double b) {
+    roundRectPath(path, l, t, r, b, width, height);
   });
   return TRUE;
 }
@@ -336,23 +319,17 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
   Canvas canvas;
   if (!canvas.open(dc)) return FALSE;
   RECT box = orderedRect(left, top, right, bottom);
-  double cx = (box.left + box.right) / 2.0;
-  double cy = (box.top + box.bottom) / 2.0;
-  double rx = (box.right - box.left - 1) / 2.0;
-  double ry = (box.bottom - box.top - 1) / 2.0;
+  // In doubles: the sums and differences of the sides need not fit an int.
+  double cx = (static_cast<double>(box.left) + box.right) / 2;
+  double cy = (static_cast<double>(box.top) + box.bottom) / 2;
+  double rx = (static_cast<double>(box.right) - box.left - 1) / 2;
+  double ry = (static_cast<double>(box.bottom) - box.top - 1) / 2;
   if (rx <= 0 || ry <= 0) return TRUE;
   // Angles on the unit circle the ellipse is scaled from; counter-clockwise
   // on the screen (y down) is the direction of decreasing angle.
   double from = std::atan2((yStart - cy) / ry, (xStart - cx) / rx);
   double to = std::atan2((yEnd - cy) / ry, (xEnd - cx) / rx);
-  strokePath(canvas, box, [&](cairo_t* cairo) {
-    cairo_save(cairo);
-    cairo_translate(cairo, cx, cy);
-    cairo_scale(cairo, rx, ry);
-    cairo_new_sub_path(cairo);
-    cairo_arc_negative(cairo, 0, 0, 1, from, to);
-    cairo_restore(cairo);
-  });
+  strokePath(canvas, box, [&](ShapePath& path) { path.arc(cx, cy, rx, ry, from, to, false); });
   return TRUE;
 }
 
@@ -369,12 +346,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
     return 1;
   }
   POINT corners[] = {{box.left, box.top}, {box.right, box.bottom}};
-  cairo_matrix_t matrix = deviceMatrix(canvas.context(), 0);
-  paintCoverage(canvas, painter, deviceExtent(canvas.context(), corners, 2, 1), [&](cairo_t* cairo) {
-    cairo_transform(cairo, &matrix);
-    cairo_rectangle(cairo, box.left, box.top, box.right - box.left, box.bottom - box.top);
-    cairo_fill(cairo);
-  });
+  fillCoverage(canvas, painter, deviceExtent(canvas.context(), corners, 2, 1), deviceMatrix(canvas.context(), 0),
+               CAIRO_FILL_RULE_WINDING,
+               [&](ShapePath& path) { path.rectangle(box.left, box.top, box.right, box.bottom); });
   return 1;
 }
 

@@ -101,11 +101,8 @@ void fillBand(Canvas& canvas, Painter& painter, const TextPlacement& placement, 
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, placement.xx, placement.yx, placement.xy, placement.yy, placement.originX,
                     placement.originY);
-  paintCoverage(canvas, painter, extent, [&](cairo_t* cairo) {
-    cairo_transform(cairo, &matrix);
-    cairo_rectangle(cairo, 0, top, width, bottom - top);
-    cairo_fill(cairo);
-  });
+  fillCoverage(canvas, painter, extent, matrix, CAIRO_FILL_RULE_WINDING,
+               [&](ShapePath& path) { path.rectangle(0, top, width, bottom); });
 }
 
 void drawText(Canvas& canvas, int x, int y, const char16_t* text, int count) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +142,166 @@ TEST_F(ImageGraphics, PolylinesPolygonsAndSegments) {
   context->drawPolygon(triangleX, triangleY, 1, 3, true, false);
   EXPECT_EQ(at(1, 1), 0xFF00FF00u);
   EXPECT_EQ(at(7, 7), kWhite);
+}
+
+// Shapes at the edge of the 32-bit range, on a 40 x 30 image. Coordinates
+// wrap as 32-bit sums: a rectangle at 2^30 of width 2^30 runs from -2^31 to
+// 2^30 and crosses the whole image. Each case is drawn as it is and again
+// under a quarter-pixel shift, which lands on the same pixels by way of the
+// general (transformed) drawing paths. The expected pixels are the union
+// of the rectangles listed.
+TEST_F(ImageGraphics, ShapesAtTheEdgeOfTheCoordinateRange) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kMin = INT32_MIN;
+  constexpr int32_t kHalf = 1 << 30;
+  constexpr int32_t kQuarter = 1 << 29;
+  constexpr uint32_t kBackground = 0xFF204060;
+  // The stand-in's own shapes, which no primitive of the context reaches.
+  auto onDc = [&](const std::function<void(HDC)>& draw) {
+    ASSERT_TRUE(context->beginOperation(true, true));
+    draw(context->target->state.dc);
+    context->endOperation();
+  };
+  auto fillAll = [&] { context->drawRect(0, 0, 40, 30, true, false); };
+  const FontChoice font{0, u"DejaVu Sans", 16, 0};
+  // Where a mnemonic's underline lies below the text's top.
+  int32_t underline = [&] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, cachedFont(font));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, u"a", 1, &size);
+    DeleteDC(dc);
+    return size.cy - (size.cy + 19) / 20;
+  }();
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    std::vector<RECT> drawn;
+  };
+  const Case cases[] = {
+      {"outline from 2^30, 2^30 wide", [&] { context->drawRect(kHalf, 0, kHalf, 10, false, true); },
+       {{0, 0, 40, 1}, {0, 9, 40, 10}}},
+      {"outline left of the image", [&] { context->drawRect(kMin, 5, kMax, 10, false, true); }, {}},
+      {"fill from 2^30, 2^30 wide", [&] { context->drawRect(kHalf, 0, kHalf, 10, true, false); }, {{0, 0, 40, 10}}},
+      {"fill and outline crossing 2^31 - 1", [&] { context->drawRect(10, 3, kMax, 4, true, true); },
+       {{0, 3, 10, 7}}},
+      {"outline down from 2^30", [&] { context->drawRect(3, kHalf, 5, kHalf, false, true); },
+       {{3, 0, 4, 30}, {7, 0, 8, 30}}},
+      {"translated by 2^31 - 1", [&] {
+         context->translate(kMax, kMax);
+         context->drawRect(kMin + 3, kMin + 3, 4, 4, false, true);
+       },
+       {{2, 2, 6, 3}, {2, 5, 6, 6}, {2, 2, 3, 6}, {5, 2, 6, 6}}},
+      {"ellipse around the image", [&] { context->drawEllipse(-kHalf, -kHalf, kMax, kMax, true, true); },
+       {{0, 0, 40, 30}}},
+      {"ellipse above and left", [&] { context->drawEllipse(kMin, kMin, kMax, kMax, true, true); }, {}},
+      {"ellipse crossing 2^31 - 1", [&] { context->drawEllipse(kMax, 0, 2, 10, true, true); }, {{0, 0, 40, 9}}},
+      {"ellipse with its left side at 5",
+       [&] { context->drawEllipse(5, 15 - kQuarter, kHalf + 1, kHalf + 1, true, true); }, {{5, 0, 40, 30}}},
+      {"line across", [&] { context->drawLine(kMin, 5, kMax, 5); }, {{0, 5, 40, 6}}},
+      {"line down", [&] { context->drawLine(3, kMax, 3, kMin); }, {{3, 0, 4, 30}}},
+      {"wide line across", [&] {
+         context->setPen(penOf(0, 3, 1 | 0x100));
+         context->drawLine(-kHalf, 10, kHalf, 10);
+       },
+       {{0, 9, 40, 12}}},
+      {"polyline", [&] {
+         int32_t xs[] = {-kHalf, kHalf, kHalf};
+         int32_t ys[] = {7, 7, kMax};
+         context->drawPolyline(xs, ys, 1, 3, false);
+       },
+       {{0, 7, 40, 8}}},
+      {"segment", [&] {
+         int32_t pairs[] = {kMin, 4, kMax, 4};
+         context->drawPolyline(pairs, pairs + 1, 2, 2, true);
+       },
+       {{0, 4, 40, 5}}},
+      {"polygon over everything", [&] {
+         int32_t xs[] = {kMin, kMax, kMax, kMin};
+         int32_t ys[] = {kMin, kMin, kMax, kMax};
+         context->drawPolygon(xs, ys, 1, 4, true, true);
+       },
+       {{0, 0, 40, 30}}},
+      {"polygon band", [&] {
+         int32_t xs[] = {-kHalf, kHalf, kHalf, -kHalf};
+         int32_t ys[] = {3, 3, 8, 8};
+         context->drawPolygon(xs, ys, 1, 4, true, true);
+       },
+       {{0, 3, 40, 9}}},
+      {"raised edge from 2^30",
+       [&] { context->drawEdge(PixelRect{0, kHalf, 0, kHalf, 10}, 0xF0005, false, EdgeColor{}, EdgeColor{}); },
+       {{0, 0, 40, 2}, {0, 8, 40, 10}}},
+      {"plain top and right edge from 2^30",
+       [&] { context->drawEdge(PixelRect{0, kHalf, 0, kHalf, 10}, 0x60010, false, EdgeColor{}, EdgeColor{}); },
+       {{0, 0, 40, 1}}},
+      {"text far right", [&] {
+         context->setFont(font);
+         context->drawText(u"Wide", 4, kMax - 3, 5);
+       },
+       {}},
+      {"text far left", [&] {
+         context->setFont(font);
+         context->drawText(u"Wide", 4, kMin, 5);
+       },
+       {}},
+      // The underline runs from the character's left to its right, which
+      // wraps round: across the whole image.
+      {"mnemonic crossing 2^31 - 1", [&] {
+         context->setFont(font);
+         std::u16string text = u"WaW";
+         text.push_back(0);
+         context->drawText(text.data(), 4, kMax - 3, 5);
+       },
+       {{0, 5 + underline, 40, 6 + underline}}},
+      {"clip from 2^30", [&] {
+         context->setClip(kHalf, 0, kHalf, 10);
+         fillAll();
+       },
+       {{0, 0, 40, 10}}},
+      {"clip left of the image", [&] {
+         context->setClip(kMin, 5, kMax, 10);
+         fillAll();
+       },
+       {}},
+      {"round rectangle from 2^30", [&] { onDc([](HDC dc) { RoundRect(dc, kHalf, 0, kMin, 10, 4, 4); }); },
+       {{0, 0, 40, 10}}},
+      {"round rectangle with huge corners",
+       [&] { onDc([](HDC dc) { RoundRect(dc, -kHalf, -kHalf, kHalf, kHalf, kMax, kMin); }); }, {{0, 0, 40, 30}}},
+      {"arc around the image", [&] { onDc([](HDC dc) { Arc(dc, kMin, kMin, kMax, kMax, 0, kMin, 0, kMax); }); }, {}},
+      {"arc with its left side at 5",
+       [&] { onDc([](HDC dc) { Arc(dc, 5, -kHalf, kMax, kHalf, 0, kMin, 0, kMax); }); }, {{5, 0, 6, 30}}},
+      {"filled rectangle from 2^30", [&] {
+         onDc([&](HDC dc) {
+           RECT box{kHalf, 0, kMin, 10};
+           FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         });
+       },
+       {{0, 0, 40, 10}}},
+  };
+  for (bool shifted : {false, true}) {
+    for (const Case& test : cases) {
+      make(40, 30, 1, kBackground);
+      context->setBrush(brushOf(0));
+      if (shifted) {
+        ASSERT_TRUE(context->canTransform());
+        context->setTransform(Matrix{1, 0, 0, 1, 0.25, 0.25});
+      }
+      test.draw();
+      std::string expected;
+      std::string seen;
+      for (int32_t y = 0; y < 30; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+          bool inside = std::any_of(test.drawn.begin(), test.drawn.end(), [&](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          expected += inside ? '#' : '.';
+        }
+        expected += '\n';
+        seen += row(y, kBackground) + '\n';
+      }
+      EXPECT_EQ(seen, expected) << test.what << (shifted ? ", under a quarter-pixel shift" : "");
+    }
+  }
 }
 
 // The four raster modes over a known background: copy, merge (or), mask
