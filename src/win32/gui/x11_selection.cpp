@@ -308,6 +308,20 @@ HGLOBAL textBlock(std::u16string text) {
   return globalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
+// The text block of UTF-8 text, decoded straight into the block (zeroed,
+// so it ends in a 0): a large text is not first made whole elsewhere.
+HGLOBAL textBlockOfUtf8(std::string_view utf8) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (utf16Length(utf8) + 1) * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(block != nullptr ? GlobalLock(block) : nullptr);
+  if (units == nullptr) {
+    if (block != nullptr) GlobalFree(block);
+    return nullptr;
+  }
+  toUtf16(utf8, units);
+  GlobalUnlock(block);
+  return block;
+}
+
 bool has(const std::vector<Atom>& atoms, Atom atom) {
   return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
@@ -440,7 +454,7 @@ class Selection final : public X11Selection {
     for (Atom target : {atoms_.utf8String, atoms_.plainUtf8}) {
       if (!has(targets, target)) continue;
       std::optional<std::string> utf8 = conversion.bytesOf(target, maxIncomingBytes);
-      if (utf8) return textBlock(toUtf16(*utf8));
+      if (utf8) return textBlockOfUtf8(*utf8);
     }
     std::optional<std::string> latin1 =
         has(targets, XA_STRING) ? conversion.bytesOf(XA_STRING, maxIncomingBytes) : std::nullopt;
