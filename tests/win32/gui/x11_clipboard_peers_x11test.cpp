@@ -229,18 +229,17 @@ class X11ClipboardPeers : public ::testing::Test {
     return path;
   }
 
-  // The program's text as it reads the clipboard; nothing when none.
+  // The clipboard's text as the clipboard natives read it (Clipboard.getText);
+  // nothing when there is none.
   static std::optional<std::u16string> readText() {
-    std::optional<std::u16string> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      auto* units = static_cast<const char16_t*>(GlobalLock(data));
-      text = std::u16string(units, GlobalSize(data) / 2);
-      text->resize(text->find(u'\0'));
-      GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
+    ixo::Clipboard* clipboard = ixo::Clipboard::open(nullptr);
+    if (clipboard == nullptr) return std::nullopt;
+    ixo::TextBuffer text;
+    std::optional<std::u16string> read;
+    if (clipboard->getText(text)) read = std::u16string(text.view().text, static_cast<size_t>(text.view().length));
+    clipboard->close();
+    clipboard->dropRef();
+    return read;
   }
 
   static bool putText(const std::u16string& text) {
