@@ -67,6 +67,13 @@ HWND GetClipboardOwner();
 
 namespace win32 {
 
+// The most pixels a picture on the clipboard has (4096 x 4096; the sides
+// are free): the machine puts no larger one, so that whatever one program
+// puts another takes whole from the shared clipboard, whose transfer cap
+// carries the largest encoding of such a picture; a larger picture offered
+// by another program is refused from its header.
+constexpr int64_t maxClipboardPicturePixels = int64_t{1} << 24;
+
 // What the store publishes: the text (CF_UNICODETEXT, else made from
 // CF_TEXT), the picture as a packed DIB (CF_DIBV5 as it is, so that its
 // alpha mask goes along, else CF_DIB) and the names of a CF_HDROP list,

@@ -21,13 +21,42 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void appendUtf16(std::u16string& out, char32_t c) {
+// Hands the UTF-16 units of the code point to put.
+template <typename Put>
+void putUtf16(char32_t c, Put put) {
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    put(static_cast<char16_t>(c));
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    put(static_cast<char16_t>(0xD800 | (c >> 10)));
+    put(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+  }
+}
+
+// Decodes the text, handing the UTF-16 units of each character to put.
+template <typename Put>
+void decodeUtf8(std::string_view text, Put put) {
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool valid = extra >= 0 && i + extra < text.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      unsigned char cont = static_cast<unsigned char>(text[i + k]);
+      if ((cont & 0xC0) != 0x80) valid = false;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    // Overlong forms and encoded surrogates are not UTF-8 either.
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= least[extra] && !(c >= 0xD800 && c <= 0xDFFF);
+    if (!valid) {
+      put(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    putUtf16(c > 0x10FFFF ? 0xFFFD : c, put);
   }
 }
 
@@ -54,29 +83,18 @@ std::string toUtf8(LPCWSTR text) { return text == nullptr ? std::string() : toUt
 std::u16string toUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool valid = extra >= 0 && i + extra < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      unsigned char cont = static_cast<unsigned char>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    // Overlong forms and encoded surrogates are not UTF-8 either.
-    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    valid = valid && c >= least[extra] && !(c >= 0xD800 && c <= 0xDFFF);
-    if (!valid) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    appendUtf16(out, c > 0x10FFFF ? 0xFFFD : c);
-  }
+  decodeUtf8(text, [&](char16_t unit) { out += unit; });
   return out;
+}
+
+size_t utf16Length(std::string_view text) {
+  size_t units = 0;
+  decodeUtf8(text, [&](char16_t) { ++units; });
+  return units;
+}
+
+void toUtf16(std::string_view text, char16_t* out) {
+  decodeUtf8(text, [&](char16_t unit) { *out++ = unit; });
 }
 
 }  // namespace win32

@@ -15,4 +15,8 @@ std::string toUtf8(LPCWSTR text);
 // sequence (overlong forms and encoded surrogates are invalid); four-byte
 // forms become surrogate pairs.
 std::u16string toUtf16(std::string_view text);
+// The same units counted, and written to out (room for that many), so
+// that a large text is decoded straight to where it goes.
+size_t utf16Length(std::string_view text);
+void toUtf16(std::string_view text, char16_t* out);
 }  // namespace win32

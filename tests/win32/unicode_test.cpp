@@ -20,7 +20,14 @@ TEST(Win32Unicode, BytesThatStartNoValidSequenceBecomeReplacementCharacters) {
       {"an encoded surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", u"\uFFFD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(win32::toUtf16(c.utf8), c.utf16) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(win32::toUtf16(c.utf8), c.utf16) << c.what;
+    // Counted, then written where the caller wants them: the same units.
+    ASSERT_EQ(win32::utf16Length(c.utf8), c.utf16.size()) << c.what;
+    std::u16string written(c.utf16.size(), u'?');
+    win32::toUtf16(c.utf8, written.data());
+    EXPECT_EQ(written, c.utf16) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "gui/images/packed_dib.h"
 #include "platform/system_services.h"
@@ -40,24 +41,31 @@ bool putText(UINT format, const std::vector<Unit>& units) {
   });
 }
 
-// The units of the clipboard's text block up to its 0 or its end.
-template <typename Unit>
-std::basic_string<Unit> blockText(HANDLE block) {
-  size_t units = GlobalSize(block) / sizeof(Unit);
-  const void* memory = GlobalLock(block);
-  if (memory == nullptr) return {};
-  std::basic_string<Unit> text(static_cast<const Unit*>(memory), units);
-  GlobalUnlock(block);
-  text.resize(std::min(units, text.find(Unit{0})));
-  return text;
+// Appends the units with every CR that is followed by LF dropped. The
+// units kept are counted first and written into one gap of the buffer: a
+// buffer grows by a fixed step, so a unit at a time would copy a large
+// text over and over.
+void appendWithoutCrBeforeLf(TextBuffer& out, std::u16string_view units) {
+  auto dropped = [&](size_t i) { return units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n'; };
+  size_t kept = 0;
+  for (size_t i = 0; i < units.size(); ++i) kept += dropped(i) ? 0 : 1;
+  WCHAR* gap = kept <= INT32_MAX ? out.openGap(out.length - 1, static_cast<int32_t>(kept)) : nullptr;
+  if (gap == nullptr) return;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (!dropped(i)) *gap++ = units[i];
+  }
 }
 
-// Appends the units with every CR that is followed by LF dropped.
-void appendWithoutCrBeforeLf(TextBuffer& out, const WCHAR* units, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (units[i] == u'\r' && i + 1 < count && units[i + 1] == u'\n') continue;
-    out.appendWide(units + i, 1);
-  }
+// Hands the units of the clipboard's text block, up to its 0 or its end,
+// to use while the block is locked; nothing when it cannot be locked.
+template <typename Unit, typename Use>
+void useBlockText(HANDLE block, Use use) {
+  size_t units = GlobalSize(block) / sizeof(Unit);
+  const auto* memory = static_cast<const Unit*>(GlobalLock(block));
+  if (memory == nullptr) return;
+  std::basic_string_view<Unit> text(memory, units);
+  use(text.substr(0, text.find(Unit{0})));
+  GlobalUnlock(block);
 }
 
 // Whether a DIBV5 block is exactly what setImage puts: a 124-byte header
@@ -158,17 +166,17 @@ bool Clipboard::empty() { return EmptyClipboard() != FALSE; }
 
 bool Clipboard::getText(TextBuffer& out) {
   if (HANDLE wide = GetClipboardData(CF_UNICODETEXT)) {
-    std::u16string text = blockText<char16_t>(wide);
-    appendWithoutCrBeforeLf(out, text.data(), static_cast<int32_t>(text.size()));
+    useBlockText<char16_t>(wide, [&](std::u16string_view text) { appendWithoutCrBeforeLf(out, text); });
     return true;
   }
   HANDLE narrow = GetClipboardData(CF_TEXT);
   if (narrow == nullptr) return false;
-  std::string bytes = blockText<char>(narrow);
-  TextBuffer decoded;
-  decoded.appendUtf8(bytes.data(), static_cast<int32_t>(bytes.size()));
-  WideView view = decoded.view();
-  appendWithoutCrBeforeLf(out, view.text, view.length);
+  useBlockText<char>(narrow, [&](std::string_view bytes) {
+    TextBuffer decoded;
+    decoded.appendUtf8(bytes.data(), static_cast<int32_t>(bytes.size()));
+    WideView view = decoded.view();
+    appendWithoutCrBeforeLf(out, std::u16string_view(view.text, static_cast<size_t>(view.length)));
+  });
   return true;
 }
 
@@ -209,7 +217,10 @@ bool Clipboard::setText(WideView text) {
 }
 
 bool Clipboard::setImage(int32_t width, int32_t height, const uint32_t* pixels, int64_t available) {
-  if (!acceptableImageSize(width, height) || available < int64_t{width} * height) return false;
+  if (width < 1 || height < 1 || int64_t{width} * height > win32::maxClipboardPicturePixels ||
+      available < int64_t{width} * height) {
+    return false;
+  }
   empty();
   uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);

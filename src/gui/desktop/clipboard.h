@@ -59,7 +59,8 @@ class Clipboard : public RefObject {
   bool setText(WideView text);
   // Empties the clipboard and puts a top-down 32-bit ARGB DIBV5 of the
   // pixels. False, with nothing put, unless both sides are at least 1, the
-  // image is not too large and available holds width x height pixels.
+  // picture has at most win32::maxClipboardPicturePixels pixels and
+  // available holds width x height of them.
   bool setImage(int32_t width, int32_t height, const uint32_t* pixels, int64_t available);
   // Empties the clipboard and puts the names as a wide file list.
   bool setFileList(const std::vector<std::u16string>& names);

@@ -11,7 +11,6 @@
 #include "gui/images/packed_dib.h"
 #include "gui/images/png_decoder.h"
 #include "platform/stream.h"
-#include "win32/gdi/bitmaps.h"
 #include "win32/gdi/gdi_types.h"
 
 namespace ixo {
@@ -265,7 +264,7 @@ std::optional<std::vector<uint8_t>> packedDibFromPng(std::string_view file, uint
   std::string data;
   if (!readChunks(file, source, data) || data.size() > INT32_MAX) return std::nullopt;
   // The header's size, checked before any row is decoded.
-  if (!pictureFitsBitmap(source.width, source.height, maxPixelBytes)) return std::nullopt;
+  if (!win32::gdi::pictureWithin(source.width, source.height, maxPixelBytes)) return std::nullopt;
   DibRows rows(source.width, source.height);
   MemoryStream stream(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
   if (!decodePng(rows, source, stream)) return std::nullopt;

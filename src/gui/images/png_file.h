@@ -32,8 +32,9 @@ std::optional<std::string> pngFromPackedDib(const std::vector<uint8_t>& dib);
 // The packed DIB of a PNG file in the form pictures with alpha are
 // exchanged in (argbDibV5Header: a 124-byte header, then top-down rows of
 // the decoded 0xAARRGGBB pixels). Nothing when the file is refused, its
-// pixels would take more than maxPixelBytes (4 bytes a pixel) or a side
-// is longer than a bitmap's (refused from the header, before decoding), or its data ends before the last row.
+// pixels would take more than maxPixelBytes (4 bytes a pixel, whatever the
+// sides; refused from the header, before decoding), or its data ends
+// before the last row.
 std::optional<std::vector<uint8_t>> packedDibFromPng(std::string_view file, uint64_t maxPixelBytes);
 
 }  // namespace ixo

@@ -12,14 +12,6 @@
 constexpr LONG maxBitmapExtent = 32767;
 constexpr uint64_t maxBitmapBytes = uint64_t{1} << 28;
 
-// Whether a picture of the sides fits a bitmap and its pixels take at most
-// maxPixelBytes at 4 bytes a pixel: the check on a picture that comes from
-// another program, made from its header before anything is decoded.
-inline bool pictureFitsBitmap(int64_t width, int64_t height, uint64_t maxPixelBytes) {
-  return width >= 1 && height >= 1 && width <= maxBitmapExtent && height <= maxBitmapExtent &&
-         uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= maxPixelBytes;
-}
-
 // planes must be 1; bits 1 (monochrome) or 32 (a device bitmap). Rows of
 // bits, when given, are (width * bits + 15) / 16 * 2 bytes apart, top row
 // first; without them the pixels are 0.

@@ -21,6 +21,17 @@ namespace win32::gdi {
 // each side at least 1: the machine's largest image.
 constexpr int64_t kMaxPackedDibPixels = int64_t{1} << 26;
 
+// Whether a picture of the sides comes in as rows of 0xAARRGGBB words
+// that take at most maxPixelBytes: the check on a picture from another
+// program, made from its header before anything is decoded. The sides
+// have no cap of their own: the words are copied as they are, never made
+// into a bitmap.
+inline bool pictureWithin(int64_t width, int64_t height, uint64_t maxPixelBytes) {
+  // Sides of 32 bits: the product cannot wrap.
+  return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= maxPixelBytes / 4;
+}
+
 struct PackedDibLayout {
   int32_t width = 0;
   // Rows, and whether the first row in the block is the bottom one.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "win32/gdi/bitmaps.h"
 #include "win32/gdi/packed_dib.h"
 #include "win32/desktop.h"
 #include "win32/paths.h"
@@ -127,7 +126,7 @@ std::optional<std::vector<uint8_t>> argbDibV5FromBmp(std::string_view bmp, uint6
   gdi::PackedDibLayout layout;
   const uint8_t* rows = rowsOfBmp(bmp, layout);
   if (rows == nullptr) return std::nullopt;
-  if (!pictureFitsBitmap(layout.width, layout.height, maxPixelBytes)) return std::nullopt;
+  if (!gdi::pictureWithin(layout.width, layout.height, maxPixelBytes)) return std::nullopt;
   uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
   uint32_t opaque = gdi::packedDibCarriesAlpha(layout, rows) ? 0 : 0xFF000000u;
   BITMAPV5HEADER header = gdi::argbDibV5Header(layout.width, layout.height);

@@ -32,8 +32,8 @@ std::optional<std::string> bmpFromDib(const std::vector<uint8_t>& dib);
 // The picture of a BMP file, its rows where the file header says (after
 // the colour table, a gap allowed), as an ARGB DIBV5: alpha from the alpha
 // mask, or from 32-bit words without masks unless their top bytes are all
-// 0; opaque otherwise. Nothing when refused, over maxPixelBytes (4 bytes
-// a pixel) or with a side longer than a bitmap's.
+// 0; opaque otherwise. Nothing when refused or over maxPixelBytes (4 bytes
+// a pixel, whatever the sides).
 std::optional<std::vector<uint8_t>> argbDibV5FromBmp(std::string_view bmp, uint64_t maxPixelBytes);
 
 // The PNG conversions of the picture code: a PNG file of a packed DIB, and

@@ -31,12 +31,20 @@ using Clock = std::chrono::steady_clock;
 // and a whole incremental transfer.
 constexpr auto stepWait = std::chrono::seconds(1);
 constexpr auto transferWait = std::chrono::seconds(10);
-// The most a conversion brings in.
+// The most a conversion of text or files brings in.
 constexpr size_t maxIncomingBytes = size_t{64} << 20;
 // The most a picture from another client may take decoded, at 4 bytes a
-// pixel (16M pixels, such as 4096 x 4096): a small PNG may announce a
-// large picture, and what it announces is refused from its header.
-constexpr uint64_t maxIncomingPictureBytes = uint64_t{64} << 20;
+// pixel: the clipboard's largest picture. A small PNG may announce a large
+// picture, and what it announces is refused from its header.
+constexpr uint64_t maxIncomingPictureBytes = 4 * maxClipboardPicturePixels;
+// The most a conversion of a picture brings in: the largest form of the
+// clipboard's largest picture as the machine offers it. That is its PNG at
+// one pixel a row, a filter byte and four bytes of RGBA for each pixel,
+// which deflate cannot shrink when the pixels are noise and then grows by
+// a few bytes each 16 KB block; the chunks and the stream's own bytes come
+// on top. Its BMP takes four bytes a pixel and 138 bytes of headers.
+constexpr size_t maxIncomingPictureTransfer =
+    5 * maxClipboardPicturePixels + 5 * maxClipboardPicturePixels / 1024 + 4096;
 // How long an outgoing incremental send waits for its requestor, and how
 // many are kept at once.
 constexpr auto sendWait = std::chrono::seconds(10);
@@ -171,7 +179,7 @@ class Conversion {
   // The targets the holder lists; nothing when its answer is late or not
   // atoms.
   std::vector<Atom> targets() {
-    std::optional<Reply> reply = convert(atoms_.targets);
+    std::optional<Reply> reply = convert(atoms_.targets, maxIncomingBytes);
     if (!reply || reply->format != 32 || (reply->type != XA_ATOM && reply->type != atoms_.targets)) return {};
     std::vector<Atom> atoms(reply->bytes.size() / sizeof(long));
     for (size_t i = 0; i < atoms.size(); i++) {
@@ -183,47 +191,70 @@ class Conversion {
   }
 
   // The holder's bytes for a target of format 8 and its own type; nothing
-  // when refused, late, too large or of another shape.
-  std::optional<std::string> bytesOf(Atom target) {
-    std::optional<Reply> reply = convert(target);
+  // when refused, late, more than cap bytes or of another shape.
+  std::optional<std::string> bytesOf(Atom target, size_t cap) {
+    std::optional<Reply> reply = convert(target, cap);
     if (!reply || reply->format != 8 || reply->type != target) return std::nullopt;
     return std::move(reply->bytes);
   }
 
  private:
-  std::optional<Reply> convert(Atom target) {
+  std::optional<Reply> convert(Atom target, size_t cap) {
     Clock::time_point end = Clock::now() + transferWait;
-    XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, window_, CurrentTime);
     XEvent event;
-    bool answered = waitFor(event, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
-      return e.type == SelectionNotify && e.xselection.requestor == window_ &&
-             e.xselection.selection == atoms_.clipboard;
-    });
-    if (!answered || event.xselection.property == None) return std::nullopt;
-    std::optional<Reply> reply = take();
+    if (!ask(target, end, event) || event.xselection.property == None) return std::nullopt;
+    std::optional<Reply> reply = take(cap);
     if (!reply || reply->type != atoms_.incr) return reply;
-    return increments(*reply, end);
+    return increments(end, cap);
+  }
+
+  // Asks the holder to convert CLIPBOARD to the target into the transfer
+  // property and waits, a step at most, for its answer to that target.
+  bool ask(Atom target, Clock::time_point end, XEvent& answer) {
+    XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, window_, CurrentTime);
+    return waitFor(answer, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
+      return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+             e.xselection.selection == atoms_.clipboard && e.xselection.target == target;
+    });
+  }
+
+  // Waits until the holder is done with the transfer that just ended: it
+  // answers requests in order, so once it answered one more it writes
+  // nothing further into the window (some send a last notice after the
+  // empty increment), and the window may go. Its answer is not read.
+  void settle(Clock::time_point end) {
+    XEvent answer;
+    ask(atoms_.targets, end, answer);
+    XDeleteProperty(display_, window_, atoms_.transfer);
   }
 
   // The increments that follow an INCR reply (whose deletion asked for
-  // the first), until the empty one.
-  std::optional<Reply> increments(const Reply& announcement, Clock::time_point end) {
-    if (announcement.format != 32 || announcement.bytes.size() < sizeof(long)) return std::nullopt;
-    long announced;
-    std::memcpy(&announced, announcement.bytes.data(), sizeof announced);
-    // The announced size is a lower bound: too large already is refused.
-    if (announced < 0 || static_cast<unsigned long>(announced) > maxIncomingBytes) return std::nullopt;
+  // the first), until the empty one. The reply's size is at most a lower
+  // bound (some holders give none), so it is not read: every increment is
+  // taken as it comes, up to the cap. Once the transfer is refused (a part
+  // of another shape, or more than the cap in all), the rest is still
+  // taken and dropped up to the empty part, and either way the holder is
+  // let finish: it writes into the window, and many holders end at the
+  // error of writing into a window gone before they finished.
+  std::optional<Reply> increments(Clock::time_point end, size_t cap) {
     Reply whole;
+    bool refused = false;
     for (;;) {
       XEvent event;
       bool arrived = waitFor(event, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
         return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == atoms_.transfer &&
                e.xproperty.state == PropertyNewValue;
       });
-      std::optional<Reply> part = arrived ? take() : std::nullopt;
-      if (!part || part->format != 8 || (whole.format != 0 && part->type != whole.type)) return std::nullopt;
-      if (part->bytes.empty()) return whole;
-      if (part->bytes.size() > maxIncomingBytes - whole.bytes.size()) return std::nullopt;
+      if (!arrived) return std::nullopt;
+      std::optional<Reply> part = take(refused ? 0 : cap - whole.bytes.size());
+      // The empty increment ends the transfer.
+      if (part && part->bytes.empty()) {
+        settle(end);
+        if (refused) return std::nullopt;
+        return whole;
+      }
+      refused = refused || !part || part->format != 8 || (whole.format != 0 && part->type != whole.type);
+      if (refused) continue;
       whole.type = part->type;
       whole.format = 8;
       whole.bytes += part->bytes;
@@ -231,17 +262,20 @@ class Conversion {
   }
 
   // Reads and deletes the transfer property; nothing when it is missing or
-  // larger than the cap.
-  std::optional<Reply> take() {
+  // holds more than limit bytes (it is deleted all the same).
+  std::optional<Reply> take(size_t limit) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display_, window_, atoms_.transfer, 0, maxIncomingBytes / 4, True,
+    // The length is counted in 32-bit units; one more than the limit
+    // holds tells a property of exactly the limit from a larger one.
+    int status = XGetWindowProperty(display_, window_, atoms_.transfer, 0, static_cast<long>(limit / 4 + 1), True,
                                     AnyPropertyType, &type, &format, &count, &after, &data);
     std::optional<Reply> reply;
-    if (status == Success && type != None && after == 0 && (format == 8 || format == 16 || format == 32)) {
+    if (status == Success && type != None && after == 0 && (format == 8 || format == 16 || format == 32) &&
+        count * (format / 8) <= limit) {
       reply = Reply{type, format, std::string(reinterpret_cast<char*>(data), count * itemSize(format))};
     }
     if (data != nullptr) XFree(data);
@@ -272,6 +306,20 @@ class Conversion {
 
 HGLOBAL textBlock(std::u16string text) {
   return globalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+// The text block of UTF-8 text, decoded straight into the block (zeroed,
+// so it ends in a 0): a large text is not first made whole elsewhere.
+HGLOBAL textBlockOfUtf8(std::string_view utf8) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (utf16Length(utf8) + 1) * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(block != nullptr ? GlobalLock(block) : nullptr);
+  if (units == nullptr) {
+    if (block != nullptr) GlobalFree(block);
+    return nullptr;
+  }
+  toUtf16(utf8, units);
+  GlobalUnlock(block);
+  return block;
 }
 
 bool has(const std::vector<Atom>& atoms, Atom atom) {
@@ -333,7 +381,7 @@ class Selection final : public X11Selection {
       }
       case CF_HDROP: {
         std::optional<std::string> list =
-            has(targets, atoms_.uriList) ? conversion.bytesOf(atoms_.uriList) : std::nullopt;
+            has(targets, atoms_.uriList) ? conversion.bytesOf(atoms_.uriList, maxIncomingBytes) : std::nullopt;
         std::vector<std::u16string> names = list ? namesFromUriList(*list) : std::vector<std::u16string>{};
         if (names.empty()) return nullptr;
         std::vector<uint8_t> drop = dropListOf(names);
@@ -405,9 +453,11 @@ class Selection final : public X11Selection {
   HGLOBAL fetchText(Conversion& conversion, const std::vector<Atom>& targets) {
     for (Atom target : {atoms_.utf8String, atoms_.plainUtf8}) {
       if (!has(targets, target)) continue;
-      if (std::optional<std::string> utf8 = conversion.bytesOf(target)) return textBlock(toUtf16(*utf8));
+      std::optional<std::string> utf8 = conversion.bytesOf(target, maxIncomingBytes);
+      if (utf8) return textBlockOfUtf8(*utf8);
     }
-    std::optional<std::string> latin1 = has(targets, XA_STRING) ? conversion.bytesOf(XA_STRING) : std::nullopt;
+    std::optional<std::string> latin1 =
+        has(targets, XA_STRING) ? conversion.bytesOf(XA_STRING, maxIncomingBytes) : std::nullopt;
     if (!latin1) return nullptr;
     std::u16string text;
     for (char c : *latin1) text.push_back(static_cast<unsigned char>(c));
@@ -435,13 +485,14 @@ class Selection final : public X11Selection {
   // else from BMP.
   std::optional<std::vector<uint8_t>> fetchPicture(Conversion& conversion, const std::vector<Atom>& targets) {
     if (has(targets, atoms_.png)) {
-      std::optional<std::string> png = conversion.bytesOf(atoms_.png);
+      std::optional<std::string> png = conversion.bytesOf(atoms_.png, maxIncomingPictureTransfer);
       if (std::optional<std::vector<uint8_t>> dib =
               png ? argbDibV5FromPng(*png, maxIncomingPictureBytes) : std::nullopt) {
         return dib;
       }
     }
-    std::optional<std::string> bmp = has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp) : std::nullopt;
+    std::optional<std::string> bmp =
+        has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp, maxIncomingPictureTransfer) : std::nullopt;
     return bmp ? argbDibV5FromBmp(*bmp, maxIncomingPictureBytes) : std::nullopt;
   }
 

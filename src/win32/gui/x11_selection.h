@@ -28,13 +28,18 @@
 // then hold up nobody else, need no reply slot shared with the X thread,
 // and a client that never answers costs the caller the bounded wait alone.
 // Every step waits at most a second, an incremental transfer at most ten
-// seconds and 64 MB in all. What arrives is outside input: the TARGETS
+// seconds; text and file lists bring in 64 MB at most, a picture as much as
+// the largest form of the clipboard's largest picture takes. An incremental
+// transfer is taken increment by increment whatever size it announces, and
+// one refused on the way is still followed to its end, so that its owner
+// finishes and goes on serving. What arrives is outside input: the TARGETS
 // reply must be atoms of format 32, data must be of format 8 and of the
 // type asked for; UTF-8 is decoded with bad sequences replaced by U+FFFD,
 // a picture is taken as PNG when offered and readable, else as BMP, and
 // images and file lists pass x11_clipboard_data.h's checks. A picture is
 // offered as CF_DIBV5 with its alpha (CF_DIB is made from it) and is
-// refused when it would take more than 64 MB decoded.
+// refused from its header when it has more pixels than
+// win32::maxClipboardPicturePixels.
 #pragma once
 #include <memory>
 

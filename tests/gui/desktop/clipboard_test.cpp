@@ -119,6 +119,17 @@ TEST_F(ClipboardTest, SetImageRefusesSizesItsPixelsDoNotCover) {
   EXPECT_EQ(clipboard->availableFormats(0x7), 0u);
 }
 
+// A picture of more pixels than another program takes from the shared
+// clipboard (4096 x 4096) is not put, however many pixels are given.
+TEST_F(ClipboardTest, SetImageRefusesAPictureLargerThanTheClipboardCarries) {
+  std::vector<uint32_t> pixels(size_t{4096} * 4097, 0xFF336699u);
+  const int64_t count = static_cast<int64_t>(pixels.size());
+  EXPECT_FALSE(clipboard->setImage(4096, 4097, pixels.data(), count));
+  EXPECT_FALSE(clipboard->setImage(1, (1 << 24) + 1, pixels.data(), count));
+  EXPECT_EQ(clipboard->availableFormats(0x7), 0u);
+  EXPECT_TRUE(clipboard->setImage(1, 1 << 24, pixels.data(), count));
+}
+
 // A DIBV5 other than a top-down 32-bit ARGB one, or one whose pixels do not
 // fit its block, is read through its packed-DIB form and that form's checks.
 TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {

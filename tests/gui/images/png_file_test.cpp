@@ -170,12 +170,13 @@ TEST(PngFile, BrokenFilesAreRefused) {
   EXPECT_TRUE(packedDibFromPng(good, 16).has_value());
   EXPECT_FALSE(packedDibFromPng(good, 15).has_value());
 
-  // A side longer than a bitmap's is refused however few pixels it holds.
-  std::string column = deflated(std::string(2 * 32768, '\0'));
-  EXPECT_TRUE(packedDibFromPng(pngOf({{"IHDR", header(1, 32767, 8, 0)}, {"IDAT", column}, {"IEND", ""}}), kNoCap));
-  EXPECT_FALSE(packedDibFromPng(pngOf({{"IHDR", header(1, 32768, 8, 0)}, {"IDAT", column}, {"IEND", ""}}), kNoCap));
-  std::string row = deflated('\0' + std::string(32768, '\0'));
-  EXPECT_FALSE(packedDibFromPng(pngOf({{"IHDR", header(32768, 1, 8, 0)}, {"IDAT", row}, {"IEND", ""}}), kNoCap));
+  // A side longer than a bitmap's is taken: the cap counts pixels alone.
+  std::string column = deflated(std::string(2 * 40000, '\0'));
+  std::string tall = pngOf({{"IHDR", header(1, 40000, 8, 0)}, {"IDAT", column}, {"IEND", ""}});
+  EXPECT_TRUE(packedDibFromPng(tall, 4 * 40000));
+  EXPECT_FALSE(packedDibFromPng(tall, 4 * 40000 - 1));
+  std::string row = deflated('\0' + std::string(40000, '\0'));
+  EXPECT_TRUE(packedDibFromPng(pngOf({{"IHDR", header(40000, 1, 8, 0)}, {"IDAT", row}, {"IEND", ""}}), kNoCap));
 
   std::string badCrc = good;
   badCrc[8 + 8 + 13] ^= 1;

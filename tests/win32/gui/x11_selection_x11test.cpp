@@ -123,10 +123,15 @@ TEST(X11ClipboardData, BmpFilesWrapCheckedPackedDibsAndComeInWithTheirAlpha) {
       {"more rows than there are bytes", lying(14 + 8, 1000)},
       {"a header larger than the file", lying(14, 4000)},
       {"cut short", bmp.substr(0, 30)},
-      {"wider than a bitmap", bmpOf(packedDib(32768, 1))},
-      {"taller than a bitmap", bmpOf(packedDib(1, 32768))},
   };
   for (const Refused& c : refused) EXPECT_FALSE(argbDibV5FromBmp(c.bmp, kNoCap).has_value()) << c.what;
+  // The sides have no cap of their own: a picture longer than a bitmap
+  // may be comes in within the pixel cap.
+  for (auto [width, height] : {std::pair{40000, 1}, std::pair{1, 40000}}) {
+    std::string picture = bmpOf(packedDib(width, height));
+    EXPECT_TRUE(argbDibV5FromBmp(picture, 4 * 40000).has_value()) << width << " x " << height;
+    EXPECT_FALSE(argbDibV5FromBmp(picture, 4 * 40000 - 1).has_value()) << width << " x " << height;
+  }
   EXPECT_FALSE(bmpFromDib(std::vector<uint8_t>(dib.begin(), dib.end() - 1)).has_value());
 }
 
@@ -231,7 +236,9 @@ std::optional<Received> convertClipboard(Display* display, const char* target) {
 
 // Another client holding CLIPBOARD on a connection and thread of its own.
 // It lists its targets for TARGETS and answers each with its property,
-// in increments of `step` bytes when larger; a silent one answers nothing.
+// in increments of `step` bytes when larger, announced with their size or,
+// sizeless, with none (an INCR property of no items); a silent one answers
+// nothing. It counts the incremental answers it finished.
 struct Offered {
   const char* target;
   const char* type;
@@ -241,8 +248,13 @@ struct Offered {
 
 class OtherOwner {
  public:
-  explicit OtherOwner(std::vector<Offered> offered, bool silent = false, size_t step = 1 << 20)
-      : offered_(std::move(offered)), silent_(silent), step_(step), display_(XOpenDisplay(nullptr)) {
+  explicit OtherOwner(std::vector<Offered> offered, bool silent = false, size_t step = 1 << 20,
+                      bool sizeless = false)
+      : offered_(std::move(offered)),
+        silent_(silent),
+        step_(step),
+        sizeless_(sizeless),
+        display_(XOpenDisplay(nullptr)) {
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
     XSync(display_, False);
@@ -253,6 +265,8 @@ class OtherOwner {
     thread_.join();
     XCloseDisplay(display_);
   }
+
+  int finished() const { return finished_.load(); }
 
  private:
   void run() {
@@ -297,7 +311,7 @@ class OtherOwner {
           XSelectInput(display_, request.requestor, PropertyChangeMask);
           long size = static_cast<long>(o.bytes.size());
           XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, "INCR", False), 32,
-                          PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+                          PropModeReplace, reinterpret_cast<unsigned char*>(&size), sizeless_ ? 0 : 1);
           sending_ = &o;
           sent_ = 0;
           requestor_ = request.requestor;
@@ -314,17 +328,22 @@ class OtherOwner {
     size_t part = std::min(step_, sending_->bytes.size() - sent_);
     put(requestor_, property_, *sending_, sending_->bytes.data() + sent_, part);
     sent_ += part;
-    if (part == 0) sending_ = nullptr;
+    if (part == 0) {
+      sending_ = nullptr;
+      finished_++;
+    }
     XFlush(display_);
   }
 
   const std::vector<Offered> offered_;
   const bool silent_;
   const size_t step_;
+  const bool sizeless_;
   Display* const display_;
   ::Window window_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> finished_{0};
   // The one incremental answer under way.
   const Offered* sending_ = nullptr;
   size_t sent_ = 0;
@@ -400,6 +419,14 @@ class X11Clipboard : public ::testing::Test {
       if (got && incremental != nullptr) *incremental = got->incremental;
       return got && got->bytes == bytes;
     });
+  }
+
+  // The program holds CLIPBOARD with a picture and no text, so that the
+  // text of a client that takes CLIPBOARD later shows once it did.
+  void holdPictureAlone() {
+    std::vector<uint8_t> dib = packedDib(2, 2);
+    put(CF_DIB, dib.data(), dib.size());
+    ASSERT_TRUE(peerGets("image/bmp", bmpOf(dib)));
   }
 
   Display* peer_ = nullptr;
@@ -565,8 +592,9 @@ TEST_F(X11Clipboard, PicturesGoBothWaysWithTheirAlpha) {
 }
 
 TEST_F(X11Clipboard, AnotherProgramsPictureIsTakenUpToItsCapFromItsHeader) {
-  // 64 MB decoded at most: 4000 x 3000 (48 MB) arrives, 8192 x 8192 (8 KB
-  // as a PNG, 256 MB decoded) is no picture, refused before it is decoded.
+  // 4096 x 4096 pixels at most: 4000 x 3000 arrives, 4096 x 4097 and
+  // 8192 x 8192 (8 KB as a PNG, 256 MB decoded) are no picture, refused
+  // before they are decoded.
   {
     OtherOwner other({{"image/png", "image/png", 8, blankPng(4000, 3000)}});
     std::optional<ProgramPicture> picture;
@@ -575,12 +603,23 @@ TEST_F(X11Clipboard, AnotherProgramsPictureIsTakenUpToItsCapFromItsHeader) {
     EXPECT_EQ(picture->height, 3000);
     EXPECT_EQ(picture->pixels.back(), 0xFF000000u);
   }
-  OtherOwner huge({{"image/png", "image/png", 8, blankPng(8192, 8192)}});
-  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIBV5) && !programPicture().has_value(); }));
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EXPECT_EQ(GetClipboardData(CF_DIBV5), nullptr);
-  EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
-  CloseClipboard();
+  // The sides have no cap of their own: one pixel by 40000 arrives.
+  {
+    OtherOwner other({{"image/png", "image/png", 8, blankPng(1, 40000)}});
+    std::optional<ProgramPicture> picture;
+    ASSERT_TRUE(eventually([&] { return (picture = programPicture()).has_value(); }));
+    EXPECT_EQ(picture->width, 1);
+    EXPECT_EQ(picture->height, 40000);
+  }
+  for (auto [width, height] : {std::pair{8192, 8192}, std::pair{4096, 4097}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    OtherOwner huge({{"image/png", "image/png", 8, blankPng(width, height)}});
+    ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_DIBV5) && !programPicture().has_value(); }));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardData(CF_DIBV5), nullptr);
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+    CloseClipboard();
+  }
 }
 
 // Whether the window has the property (it is not read or deleted).
@@ -760,6 +799,27 @@ TEST_F(X11Clipboard, TheProgramReadsAnotherClientsTextPictureAndFilesOnceItTookT
   DragQueryFileW(drop, 0, reinterpret_cast<LPWSTR>(name), 32);
   EXPECT_EQ(std::u16string(name), u"/tmp/x\u00e9");
   CloseClipboard();
+}
+
+// The size an INCR reply announces is only a lower bound: one that
+// announces none brings its text all the same.
+TEST_F(X11Clipboard, AnIncrementalAnswerWithoutASizeArrivesWhole) {
+  holdPictureAlone();
+  std::string large(300000, 'w');
+  OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, large}}, false, 65536, true);
+  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+  EXPECT_EQ(readText(), win32::toUtf16(large));
+  EXPECT_EQ(other.finished(), 1);
+}
+
+// An incremental answer refused on the way (increments of format 16) is
+// still taken to its empty increment, so that its owner finishes.
+TEST_F(X11Clipboard, AnIncrementalAnswerRefusedOnTheWayIsFollowedToItsEnd) {
+  holdPictureAlone();
+  OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 16, std::string(300000, 'v')}}, false, 65536);
+  ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+  EXPECT_FALSE(readText().has_value());
+  EXPECT_EQ(other.finished(), 1);
 }
 
 TEST_F(X11Clipboard, AClientThatNeverAnswersReadsAsEmpty) {
