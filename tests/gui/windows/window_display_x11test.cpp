@@ -45,6 +45,7 @@ TEST_F(WindowOnDisplay, ANewWindowIsWhiteAndAKeptContextShowsWhatItDraws) {
   }
   EXPECT_EQ(pixelAt(id, 60, 40), 0xFFFFFFu);
   graphics->dropRef();
+  peer->window->show(false);
   peer->window->destroy();
   peer->dropRef();
 }

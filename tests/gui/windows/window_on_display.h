@@ -43,8 +43,11 @@ class WindowOnDisplay : public ::testing::Test {
     peer_ = XOpenDisplay(nullptr);
     ASSERT_NE(peer_, nullptr);
   }
+  // The windows are hidden first: the first window of the process stays
+  // when destroyed, and must not lie over the next case's windows.
   void TearDown() override {
     for (WindowPeer* peer : peers_) {
+      peer->window->show(false);
       peer->window->destroy();
       peer->dropRef();
     }

@@ -33,10 +33,7 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
     manager_.emplace(GetParam());
     ASSERT_TRUE(manager_->ready()) << GetParam() << " did not start framing windows";
   }
-  // The windows are hidden, the first window of the process too, which
-  // stays: a window manager going away maps what it framed again.
   void TearDown() override {
-    for (WindowPeer* peer : peers_) peer->window->show(false);
     WindowOnDisplay::TearDown();
     manager_.reset();
   }
@@ -67,7 +64,9 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
   // Waits until the server and the machine both have the client area
   // where expected; says where each has it when they do not.
   ::testing::AssertionResult clientLands(WindowPeer* peer, const RECT& expected) {
-    auto there = [&] { return text(realClient(peer)) == text(expected) && text(machineClient(peer)) == text(expected); };
+    auto there = [&] {
+      return text(realClient(peer)) == text(expected) && text(machineClient(peer)) == text(expected);
+    };
     if (pumpUntil(there) && settleRequests(peer) && there()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << text(expected) << ", the server has "
                                          << text(realClient(peer)) << ", the machine " << text(machineClient(peer));
@@ -119,7 +118,8 @@ TEST_P(UnderAWindowManager, AWindowLandsWhereAskedAndClicksWhereClicked) {
   ASSERT_EQ(outer.left, 50);
   ASSERT_EQ(outer.top, 50);
   RECT asked = machineClient(peer);
-  ASSERT_EQ(text(asked).substr(text(asked).find(')')), ") 200x150");
+  ASSERT_EQ(asked.right - asked.left, 200);
+  ASSERT_EQ(asked.bottom - asked.top, 150);
   EXPECT_TRUE(clientLands(peer, asked));
   EXPECT_TRUE(clickLands(peer, POINT{50, 50}));
 
@@ -197,7 +197,8 @@ TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
   auto first = [&](const std::string& kind) {
     events(peer);
     std::vector<std::string>& points = points_[peer];
-    auto found = std::find_if(points.begin(), points.end(), [&](const std::string& e) { return e.rfind(kind, 0) == 0; });
+    auto found =
+        std::find_if(points.begin(), points.end(), [&](const std::string& e) { return e.rfind(kind, 0) == 0; });
     return found == points.end() ? std::string("none") : *found;
   };
   ASSERT_TRUE(pumpUntil([&] { return first("4 201 ") != "none"; })) << ::testing::PrintToString(points_[peer]);
