@@ -156,7 +156,9 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
     ASSERT_TRUE(clientLands(peer, before));
     RECT expected{before.left + c.moved.x, before.top + c.moved.y, before.right + c.moved.x + c.grown.cx,
                   before.bottom + c.moved.y + c.grown.cy};
-    POINT from{before.right - 6, before.bottom - 6};
+    // Near the bottom-right corner, but not so near that a window manager
+    // sizing the window a move late lets the pointer out.
+    POINT from{before.right - 30, before.bottom - 30};
     std::optional<Held> button;
     ASSERT_TRUE(startDragAt(peer, from, c.type, button));
     movePointerInSteps(from, POINT{10, 6}, 10, 20);
