@@ -196,13 +196,15 @@ TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
   RECT expected{before.left + 100, before.top + 60, before.right + 100, before.bottom + 60};
   ASSERT_TRUE(pumpUntil([&] { return text(realClient(peer)) == text(expected); })) << text(realClient(peer));
   // The release and a move into the window go out together; a click
-  // follows as soon as the move came.
+  // follows as soon as the move came. What came before, such as a move at
+  // the drag's start before the window manager took the pointer, is
+  // forgotten.
+  forgetEvents(peer);
   XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
   XTestFakeMotionEvent(peer_, -1, expected.left + 50, expected.top + 50, CurrentTime);
   XSync(peer_, False);
-  // The drag holds the pointer: every move and press heard since it
-  // began came after it. (A move may be held back a while: the queue
-  // keeps only the last of quick moves.)
+  // (A move may be held back a while: the queue keeps only the last of
+  // quick moves.)
   auto first = [&](const std::string& kind) {
     events(peer);
     std::vector<std::string>& points = points_[peer];
