@@ -294,10 +294,22 @@ void followCursorAreas(WindowPeer& peer, int32_t x, int32_t y) {
   call.setCursor(handle);
 }
 
-int32_t mouseValue(HWND window, UINT message, WPARAM wParam, int32_t& modifiers) {
+// Whether a client point lies in the window's client area.
+bool inClientArea(HWND window, POINT point) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom;
+}
+
+int32_t mouseValue(HWND window, UINT message, WPARAM wParam, POINT point, int32_t& modifiers) {
   InputState& state = inputState();
   switch (message) {
-    case WM_MOUSEMOVE: trackHover(window); return kMouseMove;
+    // A move outside the client area comes only to the capturing window,
+    // which the pointer already left: its leave was told, or the timer
+    // running since it was over it tells it, once.
+    case WM_MOUSEMOVE:
+      if (inClientArea(window, point)) trackHover(window);
+      return kMouseMove;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       SetCapture(window);
@@ -319,10 +331,10 @@ int32_t mouseValue(HWND window, UINT message, WPARAM wParam, int32_t& modifiers)
 void mouse(HWND window, WindowPeer& peer, UINT message, WPARAM wParam, LPARAM lParam) {
   HeldModifiers held = heldModifiers();
   int32_t modifiers = held.bits(false);
-  int32_t value = mouseValue(window, message, wParam, modifiers);
   POINT point{static_cast<int16_t>(lowWord(static_cast<uintptr_t>(lParam))),
               static_cast<int16_t>(highWord(static_cast<uintptr_t>(lParam)))};
   if (message == WM_MOUSEWHEEL) ScreenToClient(window, &point);
+  int32_t value = mouseValue(window, message, wParam, point, modifiers);
   if (value == kMouseMove && point.x == peer.lastMouseX && point.y == peer.lastMouseY) return;
   peer.lastMouseX = point.x;
   peer.lastMouseY = point.y;

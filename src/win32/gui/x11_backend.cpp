@@ -327,9 +327,10 @@ class X11Backend : public Backend {
   void mapChanged(HWND window, Shown& shown, bool mapped, unsigned long serial);
   void statePropertyChanged(HWND window, Shown& shown);
   void configured(HWND window, Shown& shown, const XConfigureEvent& event);
-  void crossed(const XCrossingEvent& event);
+  POINT pointerPoint(HWND window, const Shown& shown, int x, int y);
+  void crossed(HWND window, const Shown& shown, const XCrossingEvent& event);
   void key(XKeyEvent& event, bool down);
-  void button(const XButtonEvent& event, bool down);
+  void button(HWND window, const Shown& shown, const XButtonEvent& event, bool down);
   void focus(HWND window, const XFocusChangeEvent& event, bool in);
   bool focusAsked(HWND window, bool in);
 
@@ -654,15 +655,24 @@ void X11Backend::activate(HWND handle) {
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
-// The pointer's place on the screen and its buttons (Button1Mask...).
-unsigned pointerState(Display* display, ::Window root, int& x, int& y) {
+// The pointer's place in the window (on the screen, for the root) and its
+// buttons (Button1Mask...).
+unsigned pointerState(Display* display, ::Window window, int& x, int& y) {
   ::Window pointerRoot;
   ::Window child;
-  int windowX;
-  int windowY;
+  int rootX;
+  int rootY;
   unsigned buttons = 0;
-  XQueryPointer(display, root, &pointerRoot, &child, &x, &y, &windowX, &windowY, &buttons);
+  XQueryPointer(display, window, &pointerRoot, &child, &rootX, &rootY, &x, &y, &buttons);
   return buttons;
+}
+
+// The pointer's place on the screen, asked of the server.
+void notePointerOnScreen(Display* display, ::Window root) {
+  int x = 0;
+  int y = 0;
+  pointerState(display, root, x, y);
+  notePointer(POINT{clampCoordinate(x), clampCoordinate(y)});
 }
 
 constexpr unsigned anyButton = Button1Mask | Button2Mask | Button3Mask;
@@ -755,14 +765,18 @@ int X11Backend::watchDrag(int timeout) {
 }
 
 // While the window manager drags a window it holds the pointer, whose
-// moves reach us no more: its place is asked, before the window's own
-// move is taken, so the pointer never seems to stay behind the window it
-// drags. Answers the buttons held.
+// moves reach us no more: its place is asked. A window manager may tell of
+// the window's moves only as the drag ends (openbox), so the place is
+// measured from the window (pointerPoint), which the pointer drags along
+// with it. Answers the buttons held.
 unsigned X11Backend::notePointerOfDrag() {
+  auto found = shown_.find(dragged_);
+  ::Window from = found != shown_.end() ? found->second.id : root_;
   int x = 0;
   int y = 0;
-  unsigned buttons = pointerState(display_, root_, x, y);
-  notePointer(POINT{clampCoordinate(x), clampCoordinate(y)});
+  unsigned buttons = pointerState(display_, from, x, y);
+  notePointer(from == root_ ? POINT{clampCoordinate(x), clampCoordinate(y)}
+                            : pointerPoint(dragged_, found->second, x, y));
   return buttons;
 }
 
@@ -947,12 +961,17 @@ Shown X11Backend::create(HWND handle, const WindowState& state) {
   auto owner = shown_.find(state.owner);
   if (owner != shown_.end()) XSetTransientForHint(display_, shown.id, owner->second.id);
   // The program placed the window: the window manager keeps its place.
+  // The place is the client area's own (static gravity), as every place
+  // the program asks for later is: under the default north-west gravity a
+  // window manager that frames the window puts its frame there instead,
+  // and the client area lands lower by the title bar.
   XSizeHints size{};
-  size.flags = USPosition | USSize;
+  size.flags = USPosition | USSize | PWinGravity;
   size.x = shown.client.left;
   size.y = shown.client.top;
   size.width = width(state.client);
   size.height = height(state.client);
+  size.win_gravity = StaticGravity;
   XSetWMNormalHints(display_, shown.id, &size);
   windows_[shown.id] = handle;
   return shown;
@@ -1273,17 +1292,17 @@ void X11Backend::handle(XEvent& event) {
     case KeyRelease: key(event.xkey, false); break;
     case ButtonPress:
       activateOnClick(window, event.xbutton.button);
-      button(event.xbutton, true);
+      button(window, shown, event.xbutton, true);
       break;
-    case ButtonRelease: button(event.xbutton, false); break;
+    case ButtonRelease: button(window, shown, event.xbutton, false); break;
     case MotionNotify: {
-      POINT point{clampCoordinate(event.xmotion.x_root), clampCoordinate(event.xmotion.y_root)};
+      POINT point = pointerPoint(window, shown, event.xmotion.x, event.xmotion.y);
       deliverMouse(WM_MOUSEMOVE, point);
       takeClassCursorAt(point);
       break;
     }
     case EnterNotify:
-    case LeaveNotify: crossed(event.xcrossing); break;
+    case LeaveNotify: crossed(window, shown, event.xcrossing); break;
     default: break;
   }
 }
@@ -1293,10 +1312,36 @@ void X11Backend::handle(XEvent& event) {
 // desktop) says so, so the pointer is known to be outside. A grab taking
 // the pointer (a window manager's drag) moves it nowhere: only its end,
 // which finds the pointer where it is, is a crossing.
-void X11Backend::crossed(const XCrossingEvent& event) {
+void X11Backend::crossed(HWND window, const Shown& shown, const XCrossingEvent& event) {
   if (event.mode == NotifyGrab) return;
   bool elsewhere = event.type == LeaveNotify && event.detail != NotifyInferior;
-  deliverCrossing(POINT{clampCoordinate(event.x_root), clampCoordinate(event.y_root)}, elsewhere);
+  deliverCrossing(pointerPoint(window, shown, event.x, event.y), elsewhere);
+}
+
+// The screen point, as the machine has its windows, of the pointer at
+// (x, y) in the X window of a shown window. Where the machine has the
+// window may lag the server (a window manager tells of a move after it
+// ended, and input at the new place may come first), so the point is
+// measured from the machine's place of the window: the client point the
+// window hears is the event's own. A capturing window of another
+// top-level window gets the point translated to that window's X window,
+// which it is then measured from.
+POINT X11Backend::pointerPoint(HWND window, const Shown& shown, int x, int y) {
+  HWND capture = nullptr;
+  {
+    Guard held(guiState().lock);
+    if (guiState().capture != nullptr) capture = topLevelOf(guiState().capture);
+  }
+  HWND measured = window;
+  auto other = capture != nullptr && capture != window ? shown_.find(capture) : shown_.end();
+  ::Window child;
+  if (other != shown_.end() && XTranslateCoordinates(display_, shown.id, other->second.id, x, y, &x, &y, &child)) {
+    measured = capture;
+  }
+  Guard held(guiState().lock);
+  Window* record = findWindow(measured);
+  POINT origin = record != nullptr ? clientOriginOnScreen(*record) : POINT{shown.client.left, shown.client.top};
+  return POINT{clampCoordinate(int64_t{origin.x} + x), clampCoordinate(int64_t{origin.y} + y)};
 }
 
 void X11Backend::rootPropertyChanged(Atom property) {
@@ -1377,7 +1422,6 @@ void X11Backend::configured(HWND window, Shown& shown, const XConfigureEvent& ev
               clampCoordinate(y) + clampExtent(sizeY)};
   if (sameRect(client, shown.client)) return;
   shown.client = client;
-  if (window == dragged_) notePointerOfDrag();
   RECT outer;
   {
     Guard held(guiState().lock);
@@ -1388,6 +1432,9 @@ void X11Backend::configured(HWND window, Shown& shown, const XConfigureEvent& ev
                  client.bottom + insets.bottom};
   }
   SetWindowPos(window, nullptr, outer.left, outer.top, width(outer), height(outer), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The pointer's place, measured from where the machine had the window
+  // while it moved (pointerPoint), is the server's again.
+  notePointerOnScreen(display_, root_);
 }
 
 void X11Backend::focus(HWND window, const XFocusChangeEvent& event, bool in) {
@@ -1434,8 +1481,8 @@ void X11Backend::key(XKeyEvent& event, bool down) {
   for (int i = 0; i < keys.count; i++) deliverKey(keys.keys[down ? i : keys.count - 1 - i], down);
 }
 
-void X11Backend::button(const XButtonEvent& event, bool down) {
-  POINT point{clampCoordinate(event.x_root), clampCoordinate(event.y_root)};
+void X11Backend::button(HWND window, const Shown& shown, const XButtonEvent& event, bool down) {
+  POINT point = pointerPoint(window, shown, event.x, event.y);
   switch (event.button) {
     case Button1: deliverMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, point); break;
     case Button2: deliverMouse(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, point); break;

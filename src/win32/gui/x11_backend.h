@@ -1,7 +1,8 @@
 // The X11 back-end: the window system's top-level windows shown as windows
 // of an X server. Each visible top-level window is one X window the size of
-// its client area (the window manager draws the frame), filled from the
-// backing stores of the window and its visible children; the title goes to
+// its client area (the window manager draws the frame, around the place
+// asked for: every place asked is the client area's own, static gravity),
+// filled from the backing stores of the window and its visible children; the title goes to
 // _NET_WM_NAME (UTF-8) and WM_NAME (Latin-1), pop-ups without a caption ask
 // for no decorations (_MOTIF_WM_HINTS), topmost and maximized windows say so
 // in _NET_WM_STATE, and minimized ones are iconified. Drawing sends only
@@ -16,7 +17,9 @@
 // as minimizing and restoring, its work area (_NET_WORKAREA), and
 // exposures, which are repainted from the backing store without a WM_PAINT.
 // A window is white where its backing store was never drawn (its X
-// background too), so no black shows before its first paint. The pointer
+// background too), so no black shows before its first paint. Buttons,
+// moves and crossings are measured from the window they came on, as the
+// server's word of a window manager's move may come after them. The pointer
 // crossing a window's edge moves it as a motion does, and leaving for a
 // window not ours says so (input.h deliverCrossing), so it is known to be
 // outside once it left every window, also where another program's window
@@ -25,7 +28,7 @@
 // not. When the window manager drags a window (WM_SYSCOMMAND SC_MOVE,
 // SC_SIZE; one that lists _NET_WM_MOVERESIZE) it holds the pointer, so the
 // drag's end is found by watching the pointer's buttons, whose place is
-// asked as the window moves: the window hears WM_ENTERSIZEMOVE as the drag
+// asked as the window moves, measured from the window it drags: the window hears WM_ENTERSIZEMOVE as the drag
 // starts and WM_EXITSIZEMOVE once no button is held, and the buttons' key
 // state follows them. Without such a window manager the X thread runs the
 // drag itself, grabbing the pointer and keyboard, until the button's

@@ -203,6 +203,39 @@ TEST_F(WindowProcedureTest, ThePointerLeavesOneWindowForAnotherAndForTheDesktop)
   EXPECT_EQ(left, (Strings{"4 205 0,0 m0"}));
 }
 
+// A press held while the pointer goes onto the desktop: the capturing
+// window hears the moves there, and its leave once, not again after each
+// move or after the release.
+TEST_F(WindowProcedureTest, ADragOntoTheDesktopLeavesTheWindowOnce) {
+  WindowPeer* peer = open(0, 0, 100, 100);
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{10, 10});
+  win32::gui::deliverMouse(WM_LBUTTONDOWN, POINT{10, 10});
+  EXPECT_EQ(events(*peer), (Strings{"4 201 10,10 m0", "4 200 10,10 m0"}));
+  Strings heard;
+  auto collect = [&](int millis, bool untilLeave) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < limit &&
+           !(untilLeave && std::find(heard.begin(), heard.end(), "4 205 0,0 m0") != heard.end())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Strings more = events(*peer);
+      heard.insert(heard.end(), more.begin(), more.end());
+    }
+  };
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{500, 500});
+  collect(5000, true);
+  for (LONG x : {510, 520, 530}) {
+    win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{x, 500});
+    collect(150, false);
+  }
+  // A move right after the release still finds the capture, which the
+  // window lets go of as it takes the release.
+  win32::gui::deliverMouse(WM_LBUTTONUP, POINT{530, 500});
+  win32::gui::deliverMouse(WM_MOUSEMOVE, POINT{531, 500});
+  collect(300, false);
+  EXPECT_EQ(heard, (Strings{"4 201 500,500 m0", "4 205 0,0 m0", "4 201 510,500 m0", "4 201 520,500 m0",
+                            "4 201 530,500 m0", "4 202 530,500 m0", "4 201 531,500 m0"}));
+}
+
 // A paint fills the area it exposes white before the program draws, so a
 // new window starts white and the rest keeps its pixels.
 TEST_F(WindowProcedureTest, APaintFillsWhatItExposesWhite) {
