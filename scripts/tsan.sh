@@ -29,9 +29,17 @@ export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
 run() { ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"; }
+# The X11 tests leave out the two largest clipboard pictures: they spend
+# their time making and reading a 64 MB PNG on one thread, which the tool
+# slows past the tests' limits without showing anything of the threads (the
+# smaller pictures take the same paths).
+run_x11() {
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$' \
+    -E 'APictureOneMachinePutsComesWholeToAnother/(4096x4096|4000x4000)$'
+}
 if [ "$all" = 1 ]; then
   run -E '^fuzz_replay\.' -LE '^x11$'
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$'
+  run_x11
   exit
 fi
 # Suites whose tests start OS threads: the platform's locks, monitors,
@@ -61,4 +69,4 @@ run -L '^threads$'
 # The X11 back-end's tests: its thread owns the display connection while the
 # tests' threads queue requests to it; on a virtual display of their own, one
 # at a time.
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$'
+run_x11
