@@ -434,8 +434,9 @@ public final class Math {
      * pair E = e^|x| - 1, sinh |x| = (E + E / (1 + E)) / 2, cosh x =
      * ((1 + E) + 1 / (1 + E)) / 2 and tanh |x| = E' / (E' + 2) with E' =
      * e^(2|x|) - 1, each a pair until the last rounding. Below 2^-28 in
-     * magnitude sinh and tanh round to x and cosh to 1; above 22 e^-|x| no
-     * longer shows: sinh and cosh are e^|x| / 2 and tanh is 1.
+     * magnitude sinh and tanh round to x, below 2^-27 cosh rounds to 1;
+     * above 22 e^-|x| no longer shows: sinh and cosh are e^|x| / 2 and tanh
+     * is 1.
      */
     public static double sinh(double x) {
         double size = abs(x);
@@ -490,7 +491,7 @@ public final class Math {
         return x < 0 ? -result : result;
     }
 
-    /** high + low plus the pair, rounded once; all three parts positive. */
+    /** high + low plus the pair, rounded once; high and the pair's head are positive, so nothing cancels. */
     private static double sumOfPairs(double high, double low, double[] pair) {
         double sum = high + pair[0];
         return sum + (DoubleDouble.sumError(high, pair[0], sum) + (low + pair[1]));
