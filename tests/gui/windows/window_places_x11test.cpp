@@ -92,6 +92,16 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
   }
 
+  // The client area where the window manager placed the window: where the
+  // program asked, or, under a tiling one, where it tiled the window once
+  // it did (the server has it there).
+  RECT placedClient(WindowPeer* peer) {
+    RECT asked = machineClient(peer);
+    if (!tiling()) return asked;
+    pumpUntil([&] { return text(realClient(peer)) != text(asked); });
+    return realClient(peer);
+  }
+
   // Waits until the server and the machine both have the client area
   // where expected; says where each has it when they do not.
   ::testing::AssertionResult clientLands(WindowPeer* peer, const RECT& expected) {
@@ -186,7 +196,7 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
     SCOPED_TRACE(c.utf8);
     WindowPeer* peer = open(c.title, c.utf8, WindowRect{50, 50, 200, 150});
     ASSERT_NE(peer, nullptr);
-    RECT before = machineClient(peer);
+    RECT before = placedClient(peer);
     ASSERT_TRUE(clientLands(peer, before));
     RECT expected = tiling() ? before
                              : RECT{before.left + c.moved.x, before.top + c.moved.y,
@@ -225,7 +235,7 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
 TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
   WindowPeer* peer = open(u"After drag", "After drag", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
-  RECT before = machineClient(peer);
+  RECT before = placedClient(peer);
   ASSERT_TRUE(clientLands(peer, before));
   POINT from{before.left + 20, before.top + 20};
   std::optional<Held> button;
@@ -268,7 +278,7 @@ TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
 TEST_P(UnderAWindowManager, AClickRightAfterADragComesAfterItsEnd) {
   WindowPeer* peer = open(u"Click after drag", "Click after drag", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
-  RECT before = machineClient(peer);
+  RECT before = placedClient(peer);
   ASSERT_TRUE(clientLands(peer, before));
   // The window manager's letting go shows as the pointer entering the
   // window again.
