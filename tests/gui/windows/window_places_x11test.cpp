@@ -272,9 +272,9 @@ TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
 }
 
 // A click right after the release that ends a drag, as soon as the window
-// manager running the drag let the pointer go: the window hears the drag's
-// end first, then the click, at the client point under the pointer (which
-// a tiled window leaves behind).
+// manager running the drag let the pointer go, its press held a while: the
+// window hears the drag's end first, then the click, at the client point
+// under the pointer (which a tiled window leaves behind).
 TEST_P(UnderAWindowManager, AClickRightAfterADragComesAfterItsEnd) {
   WindowPeer* peer = open(u"Click after drag", "Click after drag", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
@@ -286,10 +286,24 @@ TEST_P(UnderAWindowManager, AClickRightAfterADragComesAfterItsEnd) {
   POINT from{before.left + 50, before.top + 40};
   std::optional<Held> button;
   ASSERT_TRUE(startDragAt(peer, from, 1, button));
-  movePointerInSteps(from, POINT{10, 6}, 10, 20);
+  // Under a window manager that runs the drag, the last step goes without
+  // dispatching: the window manager reports the move, and the machine's X
+  // thread, telling the window of it, waits for the window's thread, as
+  // for a busy program, while the release, the letting go and the press
+  // come.
+  bool busy = runsDrags();
+  movePointerInSteps(from, POINT{10, 6}, busy ? 9 : 10, 20);
+  if (busy) {
+    XTestFakeMotionEvent(peer_, -1, from.x + 100, from.y + 60, CurrentTime);
+    XSync(peer_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   button->release();
-  if (runsDrags()) EXPECT_TRUE(letGo(ids_[peer]));
-  { Held click(peer_, 1, false); }
+  if (busy) EXPECT_TRUE(letGo(ids_[peer]));
+  {
+    Held click(peer_, 1, false);
+    pumpFor(100);
+  }
   ASSERT_TRUE(pumpUntil([&] { return times(peer, "4 202") == 2; })) << ::testing::PrintToString(points_[peer]);
   std::vector<std::string> buttons;
   for (const std::string& event : points_[peer]) {
