@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "vm/base/class_library.h"
@@ -210,6 +211,58 @@ std::vector<const FieldRecord*> reflectedFields(ClassRecord* record, bool declar
     }
   }
   return fields;
+}
+
+// The class's own public field of that name; none when the class itself is
+// not public.
+const FieldRecord* ownPublicField(const ClassRecord* record, ByteView name) {
+  if (!isPublic(record->accessFlags) || record->fields == nullptr) return nullptr;
+  for (uint16_t i = 0; i < record->fieldCount; ++i) {
+    const FieldRecord& field = record->fields[i];
+    if (isPublic(field.accessFlags) && sameText(record->utf8At(field.nameIndex), name)) return &field;
+  }
+  return nullptr;
+}
+
+// The public field of that name among the superinterfaces of the class:
+// depth first in declaration order, each interface's own fields before its
+// superinterfaces'. `visited` keeps each interface to one search, so a
+// lattice of interfaces costs no more than its size; the stack of
+// interfaces still to search is explicit, so a long chain cannot exhaust
+// the native stack. An interface that does not resolve is passed over.
+const FieldRecord* interfaceField(ClassRecord* record, ByteView name, std::unordered_set<ClassRecord*>& visited) {
+  std::vector<ClassRecord*> pending;
+  auto pushInterfaces = [&](ClassRecord* of) {
+    DirectInterfaces interfaces = directInterfacesOf(of);
+    for (uint32_t i = interfaces.count; i-- > 0;) {
+      ClassRecord* implemented = resolveClassRef(of, interfaces.at(i));
+      if (implemented == nullptr) clearPendingException();
+      if (implemented != nullptr && !visited.contains(implemented)) pending.push_back(implemented);
+    }
+  };
+  pushInterfaces(record);
+  while (!pending.empty()) {
+    ClassRecord* next = pending.back();
+    pending.pop_back();
+    if (!visited.insert(next).second) continue;
+    if (const FieldRecord* field = ownPublicField(next, name)) return field;
+    pushInterfaces(next);
+  }
+  return nullptr;
+}
+
+// The field Class.getField finds: the class's own public field, then one of
+// its superinterfaces, then the superclass's in the same way. A public
+// field that a nearer field of another access hides is still found.
+const FieldRecord* publicFieldByName(ClassRecord* record, ByteView name) {
+  std::unordered_set<ClassRecord*> visited;
+  for (ClassRecord* level = record; level != nullptr; level = level->superclass()) {
+    if (const FieldRecord* field = ownPublicField(level, name)) return field;
+    if (const FieldRecord* field = interfaceField(level, name, visited)) return field;
+    // An interface's supertypes are its superinterfaces alone.
+    if ((level->accessFlags & kAccInterface) != 0) break;
+  }
+  return nullptr;
 }
 
 // The own methods of a class that are constructors (instance initialisers)
@@ -558,12 +611,14 @@ uint32_t nativeReflectField(uint32_t* args) {
   std::string name = narrowStringCopy(args[1]);
   bool declaredOnly = (flags & kReflectDeclaredOnly) != 0;
   bool makeAccessible = (flags & kReflectMakeAccessible) != 0;
-  ClassRecord* declaring = record;
-  const FieldRecord* field = findFieldByName(record, view(name), declaredOnly ? nullptr : &declaring);
-  if (field == nullptr) return 0;
-  bool visible = isPublic(field->accessFlags) && isPublic(field->owner->accessFlags);
-  if (!makeAccessible && !declaredOnly && !visible) return 0;
-  if (fillFieldObject(args[3], fieldClass, field, reflect) == 0) return 0;
+  const FieldRecord* field = nullptr;
+  if (declaredOnly || makeAccessible) {
+    ClassRecord* declaring = nullptr;
+    field = findFieldByName(record, view(name), declaredOnly ? nullptr : &declaring);
+  } else {
+    field = publicFieldByName(record, view(name));
+  }
+  if (field == nullptr || fillFieldObject(args[3], fieldClass, field, reflect) == 0) return 0;
   if (makeAccessible) {
     uint32_t& access = objectBody(args[3])[kFieldObjectAccess];
     access = (access | kAccPublic) & ~uint32_t{kAccPrivate | 0x0004};

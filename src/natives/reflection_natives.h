@@ -88,10 +88,13 @@ uint32_t nativeReflectMethod(uint32_t* args);
 // upwards), each class counted only when it is itself public.
 uint32_t nativeReflectFields(uint32_t* args);
 // Reflect, name String, flags, Field object: fills the Field with the field
-// of that name (in the class only with kReflectDeclaredOnly, else also in
-// its superclasses) when it is accepted: with kReflectMakeAccessible (the
-// access word is then made public), with kReflectDeclaredOnly, or when the
-// field and its class are public. True when the Field was filled.
+// of that name. With kReflectDeclaredOnly the class's own field of any
+// access; else with kReflectMakeAccessible the nearest one of any access in
+// the class and its superclasses; else the public field a public class
+// declares, searched as Class.getField searches: the class's own, then its
+// superinterfaces' (depth first, in declaration order), then the
+// superclass's in the same way. With kReflectMakeAccessible the access word
+// is made public. True when the Field was filled.
 uint32_t nativeReflectField(uint32_t* args);
 // Reflect, declared-only flag, constructors flag: the Method or Constructor
 // objects of the class (below, in reflection_natives.cpp).

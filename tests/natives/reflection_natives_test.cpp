@@ -58,7 +58,22 @@ const std::vector<std::pair<std::string, std::string>> kJavaSources = {
     {"Other.java", "package test;\npublic class Other { public int a; public int b; }\n"},
     {"Typed.java",
      "package test;\n"
-     "public class Typed { public Other[] others; public int[][] grid; public Object any; public Cloneable copy; }\n"}};
+     "public class Typed { public Other[] others; public int[][] grid; public Object any; public Cloneable copy; }\n"},
+    // Public fields hidden by fields of other access, and interface
+    // constants, for the lookup Class.getField makes.
+    {"FieldBase.java", "package test;\npublic class FieldBase { public int f = 1; public int g; }\n"},
+    {"FieldHider.java", "package test;\npublic class FieldHider extends FieldBase { int f = 2; private int g; }\n"},
+    {"Constant.java", "package test;\npublic interface Constant { int f = 3; }\n"},
+    {"Far.java", "package test;\npublic interface Far { int f = 4; }\n"},
+    {"Near.java", "package test;\npublic interface Near extends Far { }\n"},
+    {"Mixed.java", "package test;\npublic interface Mixed extends Near, Constant { }\n"},
+    {"WithConstant.java", "package test;\npublic class WithConstant extends FieldHider implements Constant { }\n"},
+    {"DepthFirst.java", "package test;\npublic class DepthFirst extends FieldBase implements Mixed, Constant { }\n"},
+    {"Unlisted.java",
+     "package test;\n"
+     "interface HiddenConstant { int f = 5; }\n"
+     "class HiddenBase { public int h; }\n"
+     "public class Unlisted extends HiddenBase implements HiddenConstant { }\n"}};
 
 constexpr uint32_t kDeclaredOnly = kReflectDeclaredOnly;
 constexpr uint32_t kInitializers = kReflectInitializersAllowed;
@@ -615,6 +630,49 @@ TEST_F(FieldAccessTest, PrivateFieldsNeedTheDeclaredOnlyOrAccessibleLookup) {
   EXPECT_EQ(objectBody(opened)[kFieldObjectAccess] & 0x7, 0x1u);
   EXPECT_NE(transfer(true, opened, object, newWrapper('I', 0, 8, 0)), 0u);
   EXPECT_EQ(fieldObject("missing", kReflectMakeAccessible), 0u);
+}
+
+// Without flags a field is found as Class.getField finds it: the class's
+// own public field, then its superinterfaces' depth first, then the
+// superclass's; a nearer field of another access hides nothing, and a
+// class that is not public offers none of its own.
+TEST_F(FieldAccessTest, PublicLookupFindsWhatGetFieldFinds) {
+  struct Case {
+    const char* type;
+    const char* name;
+    uint32_t flags;
+    const char* declaring;  // "" when nothing is found
+  };
+  const Case cases[] = {
+      {"FieldHider", "f", 0, "FieldBase"},
+      {"FieldHider", "g", 0, "FieldBase"},
+      {"FieldHider", "f", kReflectDeclaredOnly, "FieldHider"},
+      {"FieldHider", "f", kReflectMakeAccessible, "FieldHider"},
+      {"WithConstant", "f", 0, "Constant"},
+      {"WithConstant", "g", 0, "FieldBase"},
+      {"WithConstant", "f", kReflectDeclaredOnly, ""},
+      // Mixed comes first and reaches Far before Constant.
+      {"DepthFirst", "f", 0, "Far"},
+      {"Mixed", "f", 0, "Far"},
+      {"Near", "f", 0, "Far"},
+      {"Unlisted", "f", 0, ""},
+      {"Unlisted", "h", 0, ""},
+      {"Unlisted", "missing", 0, ""},
+  };
+  for (const Case& c : cases) {
+    uint32_t reflect = forName(string(std::string("test.") + c.type));
+    ASSERT_NE(reflect, 0u) << c.type;
+    uint32_t found = fieldObject(c.name, c.flags, reflect);
+    std::string where = c.type + std::string(".") + c.name + " flags " + std::to_string(c.flags);
+    if (*c.declaring == 0) {
+      EXPECT_EQ(found, 0u) << where;
+      continue;
+    }
+    ASSERT_NE(found, 0u) << where;
+    ClassRecord* declaring = findClass(view(std::string("test/") + c.declaring), 0);
+    EXPECT_EQ(field(found, kFieldObjectDeclaringClass), classObjectFor(declaring)) << where;
+  }
+  EXPECT_FALSE(exceptionPending());
 }
 
 TEST_F(FieldAccessTest, FieldListsFollowThePublicRules) {
