@@ -132,10 +132,11 @@ class Painter {
   void span(int64_t y, int64_t x0, int64_t x1);
   // Only the rectangle's rows on the canvas's bounds are walked.
   void fill(const RECT& device);
-  // Bresenham from (x0, y0) towards (x1, y1), the last point not drawn.
-  // pattern/patternLength give on-off run lengths (null: solid); phase
-  // carries the pattern's position from one line to the next.
-  void line(POINT from, POINT to, const DWORD* pattern, int patternLength, int64_t& phase);
+  // Bresenham from the pixel nearest from towards the one nearest to, the
+  // last not drawn, however far off the canvas they lie: only the steps on
+  // it are walked. pattern/patternLength give on-off run lengths (null:
+  // solid); phase carries the pattern's position from one line to the next.
+  void line(DevicePoint from, DevicePoint to, const DWORD* pattern, int patternLength, int64_t& phase);
 
  private:
   static bool patternOn(const DWORD* pattern, int patternLength, int64_t cycle, int64_t position);
