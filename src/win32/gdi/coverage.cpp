@@ -244,13 +244,22 @@ class PenReach {
   double mitreLimit_ = 0;
 };
 
-// Strokes the outlines through the mask; see strokeCoverage.
+// Strokes the outlines through the mask; see strokeCoverage. Dashes are
+// laid out here, in doubles, and cairo strokes their on-parts without
+// dashes: cairo would step through the dashes of its own 24.8 fixed-point
+// path taken back through the pen's matrix, where a rounding of 1/256
+// pixel becomes thousands of units under a transform that packs the pen.
 class Stroker {
  public:
   Stroker(const Mask& mask, const cairo_matrix_t* penSpace, const DeviceArea& near)
       : mask_(mask), penSpace_(penSpace), near_(near) {
-    dashes_.resize(static_cast<size_t>(cairo_get_dash_count(mask.cairo())));
-    cairo_get_dash(mask.cairo(), dashes_.data(), &offset_);
+    std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(mask.cairo())));
+    cairo_get_dash(mask.cairo(), dashes.data(), &offset_);
+    // An odd pattern repeats with on and off swapped, as cairo takes it.
+    pattern_ = dashes;
+    if (dashes.size() % 2 == 1) pattern_.insert(pattern_.end(), dashes.begin(), dashes.end());
+    for (double length : pattern_) period_ += length;
+    cairo_set_dash(mask.cairo(), nullptr, 0, 0);
   }
 
   void outline(const Outline& outline) {
@@ -258,14 +267,14 @@ class Stroker {
     if (points.size() < 2) return;
     auto outside = std::find_if(points.begin(), points.end(), [&](DevicePoint p) { return !near_.holds(p); });
     if (outside == points.end()) {
-      mask_.addPath(points, outline.closed);
-      if (!dashes_.empty()) {
-        size_t segments = outline.closed ? points.size() : points.size() - 1;
-        for (size_t i = 0; i < segments; i++) {
-          rasterWork().dashedLength += penLength(points[i], points[(i + 1) % points.size()]);
-        }
+      if (!dashed()) {
+        mask_.addPath(points, outline.closed);
+      } else {
+        std::vector<DevicePoint> path = points;
+        if (outline.closed) path.push_back(points[0]);
+        addDashes(path, 0, outline.closed);
       }
-      stroke(0);
+      stroke();
       return;
     }
     if (!outline.closed) {
@@ -280,7 +289,7 @@ class Stroker {
     ring.insert(ring.end(), points.begin(), points.begin() + first + 1);
     double before = 0;
     for (size_t i = 0; i < first; i++) before += penLength(points[i], points[i + 1]);
-    if (dashes_.empty()) {
+    if (!dashed()) {
       walk(ring, 0, count, before);
       return;
     }
@@ -289,14 +298,22 @@ class Stroker {
   }
 
  private:
+  bool dashed() const { return period_ > 0; }
+
   // Walks segments from..to of points (travelled: the length before from)
   // and strokes each run of them near the mask.
   void walk(const std::vector<DevicePoint>& points, size_t from, size_t to, double travelled) {
-    bool inRun = false;
+    std::vector<DevicePoint> run;
     double runStart = 0;
     auto endRun = [&] {
-      if (inRun) stroke(runStart);
-      inRun = false;
+      if (run.empty()) return;
+      if (dashed()) {
+        addDashes(run, runStart, false);
+      } else {
+        mask_.addPath(run, false);
+      }
+      stroke();
+      run.clear();
     };
     for (size_t i = from; i < to; i++) {
       DevicePoint a = points[i];
@@ -307,16 +324,13 @@ class Stroker {
       if (!clipSegment(a, b, near_, t0, t1)) {
         endRun();
       } else {
-        if (t0 > 0 || !inRun) {
+        if (t0 > 0 || run.empty()) {
           endRun();
-          inRun = true;
           runStart = travelled + t0 * length;
-          DevicePoint start = along(a, b, t0);
-          cairo_move_to(mask_.cairo(), start.x, start.y);
+          run.push_back(along(a, b, t0));
         }
-        DevicePoint end = along(a, b, t1);
-        cairo_line_to(mask_.cairo(), end.x, end.y);
-        if (!dashes_.empty()) rasterWork().dashedLength += (t1 - t0) * length;
+        run.push_back(along(a, b, t1));
+        if (dashed()) rasterWork().dashedLength += (t1 - t0) * length;
         if (t1 < 1) endRun();
       }
       travelled += length;
@@ -324,12 +338,73 @@ class Stroker {
     endRun();
   }
 
-  // Strokes the current path, its dashes started at the given length.
-  void stroke(double start) {
+  // Adds the on-parts of the dashes along the points as sub-paths, the
+  // pattern begun at length start (pen units) before the first point. The
+  // parts of a closed path that are on at its end and its start are one,
+  // as cairo joins them.
+  void addDashes(const std::vector<DevicePoint>& points, double start, bool closed) {
+    // Where in the pattern the path begins, as cairo finds it.
+    double at = std::fmod(offset_ + start, period_);
+    size_t dash = 0;
+    while (at > 0 && at >= pattern_[dash]) {
+      at -= pattern_[dash];
+      dash = (dash + 1) % pattern_.size();
+    }
+    double left = pattern_[dash] - at;
+    bool startsOn = dash % 2 == 0;
+    std::vector<DevicePoint> piece;
+    std::vector<DevicePoint> firstPiece;
+    bool firstOpen = startsOn;
+    auto endPiece = [&] {
+      if (firstOpen) {
+        firstPiece = std::move(piece);
+        firstOpen = false;
+      } else if (!piece.empty()) {
+        mask_.addPath(piece, false);
+      }
+      piece.clear();
+    };
+    for (size_t i = 0; i + 1 < points.size(); i++) {
+      DevicePoint a = points[i];
+      DevicePoint b = points[i + 1];
+      double length = penLength(a, b);
+      double done = 0;
+      for (;;) {
+        bool on = dash % 2 == 0;
+        double step = std::min(left, length - done);
+        if (on && piece.empty()) piece.push_back(along(a, b, length > 0 ? done / length : 0));
+        done += step;
+        left -= step;
+        if (on) piece.push_back(along(a, b, length > 0 ? done / length : 1));
+        if (left > 0) break;
+        // The dash ends here: the next begins.
+        rasterWork().dashes++;
+        if (on) endPiece();
+        dash = (dash + 1) % pattern_.size();
+        left = pattern_[dash];
+        if (done >= length && left > 0) break;
+      }
+    }
+    // Still on at the end: a closed path that began on continues into its
+    // first part, or is on all round.
+    bool endsOn = dash % 2 == 0 && !piece.empty();
+    if (closed && endsOn && firstOpen) {
+      mask_.addPath(piece, true);
+      return;
+    }
+    if (closed && endsOn && startsOn) {
+      piece.insert(piece.end(), firstPiece.begin(), firstPiece.end());
+      firstPiece.clear();
+    }
+    if (!firstPiece.empty()) mask_.addPath(firstPiece, false);
+    if (!piece.empty()) mask_.addPath(piece, false);
+  }
+
+  // Strokes the current path.
+  void stroke() {
     cairo_t* cairo = mask_.cairo();
     cairo_save(cairo);
     if (penSpace_ != nullptr) cairo_transform(cairo, penSpace_);
-    if (!dashes_.empty()) cairo_set_dash(cairo, dashes_.data(), static_cast<int>(dashes_.size()), offset_ + start);
     cairo_stroke(cairo);
     cairo_restore(cairo);
   }
@@ -342,7 +417,8 @@ class Stroker {
   const Mask& mask_;
   const cairo_matrix_t* penSpace_;
   DeviceArea near_;
-  std::vector<double> dashes_;
+  std::vector<double> pattern_;
+  double period_ = 0;
   double offset_ = 0;
   PenSteps toPen_{penSpace_};
 };

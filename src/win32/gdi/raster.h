@@ -82,13 +82,14 @@ inline bool usesPattern(DWORD rop) { return ((rop >> 20 ^ rop >> 16) & 0x0F) != 
 
 // The work of this thread's raster loops, a test seam, so tests see that
 // drawing far off the canvas costs nothing: every row a span is asked to
-// draw counts, on the canvas or not, and so does the length of dashed path
-// cut to the canvas that cairo walks dash by dash. A block transfer counts
+// draw counts, on the canvas or not, and so do the length of dashed path
+// cut to the canvas and the dashes laid out along it. A block transfer counts
 // the source pixels it read and the most it held at once, so tests see that
 // it reads only what lands on the destination.
 struct RasterWork {
   uint64_t rows = 0;
   double dashedLength = 0;
+  uint64_t dashes = 0;
   uint64_t sourcePixels = 0;
   uint64_t heldSourcePixels = 0;
 };

@@ -308,7 +308,7 @@ TEST(Clipping, FarDashedOutlinesAreStrokedNearTheCanvasOnly) {
 // limit: under a transform that packs a wide pen's dashes thousands to a
 // pixel, with a limit of 1e30, a rectangle whose sides pass the 64 x 48
 // canvas (none near enough to show) is dashed only along the two sides
-// that cross the rows its pen can reach from the canvas, some 56 units of
+// that cross the rows its pen can reach from the canvas, a few units of
 // each, not along the one 16777217 units long 30000 pixels to the right.
 TEST(Clipping, DashedOutlinesCostWhatCanShow) {
   Canvas32 canvas(64, 48);
@@ -323,9 +323,10 @@ TEST(Clipping, DashedOutlinesCostWhatCanShow) {
                       PS_DASH | PS_ENDCAP_ROUND | PS_JOIN_MITER, PS_DOT | PS_ENDCAP_SQUARE | PS_JOIN_MITER}) {
     HPEN pen = ExtCreatePen(PS_GEOMETRIC | style, 2, &red, 0, nullptr);
     HGDIOBJ old = SelectObject(dc, pen);
-    double before = win32::gdi::rasterWork().dashedLength;
+    win32::gdi::RasterWork before = win32::gdi::rasterWork();
     Rectangle(dc, 8388608, 32, 25165825, -4194271);
-    EXPECT_LT(win32::gdi::rasterWork().dashedLength - before, 1000) << std::hex << style;
+    EXPECT_LT(win32::gdi::rasterWork().dashedLength - before.dashedLength, 100) << std::hex << style;
+    EXPECT_LT(win32::gdi::rasterWork().dashes - before.dashes, 100u) << std::hex << style;
     SelectObject(dc, old);
     DeleteObject(pen);
   }
