@@ -101,15 +101,16 @@ struct Bitmap : DrawingObject {
   }
 };
 
-// A context: a window's (client area or whole window), a memory context
-// (its bitmap), a printer's (printer set), or the display (none of these).
+// Bounds of a context's world transform and viewport origin (see
+// DeviceContext::transform). A translation may reach as far as the largest
+// scale carries a logical point, and so bring any such point back into view.
 constexpr double maxTransformScale = 65536;
-// As far as the largest scale carries a logical point: a translation may
-// bring any such point back into view.
 constexpr double maxTransformOffset = 0x1p47;
 constexpr int maxViewportOffset = 1 << 28;
 constexpr double maxDeviceCoordinate = 0x1p49;
 
+// A context: a window's (client area or whole window), a memory context
+// (its bitmap), a printer's (printer set), or the display (none of these).
 struct DeviceContext : gui::GuiObject {
   HWND window = nullptr;
   bool wholeWindow = false;
@@ -157,7 +158,7 @@ struct DeviceContext : gui::GuiObject {
   // The same rounded to the nearest pixel and kept within +-1e9 on each
   // axis, which moves only points far off any surface. Keeping the axes
   // apart suits points and the corners of boxes that stay upright; a
-  // line's ends go as they are (see thinLine).
+  // line's ends go as they are (see Painter::line).
   POINT toDevice(int x, int y) const;
 };
 
