@@ -4,7 +4,8 @@
 // pixels tells the back-end. With DISPLAY set the X11 back-end shows the
 // window, so the numbers include what showing costs the drawing thread.
 // Then large solid fills and masked pictures on memory bitmaps, which
-// should run at the speed of memory.
+// should run at the speed of memory, and a dashed outline that passes a
+// small bitmap, which should cost what can show.
 //   drawing_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -131,6 +132,29 @@ void MaskedPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(MaskedPicture)->Arg(3000)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A rectangle of a wide pen with a mitre limit of 1e30 under a transform
+// that packs its dashes thousands to a pixel, its sides passing a 64 x 48
+// bitmap without showing: solid (0), dashed (1) and dotted (2). Dashing
+// should cost about what the solid stroke does.
+void PackedDashes(benchmark::State& state) {
+  static constexpr DWORD kinds[] = {PS_SOLID, PS_DASH, PS_DOT};
+  BenchBitmap target(64, 48, 32);
+  HDC dc = target.dc();
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM packed{-2.0f / 65536, 0, 1023, -1, 32770.0f / 65536, 41};
+  SetWorldTransform(dc, &packed);
+  SetMiterLimit(dc, 1e30f, nullptr);
+  LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | kinds[state.range(0)] | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2, &red, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (auto _ : state) Rectangle(dc, 8388608, 32, 25165825, -4194271);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+BENCHMARK(PackedDashes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -84,6 +84,10 @@
   X(IXO_LIB_CAIRO, cairo_fill) \
   X(IXO_LIB_CAIRO, cairo_get_dash) \
   X(IXO_LIB_CAIRO, cairo_get_dash_count) \
+  X(IXO_LIB_CAIRO, cairo_get_line_cap) \
+  X(IXO_LIB_CAIRO, cairo_get_line_join) \
+  X(IXO_LIB_CAIRO, cairo_get_line_width) \
+  X(IXO_LIB_CAIRO, cairo_get_miter_limit) \
   X(IXO_LIB_CAIRO, cairo_get_source) \
   X(IXO_LIB_CAIRO, cairo_image_surface_create) \
   X(IXO_LIB_CAIRO, cairo_image_surface_get_data) \

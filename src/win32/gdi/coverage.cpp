@@ -9,19 +9,17 @@
 namespace win32::gdi {
 
 RECT deviceExtent(const DeviceContext& context, const POINT* points, int count, int margin) {
-  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (int i = 0; i < count; i++) {
-    POINT device = context.toDevice(points[i].x, points[i].y);
-    left = std::min<int64_t>(left, device.x);
-    top = std::min<int64_t>(top, device.y);
-    right = std::max<int64_t>(right, device.x);
-    bottom = std::max<int64_t>(bottom, device.y);
+    DevicePoint device = context.mapped(points[i].x, points[i].y);
+    left = std::min(left, device.x);
+    top = std::min(top, device.y);
+    right = std::max(right, device.x);
+    bottom = std::max(bottom, device.y);
   }
-  auto clampToInt = [](int64_t value) {
-    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2));
-  };
-  return RECT{clampToInt(left - margin - 1), clampToInt(top - margin - 1), clampToInt(right + margin + 2),
-              clampToInt(bottom + margin + 2)};
+  auto whole = [](double value) { return static_cast<LONG>(std::clamp(value, INT32_MIN / 2.0, INT32_MAX / 2.0)); };
+  return RECT{whole(std::floor(left) - margin - 1), whole(std::floor(top) - margin - 1),
+              whole(std::ceil(right) + margin + 2), whole(std::ceil(bottom) + margin + 2)};
 }
 
 namespace {
@@ -48,12 +46,13 @@ class Mask {
   }
   bool ready() const { return cairo_ != nullptr; }
   cairo_t* cairo() const { return cairo_.get(); }
-  // The mask's device rectangle widened by margin pixels.
-  DeviceArea area(double margin) const {
-    return DeviceArea{static_cast<double>(bounds_.left) - canvas_.origin.x - margin,
-                      static_cast<double>(bounds_.top) - canvas_.origin.y - margin,
-                      static_cast<double>(bounds_.right) - canvas_.origin.x + margin,
-                      static_cast<double>(bounds_.bottom) - canvas_.origin.y + margin};
+  // The mask's device rectangle widened by margin.x pixels across and
+  // margin.y down.
+  DeviceArea area(DevicePoint margin) const {
+    return DeviceArea{static_cast<double>(bounds_.left) - canvas_.origin.x - margin.x,
+                      static_cast<double>(bounds_.top) - canvas_.origin.y - margin.y,
+                      static_cast<double>(bounds_.right) - canvas_.origin.x + margin.x,
+                      static_cast<double>(bounds_.bottom) - canvas_.origin.y + margin.y};
   }
   // Adds points (device coordinates, near the mask) as a sub-path.
   void addPath(const std::vector<DevicePoint>& points, bool closed) const {
@@ -158,21 +157,109 @@ DevicePoint along(DevicePoint a, DevicePoint b, double t) {
   return DevicePoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-// Strokes the outlines through the mask; see strokeCoverage.
+// Steps between device points in the pen's units: through the inverse of
+// the pen's matrix's linear part (the world transform is never singular);
+// with no matrix the pen is in device pixels.
+class PenSteps {
+ public:
+  explicit PenSteps(const cairo_matrix_t* penSpace) {
+    if (penSpace == nullptr) return;
+    const cairo_matrix_t& m = *penSpace;
+    double d = m.xx * m.yy - m.xy * m.yx;
+    if (d != 0) inverse_ = {m.yy / d, -m.yx / d, -m.xy / d, m.xx / d, 0, 0};
+  }
+  DevicePoint operator()(DevicePoint step) const {
+    return DevicePoint{inverse_.xx * step.x + inverse_.xy * step.y, inverse_.yx * step.x + inverse_.yy * step.y};
+  }
+
+ private:
+  cairo_matrix_t inverse_{1, 0, 0, 1, 0, 0};
+};
+
+// How far the stroke cairo is set up for reaches from its path on each
+// device axis: half the pen's width through the pen's matrix, and further
+// at square caps and mitre joins. A mitre reaches as far as the sharpest
+// join of the path takes it, which the limit only bounds: a huge limit on
+// a path without sharp joins keeps the reach small. Reaches are capped
+// where cairo's coordinates end.
+class PenReach {
+ public:
+  PenReach(cairo_t* cairo, const cairo_matrix_t* penSpace) : toPen_(penSpace) {
+    double half = cairo_get_line_width(cairo) / 2;
+    across_ = penSpace == nullptr ? half : half * std::hypot(penSpace->xx, penSpace->xy);
+    down_ = penSpace == nullptr ? half : half * std::hypot(penSpace->yx, penSpace->yy);
+    capFactor_ = cairo_get_line_cap(cairo) == CAIRO_LINE_CAP_SQUARE ? M_SQRT2 : 1;
+    mitreLimit_ = cairo_get_line_join(cairo) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cairo) : 0;
+  }
+  // Joins no sharper than a right angle, where flattened curves meet.
+  DevicePoint gentle() const { return scaled(std::max(capFactor_, std::min(mitreLimit_, M_SQRT2))); }
+  // Every join of the outlines.
+  DevicePoint of(const std::vector<Outline>& outlines) const {
+    double factor = capFactor_;
+    for (const Outline& outline : outlines) factor = std::max(factor, sharpestMitre(outline));
+    return scaled(factor);
+  }
+
+ private:
+  // How many half widths the longest mitre of the outline's joins reaches
+  // (cairo's rule: a join of interior angle a is mitred when 1 / sin(a/2)
+  // is within the limit, else bevelled).
+  double sharpestMitre(const Outline& outline) const {
+    const std::vector<DevicePoint>& points = outline.points;
+    double longest = 1;
+    if (mitreLimit_ <= 1 || points.size() < 2) return longest;
+    auto join = [&](DevicePoint in, DevicePoint out) {
+      double turn = in.x * out.x + in.y * out.y;
+      double squared = turn > -1 ? 2 / (1 + turn) : INFINITY;
+      if (squared <= mitreLimit_ * mitreLimit_) longest = std::max(longest, std::sqrt(squared));
+    };
+    // Unit directions of the segments in pen units; empty ones make no join.
+    DevicePoint first;
+    DevicePoint previous;
+    bool any = false;
+    size_t segments = outline.closed ? points.size() : points.size() - 1;
+    for (size_t i = 0; i < segments; i++) {
+      DevicePoint a = points[i];
+      DevicePoint b = points[(i + 1) % points.size()];
+      DevicePoint step = toPen_(DevicePoint{b.x - a.x, b.y - a.y});
+      double length = std::hypot(step.x, step.y);
+      if (length == 0) continue;
+      step = DevicePoint{step.x / length, step.y / length};
+      if (any) join(previous, step);
+      if (!any) first = step;
+      previous = step;
+      any = true;
+    }
+    if (outline.closed && any) join(previous, first);
+    return longest;
+  }
+  DevicePoint scaled(double factor) const {
+    auto capped = [](double value) { return std::min(std::ceil(value), 1e6) + 1; };
+    return DevicePoint{capped(across_ * factor), capped(down_ * factor)};
+  }
+  PenSteps toPen_;
+  double across_ = 0;
+  double down_ = 0;
+  double capFactor_ = 1;
+  double mitreLimit_ = 0;
+};
+
+// Strokes the outlines through the mask; see strokeCoverage. Dashes are
+// laid out here, in doubles, and cairo strokes their on-parts without
+// dashes: cairo would step through the dashes of its own 24.8 fixed-point
+// path taken back through the pen's matrix, where a rounding of 1/256
+// pixel becomes thousands of units under a transform that packs the pen.
 class Stroker {
  public:
   Stroker(const Mask& mask, const cairo_matrix_t* penSpace, const DeviceArea& near)
       : mask_(mask), penSpace_(penSpace), near_(near) {
-    dashes_.resize(static_cast<size_t>(cairo_get_dash_count(mask.cairo())));
-    cairo_get_dash(mask.cairo(), dashes_.data(), &offset_);
-    // Lengths along the path count in the pen's units: device distances
-    // go back through the inverse of the matrix's linear part (the world
-    // transform is never singular).
-    if (penSpace != nullptr) {
-      const cairo_matrix_t& m = *penSpace;
-      double d = m.xx * m.yy - m.xy * m.yx;
-      if (d != 0) toPen_ = {m.yy / d, -m.yx / d, -m.xy / d, m.xx / d, 0, 0};
-    }
+    std::vector<double> dashes(static_cast<size_t>(cairo_get_dash_count(mask.cairo())));
+    cairo_get_dash(mask.cairo(), dashes.data(), &offset_);
+    // An odd pattern repeats with on and off swapped, as cairo takes it.
+    pattern_ = dashes;
+    if (dashes.size() % 2 == 1) pattern_.insert(pattern_.end(), dashes.begin(), dashes.end());
+    for (double length : pattern_) period_ += length;
+    cairo_set_dash(mask.cairo(), nullptr, 0, 0);
   }
 
   void outline(const Outline& outline) {
@@ -180,8 +267,14 @@ class Stroker {
     if (points.size() < 2) return;
     auto outside = std::find_if(points.begin(), points.end(), [&](DevicePoint p) { return !near_.holds(p); });
     if (outside == points.end()) {
-      mask_.addPath(points, outline.closed);
-      stroke(0);
+      if (!dashed()) {
+        mask_.addPath(points, outline.closed);
+      } else {
+        std::vector<DevicePoint> path = points;
+        if (outline.closed) path.push_back(points[0]);
+        addDashes(path, 0, outline.closed);
+      }
+      stroke();
       return;
     }
     if (!outline.closed) {
@@ -196,7 +289,7 @@ class Stroker {
     ring.insert(ring.end(), points.begin(), points.begin() + first + 1);
     double before = 0;
     for (size_t i = 0; i < first; i++) before += penLength(points[i], points[i + 1]);
-    if (dashes_.empty()) {
+    if (!dashed()) {
       walk(ring, 0, count, before);
       return;
     }
@@ -205,14 +298,22 @@ class Stroker {
   }
 
  private:
+  bool dashed() const { return period_ > 0; }
+
   // Walks segments from..to of points (travelled: the length before from)
   // and strokes each run of them near the mask.
   void walk(const std::vector<DevicePoint>& points, size_t from, size_t to, double travelled) {
-    bool inRun = false;
+    std::vector<DevicePoint> run;
     double runStart = 0;
     auto endRun = [&] {
-      if (inRun) stroke(runStart);
-      inRun = false;
+      if (run.empty()) return;
+      if (dashed()) {
+        addDashes(run, runStart, false);
+      } else {
+        mask_.addPath(run, false);
+      }
+      stroke();
+      run.clear();
     };
     for (size_t i = from; i < to; i++) {
       DevicePoint a = points[i];
@@ -223,16 +324,13 @@ class Stroker {
       if (!clipSegment(a, b, near_, t0, t1)) {
         endRun();
       } else {
-        if (t0 > 0 || !inRun) {
+        if (t0 > 0 || run.empty()) {
           endRun();
-          inRun = true;
           runStart = travelled + t0 * length;
-          DevicePoint start = along(a, b, t0);
-          cairo_move_to(mask_.cairo(), start.x, start.y);
+          run.push_back(along(a, b, t0));
         }
-        DevicePoint end = along(a, b, t1);
-        cairo_line_to(mask_.cairo(), end.x, end.y);
-        if (!dashes_.empty()) rasterWork().dashedLength += (t1 - t0) * length;
+        run.push_back(along(a, b, t1));
+        if (dashed()) rasterWork().dashedLength += (t1 - t0) * length;
         if (t1 < 1) endRun();
       }
       travelled += length;
@@ -240,28 +338,89 @@ class Stroker {
     endRun();
   }
 
-  // Strokes the current path, its dashes started at the given length.
-  void stroke(double start) {
+  // Adds the on-parts of the dashes along the points as sub-paths, the
+  // pattern begun at length start (pen units) before the first point. The
+  // parts of a closed path that are on at its end and its start are one,
+  // as cairo joins them.
+  void addDashes(const std::vector<DevicePoint>& points, double start, bool closed) {
+    // Where in the pattern the path begins, as cairo finds it.
+    double at = std::fmod(offset_ + start, period_);
+    size_t dash = 0;
+    while (at > 0 && at >= pattern_[dash]) {
+      at -= pattern_[dash];
+      dash = (dash + 1) % pattern_.size();
+    }
+    double left = pattern_[dash] - at;
+    bool startsOn = dash % 2 == 0;
+    std::vector<DevicePoint> piece;
+    std::vector<DevicePoint> firstPiece;
+    bool firstOpen = startsOn;
+    auto endPiece = [&] {
+      if (firstOpen) {
+        firstPiece = std::move(piece);
+        firstOpen = false;
+      } else if (!piece.empty()) {
+        mask_.addPath(piece, false);
+      }
+      piece.clear();
+    };
+    for (size_t i = 0; i + 1 < points.size(); i++) {
+      DevicePoint a = points[i];
+      DevicePoint b = points[i + 1];
+      double length = penLength(a, b);
+      double done = 0;
+      for (;;) {
+        bool on = dash % 2 == 0;
+        double step = std::min(left, length - done);
+        if (on && piece.empty()) piece.push_back(along(a, b, length > 0 ? done / length : 0));
+        done += step;
+        left -= step;
+        if (on) piece.push_back(along(a, b, length > 0 ? done / length : 1));
+        if (left > 0) break;
+        // The dash ends here: the next begins.
+        rasterWork().dashes++;
+        if (on) endPiece();
+        dash = (dash + 1) % pattern_.size();
+        left = pattern_[dash];
+        if (done >= length && left > 0) break;
+      }
+    }
+    // Still on at the end: a closed path that began on continues into its
+    // first part, or is on all round.
+    bool endsOn = dash % 2 == 0 && !piece.empty();
+    if (closed && endsOn && firstOpen) {
+      mask_.addPath(piece, true);
+      return;
+    }
+    if (closed && endsOn && startsOn) {
+      piece.insert(piece.end(), firstPiece.begin(), firstPiece.end());
+      firstPiece.clear();
+    }
+    if (!firstPiece.empty()) mask_.addPath(firstPiece, false);
+    if (!piece.empty()) mask_.addPath(piece, false);
+  }
+
+  // Strokes the current path.
+  void stroke() {
     cairo_t* cairo = mask_.cairo();
     cairo_save(cairo);
     if (penSpace_ != nullptr) cairo_transform(cairo, penSpace_);
-    if (!dashes_.empty()) cairo_set_dash(cairo, dashes_.data(), static_cast<int>(dashes_.size()), offset_ + start);
     cairo_stroke(cairo);
     cairo_restore(cairo);
   }
 
   double penLength(DevicePoint a, DevicePoint b) const {
-    double dx = b.x - a.x;
-    double dy = b.y - a.y;
-    return std::hypot(toPen_.xx * dx + toPen_.xy * dy, toPen_.yx * dx + toPen_.yy * dy);
+    DevicePoint step = toPen_(DevicePoint{b.x - a.x, b.y - a.y});
+    return std::hypot(step.x, step.y);
   }
 
   const Mask& mask_;
   const cairo_matrix_t* penSpace_;
   DeviceArea near_;
-  std::vector<double> dashes_;
+  std::vector<double> pattern_;
+  double period_ = 0;
   double offset_ = 0;
-  cairo_matrix_t toPen_{1, 0, 0, 1, 0, 0};
+  PenSteps toPen_{penSpace_};
 };
 
 }  // namespace
@@ -346,7 +505,7 @@ void fillCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const ca
                   cairo_fill_rule_t rule, const ShapeBuilder& build) {
   Mask mask(canvas, extent);
   if (!mask.ready()) return;
-  DeviceArea near = mask.area(2);
+  DeviceArea near = mask.area(DevicePoint{2, 2});
   ShapePath path(matrix, near);
   build(path);
   for (const Outline& outline : path.outlines()) mask.addPath(clipPolygon(outline.points, near), true);
@@ -355,15 +514,17 @@ void fillCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const ca
   mask.paint(painter);
 }
 
-void strokeCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix, double reach,
+void strokeCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix,
                     bool logicalPen, const std::function<void(cairo_t*)>& pen, const ShapeBuilder& build) {
   Mask mask(canvas, extent);
   if (!mask.ready()) return;
-  DeviceArea near = mask.area(reach + 2);
-  ShapePath path(matrix, near);
-  build(path);
   pen(mask.cairo());
-  Stroker stroker(mask, logicalPen ? &matrix : nullptr, near);
+  const cairo_matrix_t* penSpace = logicalPen ? &matrix : nullptr;
+  PenReach reach(mask.cairo(), penSpace);
+  auto near = [&](DevicePoint margin) { return mask.area(DevicePoint{margin.x + 2, margin.y + 2}); };
+  ShapePath path(matrix, near(reach.gentle()));
+  build(path);
+  Stroker stroker(mask, penSpace, near(reach.of(path.outlines())));
   for (const Outline& outline : path.outlines()) stroker.outline(outline);
   mask.paint(painter);
 }

@@ -17,11 +17,6 @@
 
 namespace win32::gdi {
 
-struct DevicePoint {
-  double x = 0;
-  double y = 0;
-};
-
 // A device rectangle of doubles.
 struct DeviceArea {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -78,11 +73,13 @@ void fillCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const ca
 // Strokes the shape's outlines as fillCoverage fills them. pen sets the
 // stroke's width, caps, joins and dashes; with logicalPen they are in
 // logical units (the matrix stretches the pen), else in device pixels.
-// reach is how far the stroke reaches from its path, in device pixels: an
-// outline that passes beyond it is stroked only along its runs of segments
-// near the mask, each with the dash offset of the length before it, so
-// that a dashed outline of a huge radius costs what its visible part does.
-void strokeCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix, double reach,
+// The stroke's reach from its path on each device axis follows from the
+// pen, its matrix and the path's sharpest mitre (never from the mitre
+// limit alone): an outline that passes beyond it is stroked only along its
+// runs of segments within reach of the mask, each with the dash offset of
+// the length before it, so that a dashed outline of a huge radius, or
+// under a transform that packs its dashes tight, costs what can show.
+void strokeCoverage(Canvas& canvas, Painter& painter, const RECT& extent, const cairo_matrix_t& matrix,
                     bool logicalPen, const std::function<void(cairo_t*)>& pen, const ShapeBuilder& build);
 // The device rectangle that logical points reach, widened by margin pixels.
 RECT deviceExtent(const DeviceContext& context, const POINT* points, int count, int margin);

@@ -16,9 +16,6 @@ namespace {
 using gui::Guard;
 using gui::guiState;
 
-// Offsets are kept within this range so that coordinates plus offsets never
-// overflow.
-constexpr int offsetLimit = 1 << 28;
 
 bool sameText(LPCWSTR text, const char* ascii) {
   if (text == nullptr) return false;
@@ -167,10 +164,12 @@ BOOL SetWorldTransform(HDC dc, const XFORM* transform) {
   if (transform == nullptr || !finite(*transform)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   const XFORM& m = *transform;
   double determinant = static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21;
-  // Translations beyond the offset range and scales beyond it would carry
-  // coordinates out of what the raster loops take.
-  bool bounded = std::fabs(m.eDx) <= offsetLimit && std::fabs(m.eDy) <= offsetLimit && std::fabs(m.eM11) <= 65536 &&
-                 std::fabs(m.eM12) <= 65536 && std::fabs(m.eM21) <= 65536 && std::fabs(m.eM22) <= 65536;
+  // Translations and scales beyond these would carry coordinates out of
+  // what the raster loops take.
+  auto within = [](FLOAT value, double limit) { return std::fabs(value) <= limit; };
+  bool bounded = within(m.eDx, maxTransformOffset) && within(m.eDy, maxTransformOffset) &&
+                 within(m.eM11, maxTransformScale) && within(m.eM12, maxTransformScale) &&
+                 within(m.eM21, maxTransformScale) && within(m.eM22, maxTransformScale);
   if (determinant == 0 || !bounded) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   return exchange(dc, FALSE, [&](DeviceContext& c) {
     if (c.graphicsMode != GM_ADVANCED) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
@@ -190,7 +189,8 @@ BOOL GetWorldTransform(HDC dc, XFORM* transform) {
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
   return exchange(dc, FALSE, [&](DeviceContext& c) {
     if (previous != nullptr) *previous = c.viewportOrigin;
-    c.viewportOrigin = POINT{std::clamp(x, -offsetLimit, offsetLimit), std::clamp(y, -offsetLimit, offsetLimit)};
+    c.viewportOrigin = POINT{std::clamp(x, -maxViewportOffset, maxViewportOffset),
+                             std::clamp(y, -maxViewportOffset, maxViewportOffset)};
     return TRUE;
   });
 }
@@ -258,8 +258,9 @@ int GetClipBox(HDC dc, RECT* rect) {
     right = std::max(right, logicalX);
     bottom = std::max(bottom, logicalY);
   }
-  *rect = RECT{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
-               static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
+  // A small scale maps the canvas far out: the box keeps to the int range.
+  auto whole = [](double value) { return static_cast<LONG>(std::clamp<double>(value, INT32_MIN, INT32_MAX)); };
+  *rect = RECT{whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(right)), whole(std::ceil(bottom))};
   return SIMPLEREGION;
 }
 

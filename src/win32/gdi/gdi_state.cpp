@@ -1,6 +1,7 @@
 #include "win32/gdi/gdi_state.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "win32/errors.h"
@@ -142,14 +143,18 @@ bool DeviceContext::onlyShifts() const {
          m.eDy == std::floor(m.eDy);
 }
 
-POINT DeviceContext::toDevice(int x, int y) const {
+DevicePoint DeviceContext::mapped(double x, double y) const {
   XFORM m = worldTransform();
-  double deviceX = m.eM11 * x + m.eM21 * y + m.eDx;
-  double deviceY = m.eM12 * x + m.eM22 * y + m.eDy;
-  auto whole = [](double value) {
-    return static_cast<LONG>(std::clamp(std::floor(value + 0.5), -1e9, 1e9));
-  };
-  return POINT{whole(deviceX) + viewportOrigin.x, whole(deviceY) + viewportOrigin.y};
+  DevicePoint out{static_cast<double>(m.eM11) * x + static_cast<double>(m.eM21) * y + m.eDx + viewportOrigin.x,
+                  static_cast<double>(m.eM12) * x + static_cast<double>(m.eM22) * y + m.eDy + viewportOrigin.y};
+  assert(std::fabs(out.x) <= maxDeviceCoordinate && std::fabs(out.y) <= maxDeviceCoordinate);
+  return out;
+}
+
+POINT DeviceContext::toDevice(int x, int y) const {
+  DevicePoint device = mapped(x, y);
+  auto whole = [](double value) { return static_cast<LONG>(std::clamp(std::floor(value + 0.5), -1e9, 1e9)); };
+  return POINT{whole(device.x), whole(device.y)};
 }
 
 Canvas::~Canvas() {

@@ -24,6 +24,12 @@ struct FontFace;
 
 enum class ObjectKind { pen, brush, font, bitmap, region };
 
+// A point in device coordinates, in doubles.
+struct DevicePoint {
+  double x = 0;
+  double y = 0;
+};
+
 struct PrintDocument;
 
 struct DrawingObject : gui::GuiObject {
@@ -95,6 +101,14 @@ struct Bitmap : DrawingObject {
   }
 };
 
+// Bounds of a context's world transform and viewport origin (see
+// DeviceContext::transform). A translation may reach as far as the largest
+// scale carries a logical point, and so bring any such point back into view.
+constexpr double maxTransformScale = 65536;
+constexpr double maxTransformOffset = 0x1p47;
+constexpr int maxViewportOffset = 1 << 28;
+constexpr double maxDeviceCoordinate = 0x1p49;
+
 // A context: a window's (client area or whole window), a memory context
 // (its bitmap), a printer's (printer set), or the display (none of these).
 struct DeviceContext : gui::GuiObject {
@@ -122,6 +136,10 @@ struct DeviceContext : gui::GuiObject {
   int fillMode = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   int graphicsMode = GM_COMPATIBLE;
+  // Its linear members lie within +-maxTransformScale and its offsets
+  // within +-maxTransformOffset (SetWorldTransform refuses others), and the
+  // viewport origin within +-maxViewportOffset: any logical point then lies
+  // within +-maxDeviceCoordinate on the device.
   XFORM transform{1, 0, 0, 1, 0, 0};
   POINT viewportOrigin{0, 0};
   FLOAT miterLimit = 10;
@@ -134,7 +152,13 @@ struct DeviceContext : gui::GuiObject {
   }
   // Whether logical coordinates map to device ones by a whole-pixel shift.
   bool onlyShifts() const;
-  // A logical point in device coordinates, rounded to the nearest pixel.
+  // A logical point in device coordinates, in doubles: the float members
+  // times an int need not fit a float.
+  DevicePoint mapped(double x, double y) const;
+  // The same rounded to the nearest pixel and kept within +-1e9 on each
+  // axis, which moves only points far off any surface. Keeping the axes
+  // apart suits points and the corners of boxes that stay upright; a
+  // line's ends go as they are (see Painter::line).
   POINT toDevice(int x, int y) const;
 };
 

@@ -1,6 +1,7 @@
 #include "win32/gdi/raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,15 +130,20 @@ bool Painter::patternOn(const DWORD* pattern, int patternLength, int64_t cycle, 
   return true;
 }
 
-void Painter::line(POINT from, POINT to, const DWORD* pattern, int patternLength, int64_t& phase) {
+void Painter::line(DevicePoint from, DevicePoint to, const DWORD* pattern, int patternLength, int64_t& phase) {
+  // Device points lie within +-2^49 (DeviceContext::transform), so their
+  // pixels, the lengths between them and the products below (in 128 bits)
+  // are exact.
+  auto pixel = [](double value) { return static_cast<int64_t>(std::floor(value + 0.5)); };
+  int64_t fromX = pixel(from.x), fromY = pixel(from.y), toX = pixel(to.x), toY = pixel(to.y);
   // Walked along the major axis; minor steps follow an error term that
   // starts at half the major length. Only the steps whose major coordinate
   // lies within the bounds are walked, so far-away coordinates cost nothing.
-  bool xMajor = std::llabs(static_cast<int64_t>(to.x) - from.x) >= std::llabs(static_cast<int64_t>(to.y) - from.y);
-  int64_t majorFrom = xMajor ? from.x : from.y;
-  int64_t majorTo = xMajor ? to.x : to.y;
-  int64_t minorFrom = xMajor ? from.y : from.x;
-  int64_t minorTo = xMajor ? to.y : to.x;
+  bool xMajor = std::llabs(toX - fromX) >= std::llabs(toY - fromY);
+  int64_t majorFrom = xMajor ? fromX : fromY;
+  int64_t majorTo = xMajor ? toX : toY;
+  int64_t minorFrom = xMajor ? fromY : fromX;
+  int64_t minorTo = xMajor ? toY : toX;
   int64_t major = std::llabs(majorTo - majorFrom);
   int64_t minor = std::llabs(minorTo - minorFrom);
   int majorStep = majorTo >= majorFrom ? 1 : -1;
@@ -154,8 +160,8 @@ void Painter::line(POINT from, POINT to, const DWORD* pattern, int patternLength
   for (int64_t i = first; i <= last; i++) {
     // Minor steps taken after i major steps: the least k with
     // start - i * minor + k * major >= 0.
-    int64_t owed = i * minor - start;
-    int64_t k = owed > 0 ? (owed + major - 1) / major : 0;
+    __int128 owed = static_cast<__int128>(i) * minor - start;
+    auto k = static_cast<int64_t>(owed > 0 ? (owed + major - 1) / major : 0);
     if (!patternOn(pattern, patternLength, cycle, phase + i)) continue;
     int64_t a = majorFrom + majorStep * i;
     int64_t b = minorFrom + minorStep * k;
@@ -165,7 +171,8 @@ void Painter::line(POINT from, POINT to, const DWORD* pattern, int patternLength
       plot(b, a);
     }
   }
-  phase += major;
+  // Kept within one cycle, so that many long lines cannot overflow it.
+  phase = cycle > 0 ? (phase + major % cycle) % cycle : 0;
 }
 
 }  // namespace win32::gdi

@@ -82,13 +82,14 @@ inline bool usesPattern(DWORD rop) { return ((rop >> 20 ^ rop >> 16) & 0x0F) != 
 
 // The work of this thread's raster loops, a test seam, so tests see that
 // drawing far off the canvas costs nothing: every row a span is asked to
-// draw counts, on the canvas or not, and so does the length of dashed path
-// cut to the canvas that cairo walks dash by dash. A block transfer counts
+// draw counts, on the canvas or not, and so do the length of dashed path
+// cut to the canvas and the dashes laid out along it. A block transfer counts
 // the source pixels it read and the most it held at once, so tests see that
 // it reads only what lands on the destination.
 struct RasterWork {
   uint64_t rows = 0;
   double dashedLength = 0;
+  uint64_t dashes = 0;
   uint64_t sourcePixels = 0;
   uint64_t heldSourcePixels = 0;
 };
@@ -132,10 +133,11 @@ class Painter {
   void span(int64_t y, int64_t x0, int64_t x1);
   // Only the rectangle's rows on the canvas's bounds are walked.
   void fill(const RECT& device);
-  // Bresenham from (x0, y0) towards (x1, y1), the last point not drawn.
-  // pattern/patternLength give on-off run lengths (null: solid); phase
-  // carries the pattern's position from one line to the next.
-  void line(POINT from, POINT to, const DWORD* pattern, int patternLength, int64_t& phase);
+  // Bresenham from the pixel nearest from towards the one nearest to, the
+  // last not drawn, however far off the canvas they lie: only the steps on
+  // it are walked. pattern/patternLength give on-off run lengths (null:
+  // solid); phase carries the pattern's position from one line to the next.
+  void line(DevicePoint from, DevicePoint to, const DWORD* pattern, int patternLength, int64_t& phase);
 
  private:
   static bool patternOn(const DWORD* pattern, int patternLength, int64_t cycle, int64_t position);

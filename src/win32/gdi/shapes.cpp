@@ -41,8 +41,9 @@ double stretch(const XFORM& m) {
   return std::max({across, down, 1.0});
 }
 
-// How far a wide pen's stroke reaches from its path, in device pixels
-// (miter joins the furthest).
+// The furthest a wide pen's stroke may reach from its path, in device
+// pixels (a mitre at the limit): bounds the part of the canvas a stroke
+// may touch.
 int penMargin(const DeviceContext& context) {
   double reach = context.pen->width * std::max<double>(context.miterLimit, 2) * stretch(context.worldTransform());
   return static_cast<int>(std::min(std::ceil(reach), 1e6)) + 1;
@@ -62,13 +63,12 @@ std::array<POINT, 4> outlineCorners(const RECT& box) {
   return {POINT{box.left, box.top}, POINT{right, box.top}, POINT{right, bottom}, POINT{box.left, bottom}};
 }
 
-// A rectangle moved by a shift, in 64 bits and then kept within +-2^30,
-// far beyond any surface: a side may then move by a pixel without
-// overflow, though the distance between two sides may not fit an int.
-RECT shiftedRect(const RECT& rect, POINT shift) {
-  auto moved = [](LONG value, LONG by) {
-    return static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(value) + by, -(1 << 30), 1 << 30));
-  };
+// A rectangle moved by a whole-pixel shift (exact in doubles) and then
+// kept within +-2^30, far beyond any surface: a side may then move by a
+// pixel without overflow, though the distance between two sides may not
+// fit an int.
+RECT shiftedRect(const RECT& rect, DevicePoint shift) {
+  auto moved = [](LONG value, double by) { return static_cast<LONG>(std::clamp(value + by, -0x1p30, 0x1p30)); };
   return RECT{moved(rect.left, shift.x), moved(rect.top, shift.y), moved(rect.right, shift.x), moved(rect.bottom, shift.y)};
 }
 
@@ -83,10 +83,10 @@ void strokePoints(Canvas& canvas, const POINT* points, int count, bool closed) {
   if (thin(pen)) {
     std::vector<DWORD> pattern = thinPattern(pen);
     int64_t phase = 0;
-    POINT from = context.toDevice(points[0].x, points[0].y);
-    POINT first = from;
+    DevicePoint from = context.mapped(points[0].x, points[0].y);
+    DevicePoint first = from;
     for (int i = 1; i < count; i++) {
-      POINT to = context.toDevice(points[i].x, points[i].y);
+      DevicePoint to = context.mapped(points[i].x, points[i].y);
       painter.line(from, to, pattern.data(), static_cast<int>(pattern.size()), phase);
       from = to;
     }
@@ -96,7 +96,7 @@ void strokePoints(Canvas& canvas, const POINT* points, int count, bool closed) {
   int margin = penMargin(context);
   RECT extent = deviceExtent(context, points, count, margin);
   strokeCoverage(
-      canvas, painter, extent, deviceMatrix(context, 0.5), margin, true,
+      canvas, painter, extent, deviceMatrix(context, 0.5), true,
       [&](cairo_t* cairo) { applyPenToCairo(cairo, pen, pen.width, context.miterLimit); },
       [&](ShapePath& path) {
         path.moveTo(points[0].x, points[0].y);
@@ -127,7 +127,7 @@ void strokePath(Canvas& canvas, const RECT& box, const ShapeBuilder& build) {
     std::vector<double> dashes(pattern.begin(), pattern.end());
     if (!dashes.empty()) cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
   };
-  strokeCoverage(canvas, painter, extent, deviceMatrix(context, 0), wide ? margin : 1, wide, setPen, build);
+  strokeCoverage(canvas, painter, extent, deviceMatrix(context, 0), wide, setPen, build);
 }
 
 // Fills a path (logical coordinates, on pixel edges) with the selected
@@ -188,7 +188,7 @@ void drawBoxShape(HDC dc, int left, int top, int right, int bottom,
 // pixels left..right-2 and top..bottom-2).
 void shiftedRectangle(Canvas& canvas, RECT box) {
   DeviceContext& context = canvas.context();
-  RECT device = shiftedRect(box, context.toDevice(0, 0));
+  RECT device = shiftedRect(box, context.mapped(0, 0));
   const Pen& pen = *context.pen;
   const Brush& brush = *context.brush;
   // Both ways the interior ends one pixel before right and bottom: inside
@@ -342,7 +342,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
   RECT box = orderedRect(rect->left, rect->top, rect->right, rect->bottom);
   Painter painter(canvas, colour, R2_COPYPEN);
   if (canvas.context().onlyShifts()) {
-    painter.fill(shiftedRect(box, canvas.context().toDevice(0, 0)));
+    painter.fill(shiftedRect(box, canvas.context().mapped(0, 0)));
     return 1;
   }
   POINT corners[] = {{box.left, box.top}, {box.right, box.bottom}};

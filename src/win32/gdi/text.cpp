@@ -80,8 +80,9 @@ TextPlacement placeText(Canvas& canvas, int x, int y, int ascent) {
   out.yx = m.eM12;
   out.yy = m.eM22;
   double baseline = static_cast<double>(y) + ascent;
-  out.originX = m.eM11 * x + m.eM21 * baseline + m.eDx + context.viewportOrigin.x;
-  out.originY = m.eM12 * x + m.eM22 * baseline + m.eDy + context.viewportOrigin.y;
+  DevicePoint origin = context.mapped(x, baseline);
+  out.originX = origin.x;
+  out.originY = origin.y;
   return out;
 }
 

@@ -304,6 +304,122 @@ TEST_F(ImageGraphics, ShapesAtTheEdgeOfTheCoordinateRange) {
   }
 }
 
+// Lines and shapes far out draw the pixels of the same shapes near the
+// origin, on 40 x 30. A line's pixels depend only on its slope and middle
+// when both ends lie beyond the image, so lines of any slope are drawn with
+// both ends far out and again with both just off the image. Shapes under a
+// translation t, compensated in their coordinates, are drawn at t = 0 and
+// again up to 2^30 either way.
+TEST_F(ImageGraphics, FarShapesDrawAsNearTheOrigin) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kHalf = 1 << 30;
+  auto image = [&] {
+    std::string out;
+    for (int32_t y = 0; y < 30; ++y) out += row(y) + '\n';
+    return out;
+  };
+  auto line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return [=, this] { context->drawLine(x1, y1, x2, y2); };
+  };
+  // (x, y) + k * (dx, dy) for k = -far and far.
+  auto through = [&](int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t far) {
+    return line(x - far * dx, y - far * dy, x + far * dx, y + far * dy);
+  };
+  auto dashed = [&](std::function<void()> draw) {
+    return [=, this] {
+      context->setPen(penOf(0, 1, 2));
+      draw();
+    };
+  };
+  struct Pair {
+    const char* what;
+    std::function<void()> far;
+    std::function<void()> near;
+  };
+  const Pair lines[] = {
+      {"slope 1/2 to the end of the range", line(0, 0, kMax, kHalf - 1), line(0, 0, 40, 20)},
+      {"slope 1/2 to 2e9", line(0, 0, 2000000000, 1000000000), line(0, 0, 40, 20)},
+      {"slope 1 from 2^25 - 1 out", through(0, 3, 1, 1, (1 << 25) - 1), through(0, 3, 1, 1, 100)},
+      {"slope 1 from 2^26 + 1 out", through(0, 3, 1, 1, (1 << 26) + 1), through(0, 3, 1, 1, 100)},
+      {"slope -2/3 from 2^29 out", through(20, 15, 3, -2, 1 << 29), through(20, 15, 3, -2, 20)},
+      {"slope 7 from 2^28 out", through(20, 15, 1, 7, 1 << 28), through(20, 15, 1, 7, 5)},
+      {"segments", [&] {
+         int32_t pairs[] = {-3 * (1 << 29), -(1 << 30) + 10, 3 * (1 << 29), (1 << 30) + 10, 5, kMax, 6, -kMax};
+         context->drawPolyline(pairs, pairs + 1, 2, 4, true);
+       },
+       [&] {
+         int32_t pairs[] = {-60, -30, 60, 50, 5, 40, 6, -40};
+         context->drawPolyline(pairs, pairs + 1, 2, 4, true);
+       }},
+      // Dashes of 4 steps: an even far end puts them where the near one does.
+      {"dashed slope 1/2 from 2^29 out", dashed(through(20, 15, 2, 1, 1 << 29)), dashed(through(20, 15, 2, 1, 20))},
+  };
+  for (const Pair& test : lines) {
+    make(40, 30, 1, kWhite);
+    test.near();
+    std::string expected = image();
+    make(40, 30, 1, kWhite);
+    test.far();
+    EXPECT_EQ(image(), expected) << test.what;
+    EXPECT_NE(expected.find('#'), std::string::npos) << test.what;
+  }
+
+  struct Shifted {
+    const char* what;
+    std::function<void(int32_t t)> draw;  // compensating a translation by t
+  };
+  auto polygon = [&](bool fill, bool stroke) {
+    return [=, this](int32_t t) {
+      int32_t xs[] = {2 - t, 12 - t, 4 - t};
+      int32_t ys[] = {1, 5, 11};
+      context->drawPolygon(xs, ys, 1, 3, fill, stroke);
+    };
+  };
+  const Shifted shapes[] = {
+      {"polygon outline", polygon(false, true)},
+      {"filled polygon", polygon(true, false)},
+      {"wide polygon outline", [&](int32_t t) {
+         context->setPen(penOf(0, 3, 1 | 0x2000));
+         polygon(true, true)(t);
+       }},
+      {"line", [&](int32_t t) { context->drawLine(1 - t, 2, 30 - t, 25); }},
+      {"polyline", [&](int32_t t) {
+         int32_t xs[] = {1 - t, 20 - t, 35 - t, 3 - t};
+         int32_t ys[] = {1, 28, 3, 17};
+         context->drawPolyline(xs, ys, 1, 4, false);
+       }},
+      {"filled rectangle", [&](int32_t t) { context->drawRect(2 - t, 1, 8, 8, true, false); }},
+      {"rectangle", [&](int32_t t) { context->drawRect(2 - t, 1, 8, 8, true, true); }},
+      {"dashed rectangle", [&](int32_t t) {
+         context->setPen(penOf(0, 1, 2));
+         context->drawRect(2 - t, 1, 30, 20, false, true);
+       }},
+      {"filled ellipse", [&](int32_t t) { context->drawEllipse(2 - t, 1, 10, 9, true, false); }},
+      {"ellipse", [&](int32_t t) { context->drawEllipse(2 - t, 1, 31, 25, true, true); }},
+      {"raised edge",
+       [&](int32_t t) { context->drawEdge(PixelRect{0, 2 - t, 1, 20, 10}, 0xF0005, false, EdgeColor{}, EdgeColor{}); }},
+      {"plain edge sides", [&](int32_t t) {
+         context->drawEdge(PixelRect{0, 2 - t, 1, 20, 10}, 0x90010, false, EdgeColor{}, EdgeColor{false, 255, 0, 0});
+       }},
+  };
+  for (const Shifted& test : shapes) {
+    std::string expected;
+    for (int32_t t : {0, 1 << 24, 1 << 26, 1 << 29, kHalf, -kHalf}) {
+      make(40, 30, 1, kWhite);
+      context->setBrush(brushOf(0));
+      ASSERT_TRUE(context->canTransform());
+      context->restoreTransform(Matrix{1, 0, 0, 1, static_cast<double>(t), 0}, 0, 0);
+      test.draw(t);
+      if (t == 0) {
+        expected = image();
+        EXPECT_NE(expected.find('#'), std::string::npos) << test.what;
+      } else {
+        EXPECT_EQ(image(), expected) << test.what << " at t = " << t;
+      }
+    }
+  }
+}
+
 // The four raster modes over a known background: copy, merge (or), mask
 // (and), not-xor; any other mode copies.
 TEST_F(ImageGraphics, RasterModes) {

@@ -304,6 +304,62 @@ TEST(Clipping, FarDashedOutlinesAreStrokedNearTheCanvasOnly) {
   DeleteObject(dots);
 }
 
+// A dashed outline costs what can reach the canvas whatever the mitre
+// limit: under a transform that packs a wide pen's dashes thousands to a
+// pixel, with a limit of 1e30, a rectangle whose sides pass the 64 x 48
+// canvas (none near enough to show) is dashed only along the two sides
+// that cross the rows its pen can reach from the canvas, a few units of
+// each, not along the one 16777217 units long 30000 pixels to the right.
+TEST(Clipping, DashedOutlinesCostWhatCanShow) {
+  Canvas32 canvas(64, 48);
+  HDC dc = canvas.dc();
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM packed{-2.0f / 65536, 0, 1023, -1, 32770.0f / 65536, 41};
+  ASSERT_TRUE(SetWorldTransform(dc, &packed));
+  SetMiterLimit(dc, 1e30f, nullptr);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+  for (DWORD style : {PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, PS_DOT | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                      PS_DASH | PS_ENDCAP_ROUND | PS_JOIN_MITER, PS_DOT | PS_ENDCAP_SQUARE | PS_JOIN_MITER}) {
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | style, 2, &red, 0, nullptr);
+    HGDIOBJ old = SelectObject(dc, pen);
+    win32::gdi::RasterWork before = win32::gdi::rasterWork();
+    Rectangle(dc, 8388608, 32, 25165825, -4194271);
+    EXPECT_LT(win32::gdi::rasterWork().dashedLength - before.dashedLength, 100) << std::hex << style;
+    EXPECT_LT(win32::gdi::rasterWork().dashes - before.dashes, 100u) << std::hex << style;
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  for (int y = 0; y < 48; y++) EXPECT_TRUE(canvas.markedColumns(y).empty()) << y;
+  SelectObject(dc, oldBrush);
+}
+
+// A mitre reaches as far as the path's sharpest join takes it: the spike
+// of a corner 44 pixels right of a 16 x 16 canvas crosses it as it does a
+// canvas wide enough to hold the corner.
+TEST(Clipping, AMitreFromOffTheCanvasCrossesIt) {
+  LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 4, &black, 0, nullptr);
+  POINT spike[] = {{60, 8}, {400, 4}, {400, 12}};
+  Canvas32 small(16, 16);
+  Canvas32 wide(100, 16);
+  for (const Canvas32* canvas : {&small, &wide}) {
+    SetMiterLimit(canvas->dc(), 1000, nullptr);
+    SelectObject(canvas->dc(), pen);
+    SelectObject(canvas->dc(), GetStockObject(NULL_BRUSH));
+    Polygon(canvas->dc(), spike, 3);
+  }
+  for (int y = 0; y < 16; y++) {
+    std::vector<int> expected = wide.markedColumns(y);
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](int x) { return x >= 16; }), expected.end());
+    EXPECT_EQ(small.markedColumns(y), expected) << y;
+  }
+  EXPECT_FALSE(small.markedColumns(8).empty());
+  SelectObject(small.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(wide.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
 TEST(Transforms, TheWorldTransformAndTheViewportOriginMoveDrawing) {
   Canvas32 canvas(20, 20);
   XFORM shift{1, 0, 0, 1, 5, 0};
