@@ -66,6 +66,16 @@ class ImageGraphics : public ::testing::Test {
     for (int32_t x = 0; x < peer->image().width; ++x) out += at(x, y) == background ? '.' : '#';
     return out;
   }
+  // The image as text, a character per pixel (mark(x, y)) and a line per
+  // row.
+  std::string drawing(const std::function<char(int32_t, int32_t)>& mark) {
+    std::string out;
+    for (int32_t y = 0; y < peer->image().height; ++y) {
+      for (int32_t x = 0; x < peer->image().width; ++x) out += mark(x, y);
+      out += '\n';
+    }
+    return out;
+  }
   // How many pixels of row y differ from the colour.
   int32_t count(int32_t y, uint32_t background = kWhite) {
     std::string text = row(y, background);
@@ -373,20 +383,16 @@ TEST_F(ImageGraphics, PicturesAtTheEdgeOfTheCoordinateRange) {
         context->drawImage(picture, test.x, test.y, nullptr);
       }
       char shown = test.kind == Kind::kOpaque || transformed ? 'r' : 'b';
-      std::string expected;
-      std::string seen;
-      for (int32_t y = 0; y < 48; ++y) {
-        for (int32_t x = 0; x < 64; ++x) {
-          bool inside = std::any_of(test.drawn.begin(), test.drawn.end(), [&](const RECT& r) {
-            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-          });
-          expected += inside ? shown : '.';
-          uint32_t pixel = at(x, y);
-          seen += pixel == kBackground ? '.' : pixel == kRed ? 'r' : pixel == blended ? 'b' : '?';
-        }
-        expected += '\n';
-        seen += '\n';
-      }
+      std::string expected = drawing([&](int32_t x, int32_t y) {
+        bool inside = std::any_of(test.drawn.begin(), test.drawn.end(), [&](const RECT& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        return inside ? shown : '.';
+      });
+      std::string seen = drawing([&](int32_t x, int32_t y) {
+        uint32_t pixel = at(x, y);
+        return pixel == kBackground ? '.' : pixel == kRed ? 'r' : pixel == blended ? 'b' : '?';
+      });
       EXPECT_EQ(seen, expected) << test.what << (asPixels ? ", as pixels" : ", as a picture");
     }
   }
