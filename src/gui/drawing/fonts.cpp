@@ -5,7 +5,6 @@
 
 #include "gui/images/native_image.h"
 #include "platform/hash_table.h"
-#include "platform/locale_info.h"
 #include "platform/string.h"
 
 namespace ixo {
@@ -27,19 +26,27 @@ WideView faceNameOf(const FontChoice& choice) {
   return WideView(choice.family.data(), static_cast<int32_t>(std::min(choice.family.size(), kFaceNameUnits)), false);
 }
 
+// The font system takes family names alike without regard to the case of
+// ASCII letters only: other letters whose case maps onto ASCII (a dotless
+// i upper-cases to I) make names it may resolve to other faces, so they
+// are kept as they are.
+char16_t foldAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
+
 bool sameFaceName(WideView a, WideView b) {
   if (a.length != b.length) return false;
   for (int32_t i = 0; i < a.length; ++i) {
-    if (changeCase(a.text[i], true) != changeCase(b.text[i], true)) return false;
+    if (foldAscii(a.text[i]) != foldAscii(b.text[i])) return false;
   }
   return true;
 }
 
 // Choices to fonts; keys are owned FontChoices, values the font handles, which
 // are never deleted. Two choices are one key when their face names are equal
-// unit for unit but for case, and their sizes and styles are equal: the
-// font made for one is the font the other would make. No family holding a
-// NUL is kept or looked up.
+// unit for unit but for the case of ASCII letters, and their sizes and
+// styles are equal: the font made for one is the font the other would
+// make. Names the font system may take as one family yet the key tells
+// apart get fonts of their own, which costs memory, never a wrong font. No
+// family holding a NUL is kept or looked up.
 class FontTable : public HashTable {
  public:
   FontTable() : HashTable(kFontBuckets) {}
@@ -51,13 +58,14 @@ class FontTable : public HashTable {
     return held->size == probe->size && held->style == probe->style &&
            sameFaceName(faceNameOf(*held), faceNameOf(*probe));
   }
-  // Equal keys hash alike: the face name is hashed in upper case.
+  // Equal keys hash alike: the face name is hashed with its ASCII letters
+  // in upper case.
   uint32_t hash(const void* key, void*) override {
     auto* choice = static_cast<const FontChoice*>(key);
     WideView face = faceNameOf(*choice);
     assert(!face.holdsNul());
     std::u16string folded(face.text, static_cast<size_t>(face.length));
-    for (char16_t& unit : folded) unit = changeCase(unit, true);
+    for (char16_t& unit : folded) unit = foldAscii(unit);
     return hashChars(folded.data(), face.length) + static_cast<uint32_t>(choice->style) +
            static_cast<uint32_t>(choice->size);
   }

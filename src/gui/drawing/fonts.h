@@ -2,10 +2,11 @@
 // cache turns each choice into a font handle once and keeps it for the rest
 // of the process. Two choices share a font when their face names (the
 // families cut to the face name's 31 units) are equal unit for unit without
-// regard to case and their sizes and styles are equal; the cache hashes the
-// case-folded face name. A family holding a NUL gets the stock font and is
-// not kept. The GUI thread and the SystemThread
-// both use the cache: its lock keeps their lookups and inserts apart.
+// regard to the case of ASCII letters and their sizes and styles are
+// equal; the cache hashes the face name with those letters folded. A
+// family holding a NUL gets the stock font and is not kept. The GUI thread
+// and the SystemThread both use the cache: its lock keeps their lookups
+// and inserts apart.
 //
 // A TextMeasurer measures text for a FontMetrics object on a device
 // context: an own one (that of an existing graphics context), the first

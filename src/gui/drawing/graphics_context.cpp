@@ -526,13 +526,17 @@ void GraphicsContext::copyFrom(GraphicsContext& source, int32_t x, int32_t y, in
   source.endOperation();
 }
 
-bool GraphicsContext::visibleArea(PixelRect& out) {
+bool GraphicsContext::clipBox(RECT& box) {
   if (!beginOperation(false, false)) return false;
-  RECT box{};
-  bool any = GetClipBox(target->state.dc, &box) > NULLREGION;
+  if (GetClipBox(target->state.dc, &box) <= NULLREGION) box = RECT{};
   endOperation();
+  return true;
+}
+
+bool GraphicsContext::visibleArea(PixelRect& out) {
+  RECT box{};
+  if (!clipBox(box)) return false;
   out = PixelRect{};
-  if (!any) return true;
   // Whatever does not fit 32 bits after taking the translation off lies
   // beyond any rectangle the language can name.
   auto side = [](int64_t from, int64_t to, int32_t& start, int32_t& length) {
@@ -549,17 +553,16 @@ bool GraphicsContext::visibleArea(PixelRect& out) {
 
 template <typename Step>
 void GraphicsContext::forEachConversionChunk(int32_t x, int32_t y, int32_t width, int32_t height, Step step) {
+  height = countInRange(y, height);
   int32_t rows = chunkRows(width, height, 4);
   if (rows == 0) return;
-  x = wrapAdd(x, translateX);
-  y = wrapAdd(y, translateY);
   EventLockGuard guard(conversionLock());
   DrawableImage& conversion = conversionImage();
   if (!conversion.ensureSize(width, rows, nullptr)) return;
   for (int32_t first = 0; first < height; first += rows) {
     int32_t count = std::min(rows, height - first);
     if (!beginOperation(false, false)) return;
-    step(conversion, target->state.dc, x, wrapAdd(y, first), first, count);
+    step(conversion, target->state.dc, x, y + first, first, count);
     endOperation();
   }
 }
@@ -567,15 +570,22 @@ void GraphicsContext::forEachConversionChunk(int32_t x, int32_t y, int32_t width
 void GraphicsContext::readPixels(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
                                  int32_t stride) {
   if (stride < 1) stride = width;
-  forEachConversionChunk(x, y, width, height, [&](DrawableImage& conversion, HDC dc, int32_t left, int32_t top,
-                                                  int32_t first, int32_t count) {
-    conversion.grabFrom(dc, left, top, width, count);
-    conversion.readPixels(pixels + int64_t{first} * stride, PixelRect{0, 0, 0, width, count}, stride);
-  });
+  forEachConversionChunk(wrapAdd(x, translateX), wrapAdd(y, translateY), width, height,
+                         [&](DrawableImage& conversion, HDC dc, int32_t left, int32_t top, int32_t first,
+                             int32_t count) {
+                           conversion.grabFrom(dc, left, top, width, count);
+                           conversion.readPixels(pixels + int64_t{first} * stride, PixelRect{0, 0, 0, width, count},
+                                                 stride);
+                         });
 }
 
 void GraphicsContext::writePixels(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t stride, bool alpha) {
+  writeTranslated(pixels, wrapAdd(x, translateX), wrapAdd(y, translateY), width, height, stride, alpha);
+}
+
+void GraphicsContext::writeTranslated(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
+                                      int32_t stride, bool alpha) {
   if (stride < 1) stride = width;
   bool blend = false;
   for (int32_t i = 0; alpha && !blend && i < height; ++i) {
@@ -608,28 +618,28 @@ void GraphicsContext::drawImage(NativeImage& image, int32_t x, int32_t y, Native
   int32_t width = image.width;
   int32_t height = image.height;
   if (image.bitmap == nullptr || width < 1 || height < 1) return;
+  x = wrapAdd(x, translateX);
+  y = wrapAdd(y, translateY);
   if (mask == nullptr && image.hasAlphaPlane()) {
-    // Only the part of the image over the visible area is read and blended,
+    // Only the part of the image over the clip box is read and blended,
     // each pixel as it would be in the whole. Under a transform a pixel's
-    // place depends on the rectangle drawn, so the image goes whole.
-    PixelRect drawn{0, x, y, width, height};
+    // place depends on the rectangle drawn, so the image goes whole, but
+    // for rows past the 32-bit range.
+    PixelRect drawn{0, x, y, width, countInRange(y, height)};
     if (!(target->flags & (kTransformedTarget | kReservedTargetFlag))) {
-      PixelRect visible;
-      if (!visibleArea(visible)) return;
-      drawn = intersect(drawn, visible);
+      RECT box{};
+      if (!clipBox(box)) return;
+      drawn = intersect(drawn, PixelRect{0, box.left, box.top, box.right - box.left, box.bottom - box.top});
     }
-    // Rows of the image go through writePixels, which translates again.
     int32_t rows = chunkRows(drawn.width, drawn.height, 8);
     std::vector<uint32_t> chunk(static_cast<size_t>(drawn.width) * static_cast<size_t>(rows));
     for (int32_t first = 0; first < drawn.height; first += rows) {
       int32_t count = std::min(rows, drawn.height - first);
       image.readPixels(chunk.data(), PixelRect{0, drawn.x - x, drawn.y - y + first, drawn.width, count}, drawn.width);
-      writePixels(chunk.data(), drawn.x, wrapAdd(drawn.y, first), drawn.width, count, drawn.width, true);
+      writeTranslated(chunk.data(), drawn.x, drawn.y + first, drawn.width, count, drawn.width, true);
     }
     return;
   }
-  x = wrapAdd(x, translateX);
-  y = wrapAdd(y, translateY);
   if (!beginOperation(false, false)) return;
   HDC dc = target->state.dc;
   if (mask != nullptr && mask->bitmap != nullptr) {

@@ -197,11 +197,18 @@ class GraphicsContext : public RefObject {
   // Draws the points of the shared point buffer.
   template <typename Draw>
   void withPoints(const int32_t* xs, const int32_t* ys, int32_t step, int32_t count, int32_t extra, Draw draw);
-  // Walks the rectangle (translated) in chunks of whole rows that fit the
-  // conversion image, holding that image's lock throughout and the
-  // target's operation around each chunk: step(conversion, dc, left, top,
-  // first, count) for the rectangle's rows first .. first + count - 1,
-  // which lie at (left, top) on the target. Stops early when the image
+  // The target's clip box, in translated coordinates (empty when nothing
+  // is visible); false when no operation can begin.
+  bool clipBox(RECT& box);
+  // writePixels at a place already translated.
+  void writeTranslated(const uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
+                       bool alpha);
+  // Walks the rectangle at (x, y), already translated, in chunks of whole
+  // rows that fit the conversion image, holding that image's lock
+  // throughout and the target's operation around each chunk:
+  // step(conversion, dc, left, top, first, count) for the rectangle's rows
+  // first .. first + count - 1, which lie at (left, top) on the target.
+  // Rows past the 32-bit range are left out. Stops early when the image
   // cannot be sized or an operation cannot begin.
   template <typename Step>
   void forEachConversionChunk(int32_t x, int32_t y, int32_t width, int32_t height, Step step);

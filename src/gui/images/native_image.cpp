@@ -342,6 +342,8 @@ void DrawableImage::grabFrom(HDC source, int32_t x, int32_t y, int32_t w, int32_
 }
 
 void DrawableImage::blitVisibleRuns(HDC target, int32_t x, int32_t y, int32_t w, int32_t h) {
+  w = countInRange(x, w);
+  h = countInRange(y, h);
   if (w < 1 || h < 1) return;
   std::vector<uint32_t> row(static_cast<size_t>(w));
   for (int32_t i = 0; i < h; ++i) {

@@ -48,6 +48,14 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// How many of count places from start lie within the 32-bit range. A
+// picture or a row of pixels is placed by a wrapping sum but does not wrap
+// round itself: what lies past 2^31 - 1 has no coordinate to go to.
+inline int32_t countInRange(int32_t start, int32_t count) {
+  int64_t room = int64_t{INT32_MAX} - start + 1;
+  return count < room ? count : static_cast<int32_t>(room);
+}
+
 // The common part of two rectangles; all fields 0 when they do not meet.
 PixelRect intersect(const PixelRect& a, const PixelRect& b);
 
@@ -214,7 +222,7 @@ class DrawableImage : public NativeImage {
   // alpha 255.
   void grabFrom(HDC source, int32_t x, int32_t y, int32_t w, int32_t h);
   // Copies each run of pixels whose alpha is not 0 from the top-left w x h
-  // to x, y of the target.
+  // to x, y of the target, leaving out those past the 32-bit range.
   void blitVisibleRuns(HDC target, int32_t x, int32_t y, int32_t w, int32_t h);
 
   HDC dc = nullptr;

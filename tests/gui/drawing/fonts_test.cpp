@@ -9,6 +9,7 @@
 
 #include "gui/images/native_image.h"
 #include "gui/windows/native_window.h"
+#include "tests/win32/gdi/gdi_test_support.h"
 
 namespace ixo {
 namespace {
@@ -80,6 +81,61 @@ TEST(FontCache, PaddedNamesLeaveThePlainFamilyItsFont) {
     ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
     EXPECT_EQ(std::u16string(logFont.lfFaceName), plain) << "pad " << int(c.pad) << " size " << c.size;
     EXPECT_EQ(logFont.lfHeight, c.size);
+  }
+}
+
+// What a font draws: a line of text on a white 32-bit image.
+std::vector<uint32_t> textPixels(HFONT font) {
+  Canvas32 canvas(240, 80);
+  HGDIOBJ old = SelectObject(canvas.dc(), font);
+  std::u16string text = u"Rig jaf 0";
+  TextOutW(canvas.dc(), 2, 2, text.data(), static_cast<int>(text.size()));
+  SelectObject(canvas.dc(), old);
+  return std::vector<uint32_t>(canvas.bits(), canvas.bits() + 240 * 80);
+}
+
+// What the font system draws for a choice made afresh, past the cache.
+std::vector<uint32_t> freshPixels(const FontChoice& choice) {
+  LOGFONTW logFont{};
+  std::copy(choice.family.begin(), choice.family.end(), logFont.lfFaceName);
+  logFont.lfHeight = choice.size;
+  logFont.lfCharSet = 255;
+  logFont.lfWeight = (choice.style & kFontBold) ? 700 : 400;
+  HFONT font = CreateFontIndirectW(&logFont);
+  std::vector<uint32_t> out = textPixels(font);
+  DeleteObject(font);
+  return out;
+}
+
+// Letters outside ASCII whose case maps onto ASCII letters (a dotless i
+// upper-cases to I, a long s to S, the Kelvin sign lower-cases to k) do
+// not make the name the font system resolves: each name, drawn before or
+// after the plain family, at two sizes, plain and bold, draws what a font
+// made afresh for it draws. Each pair gets sizes of its own, so neither
+// name was seen before.
+TEST(FontCache, LettersBeyondAsciiKeepTheirOwnFace) {
+  const std::u16string plain = u"DejaVu Serif";
+  const std::u16string names[] = {u"DejaVu Ser\u0131f", u"DejaVu Ser\u0130f", u"DejaVu \u017ferif",
+                                  u"DejaVu Serif \u212A", u"DejaVu Seri\u00DF"};
+  // The dotless i names no installed family, the long s the serif one.
+  ASSERT_FALSE(freshPixels(choice(names[0], 30)) == freshPixels(choice(plain, 30)));
+  ASSERT_TRUE(freshPixels(choice(names[2], 30)) == freshPixels(choice(plain, 30)));
+  int32_t size = 20;
+  for (const std::u16string& name : names) {
+    for (bool oddFirst : {true, false}) {
+      for (int32_t sizes = 0; sizes < 2; ++sizes, ++size) {
+        for (int32_t style : {0, static_cast<int32_t>(kFontBold)}) {
+          FontChoice odd = choice(name, size, style);
+          FontChoice family = choice(plain, size, style);
+          HFONT first = cachedFont(oddFirst ? odd : family);
+          HFONT second = cachedFont(oddFirst ? family : odd);
+          std::string what = "name " + std::to_string(&name - names) + (oddFirst ? " first" : " second") +
+                             " size " + std::to_string(size) + " style " + std::to_string(style);
+          EXPECT_TRUE(textPixels(oddFirst ? second : first) == freshPixels(family)) << what;
+          EXPECT_TRUE(textPixels(oddFirst ? first : second) == freshPixels(odd)) << what;
+        }
+      }
+    }
   }
 }
 

@@ -66,6 +66,16 @@ class ImageGraphics : public ::testing::Test {
     for (int32_t x = 0; x < peer->image().width; ++x) out += at(x, y) == background ? '.' : '#';
     return out;
   }
+  // The image as text, a character per pixel (mark(x, y)) and a line per
+  // row.
+  std::string drawing(const std::function<char(int32_t, int32_t)>& mark) {
+    std::string out;
+    for (int32_t y = 0; y < peer->image().height; ++y) {
+      for (int32_t x = 0; x < peer->image().width; ++x) out += mark(x, y);
+      out += '\n';
+    }
+    return out;
+  }
   // How many pixels of row y differ from the colour.
   int32_t count(int32_t y, uint32_t background = kWhite) {
     std::string text = row(y, background);
@@ -416,6 +426,90 @@ TEST_F(ImageGraphics, FarShapesDrawAsNearTheOrigin) {
       } else {
         EXPECT_EQ(image(), expected) << test.what << " at t = " << t;
       }
+    }
+  }
+}
+
+// Pictures (images with an alpha plane) and pixel arrays at the edge of the
+// 32-bit range, on a 64 x 48 image: 5 x 4 pixels, half transparent, half
+// transparent but for three transparent leading columns, or opaque. The
+// place is a wrapping sum of position and translation, so a translation
+// can bring a picture from the far end of the range onto the image; the
+// picture itself does not wrap round, and what of it lies past 2^31 - 1 is
+// left out. Under a transform the pixels that show are copied; otherwise
+// half-transparent ones are blended. The expected pixels are the union of
+// the rectangles listed.
+TEST_F(ImageGraphics, PicturesAtTheEdgeOfTheCoordinateRange) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kMin = INT32_MIN;
+  constexpr uint32_t kBackground = 0xFF204060;
+  constexpr uint32_t kHalfRed = 0x80FF0000;
+  uint32_t blended = kBackground;
+  compositeRows(1, 1, &kHalfRed, 1, &blended, 1);
+  enum class Kind { kHalf, kLeading, kOpaque };
+  const Matrix none;
+  const Matrix twice{2, 0, 0, 2, 0, 0};
+  struct Case {
+    const char* what;
+    Kind kind;
+    Matrix transform;  // set before the translation
+    int32_t translateX, translateY;
+    int32_t x, y;
+    std::vector<RECT> drawn;
+  };
+  const Case cases[] = {
+      {"at (0, 2^31 - 2) under scale 2", Kind::kHalf, twice, 0, 0, 0, kMax - 1, {}},
+      {"opaque at (0, 2^31 - 2) under scale 2", Kind::kOpaque, twice, 0, 0, 0, kMax - 1, {}},
+      {"shown columns past 2^31 - 1 under scale 2", Kind::kLeading, twice, 0, 0, kMax - 1, 0, {}},
+      {"shown columns past 2^31 - 1", Kind::kLeading, none, 0, 0, kMax - 1, 0, {}},
+      {"at (2^31 - 1, 2^31 - 1)", Kind::kHalf, none, 0, 0, kMax, kMax, {}},
+      {"at (-2^31, -2^31) under scale 2", Kind::kHalf, twice, 0, 0, kMin, kMin, {}},
+      {"translated past 2^31 - 1 to -2^31", Kind::kHalf, none, 1, 1, kMax, kMax, {}},
+      {"translated by 2^31 - 1 onto the image", Kind::kHalf, none, kMax, kMax, kMin + 3, kMin + 3, {{2, 2, 7, 6}}},
+      {"opaque, translated onto the image", Kind::kOpaque, none, kMax, kMax, kMin + 3, kMin + 3, {{2, 2, 7, 6}}},
+      {"translated onto the image under scale 2", Kind::kHalf, twice, kMax, kMax, kMin + 3, kMin + 3,
+       {{4, 4, 14, 12}}},
+      {"translated by -2^31 onto the image", Kind::kLeading, none, kMin, 0, kMin + 2, 5, {{5, 5, 7, 9}}},
+      {"across the left edge", Kind::kLeading, none, kMax, 0, kMax, 10, {{1, 10, 3, 14}}},
+      {"across the bottom edge", Kind::kHalf, none, 0, kMin, 30, kMin + 46, {{30, 46, 35, 48}}},
+      {"across the right and bottom edges under scale 2", Kind::kHalf, twice, kMax, kMax, kMin + 31, kMin + 23,
+       {{60, 44, 64, 48}}},
+      {"across the left edge, scaled and shifted", Kind::kLeading, Matrix{2, 0, 0, 2, 1, 3}, kMax, 0, kMax, 0,
+       {{3, 3, 7, 11}}},
+  };
+  for (bool asPixels : {false, true}) {
+    for (const Case& test : cases) {
+      make(64, 48, 1, kBackground);
+      std::vector<uint32_t> pixels(5 * 4, test.kind == Kind::kOpaque ? kRed : kHalfRed);
+      for (int32_t i = 0; i < 5 * 4; ++i) {
+        if (test.kind == Kind::kLeading && i % 5 < 3) pixels[i] = 0;
+      }
+      bool transformed = !test.transform.isIdentity();
+      if (transformed) {
+        ASSERT_TRUE(context->canTransform());
+        context->restoreTransform(test.transform, 0, 0);
+      }
+      context->translate(test.translateX, test.translateY);
+      if (asPixels) {
+        context->writePixels(pixels.data(), test.x, test.y, 5, 4, 5, true);
+      } else {
+        NativeImage picture(5, 4, 2);
+        ASSERT_TRUE(picture.hasAlphaPlane());
+        picture.writePixels(pixels.data(), PixelRect{0, 0, 0, 5, 4}, 5);
+        context->drawImage(picture, test.x, test.y, nullptr);
+      }
+      char shown = test.kind == Kind::kOpaque || transformed ? 'r' : 'b';
+      std::string expected = drawing([&](int32_t x, int32_t y) {
+        bool inside = std::any_of(test.drawn.begin(), test.drawn.end(), [&](const RECT& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        return inside ? shown : '.';
+      });
+      std::string seen = drawing([&](int32_t x, int32_t y) {
+        uint32_t pixel = at(x, y);
+        return pixel == kBackground ? '.' : pixel == kRed ? 'r' : pixel == blended ? 'b' : '?';
+      });
+      EXPECT_EQ(seen, expected) << test.what << (asPixels ? ", as pixels" : ", as a picture");
     }
   }
 }
