@@ -12,6 +12,7 @@
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
+#include "win32/clipboard.h"
 
 namespace ixo {
 namespace {
@@ -158,7 +159,9 @@ bool takePutData(ClipboardCallHandler& handler, uint32_t kinds, uint32_t data) {
   int32_t length = 0;
   if ((kinds & kClipboardText) != 0) {
     WideView text = javaStringView(data);
-    if (text.text == nullptr) return false;
+    // A unit takes a byte of UTF-8 at least: a text of more units than the
+    // cap is refused before it is copied.
+    if (text.text == nullptr || static_cast<size_t>(text.length) > win32::maxClipboardTextBytes) return false;
     handler.wide.assign(text.text, static_cast<size_t>(text.length));
     handler.op = Op::kSetText;
   } else if ((kinds & kClipboardImage) != 0) {
@@ -166,8 +169,10 @@ bool takePutData(ClipboardCallHandler& handler, uint32_t kinds, uint32_t data) {
     if (words == nullptr || length < 2) return false;
     handler.width = static_cast<int32_t>(words[0]);
     handler.height = static_cast<int32_t>(words[1]);
-    // setImage refuses sides below 1 and pixels short of the sides.
+    // setImage refuses sides below 1, more pixels than the clipboard
+    // carries and pixels short of the sides: only what it may take is copied.
     int64_t wanted = handler.width > 0 && handler.height > 0 ? int64_t{handler.width} * handler.height : 0;
+    if (wanted > win32::maxClipboardPicturePixels) wanted = 0;
     handler.pixels.assign(words + 2, words + 2 + std::min<int64_t>(wanted, length - 2));
     handler.op = Op::kSetImage;
   } else if ((kinds & kClipboardFiles) != 0) {

@@ -365,7 +365,8 @@ TEST_F(X11ClipboardPeers, ALargeTextOfATkProgramArrivesWhole) {
 
 // While the machine waits for a slow owner, and for one that never ends,
 // its other threads go on: a thread that ticks every 50 ms sees no gap of
-// more than a second. The slow owner's text arrives whole.
+// more than a second. The slow owner's text arrives whole, and the text the
+// program put itself comes back at once.
 TEST_F(X11ClipboardPeers, AWaitForAnotherProgramStopsNoOtherThread) {
   std::string sent(40000, 'q');
   using std::chrono::milliseconds;
@@ -374,16 +375,20 @@ TEST_F(X11ClipboardPeers, AWaitForAnotherProgramStopsNoOtherThread) {
     Pacing pacing;
     const char* watch;  // the most the ticks are watched, in ms
     std::string read;
+    std::vector<std::string> put;  // the text the program puts first
   };
   const Case cases[] = {
-      {"slow", {4000, false, milliseconds(300)}, "15000", "text 40000"},
-      {"endless", {4000, false, milliseconds(50), true}, "3000", "text pending"},
+      {"slow", {4000, false, milliseconds(300)}, "15000", "text 40000", {}},
+      {"endless", {4000, false, milliseconds(50), true}, "3000", "text pending", {}},
+      {"its own", {4000, false, milliseconds(50), true}, "15000", "text 4", {"mine"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, sent}, {"STRING", "STRING", 8, "lossy"}}, c.pacing);
-    Child machine({buildDir + "/ixow", "-cp", buildDir + "/bundled-programs", "WindowClipboardTicks", c.watch}, "",
-                  true);
+    std::vector<std::string> argv{buildDir + "/ixow", "-cp", buildDir + "/bundled-programs", "WindowClipboardTicks",
+                                  c.watch};
+    argv.insert(argv.end(), c.put.begin(), c.put.end());
+    Child machine(argv, "", true);
     EXPECT_EQ(machine.all(seconds(40)), "ticks kept\n" + c.read + "\n");
   }
 }
