@@ -14,6 +14,7 @@ packages=(
   default-jdk-headless
   libx11-dev libxtst-dev libxrender-dev libxfixes-dev xvfb xauth
   twm openbox xclip xsel
+  icewm i3-wm
   python3-tk
   "$@"
 )

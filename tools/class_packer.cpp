@@ -393,8 +393,8 @@ bool PoolBuilder::fieldWord(const InputClass& input, const uint8_t* entry, uint3
 // space (java/lang/Object's for an array type), for every method found
 // there. Tag 11: the class reference and the NameAndType, for a method that
 // the class only inherits from an interface without declaring it, and for
-// an interface method that is not found (invokeinterface looks methods up
-// by name in the receiver's class). A class method found nowhere is
+// an interface method that is not found (resolved by name when first used,
+// as a class file's reference is). A class method found nowhere is
 // refused.
 bool PoolBuilder::methodWord(const InputClass& input, const uint8_t* entry, std::string& area, uint32_t& word) {
   MemberReference reference;

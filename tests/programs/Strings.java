@@ -33,6 +33,14 @@ public class Strings {
         System.out.println(charAtOrError(s, 5) + " " + charAtOrError(s, 12) + " " + charAtOrError(s, -1) + " "
             + substringOrError(s, 7, 12) + " " + substringOrError(s, 12, 12) + " " + substringOrError(s, 5, 4) + " "
             + substringOrError(s, 0, 13) + " [" + s.substring(7) + "]");
+        // Ints that are no code point are found nowhere; a supplementary one is found as its pair.
+        String smile = "a\uD83D\uDE00b\uD83D\uDE00";
+        int[] codes = {0x110000, Integer.MAX_VALUE, Integer.MIN_VALUE, -1, 0x1F600, 0x1F601, 'b'};
+        for (int code : codes) {
+            System.out.println(Integer.toHexString(code) + ": " + "abc".indexOf(code) + " " + "abc".lastIndexOf(code, 1)
+                + " " + smile.indexOf(code) + " " + smile.indexOf(code, 2) + " " + smile.lastIndexOf(code)
+                + " " + smile.lastIndexOf(code, 3) + " " + smile.lastIndexOf(code, 0));
+        }
     }
 
     static void comparing() {

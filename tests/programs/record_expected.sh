@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 classes=$(mktemp -d)
 trap 'rm -rf "$classes"' EXIT
 # chains/ holds classes of packages of their own, compiled with the programs.
-javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java "$here"/chains/*/*.java
+javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -d "$classes" "$here"/*.java $(find "$here/chains" -name '*.java')
 # later/ holds newer versions of classes the programs were compiled against.
 javac -Xlint:-options -source 8 -target 8 -encoding UTF-8 -cp "$classes" -d "$classes" "$here"/later/*.java
 if [ $# -eq 0 ]; then

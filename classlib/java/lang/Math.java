@@ -10,9 +10,10 @@ import java.util.Random;
  * IEEEremainder follow the Java platform, written here over natives whose
  * own rules differ: rounding halves up (with NaN and values out of range
  * giving the lowest value of the type), C's pow and C's fmod. The rest is
- * Java here. Where the JDK uses its own algorithms (log10, hypot, cbrt and
- * the hyperbolic, expm1 and log1p functions), results may differ from it in
- * the last bits, except that log10 of a power of ten is exact.
+ * Java here. log10, hypot, expm1, log1p and the hyperbolic functions keep
+ * within Java's bounds of the exact value (1 ulp; 2.5 ulps for the
+ * hyperbolic ones) and ascend with it; they may differ from the JDK's
+ * results in the last bit.
  */
 public final class Math {
     public static final double E = 2.7182818284590452354;
@@ -20,13 +21,12 @@ public final class Math {
 
     private static final double DEGREES_TO_RADIANS = 0.017453292519943295;
     private static final double RADIANS_TO_DEGREES = 57.29577951308232;
-    private static final double LN_10 = 2.302585092994046;
-    private static final double SQRT_2 = 1.4142135623730951;
-    /** ln 2 to 42 bits, so that k LN_2_HIGH is exact for every exponent k of a double; LN_2_LOW is the rest. */
-    private static final double LN_2_HIGH = 0.6931471805598903;
-    private static final double LN_2_LOW = 5.497923018708371e-14;
-    private static final long SIGNIFICAND_BITS = 0x000fffffffffffffL;
-    private static final long ONE_BITS = 0x3ff0000000000000L;
+    static final double SQRT_2 = 1.4142135623730951;
+    /** ln 2 to 41 bits, so that k LN_2_HIGH is exact for every |k| below 2^12; LN_2_LOW is the rest. */
+    static final double LN_2_HIGH = 0.6931471805598903;
+    static final double LN_2_LOW = 5.497923018708371e-14;
+    static final long SIGNIFICAND_BITS = 0x000fffffffffffffL;
+    static final long ONE_BITS = 0x3ff0000000000000L;
     /** 2^(2^i) for i from 0 to 9. */
     static final double[] POWERS_OF_TWO = {
         0x1p1, 0x1p2, 0x1p4, 0x1p8, 0x1p16, 0x1p32, 0x1p64, 0x1p128, 0x1p256, 0x1p512,
@@ -204,17 +204,24 @@ public final class Math {
         return atan(y, x);
     }
 
-    /** Exact for the doubles nearest to the powers of ten. */
+    /**
+     * The logarithm to base 10, nearly always correctly rounded; n for the
+     * double nearest to 10^n wherever that is a normal double.
+     */
     public static double log10(double a) {
-        double logarithm = log(a) / LN_10;
-        int power = (int) (logarithm + (logarithm < 0 ? -0.5 : 0.5));
-        if (abs(logarithm - power) < 1e-9 && FloatingDecimal.nearestPowerOfTen(power) == a) {
-            return power;
+        if (!(a > 0.0 && a < Double.POSITIVE_INFINITY)) {
+            return a == 0.0 ? Double.NEGATIVE_INFINITY : a > 0.0 ? a : Double.NaN;
         }
-        return logarithm;
+        return DoubleDouble.log10(a);
     }
 
-    /** sqrt(x^2 + y^2), scaled by a power of two where the squares would overflow or underflow. */
+    /**
+     * sqrt(x^2 + y^2), nearly always correctly rounded: the sum of the
+     * squares is exact as a pair, and one Newton step from the rounded root
+     * adds the rest. Where the larger exceeds the smaller by 2^54 the root
+     * rounds to the larger; otherwise both are scaled by 2^600 or 2^-600
+     * where their squares or the products' errors would overflow or underflow.
+     */
     public static double hypot(double x, double y) {
         x = abs(x);
         y = abs(y);
@@ -224,13 +231,25 @@ public final class Math {
         if (x != x || y != y) {
             return Double.NaN;
         }
-        int scale = getExponent(max(x, y));
-        if (scale > -500 && scale < 500) {
-            return sqrt(x * x + y * y);
+        double large = max(x, y);
+        double small = min(x, y);
+        if (small <= large * 0x1p-54) {
+            return large;
         }
-        x = scalb(x, -scale);
-        y = scalb(y, -scale);
-        return scalb(sqrt(x * x + y * y), scale);
+        int exponent = getExponent(large);
+        double scale = exponent > 450 ? 0x1p-600 : exponent < -450 ? 0x1p600 : 1.0;
+        large *= scale;
+        small *= scale;
+        double largeSquare = large * large;
+        double smallSquare = small * small;
+        double sum = largeSquare + smallSquare;
+        double low = ((largeSquare - sum) + smallSquare) + (DoubleDouble.productError(large, large, largeSquare)
+                + DoubleDouble.productError(small, small, smallSquare));
+        double root = sqrt(sum);
+        double rootSquare = root * root;
+        // sum - rootSquare is exact: the two are within a few ulps of each other.
+        double rest = ((sum - rootSquare) - DoubleDouble.productError(root, root, rootSquare)) + low;
+        return (root + rest / (root + root)) / scale;
     }
 
     public static int floorDiv(int x, int y) {
@@ -342,20 +361,22 @@ public final class Math {
     }
 
     /**
-     * e^x - 1, accurate for x near 0: (u - 1) x / log(u) with u = e^x
-     * cancels the rounding error of u.
+     * e^x - 1, nearly always correctly rounded. Below 2^-54 in magnitude it
+     * rounds to x; below -45 to -1; above 45 to e^x.
      */
     public static double expm1(double x) {
-        double u = exp(x);
-        if (u == 1.0 || x != x) {
+        if (!(abs(x) >= 0x1p-54)) {
             return x;
         }
-        double below = u - 1.0;
-        if (below == -1.0 || u == Double.POSITIVE_INFINITY) {
-            return below;
+        if (x < -45.0) {
+            return -1.0;
         }
-        // x / log(u) is near 1, so the product cannot overflow where u is finite.
-        return below * (x / log(u));
+        if (x > 45.0) {
+            return scaledExp(x, 0);
+        }
+        double[] pair = new double[2];
+        DoubleDouble.expm1(x, pair);
+        return pair[0];
     }
 
     /**
@@ -408,38 +429,88 @@ public final class Math {
         return k * LN_2_HIGH + (f - (halfSquare - (s * (halfSquare + series) + (k * LN_2_LOW + c))));
     }
 
+    /**
+     * The hyperbolic functions, nearly always correctly rounded: from the
+     * pair E = e^|x| - 1, sinh |x| = (E + E / (1 + E)) / 2, cosh x =
+     * ((1 + E) + 1 / (1 + E)) / 2 and tanh |x| = E' / (E' + 2) with E' =
+     * e^(2|x|) - 1, each a pair until the last rounding. Below 2^-28 in
+     * magnitude sinh and tanh round to x, below 2^-27 cosh rounds to 1;
+     * above 22 e^-|x| no longer shows: sinh and cosh are e^|x| / 2 and tanh
+     * is 1.
+     */
     public static double sinh(double x) {
-        double result;
-        if (abs(x) > 22) {
-            result = halfExp(abs(x));
-        } else {
-            double below = expm1(abs(x));
-            result = 0.5 * (below + below / (below + 1.0));
+        double size = abs(x);
+        if (!(size >= 0x1p-28)) {
+            return x;
         }
-        return x < 0 ? -result : x == 0.0 ? x : result;
+        double result;
+        if (size > 22.0) {
+            result = scaledExp(size, 1);
+        } else {
+            double[] pair = new double[2];
+            DoubleDouble.expm1(size, pair);
+            double below = pair[0];
+            double belowLow = pair[1];
+            double grown = 1.0 + below;
+            DoubleDouble.quotient(below, belowLow, grown, DoubleDouble.sumError(1.0, below, grown) + belowLow, pair);
+            result = 0.5 * sumOfPairs(below, belowLow, pair);
+        }
+        return x < 0 ? -result : result;
     }
 
     public static double cosh(double x) {
-        if (abs(x) > 22) {
-            return halfExp(abs(x));
+        double size = abs(x);
+        if (!(size >= 0x1p-27)) {
+            return size != size ? size : 1.0;
         }
-        double e = exp(abs(x));
-        return 0.5 * (e + 1.0 / e);
-    }
-
-    /** e^x / 2, from two halves so that it overflows only when the result does. */
-    private static double halfExp(double x) {
-        double root = exp(0.5 * x);
-        return 0.5 * root * root;
+        if (size > 22.0) {
+            return scaledExp(size, 1);
+        }
+        double[] pair = new double[2];
+        DoubleDouble.expm1(size, pair);
+        double grown = 1.0 + pair[0];
+        double grownLow = DoubleDouble.sumError(1.0, pair[0], grown) + pair[1];
+        DoubleDouble.quotient(1.0, 0.0, grown, grownLow, pair);
+        return 0.5 * sumOfPairs(grown, grownLow, pair);
     }
 
     public static double tanh(double x) {
-        if (abs(x) > 22) {
-            return x < 0 ? -1.0 : 1.0;
+        double size = abs(x);
+        if (!(size >= 0x1p-28)) {
+            return x;
         }
-        double below = expm1(2 * abs(x));
-        double result = below / (below + 2.0);
-        return x < 0 ? -result : x == 0.0 ? x : result;
+        double result = 1.0;
+        if (size <= 22.0) {
+            double[] pair = new double[2];
+            DoubleDouble.expm1(2.0 * size, pair);
+            double below = pair[0];
+            double divisor = below + 2.0;
+            DoubleDouble.quotient(below, pair[1], divisor, DoubleDouble.sumError(below, 2.0, divisor) + pair[1], pair);
+            result = pair[0];
+        }
+        return x < 0 ? -result : result;
+    }
+
+    /** high + low plus the pair, rounded once; high and the pair's head are positive, so nothing cancels. */
+    private static double sumOfPairs(double high, double low, double[] pair) {
+        double sum = high + pair[0];
+        return sum + (DoubleDouble.sumError(high, pair[0], sum) + (low + pair[1]));
+    }
+
+    /**
+     * e^x / 2^shift for x from 22 up, rounded once, infinite only where the
+     * result overflows: 2^k (1 + (e^r - 1)) rounded, then scaled in two
+     * exact steps as 2^k may itself overflow.
+     */
+    private static double scaledExp(double x, int shift) {
+        if (x > 711.0) {
+            return Double.POSITIVE_INFINITY;
+        }
+        double[] pair = new double[2];
+        int k = DoubleDouble.reducedExpm1(x, pair);
+        double grown = 1.0 + pair[0];
+        double significand = grown + (DoubleDouble.sumError(1.0, pair[0], grown) + pair[1]);
+        return significand * DoubleDouble.twoTo(k - shift - 3) * 8.0;
     }
 
     /** The distance from |d| to the next double away from zero (for MAX_VALUE, to the one below). */

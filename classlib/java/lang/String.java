@@ -223,7 +223,7 @@ public final class String implements java.io.Serializable, Comparable<String>, C
 
     public int indexOf(int c, int from) {
         if (c >= Character.MIN_SUPPLEMENTARY_CODE_POINT) {
-            return indexOf(new String(Character.toChars(c), true), from);
+            return Character.isValidCodePoint(c) ? indexOf(new String(Character.toChars(c), true), from) : -1;
         }
         int start = from < 0 ? 0 : from;
         return c < 0 || start >= value.length ? -1 : Regions_T.ofCharz((char) c, value, 0, value.length, start, 0);
@@ -235,7 +235,7 @@ public final class String implements java.io.Serializable, Comparable<String>, C
 
     public int lastIndexOf(int c, int from) {
         if (c >= Character.MIN_SUPPLEMENTARY_CODE_POINT) {
-            return lastIndexOf(new String(Character.toChars(c), true), from);
+            return Character.isValidCodePoint(c) ? lastIndexOf(new String(Character.toChars(c), true), from) : -1;
         }
         int start = Math.min(from, value.length - 1);
         return c < 0 || start < 0 ? -1

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "vm/classes/method_selection.h"
 #include "vm/classes/pending_exception.h"
 
 namespace ixo {
@@ -755,18 +756,21 @@ const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, Cla
     if (payload == nullptr || !memberNameAndType(referring, index, name, descriptor)) {
       return badReference(referring, index);
     }
-    // The receiver's class picks the method by name: it must be of the
-    // class the reference names, or it would run another class's method
-    // of that name. An array type named by the reference has no record
-    // (nothing is pending) and holds no receiver that has one.
+    // The receiver's class selects the method: it must be of the class
+    // the reference names, or it would run another class's method of that
+    // name. An array type named by the reference has no record (nothing is
+    // pending) and holds no receiver that has one.
     ClassRecord* named = resolveClassRef(referring, bigEndian16(payload));
     if (named == nullptr && exceptionPending()) return nullptr;
     if (!isAssignableFrom(lookup, named)) {
       raisePending(kIncompatibleClassChangeError, lookup->name());
       return nullptr;
     }
-    ClassRecord* found = nullptr;
-    method = findMethod(lookup, name, descriptor, &found);
+    // The method the reference resolves to in the class it names, then
+    // the one a call of it runs on an instance of the lookup class.
+    method = resolveMethodEntry(referring, index);
+    if (method != nullptr) method = selectMethod(lookup, method);
+    if (method == nullptr && exceptionPending()) return nullptr;
     // A failed lookup is kept too, so it is not searched again.
     if (slot != nullptr) *slot = MethodLookupCache::Entry{referring, method, static_cast<uint16_t>(index)};
   }

@@ -5,9 +5,9 @@
 //
 // Resolution is lazy. A class, field or method reference, once resolved in
 // its own class, and a String constant, once interned, are kept in the
-// class's side table (ClassRecord::resolved); a method looked up by name in
-// another class (an interface call's receiver) is kept in a 13-entry cache
-// of that lookup class, failed lookups included.
+// class's side table (ClassRecord::resolved); the method a reference
+// selects on another class (an interface call's receiver) is kept in a
+// 13-entry cache of that receiver class, failed lookups included.
 //
 // Both constant-pool layouts are read here: class files, and the packed
 // form of a container, whose 16-bit pool words (little-endian) point into
@@ -28,9 +28,10 @@
 // memberNameAndType alike. A packed method reference has one of two forms,
 // told apart by the tag byte of its data entry: kTagMethodref (the class
 // reference and the method's index in that class's method index space),
-// or kTagInterfaceMethodref (the class reference and a NameAndType, for
-// interface methods, which are looked up by name in the receiver, and for
-// methods a class inherits from an interface without declaring them).
+// or kTagInterfaceMethodref (the class reference and a NameAndType,
+// resolved by name in the named class when first used: for methods a class
+// inherits from an interface without declaring them, and for interface
+// methods not found when the class was packed).
 //
 // Method index space of a class C (V inherited virtual-table entries, M
 // own methods): indices 0 ... V - 1 name the virtual-table entries, V ...
@@ -150,16 +151,18 @@ ClassRecord* resolveClassRef(ClassRecord* record, uint32_t index);
 // through its superclasses. Null with java/lang/NoSuchFieldError (the
 // field name) or the class's failure pending.
 const FieldRecord* resolveFieldRef(ClassRecord* record, uint32_t index);
-// The method that a method reference of the referring class names, looked
-// up by name and descriptor in the lookup class (findMethod with its
-// superclasses and interfaces) through the lookup class's cache, which
-// also keeps failed lookups. The lookup class is a receiver's: it must be
-// assignable to the class the reference names, which is checked before a
-// lookup is kept, so a cached answer needs no further check; otherwise
-// java/lang/IncompatibleClassChangeError is raised (or the named class's
-// failure is pending) and nothing is kept. `declaring` (when given)
-// receives the class that declares the method. Null when there is none;
-// the caller raises.
+// The method that a call through a method reference of the referring
+// class runs on an instance of the lookup class: the reference resolved
+// in its own class (resolveMethodEntry), then selected for the lookup
+// class (selectMethod, vm/classes/method_selection.h), kept in the lookup
+// class's cache, which also keeps failed lookups. The lookup class is a
+// receiver's: it must be assignable to the class the reference names,
+// which is checked before a lookup is kept, so a cached answer needs no
+// further check; otherwise java/lang/IncompatibleClassChangeError is
+// raised (or the named class's failure is pending) and nothing is kept;
+// nor is a selection that raised (conflicting default methods).
+// `declaring` (when given) receives the class that declares the method.
+// Null when there is none; the caller raises.
 const MethodRecord* resolveMethodRef(ClassRecord* referring, uint32_t index, ClassRecord* lookup,
                                      ClassRecord** declaring);
 
@@ -182,9 +185,9 @@ const MethodRecord* resolveMethodEntry(ClassRecord* record, uint32_t index);
 
 // The method a virtual call of `method` runs on an instance of the
 // receiver's class: the receiver's dispatch entry at the method's virtual
-// index. For a receiver class whose tables the machine built and a method
-// it inherits or declares (the interpreter checked both); an interface
-// method is looked up by name instead.
+// index. For a receiver class whose tables the machine built and a class
+// method it inherits or declares (the interpreter checked both); selectMethod
+// (vm/classes/method_selection.h) answers every other case.
 inline const MethodRecord* dispatchMethod(const ClassRecord* receiver, const MethodRecord* method) {
   assert(method->virtualIndex < receiver->dispatchCount());
   return decodeMetaRef<const MethodRecord>(receiver->dispatch[method->virtualIndex]);

@@ -16,6 +16,7 @@
 #include "vm/base/word_orders.h"
 #include "vm/classes/code_check.h"
 #include "vm/classes/linker.h"
+#include "vm/classes/method_selection.h"
 #include "vm/classes/native_binding.h"
 #include "vm/classes/opcodes.h"
 #include "vm/classes/pending_exception.h"
@@ -508,8 +509,9 @@ CallTarget failCall(ByteView exception, ByteView message) {
   return {nullptr, 0};
 }
 
-// The method of an interface reference found in the receiver's class,
-// which the lookup checks against the reference's class.
+// The method an interface reference selects on the receiver's class,
+// which the lookup checks against the reference's class, kept in that
+// class's lookup cache.
 const MethodRecord* interfaceTarget(ClassRecord* referrer, uint32_t index, const uint32_t* receiverBody) {
   if (isArrayBody(receiverBody)) return nullptr;
   return resolveMethodRef(referrer, index, bodyClass(receiverBody), nullptr);
@@ -535,18 +537,12 @@ bool isInterface(const ClassRecord* record) { return (record->accessFlags & kAcc
   return isSubclassOf(receiver, owner) || receiverFitsSlowly(receiver, owner);
 }
 
-// The method of invokevirtual on a receiver that fits the method's class:
-// its class's dispatch entry at the method's index; for an array receiver
-// the built-in java/lang/Object method of the same name and descriptor.
+// The method of invokevirtual on a receiver that fits the method's class
+// (selectMethod: its class's dispatch entry at the method's index; for an
+// array receiver the built-in java/lang/Object method of the same name and
+// descriptor).
 const MethodRecord* virtualTarget(const MethodRecord* method, const uint32_t* receiverBody) {
-  if (isArrayBody(receiverBody)) {
-    auto findObjectMethod = linkerHooks().findObjectMethod;
-    ByteView descriptor = method->owner->utf8At(method->descriptorIndex);
-    return findObjectMethod == nullptr ? nullptr : findObjectMethod(methodName(method), descriptor);
-  }
-  ClassRecord* receiver = bodyClass(receiverBody);
-  if (method->virtualIndex == MethodRecord::kNotVirtual) return method;
-  return method->virtualIndex < receiver->dispatchCount() ? dispatchMethod(receiver, method) : nullptr;
+  return selectMethod(isArrayBody(receiverBody) ? nullptr : bodyClass(receiverBody), method);
 }
 
 bool isStatic(const MethodRecord* method) { return (method->accessFlags & kAccStatic) != 0; }
@@ -2134,7 +2130,9 @@ op_invokevirtual_quick: {
     if (resolved->virtualIndex >= receiver->dispatchCount()) goto op_invokevirtual;
     selected = dispatchMethod(receiver, resolved);
   }
-  if ((selected->accessFlags & kAccAbstract) != 0) goto op_invokevirtual;
+  // The full form raises for these (a subclass may hold a static method
+  // in the resolved method's entry).
+  if ((selected->accessFlags & (kAccAbstract | kAccStatic)) != 0) goto op_invokevirtual;
   callee = const_cast<MethodRecord*>(selected);
   calleeWords = words;
   goto invoke_target;

@@ -8,6 +8,7 @@
 #include "vm/base/exception_names.h"
 #include "vm/base/word_orders.h"
 #include "vm/classes/linker.h"
+#include "vm/classes/method_selection.h"
 #include "vm/classes/pending_exception.h"
 #include "vm/exec/interpreter.h"
 #include "vm/heap/heap.h"
@@ -108,23 +109,23 @@ bool receiverOfOwner(ClassRecord* receiverClass, ClassRecord* owner) {
   return isAssignableFrom(receiverClass, owner);
 }
 
-// The method a call on the receiver runs: the method itself on an instance
-// of its own class, else the instance method of the same name and
-// descriptor found from the receiver's class (for an array, among
-// java/lang/Object's built-in ones). Null for no receiver, a receiver that
-// is not of the method's class, or no such method.
+// The method a call on the receiver runs, selected as invokevirtual and
+// invokeinterface select it (selectMethod). Null for no receiver, a
+// receiver that is not of the method's class, or no such method; null with
+// java/lang/IncompatibleClassChangeError pending when the selected method
+// is static (a subclass recompiled to make it static) or the receiver's
+// default methods conflict.
 MethodRecord* receiverTarget(MethodRecord* method, uint32_t receiver) {
   const uint32_t* body = checkedObjectBody(receiver);
   if (body == nullptr) return nullptr;
-  ClassRecord* receiverClass = bodyClass(body);
-  if (receiverClass == method->owner) return method;
-  ClassRecord* owner = method->owner;
-  if (!receiverOfOwner(receiverClass, owner)) return nullptr;
-  ClassRecord* declaring = nullptr;
-  const MethodRecord* found =
-      findMethod(receiverClass, owner->utf8At(method->nameIndex), owner->utf8At(method->descriptorIndex), &declaring);
-  if (found == nullptr || (found->accessFlags & kAccStatic) != 0) return nullptr;
-  return const_cast<MethodRecord*>(found);
+  ClassRecord* receiverClass = isArrayBody(body) ? nullptr : bodyClass(body);
+  if (!receiverOfOwner(receiverClass, method->owner)) return nullptr;
+  const MethodRecord* selected = selectMethod(receiverClass, method);
+  if (selected != nullptr && (selected->accessFlags & kAccStatic) != 0) {
+    raisePending(kIncompatibleClassChangeError, selected->owner->utf8At(selected->nameIndex));
+    return nullptr;
+  }
+  return const_cast<MethodRecord*>(selected);
 }
 
 // The method itself for an exact call: the receiver must be of its class

@@ -50,9 +50,11 @@ uint32_t nativeConstructorNewInstanceMarker(uint32_t* args);
 
 // Prepares a Method invocation from the marker's argument words: the
 // Method object, the receiver (null for a static method), the Wrapper
-// array of arguments, the result Wrapper. An instance method runs as the
-// receiver's class finds it by name and descriptor, unless the access word
-// has kAccessExactCall. Refused, with result 0
+// array of arguments, the result Wrapper. An instance method runs the
+// method a call of it selects on the receiver (selectMethod), unless the
+// access word has kAccessExactCall; a static one selected (a subclass
+// recompiled to make the method static) or conflicting default methods
+// raise java/lang/IncompatibleClassChangeError. Refused, with result 0
 // and nothing raised: a Method object whose record word does not check, no
 // receiver or none that has the method, an abstract target or one that is
 // not public while the Method's access word is neither public nor

@@ -306,6 +306,8 @@ class X11Backend : public Backend {
   void placeDragged(const RECT& outer);
   void stopOwnDrag();
   int watchDrag(int timeout);
+  bool inputOfDrag(const XEvent& event);
+  void handleEvents(int mode);
   unsigned notePointerOfDrag();
   void endDrag(unsigned buttons);
   bool windowManagerSupports(Atom request);
@@ -522,17 +524,23 @@ void X11Backend::run() {
     // Before the events are read: a round trip may queue more of them.
     int timeout = watchDrag(showDueDrawings());
     selection_->runPending();
-    // XPending flushes what the requests and events wrote.
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      handle(event);
-    }
+    // Flushes what the requests and events wrote.
+    handleEvents(QueuedAfterFlush);
     if (poll(waits, 2, timeout) < 0 && errno != EINTR) return;
     if (waits[1].revents & POLLIN) {
       uint64_t count;
       [[maybe_unused]] ssize_t taken = read(wake_, &count, sizeof count);
     }
+  }
+}
+
+// Handles the events Xlib holds (QueuedAlready), or those and what the
+// server sent since (QueuedAfterFlush).
+void X11Backend::handleEvents(int mode) {
+  while (XEventsQueued(display_, mode) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    handle(event);
   }
 }
 
@@ -752,16 +760,55 @@ void X11Backend::drag(HWND handle, long direction) {
 
 // The window manager holds the pointer while it drags a window, so the
 // button's release never reaches the window: the drag is over once the
-// pointer holds no button. Answers the poll's time-out, shortened to the
-// next look while a drag is on.
+// pointer holds no button. The input that came before the look is in
+// Xlib's queue by then (the look is a round trip) and is handled first, as
+// it may be the drag's own or follow its end (inputOfDrag). Answers the
+// poll's time-out, shortened to the next look while a drag is on.
 int X11Backend::watchDrag(int timeout) {
   if (dragged_ == nullptr || ownDrag_.on) return timeout;
   unsigned buttons = notePointerOfDrag();
   if (!(buttons & anyButton)) {
-    endDrag(buttons);
+    handleEvents(QueuedAlready);
+    if (dragged_ != nullptr) endDrag(buttons);
     return timeout;
   }
   return timeout < 0 ? dragWatchMillis : std::min(timeout, dragWatchMillis);
+}
+
+// The pointer's input that reaches our windows while the window manager
+// drags one. With a button held before it, it is the drag's, as Win32's
+// move loop takes the pointer: a window manager that lists the drag but
+// does not run it (a tiling one, for a tiled window) leaves the pointer to
+// us, and its moves, crossings and other buttons are taken, and the
+// release that leaves no button held ends the drag. With none held, the
+// window manager let the pointer go before watchDrag saw it, and the
+// drag's end comes first: no later press, move or key goes before it.
+// True when the drag took the event.
+bool X11Backend::inputOfDrag(const XEvent& event) {
+  if (dragged_ == nullptr || ownDrag_.on) return false;
+  unsigned held = 0;
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: held = event.xbutton.state; break;
+    case MotionNotify: held = event.xmotion.state; break;
+    case EnterNotify:
+    case LeaveNotify: held = event.xcrossing.state; break;
+    case KeyPress:
+    case KeyRelease: held = event.xkey.state; break;
+    default: return false;
+  }
+  held &= anyButton;
+  if (held == 0) {
+    endDrag(0);
+    return false;
+  }
+  if (event.type == KeyPress || event.type == KeyRelease) return false;
+  if (event.type == ButtonRelease) {
+    unsigned button = event.xbutton.button;
+    bool last = button >= Button1 && button <= Button3 && (held & ~(Button1Mask << (button - Button1))) == 0;
+    if (last) endDrag(0);
+  }
+  return true;
 }
 
 // While the window manager drags a window it holds the pointer, whose
@@ -1259,6 +1306,7 @@ void X11Backend::handle(XEvent& event) {
   }
   auto found = windows_.find(event.xany.window);
   if (found == windows_.end()) return;
+  if (inputOfDrag(event)) return;
   HWND window = found->second;
   Shown& shown = shown_[window];
   switch (event.type) {

@@ -28,11 +28,16 @@
 // not. When the window manager drags a window (WM_SYSCOMMAND SC_MOVE,
 // SC_SIZE; one that lists _NET_WM_MOVERESIZE) it holds the pointer, so the
 // drag's end is found by watching the pointer's buttons, whose place is
-// asked as the window moves, measured from the window it drags: the window hears WM_ENTERSIZEMOVE as the drag
-// starts and WM_EXITSIZEMOVE once no button is held, and the buttons' key
-// state follows them. Without such a window manager the X thread runs the
-// drag itself, grabbing the pointer and keyboard, until the button's
-// release (which the drag takes) or Escape (which puts the window back).
+// asked as the window moves, measured from the window it drags: the window
+// hears WM_ENTERSIZEMOVE as the drag starts and WM_EXITSIZEMOVE once no
+// button is held, and the buttons' key state follows them. Pointer input
+// that reaches our windows meanwhile (a tiling window manager lists the
+// drag but leaves a tiled window and the pointer alone) is the drag's while
+// a button is held, as Win32's move loop takes it, and the last button's
+// release ends the drag; input with no button held comes after the drag's
+// end. Without such a window manager the X thread runs the drag itself,
+// grabbing the pointer and keyboard, until the button's release (which the
+// drag takes) or Escape (which puts the window back).
 // GetAsyncKeyState asks the server for the whole display's keys and
 // buttons (Backend::keyDown).
 // Every shown window has the current

@@ -1,18 +1,23 @@
 // The machine's windows beside the window managers a Linux desktop runs:
-// none, twm (which frames each window and runs no drags for clients) and
-// openbox (which frames them and runs the drags clients ask for). Under
-// each, a window lands where the program asked, the machine knows where
-// its client area really is (as the server translates it to the root), a
-// drag moves or sizes it by the pointer's move, and clicks and moves, also
-// those right after a drag, arrive at the client coordinates of the point
-// under the pointer; a drag that ends outside the window leaves it once.
-// The window managers are the system's programs, started on the display for
-// each case and stopped after it; a case skips when one is missing.
+// none, twm (which frames each window and runs no drags for clients),
+// openbox and icewm (which frame them and run the drags clients ask for),
+// and i3 (which tiles them, and lists the drags but runs none for a tiled
+// window). Under each, a window lands where the program asked, the machine
+// knows where its client area really is (as the server translates it to
+// the root), a drag moves or sizes it by the pointer's move and ends in
+// one release, and clicks and moves, also those right after a drag, arrive
+// after the drag's end at the client coordinates of the point under the
+// pointer; a drag that ends outside the window leaves it once. Under i3
+// the window is where i3 tiled it, and stays there. The window managers
+// are the system's programs, started on the display for each case and
+// stopped after it; scripts/setup.sh installs them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window_on_display.h"
@@ -29,15 +34,39 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
   void SetUp() override {
     WindowOnDisplay::SetUp();
     if (IsSkipped() || HasFatalFailure() || GetParam().empty()) return;
-    if (!win32::gui::WindowManagerProcess::installed(GetParam())) {
-      GTEST_SKIP() << GetParam() << " is not installed (scripts/setup.sh installs it)";
-    }
-    manager_.emplace(GetParam());
+    ASSERT_TRUE(win32::gui::WindowManagerProcess::installed(GetParam()))
+        << GetParam() << " is not installed: scripts/setup.sh installs it";
+    std::vector<std::string> command{GetParam()};
+    // i3 with a configuration of its own: no bar, nothing started.
+    if (tiling()) command.insert(command.end(), {"-c", IXO_SOURCE_DIR "/tests/fixtures/window_managers/i3.config"});
+    manager_.emplace(command);
     ASSERT_TRUE(manager_->ready()) << GetParam() << " did not start framing windows";
   }
   void TearDown() override {
     WindowOnDisplay::TearDown();
     manager_.reset();
+  }
+
+  // Whether the window manager tiles the windows: they are where it puts
+  // them, and a drag moves none.
+  bool tiling() const { return GetParam() == "i3"; }
+
+  // Whether the window manager runs the drags clients ask for, holding
+  // the pointer while it does.
+  bool runsDrags() const { return GetParam() == "openbox" || GetParam() == "icewm"; }
+
+  // Waits up to two seconds for the pointer to enter the X window as a
+  // grab of another client ends.
+  bool letGo(::Window id) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    XEvent event;
+    while (std::chrono::steady_clock::now() < end) {
+      while (XCheckTypedWindowEvent(peer_, id, EnterNotify, &event)) {
+        if (event.xcrossing.mode == NotifyUngrab) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
   }
 
   // Where the server has the window's client area: the X window's origin
@@ -61,6 +90,16 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
   static std::string text(const RECT& rect) {
     return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") " +
            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+  }
+
+  // The client area where the window manager placed the window: where the
+  // program asked, or, under a tiling one, where it tiled the window once
+  // it did (the server has it there).
+  RECT placedClient(WindowPeer* peer) {
+    RECT asked = machineClient(peer);
+    if (!tiling()) return asked;
+    pumpUntil([&] { return text(realClient(peer)) != text(asked); });
+    return realClient(peer);
   }
 
   // Waits until the server and the machine both have the client area
@@ -114,6 +153,7 @@ class UnderAWindowManager : public WindowOnDisplay, public ::testing::WithParamI
 // outer rectangle or as the client's, it lands there too. Each time a
 // click lands at the client point clicked.
 TEST_P(UnderAWindowManager, AWindowLandsWhereAskedAndClicksWhereClicked) {
+  if (tiling()) GTEST_SKIP() << "the window is where " << GetParam() << " tiles it";
   WindowPeer* peer = open(u"Placed", "Placed", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
   RECT outer = bounds(peer);
@@ -138,10 +178,12 @@ TEST_P(UnderAWindowManager, AWindowLandsWhereAskedAndClicksWhereClicked) {
 
 // startDrag(1) moves the window by the pointer's move, (100, 60);
 // startDrag(2) sizes it from the bottom-right corner by as much. The
-// window manager runs the drag when it takes such requests (openbox), the
-// machine otherwise. A moved window hears no leave, as the pointer stays
-// in it; afterwards the machine knows the client area where the server has
-// it, and clicks land where clicked.
+// window manager runs the drag when it takes such requests (openbox,
+// icewm), the machine otherwise; a tiled window stays. The drag takes the
+// button's release: the window hears the drag's end, a release at
+// (-1, -1), and no other. A moved window hears no leave, as the pointer
+// stays in it; afterwards the machine knows the client area where the
+// server has it, and clicks land where clicked.
 TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
   struct Case {
     int32_t type;
@@ -154,14 +196,16 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
     SCOPED_TRACE(c.utf8);
     WindowPeer* peer = open(c.title, c.utf8, WindowRect{50, 50, 200, 150});
     ASSERT_NE(peer, nullptr);
-    RECT before = machineClient(peer);
+    RECT before = placedClient(peer);
     ASSERT_TRUE(clientLands(peer, before));
-    RECT expected{before.left + c.moved.x, before.top + c.moved.y, before.right + c.moved.x + c.grown.cx,
-                  before.bottom + c.moved.y + c.grown.cy};
+    RECT expected = tiling() ? before
+                             : RECT{before.left + c.moved.x, before.top + c.moved.y,
+                                    before.right + c.moved.x + c.grown.cx, before.bottom + c.moved.y + c.grown.cy};
     // Near the bottom-right corner: the machine's pointer leaves the window
     // as it moves unless measured from the window (openbox tells of the
-    // move only as it ends).
-    POINT from{before.right - 30, before.bottom - 30};
+    // move only as it ends). A tiled window stays, and the pointer stays
+    // in it.
+    POINT from = tiling() ? POINT{before.left + 50, before.top + 40} : POINT{before.right - 30, before.bottom - 30};
     std::optional<Held> button;
     ASSERT_TRUE(startDragAt(peer, from, c.type, button));
     movePointerInSteps(from, POINT{10, 6}, 10, 20);
@@ -169,10 +213,14 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
     button->release();
     EXPECT_TRUE(pumpUntil([&] { return heard(peer, "4 202"); }));
     EXPECT_TRUE(clientLands(peer, expected));
+    EXPECT_EQ(times(peer, "4 202"), 1) << ::testing::PrintToString(points_[peer]);
+    EXPECT_EQ(pointsOf(peer, "4 202"), "4 202 -1 -1");
+    // Nothing moved under i3, so nothing follows.
+    if (tiling()) EXPECT_EQ(points_[peer].empty() ? "" : points_[peer].back(), "4 202 -1 -1");
     // A move takes the pointer's place in the window along, so the pointer
     // never leaves it, also while the machine has the window where it was;
     // a size may let it out for a moment, as the window follows late.
-    if (c.type == 1) {
+    if (c.type == 1 && !tiling()) {
       EXPECT_EQ(times(peer, "4 205"), 0);
     }
     EXPECT_TRUE(clickLands(peer, POINT{50, 50}));
@@ -187,13 +235,13 @@ TEST_P(UnderAWindowManager, ADragMovesOrSizesTheWindowByThePointersMove) {
 TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
   WindowPeer* peer = open(u"After drag", "After drag", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
-  RECT before = machineClient(peer);
+  RECT before = placedClient(peer);
   ASSERT_TRUE(clientLands(peer, before));
   POINT from{before.left + 20, before.top + 20};
   std::optional<Held> button;
   ASSERT_TRUE(startDragAt(peer, from, 1, button));
   movePointerInSteps(from, POINT{10, 6}, 10, 20);
-  RECT expected{before.left + 100, before.top + 60, before.right + 100, before.bottom + 60};
+  RECT expected = tiling() ? before : RECT{before.left + 100, before.top + 60, before.right + 100, before.bottom + 60};
   ASSERT_TRUE(pumpUntil([&] { return text(realClient(peer)) == text(expected); })) << text(realClient(peer));
   // The release and a move into the window go out together; a click
   // follows as soon as the move came. What came before, such as a move at
@@ -223,10 +271,53 @@ TEST_P(UnderAWindowManager, InputRightAfterADragIsMeasuredFromTheNewPlace) {
   EXPECT_EQ(times(peer, "4 205"), 0);
 }
 
+// A click right after the release that ends a drag, as soon as the window
+// manager running the drag let the pointer go, its press held a while: the
+// window hears the drag's end first, then the click, at the client point
+// under the pointer (which a tiled window leaves behind).
+TEST_P(UnderAWindowManager, AClickRightAfterADragComesAfterItsEnd) {
+  WindowPeer* peer = open(u"Click after drag", "Click after drag", WindowRect{50, 50, 200, 150});
+  ASSERT_NE(peer, nullptr);
+  RECT before = placedClient(peer);
+  ASSERT_TRUE(clientLands(peer, before));
+  // The window manager's letting go shows as the pointer entering the
+  // window again.
+  XSelectInput(peer_, ids_[peer], EnterWindowMask);
+  POINT from{before.left + 50, before.top + 40};
+  std::optional<Held> button;
+  ASSERT_TRUE(startDragAt(peer, from, 1, button));
+  // Under a window manager that runs the drag, the last step goes without
+  // dispatching: the window manager reports the move, and the machine's X
+  // thread, telling the window of it, waits for the window's thread, as
+  // for a busy program, while the release, the letting go and the press
+  // come.
+  bool busy = runsDrags();
+  movePointerInSteps(from, POINT{10, 6}, busy ? 9 : 10, 20);
+  if (busy) {
+    XTestFakeMotionEvent(peer_, -1, from.x + 100, from.y + 60, CurrentTime);
+    XSync(peer_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  button->release();
+  if (busy) EXPECT_TRUE(letGo(ids_[peer]));
+  {
+    Held click(peer_, 1, false);
+    pumpFor(100);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return times(peer, "4 202") == 2; })) << ::testing::PrintToString(points_[peer]);
+  std::vector<std::string> buttons;
+  for (const std::string& event : points_[peer]) {
+    if (event.rfind("4 200 ", 0) == 0 || event.rfind("4 202 ", 0) == 0) buttons.push_back(event);
+  }
+  std::string at = tiling() ? "150 100" : "50 40";
+  EXPECT_EQ(buttons, (std::vector<std::string>{"4 202 -1 -1", "4 200 " + at, "4 202 " + at}));
+}
+
 // A press inside the window dragged onto the desktop, in steps or in one
 // jump, and let go there once the window heard it leave: it hears its
 // release and nothing more, no second leave.
 TEST_P(UnderAWindowManager, ADragThatEndsOutsideLeavesOnce) {
+  if (tiling()) GTEST_SKIP() << GetParam() << " tiles the window over the whole screen";
   WindowPeer* peer = open(u"Drag out", "Drag out", WindowRect{50, 50, 200, 150});
   ASSERT_NE(peer, nullptr);
   RECT client = machineClient(peer);
@@ -252,7 +343,7 @@ TEST_P(UnderAWindowManager, ADragThatEndsOutsideLeavesOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(NoneTwmAndOpenbox, UnderAWindowManager, ::testing::Values("", "twm", "openbox"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderAWindowManager, ::testing::Values("", "twm", "openbox", "icewm", "i3"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param.empty() ? std::string("none") : info.param;
                          });

@@ -1,10 +1,12 @@
-// A window manager program of the system (twm, openbox) run on the tests'
-// display for the length of a scope, as a user's desktop runs one. It is
+// A window manager program of the system (twm, openbox, icewm, i3) run, with
+// its arguments, on the tests' display for the length of a scope, as a user's desktop runs one. It is
 // ready once it took the root's SubstructureRedirect and framed a probe
 // window (reparented it and mapped it); at the end of the scope it is
 // stopped (SIGTERM, SIGKILL when it does not end in time), the display
 // waits until its redirect is gone, and the root properties it made are
 // deleted, so that the next case finds a display without a window manager.
+// Its runtime files (i3 keeps sockets and a log there) go to a directory
+// of the scope's own (XDG_RUNTIME_DIR), removed at its end.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +44,7 @@ class WindowManagerProcess {
     return false;
   }
 
-  explicit WindowManagerProcess(const std::string& program) : display_(XOpenDisplay(nullptr)) {
+  explicit WindowManagerProcess(const std::vector<std::string>& command) : display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) return;
     root_ = DefaultRootWindow(display_);
     rootProperties_ = properties();
@@ -50,8 +53,21 @@ class WindowManagerProcess {
     // What the program says of missing fonts and settings is no test's.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ixo-wm-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) runtime_ = pattern;
+    std::string runtimeSetting = "XDG_RUNTIME_DIR=" + runtime_;
+    std::vector<char*> environment;
+    for (char** setting = environ; *setting != nullptr; setting++) {
+      if (std::string(*setting).rfind("XDG_RUNTIME_DIR=", 0) != 0) environment.push_back(*setting);
+    }
+    environment.push_back(runtimeSetting.data());
+    environment.push_back(nullptr);
+    if (runtime_.empty() || posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
+      pid_ = 0;
+    }
     posix_spawn_file_actions_destroy(&actions);
     ready_ = pid_ != 0 && waitUntil([&] { return redirected(); }) && frames();
   }
@@ -66,6 +82,8 @@ class WindowManagerProcess {
     }
     XSync(display_, False);
     XCloseDisplay(display_);
+    std::error_code ignored;
+    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
   }
 
   WindowManagerProcess(const WindowManagerProcess&) = delete;
@@ -144,6 +162,7 @@ class WindowManagerProcess {
   Display* display_;
   ::Window root_ = 0;
   pid_t pid_ = 0;
+  std::string runtime_;
   bool ready_ = false;
   std::vector<Atom> rootProperties_;
 };
