@@ -15,6 +15,7 @@ packages=(
   libx11-dev libxtst-dev libxrender-dev libxfixes-dev xvfb xauth
   twm openbox xclip xsel
   icewm i3-wm
+  python3-tk
   "$@"
 )
 

@@ -94,13 +94,27 @@ bool availableIn(const ClipboardStore& s, UINT format) {
   return heldOrOffered(s, format) || heldOrOffered(s, sourceFormatOf(format));
 }
 
+using StoreGuard = std::unique_lock<std::mutex>;
+
+// Asks the share with the store's lock let go, so that the wait for another
+// program holds up no other thread's use of the store (the thread that has
+// the clipboard open is the only one that changes its data meanwhile).
+template <typename Ask>
+auto askShare(StoreGuard& guard, Ask ask) {
+  guard.unlock();
+  auto answer = ask();
+  guard.lock();
+  return answer;
+}
+
 // The data of the format the store holds, else fetched from the shared
 // clipboard when it is offered there (a format that cannot be fetched is
 // offered no more); null when neither. The caller holds the store's lock.
-const ClipboardEntry* heldOrFetched(ClipboardStore& s, UINT format) {
+const ClipboardEntry* heldOrFetched(ClipboardStore& s, StoreGuard& guard, UINT format) {
   if (const ClipboardEntry* entry = findEntry(s, format)) return entry;
   if (s.share == nullptr || !isOffered(s.offered, format)) return nullptr;
-  HGLOBAL fetched = s.share->fetch(format);
+  ClipboardShare* share = s.share;
+  HGLOBAL fetched = askShare(guard, [&] { return share->fetch(format); });
   if (fetched == nullptr) {
     std::erase(s.offered, format);
     return nullptr;
@@ -159,14 +173,10 @@ HGLOBAL dibFromDibV5(HGLOBAL v5) {
   return dib;
 }
 
-// The data of the format, made or fetched when that is needed; the caller
-// holds the store's lock.
-HANDLE dataOf(ClipboardStore& s, UINT format);
-
 // Makes the format from its source and keeps it; null when neither is
 // there or the source cannot be read. The caller holds the store's lock.
-HANDLE makeFormat(ClipboardStore& s, UINT format) {
-  const ClipboardEntry* source = heldOrFetched(s, sourceFormatOf(format));
+HANDLE makeFormat(ClipboardStore& s, StoreGuard& guard, UINT format) {
+  const ClipboardEntry* source = heldOrFetched(s, guard, sourceFormatOf(format));
   if (source == nullptr) return nullptr;
   HGLOBAL made = format == CF_TEXT      ? narrowFromWide(source->data)
                  : format == CF_DIB     ? dibFromDibV5(source->data)
@@ -175,9 +185,11 @@ HANDLE makeFormat(ClipboardStore& s, UINT format) {
   return made;
 }
 
-HANDLE dataOf(ClipboardStore& s, UINT format) {
-  if (const ClipboardEntry* entry = heldOrFetched(s, format)) return entry->data;
-  return makeFormat(s, format);
+// The data of the format, made or fetched when that is needed; the caller
+// holds the store's lock.
+HANDLE dataOf(ClipboardStore& s, StoreGuard& guard, UINT format) {
+  if (const ClipboardEntry* entry = heldOrFetched(s, guard, format)) return entry->data;
+  return makeFormat(s, guard, format);
 }
 
 void dropEntries(ClipboardStore& s, bool madeOnly) {
@@ -210,14 +222,14 @@ std::vector<std::u16string> namesOfDrop(HANDLE drop) {
 
 // What the store holds, as the share publishes it. The caller holds the
 // store's lock.
-SharedClipboard sharedContents(ClipboardStore& s) {
+SharedClipboard sharedContents(ClipboardStore& s, StoreGuard& guard) {
   SharedClipboard contents;
-  HANDLE text = dataOf(s, CF_UNICODETEXT);
+  HANDLE text = dataOf(s, guard, CF_UNICODETEXT);
   if (text != nullptr) contents.text = textOfBlock<char16_t>(text);
   // A DIBV5 goes out as it is, since its header states the alpha mask
   // that a CF_DIB made from it loses.
   const ClipboardEntry* v5 = findEntry(s, CF_DIBV5);
-  if (HANDLE dib = v5 != nullptr ? v5->data : dataOf(s, CF_DIB)) {
+  if (HANDLE dib = v5 != nullptr ? v5->data : dataOf(s, guard, CF_DIB)) {
     SIZE_T size = GlobalSize(dib);
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(dib));
     contents.dib = std::vector<uint8_t>(bytes, bytes + size);
@@ -228,11 +240,13 @@ SharedClipboard sharedContents(ClipboardStore& s) {
 }
 
 // The store's data no longer is the shared clipboard: it gives way to the
-// formats the share offers. The caller holds the store's lock.
-void takeShared(ClipboardStore& s) {
+// formats the share offers. The caller holds the store's lock and has the
+// clipboard open.
+void takeShared(ClipboardStore& s, StoreGuard& guard) {
   dropEntries(s, false);
   s.owner = nullptr;
-  s.offered = s.share->offered();
+  ClipboardShare* share = s.share;
+  s.offered = askShare(guard, [&] { return share->offered(); });
 }
 
 }  // namespace
@@ -240,23 +254,24 @@ void takeShared(ClipboardStore& s) {
 BOOL OpenClipboard(HWND owner) {
   if (owner != nullptr && !IsWindow(owner)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   ClipboardStore& s = store();
-  std::lock_guard<std::mutex> guard(s.lock);
+  StoreGuard guard(s.lock);
   DWORD caller = GetCurrentThreadId();
   if (s.openThread != 0 && s.openThread != caller) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
-  if (s.openThread == 0) {
-    s.changed = false;
-    if (s.share != nullptr && !s.share->speaksForShared()) takeShared(s);
-  }
+  bool opening = s.openThread == 0;
   s.openThread = caller;
   s.openWindow = owner;
+  if (opening) {
+    s.changed = false;
+    if (s.share != nullptr && !s.share->speaksForShared()) takeShared(s, guard);
+  }
   return TRUE;
 }
 
 BOOL CloseClipboard() {
   ClipboardStore& s = store();
-  std::lock_guard<std::mutex> guard(s.lock);
+  StoreGuard guard(s.lock);
   if (!heldByCaller(s)) return FALSE;
-  if (s.changed && s.share != nullptr) s.share->publish(sharedContents(s));
+  if (s.changed && s.share != nullptr) s.share->publish(sharedContents(s, guard));
   s.openThread = 0;
   s.openWindow = nullptr;
   return TRUE;
@@ -296,9 +311,9 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 
 HANDLE GetClipboardData(UINT format) {
   ClipboardStore& s = store();
-  std::lock_guard<std::mutex> guard(s.lock);
+  StoreGuard guard(s.lock);
   if (!heldByCaller(s)) return nullptr;
-  return dataOf(s, format);
+  return dataOf(s, guard, format);
 }
 
 UINT EnumClipboardFormats(UINT format) {
@@ -323,10 +338,11 @@ UINT EnumClipboardFormats(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   ClipboardStore& s = store();
-  std::lock_guard<std::mutex> guard(s.lock);
+  StoreGuard guard(s.lock);
   // Closed, the store asks the share afresh what another program offers.
   if (s.openThread == 0 && s.share != nullptr && !s.share->speaksForShared()) {
-    std::vector<UINT> offered = s.share->offered();
+    ClipboardShare* share = s.share;
+    std::vector<UINT> offered = askShare(guard, [&] { return share->offered(); });
     return isOffered(offered, format) || isOffered(offered, sourceFormatOf(format)) ? TRUE : FALSE;
   }
   return availableIn(s, format) ? TRUE : FALSE;

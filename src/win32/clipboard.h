@@ -19,7 +19,9 @@
 // shared clipboard (another program put data since), an open drops the
 // store's data and lists what that program offers instead, and reading
 // such a format fetches it then. The share's waits are bounded, and the
-// share never takes the store's lock, so waiting under it cannot deadlock.
+// store's lock is let go while the share is asked (only the thread that has
+// the clipboard open changes the data meanwhile), so a wait for another
+// program holds up no other thread.
 #pragma once
 #include <optional>
 #include <string>
@@ -73,6 +75,11 @@ namespace win32 {
 // carries the largest encoding of such a picture; a larger picture offered
 // by another program is refused from its header.
 constexpr int64_t maxClipboardPicturePixels = int64_t{1} << 24;
+
+// The most text on the clipboard takes as UTF-8 (64 MB), and the most text
+// or file list another program's clipboard brings in: the machine puts no
+// longer text, so that what one program puts another takes whole.
+constexpr size_t maxClipboardTextBytes = size_t{64} << 20;
 
 // What the store publishes: the text (CF_UNICODETEXT, else made from
 // CF_TEXT), the picture as a packed DIB (CF_DIBV5 as it is, so that its

@@ -33,9 +33,12 @@ void putUtf16(char32_t c, Put put) {
   }
 }
 
-// Decodes the text, handing the UTF-16 units of each character to put.
+// Decodes the text, handing the UTF-16 units of each character to put; an
+// invalid sequence gives U+FFFD, or ends the decoding when strict. Answers
+// whether the text was all valid.
 template <typename Put>
-void decodeUtf8(std::string_view text, Put put) {
+bool decodeUtf8(std::string_view text, Put put, bool strict = false) {
+  bool allValid = true;
   size_t i = 0;
   while (i < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[i]);
@@ -50,6 +53,11 @@ void decodeUtf8(std::string_view text, Put put) {
     // Overlong forms and encoded surrogates are not UTF-8 either.
     static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
     valid = valid && c >= least[extra] && !(c >= 0xD800 && c <= 0xDFFF);
+    // A form past U+10FFFF is one character, replaced whole.
+    if (!valid || c > 0x10FFFF) {
+      allValid = false;
+      if (strict) return false;
+    }
     if (!valid) {
       put(u'\uFFFD');
       ++i;
@@ -58,6 +66,7 @@ void decodeUtf8(std::string_view text, Put put) {
     i += extra + 1;
     putUtf16(c > 0x10FFFF ? 0xFFFD : c, put);
   }
+  return allValid;
 }
 
 }  // namespace
@@ -78,6 +87,18 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
+size_t utf8Length(std::u16string_view text) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    bool paired = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    // A pair takes four bytes; an unpaired surrogate goes as U+FFFD.
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : paired ? 4 : 3;
+    i += paired ? 1 : 0;
+  }
+  return bytes;
+}
+
 std::string toUtf8(LPCWSTR text) { return text == nullptr ? std::string() : toUtf8(std::u16string_view(text)); }
 
 std::u16string toUtf16(std::string_view text) {
@@ -95,6 +116,10 @@ size_t utf16Length(std::string_view text) {
 
 void toUtf16(std::string_view text, char16_t* out) {
   decodeUtf8(text, [&](char16_t unit) { *out++ = unit; });
+}
+
+bool isUtf8(std::string_view text) {
+  return decodeUtf8(text, [](char16_t) {}, true);
 }
 
 }  // namespace win32

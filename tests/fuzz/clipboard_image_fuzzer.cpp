@@ -29,12 +29,17 @@ void convertRows(const uint8_t* data, size_t size) {
 void readThroughClipboard(UINT format, const uint8_t* data, size_t size) {
   ixo::Clipboard* clipboard = ixo::Clipboard::open(nullptr);
   if (clipboard == nullptr) return;
-  clipboard->empty();
+  // Between the opening's operations the stand-in's clipboard is free:
+  // the block goes on it as another program's data would.
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block != nullptr) {
+  if (block != nullptr && OpenClipboard(nullptr)) {
+    EmptyClipboard();
     std::memcpy(GlobalLock(block), data, size);
     GlobalUnlock(block);
     if (SetClipboardData(format, block) == nullptr) GlobalFree(block);
+    CloseClipboard();
+  } else if (block != nullptr) {
+    GlobalFree(block);
   }
   std::vector<uint32_t> pixels;
   clipboard->readImage([&](int32_t width, int32_t height) {

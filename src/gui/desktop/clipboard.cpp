@@ -1,5 +1,6 @@
 #include "gui/desktop/clipboard.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "win32/desktop.h"
 #include "win32/gdi/gdi.h"
 #include "win32/global_memory.h"
+#include "win32/unicode.h"
 
 namespace ixo {
 namespace {
@@ -136,6 +138,17 @@ NativeImage* imageFromBitmap(HBITMAP bitmap) {
   return image;
 }
 
+// The machine's one opening of the clipboard: taken from Clipboard::open
+// until close.
+struct ClipboardOpening {
+  std::atomic<bool> taken{false};
+};
+
+ClipboardOpening& opening() {
+  static ClipboardOpening instance;
+  return instance;
+}
+
 bool formatPresent(UINT format) {
   for (UINT at = EnumClipboardFormats(0); at != 0; at = EnumClipboardFormats(at)) {
     if (at == format) return true;
@@ -145,26 +158,46 @@ bool formatPresent(UINT format) {
 
 }  // namespace
 
-Clipboard* Clipboard::open(HWND window) { return OpenClipboard(window) ? new Clipboard() : nullptr; }
+Clipboard* Clipboard::open(HWND window) {
+  if (opening().taken.exchange(true)) return nullptr;
+  return new Clipboard(window);
+}
+
+template <typename Use>
+bool Clipboard::withStore(Use use) {
+  if (!OpenClipboard(window_)) return false;
+  bool done = use();
+  CloseClipboard();
+  return done;
+}
 
 uint32_t Clipboard::availableFormats(uint32_t mask) {
   uint32_t kinds = 0;
-  for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
-    if (format == CF_TEXT || format == CF_UNICODETEXT) kinds |= kClipboardText;
-    if (format == CF_BITMAP || format == CF_DIB || format == CF_DIBV5) kinds |= kClipboardImage;
-    if (format == CF_HDROP) kinds |= kClipboardFiles;
-  }
+  withStore([&] {
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+      if (format == CF_TEXT || format == CF_UNICODETEXT) kinds |= kClipboardText;
+      if (format == CF_BITMAP || format == CF_DIB || format == CF_DIBV5) kinds |= kClipboardImage;
+      if (format == CF_HDROP) kinds |= kClipboardFiles;
+    }
+    return true;
+  });
   return kinds & mask;
 }
 
 void Clipboard::close() {
-  if (open_ != 0) CloseClipboard();
+  if (open_ != 0) opening().taken = false;
   open_ = 0;
 }
 
-bool Clipboard::empty() { return EmptyClipboard() != FALSE; }
+bool Clipboard::empty() {
+  return withStore([] { return EmptyClipboard() != FALSE; });
+}
 
 bool Clipboard::getText(TextBuffer& out) {
+  return withStore([&] { return readText(out); });
+}
+
+bool Clipboard::readText(TextBuffer& out) {
   if (HANDLE wide = GetClipboardData(CF_UNICODETEXT)) {
     useBlockText<char16_t>(wide, [&](std::u16string_view text) { appendWithoutCrBeforeLf(out, text); });
     return true;
@@ -181,6 +214,10 @@ bool Clipboard::getText(TextBuffer& out) {
 }
 
 bool Clipboard::readImage(const ImageTarget& target) {
+  return withStore([&] { return readPicture(target); });
+}
+
+bool Clipboard::readPicture(const ImageTarget& target) {
   if (formatPresent(CF_DIBV5)) {
     if (std::optional<bool> copied = copyArgbDibV5(GetClipboardData(CF_DIBV5), target)) return *copied;
   }
@@ -198,22 +235,30 @@ bool Clipboard::readImage(const ImageTarget& target) {
 }
 
 bool Clipboard::getFileList(TextBuffer& out) {
-  HANDLE drop = GetClipboardData(CF_HDROP);
-  if (drop == nullptr) return false;
-  int32_t x = 0;
-  int32_t y = 0;
-  return getDroppedFiles(drop, x, y, out);
+  return withStore([&] {
+    HANDLE drop = GetClipboardData(CF_HDROP);
+    int32_t x = 0;
+    int32_t y = 0;
+    return drop != nullptr && getDroppedFiles(drop, x, y, out);
+  });
 }
 
 bool Clipboard::setText(WideView text) {
-  empty();
-  if (text.text == nullptr) return true;
-  std::vector<char16_t> wide(text.text, text.text + text.length);
-  putText(CF_UNICODETEXT, wide);
-  std::vector<char> narrow(wide.size());
-  for (size_t i = 0; i < wide.size(); ++i) narrow[i] = static_cast<char>(wide[i] & 0xFF);
-  putText(CF_TEXT, narrow);
-  return true;
+  if (text.text != nullptr &&
+      win32::utf8Length(std::u16string_view(text.text, static_cast<size_t>(text.length))) >
+          win32::maxClipboardTextBytes) {
+    return false;
+  }
+  return withStore([&] {
+    EmptyClipboard();
+    if (text.text == nullptr) return true;
+    std::vector<char16_t> wide(text.text, text.text + text.length);
+    putText(CF_UNICODETEXT, wide);
+    std::vector<char> narrow(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) narrow[i] = static_cast<char>(wide[i] & 0xFF);
+    putText(CF_TEXT, narrow);
+    return true;
+  });
 }
 
 bool Clipboard::setImage(int32_t width, int32_t height, const uint32_t* pixels, int64_t available) {
@@ -221,17 +266,23 @@ bool Clipboard::setImage(int32_t width, int32_t height, const uint32_t* pixels, 
       available < int64_t{width} * height) {
     return false;
   }
-  empty();
-  uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
-  return putBlock(CF_DIBV5, sizeof header + pixelBytes, kSharedBlock, [&](uint8_t* memory) {
-    std::memcpy(memory, &header, sizeof header);
-    std::memcpy(memory + sizeof header, pixels, pixelBytes);
+  return withStore([&] {
+    EmptyClipboard();
+    uint64_t pixelBytes = uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    BITMAPV5HEADER header = win32::gdi::argbDibV5Header(width, height);
+    return putBlock(CF_DIBV5, sizeof header + pixelBytes, kSharedBlock, [&](uint8_t* memory) {
+      std::memcpy(memory, &header, sizeof header);
+      std::memcpy(memory + sizeof header, pixels, pixelBytes);
+    });
   });
 }
 
 bool Clipboard::setFileList(const std::vector<std::u16string>& names) {
-  empty();
+  return withStore([&] { return putFileList(names); });
+}
+
+bool Clipboard::putFileList(const std::vector<std::u16string>& names) {
+  EmptyClipboard();
   std::vector<char16_t> list;
   for (const std::u16string& name : names) {
     list.insert(list.end(), name.begin(), name.end());

@@ -1,5 +1,6 @@
 #include "gui/desktop/clipboard_natives.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include "natives/array_natives.h"
 #include "platform/host.h"
 #include "vm/base/exception_names.h"
+#include "vm/exec/native_call.h"
 #include "vm/heap/heap.h"
 #include "vm/heap/native_access.h"
 #include "vm/heap/peer_table.h"
+#include "win32/clipboard.h"
 
 namespace ixo {
 namespace {
@@ -31,69 +34,169 @@ uint32_t* typedElements(uint32_t handle, uint32_t typeCode, int32_t& length) {
   return arrayElements<uint32_t>(body);
 }
 
-bool putImage(Clipboard& clipboard, uint32_t data) {
-  int32_t length = 0;
-  uint32_t* words = typedElements(data, kTypeInt, length);
-  if (words == nullptr || length < 2) return false;
-  auto width = static_cast<int32_t>(words[0]);
-  auto height = static_cast<int32_t>(words[1]);
-  return clipboard.setImage(width, height, words + 2, int64_t{length} - 2);
-}
+// One operation on an opened clipboard. Reading another program's
+// clipboard waits for that program, and a picture is coded as it goes to
+// or comes from the shared clipboard, so the operation runs on a worker
+// while the machine's other threads go on. The worker touches no language
+// object: what is put is copied into the handler first, and what is read
+// becomes a language object at completion.
+class ClipboardCallHandler : public NativeCallHandler {
+ public:
+  enum class Op { kEmpty, kFormats, kGetText, kGetImage, kGetFiles, kSetText, kSetImage, kSetFiles };
 
-bool putFileList(Clipboard& clipboard, uint32_t data) {
-  int32_t length = 0;
-  uint32_t* elements = typedElements(data, kTypeObject, length);
-  if (elements == nullptr) return false;
+  static constexpr uint32_t kPoolId = kClipboardHandlerId;
+  ClipboardCallHandler() : NativeCallHandler(kPoolId) {
+    // Each wait ends within the clipboard's own bounds, but no cancel ends
+    // it sooner: the machine's stop does not wait for it.
+    waitedForAtExit = false;
+  }
+
+  void work() override {
+    switch (op) {
+      case Op::kEmpty: clipboard->empty(); break;
+      case Op::kFormats: formats = clipboard->availableFormats(mask); break;
+      case Op::kGetText: done = clipboard->getText(text); break;
+      case Op::kGetFiles:
+        text.appendWide(u"|", 1);
+        done = clipboard->getFileList(text);
+        break;
+      case Op::kGetImage: done = clipboard->readImage([&](int32_t w, int32_t h) { return pictureOf(w, h); }); break;
+      case Op::kSetText:
+        done = clipboard->setText(WideView(wide.data(), static_cast<int32_t>(wide.size()), false));
+        break;
+      case Op::kSetImage:
+        done = clipboard->setImage(width, height, pixels.data(), static_cast<int64_t>(pixels.size()));
+        break;
+      case Op::kSetFiles: done = clipboard->setFileList(names); break;
+    }
+  }
+
+  void storeResult(uint32_t* words) override {
+    words[1] = 0;
+    switch (op) {
+      case Op::kEmpty: words[0] = 1; break;
+      case Op::kFormats: words[0] = formats; break;
+      case Op::kGetText:
+      case Op::kGetFiles: words[0] = done ? newString(text.view().length, nullptr, text.view().text) : 0; break;
+      case Op::kGetImage: words[0] = done ? imageArray() : 0; break;
+      default: words[0] = done ? data.handle : 0; break;
+    }
+  }
+
+  void recycle() override {
+    dropClipboard();
+    data.clear();
+    text.reset(0);
+    std::u16string().swap(wide);
+    std::vector<uint32_t>().swap(pixels);
+    names.clear();
+    done = false;
+    formats = 0;
+    NativeCallHandler::recycle();
+  }
+
+  void discard() override {
+    dropClipboard();
+    NativeCallHandler::discard();
+  }
+
+  // Starts the operation on the clipboard, which the handler holds until
+  // it is done.
+  uint32_t start(Clipboard& on, Op what) {
+    on.addRef();
+    clipboard = &on;
+    op = what;
+    return call();
+  }
+
+  Clipboard* clipboard = nullptr;
+  Op op = Op::kEmpty;
+  uint32_t mask = 0;
+  // Put: the data object (answered when put) and its copy; read: the text
+  // or the picture.
+  GlobalRef data;
+  std::u16string wide;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
   std::vector<std::u16string> names;
-  for (int32_t i = 0; i < length; ++i) {
-    WideView name = javaStringView(elements[i]);
-    if (name.text != nullptr) names.emplace_back(name.text, static_cast<size_t>(name.length));
-  }
-  return clipboard.setFileList(names);
-}
+  TextBuffer text;
+  bool done = false;
+  uint32_t formats = 0;
 
-uint32_t putData(Clipboard& clipboard, uint32_t kinds, uint32_t data) {
-  bool put = false;
-  if ((kinds & kClipboardText) != 0) {
-    WideView text = javaStringView(data);
-    put = text.text != nullptr && clipboard.setText(text);
-  } else if ((kinds & kClipboardImage) != 0) {
-    put = putImage(clipboard, data);
-  } else if ((kinds & kClipboardFiles) != 0) {
-    put = putFileList(clipboard, data);
+ private:
+  void dropClipboard() {
+    if (clipboard != nullptr) clipboard->dropRef();
+    clipboard = nullptr;
   }
-  return put ? data : 0;
-}
 
-// {width, height, pixels} of the clipboard's image; 0 when there is none.
-uint32_t imageArray(Clipboard& clipboard) {
-  uint32_t array = 0;
-  clipboard.readImage([&](int32_t width, int32_t height) -> uint32_t* {
-    const int64_t pixels = int64_t{width} * height;
-    array = pixels + 2 <= INT32_MAX ? newArray(kTypeInt, static_cast<int32_t>(pixels + 2)) : 0;
-    if (array == 0) return nullptr;
+  uint32_t* pictureOf(int32_t w, int32_t h) {
+    width = w;
+    height = h;
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    return pixels.data();
+  }
+
+  // {width, height, pixels} of the picture read; 0 when it does not fit an
+  // array.
+  uint32_t imageArray() {
+    const int64_t count = static_cast<int64_t>(pixels.size());
+    uint32_t array = count + 2 <= INT32_MAX ? newArray(kTypeInt, static_cast<int32_t>(count + 2)) : 0;
+    if (array == 0) return 0;
     uint32_t* words = arrayElements<uint32_t>(checkedObjectBody(array));
     words[0] = static_cast<uint32_t>(width);
     words[1] = static_cast<uint32_t>(height);
-    return words + 2;
-  });
-  return array;
-}
-
-uint32_t stringOf(const TextBuffer& text) {
-  WideView view = text.view();
-  return newString(view.length, nullptr, view.text);
-}
-
-uint32_t getData(Clipboard& clipboard, uint32_t kinds) {
-  if ((kinds & kClipboardImage) != 0) return imageArray(clipboard);
-  TextBuffer text;
-  if ((kinds & kClipboardText) != 0) return clipboard.getText(text) ? stringOf(text) : 0;
-  if ((kinds & kClipboardFiles) != 0) {
-    text.appendWide(u"|", 1);
-    return clipboard.getFileList(text) ? stringOf(text) : 0;
+    std::copy(pixels.begin(), pixels.end(), words + 2);
+    return array;
   }
-  return 0;
+};
+
+using Op = ClipboardCallHandler::Op;
+
+// Copies what is put into the handler; false when the data object is not
+// of the kind's shape (nothing is then put).
+bool takePutData(ClipboardCallHandler& handler, uint32_t kinds, uint32_t data) {
+  int32_t length = 0;
+  if ((kinds & kClipboardText) != 0) {
+    WideView text = javaStringView(data);
+    // A unit takes a byte of UTF-8 at least: a text of more units than the
+    // cap is refused before it is copied.
+    if (text.text == nullptr || static_cast<size_t>(text.length) > win32::maxClipboardTextBytes) return false;
+    handler.wide.assign(text.text, static_cast<size_t>(text.length));
+    handler.op = Op::kSetText;
+  } else if ((kinds & kClipboardImage) != 0) {
+    uint32_t* words = typedElements(data, kTypeInt, length);
+    if (words == nullptr || length < 2) return false;
+    handler.width = static_cast<int32_t>(words[0]);
+    handler.height = static_cast<int32_t>(words[1]);
+    // setImage refuses sides below 1, more pixels than the clipboard
+    // carries and pixels short of the sides: only what it may take is copied.
+    int64_t wanted = handler.width > 0 && handler.height > 0 ? int64_t{handler.width} * handler.height : 0;
+    if (wanted > win32::maxClipboardPicturePixels) wanted = 0;
+    handler.pixels.assign(words + 2, words + 2 + std::min<int64_t>(wanted, length - 2));
+    handler.op = Op::kSetImage;
+  } else if ((kinds & kClipboardFiles) != 0) {
+    uint32_t* elements = typedElements(data, kTypeObject, length);
+    if (elements == nullptr) return false;
+    for (int32_t i = 0; i < length; ++i) {
+      WideView name = javaStringView(elements[i]);
+      if (name.text != nullptr) handler.names.emplace_back(name.text, static_cast<size_t>(name.length));
+    }
+    handler.op = Op::kSetFiles;
+  } else {
+    return false;
+  }
+  handler.data.set(data);
+  return true;
+}
+
+// The operation that reads the first kind of 0x2, 0x1, 0x4 asked for.
+bool readOp(uint32_t kinds, Op& op) {
+  op = (kinds & kClipboardImage) != 0   ? Op::kGetImage
+       : (kinds & kClipboardText) != 0  ? Op::kGetText
+       : (kinds & kClipboardFiles) != 0 ? Op::kGetFiles
+                                        : Op::kEmpty;
+  return op != Op::kEmpty;
 }
 
 constexpr NativeMethodEntry kClipboardNatives[] = {
@@ -122,18 +225,23 @@ uint32_t nativeClipboardControl(uint32_t* args) {
     peerTable().release(args[0], PeerKind::kClipboard);
     return 1;
   }
-  if ((flags & kClipboardEmpty) != 0) {
-    clipboard->empty();
-    return 1;
-  }
-  if ((flags & kClipboardFormats) != 0) return clipboard->availableFormats(flags & 0xFF);
-  return 0;
+  if ((flags & (kClipboardEmpty | kClipboardFormats)) == 0) return 0;
+  auto* handler = takeNativeCallHandler<ClipboardCallHandler>();
+  handler->mask = flags & 0xFF;
+  return handler->start(*clipboard, (flags & kClipboardEmpty) != 0 ? Op::kEmpty : Op::kFormats);
 }
 
 uint32_t nativeClipboardData(uint32_t* args) {
   auto* clipboard = peerTable().findAs<Clipboard>(args[0], PeerKind::kClipboard);
-  if (clipboard == nullptr) return 0;
-  return args[2] != 0 ? putData(*clipboard, args[1], args[2]) : getData(*clipboard, args[1]);
+  const uint32_t kinds = args[1];
+  Op op = Op::kEmpty;
+  if (clipboard == nullptr || (args[2] == 0 && !readOp(kinds, op))) return 0;
+  auto* handler = takeNativeCallHandler<ClipboardCallHandler>();
+  if (args[2] != 0 && !takePutData(*handler, kinds, args[2])) {
+    handler->recycle();
+    return 0;
+  }
+  return handler->start(*clipboard, args[2] != 0 ? handler->op : op);
 }
 
 NativeRows clipboardNatives() { return kClipboardNatives; }

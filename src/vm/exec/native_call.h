@@ -78,6 +78,7 @@ enum NativeCallId : uint32_t {
   kPrinterDialogHandlerId = 0x10000015,
   kRapiHandlerId = 0x10000016,
   kRapiAuxHandlerId = 0x10000017,
+  kClipboardHandlerId = 0x10000018,
   kNativeCallTestHandlerId = 0x12344321,
   kEventWaitHandlerId = 0x5e15a4e0,
   kDllNativeCallId = 0x0e91ca11,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,11 +29,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long one step of a conversion (an answer, an increment) may take,
-// and a whole incremental transfer.
-constexpr auto stepWait = std::chrono::seconds(1);
-constexpr auto transferWait = std::chrono::seconds(10);
+// and everything one fetch or look at the offer does: a transfer whose
+// increments keep coming is cut only there, so that one sending a byte a
+// step still ends. The ceiling lets 64 MB come at 1 MB/s.
+struct SelectionWaits {
+  std::atomic<int64_t> stepMillis{1000};
+  std::atomic<int64_t> ceilingMillis{60000};
+};
+
+SelectionWaits& selectionWaits() {
+  static SelectionWaits waits;
+  return waits;
+}
+
+Clock::duration stepWait() { return std::chrono::milliseconds(selectionWaits().stepMillis.load()); }
+Clock::time_point ceilingFromNow() {
+  return Clock::now() + std::chrono::milliseconds(selectionWaits().ceilingMillis.load());
+}
+
+// How long the clipboard manager may take to copy the clipboard.
+constexpr auto managerWait = std::chrono::seconds(10);
 // The most a conversion of text or files brings in.
-constexpr size_t maxIncomingBytes = size_t{64} << 20;
+constexpr size_t maxIncomingBytes = maxClipboardTextBytes;
 // The most a picture from another client may take decoded, at 4 bytes a
 // pixel: the clipboard's largest picture. A small PNG may announce a large
 // picture, and what it announces is refused from its header.
@@ -133,6 +151,19 @@ struct Reply {
   std::string bytes;
 };
 
+// How a conversion ended: refused (the holder answered without a property,
+// or did not answer within a step), failed once begun (an increment later
+// than a step or past the ceiling, a part of another shape, more than the
+// cap), or arrived. Only a refusal lets the next form be asked for: a
+// transfer that broke says nothing of what the holder's other forms hold.
+enum class Ended { kRefused, kFailed, kArrived };
+
+struct Converted {
+  Ended ended = Ended::kRefused;
+  Reply reply;
+  bool incremental = false;
+};
+
 size_t itemSize(int format) {
   return format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
 }
@@ -176,35 +207,38 @@ class Conversion {
     });
   }
 
-  // The targets the holder lists; nothing when its answer is late or not
-  // atoms.
-  std::vector<Atom> targets() {
-    std::optional<Reply> reply = convert(atoms_.targets, maxIncomingBytes);
-    if (!reply || reply->format != 32 || (reply->type != XA_ATOM && reply->type != atoms_.targets)) return {};
-    std::vector<Atom> atoms(reply->bytes.size() / sizeof(long));
+  // The targets the holder lists; nothing when its answer does not arrive
+  // by the end or is not atoms.
+  std::vector<Atom> targets(Clock::time_point end) {
+    Converted got = convert(atoms_.targets, maxIncomingBytes, end);
+    const Reply& reply = got.reply;
+    if (got.ended != Ended::kArrived || reply.format != 32 || (reply.type != XA_ATOM && reply.type != atoms_.targets)) {
+      return {};
+    }
+    std::vector<Atom> atoms(reply.bytes.size() / sizeof(long));
     for (size_t i = 0; i < atoms.size(); i++) {
       unsigned long item;
-      std::memcpy(&item, reply->bytes.data() + i * sizeof item, sizeof item);
+      std::memcpy(&item, reply.bytes.data() + i * sizeof item, sizeof item);
       atoms[i] = item;
     }
     return atoms;
   }
 
-  // The holder's bytes for a target of format 8 and its own type; nothing
-  // when refused, late, more than cap bytes or of another shape.
-  std::optional<std::string> bytesOf(Atom target, size_t cap) {
-    std::optional<Reply> reply = convert(target, cap);
-    if (!reply || reply->format != 8 || reply->type != target) return std::nullopt;
-    return std::move(reply->bytes);
+  // The holder's bytes for a target, which arrive only of format 8 and the
+  // target's own type (anything else fails), by the end and within the cap.
+  Converted bytesOf(Atom target, size_t cap, Clock::time_point end) {
+    Converted got = convert(target, cap, end);
+    if (got.ended == Ended::kArrived && (got.reply.format != 8 || got.reply.type != target)) got.ended = Ended::kFailed;
+    return got;
   }
 
  private:
-  std::optional<Reply> convert(Atom target, size_t cap) {
-    Clock::time_point end = Clock::now() + transferWait;
+  Converted convert(Atom target, size_t cap, Clock::time_point end) {
     XEvent event;
-    if (!ask(target, end, event) || event.xselection.property == None) return std::nullopt;
+    if (!ask(target, end, event) || event.xselection.property == None) return {};
     std::optional<Reply> reply = take(cap);
-    if (!reply || reply->type != atoms_.incr) return reply;
+    if (!reply) return {Ended::kFailed, {}, false};
+    if (reply->type != atoms_.incr) return {Ended::kArrived, std::move(*reply), false};
     return increments(end, cap);
   }
 
@@ -212,7 +246,7 @@ class Conversion {
   // property and waits, a step at most, for its answer to that target.
   bool ask(Atom target, Clock::time_point end, XEvent& answer) {
     XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, window_, CurrentTime);
-    return waitFor(answer, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
+    return waitFor(answer, std::min(end, Clock::now() + stepWait()), [&](const XEvent& e) {
       return e.type == SelectionNotify && e.xselection.requestor == window_ &&
              e.xselection.selection == atoms_.clipboard && e.xselection.target == target;
     });
@@ -229,29 +263,30 @@ class Conversion {
   }
 
   // The increments that follow an INCR reply (whose deletion asked for
-  // the first), until the empty one. The reply's size is at most a lower
-  // bound (some holders give none), so it is not read: every increment is
-  // taken as it comes, up to the cap. Once the transfer is refused (a part
-  // of another shape, or more than the cap in all), the rest is still
-  // taken and dropped up to the empty part, and either way the holder is
-  // let finish: it writes into the window, and many holders end at the
-  // error of writing into a window gone before they finished.
-  std::optional<Reply> increments(Clock::time_point end, size_t cap) {
+  // the first), until the empty one, each within a step and all by the
+  // end. The reply's size is at most a lower bound (some holders give
+  // none), so it is not read: every increment is taken as it comes, up to
+  // the cap. Once the transfer is refused (a part of another shape, or
+  // more than the cap in all), the rest is still taken and dropped up to
+  // the empty part, and either way the holder is let finish: it writes
+  // into the window, and many holders end at the error of writing into a
+  // window gone before they finished.
+  Converted increments(Clock::time_point end, size_t cap) {
     Reply whole;
     bool refused = false;
     for (;;) {
       XEvent event;
-      bool arrived = waitFor(event, std::min(end, Clock::now() + stepWait), [&](const XEvent& e) {
+      bool arrived = waitFor(event, std::min(end, Clock::now() + stepWait()), [&](const XEvent& e) {
         return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == atoms_.transfer &&
                e.xproperty.state == PropertyNewValue;
       });
-      if (!arrived) return std::nullopt;
+      if (!arrived) return {Ended::kFailed, {}, true};
       std::optional<Reply> part = take(refused ? 0 : cap - whole.bytes.size());
       // The empty increment ends the transfer.
       if (part && part->bytes.empty()) {
         settle(end);
-        if (refused) return std::nullopt;
-        return whole;
+        if (refused) return {Ended::kFailed, {}, true};
+        return {Ended::kArrived, std::move(whole), true};
       }
       refused = refused || !part || part->format != 8 || (whole.format != 0 && part->type != whole.type);
       if (refused) continue;
@@ -304,8 +339,16 @@ class Conversion {
   ::Window window_ = 0;
 };
 
-HGLOBAL textBlock(std::u16string text) {
+// The text block of Latin-1 text.
+HGLOBAL textBlockOfLatin1(std::string_view latin1) {
+  std::u16string text(latin1.begin(), latin1.end());
+  for (size_t i = 0; i < latin1.size(); i++) text[i] = static_cast<unsigned char>(latin1[i]);
   return globalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+std::optional<std::string> arrivedBytes(Converted got) {
+  if (got.ended != Ended::kArrived) return std::nullopt;
+  return std::move(got.reply.bytes);
 }
 
 // The text block of UTF-8 text, decoded straight into the block (zeroed,
@@ -359,7 +402,7 @@ class Selection final : public X11Selection {
   std::vector<UINT> offered() override {
     Conversion conversion(displayName_, atoms_);
     if (!conversion.heldElsewhere()) return {};
-    std::vector<Atom> targets = conversion.targets();
+    std::vector<Atom> targets = conversion.targets(ceilingFromNow());
     std::vector<UINT> formats;
     if (has(targets, atoms_.utf8String) || has(targets, atoms_.plainUtf8) || has(targets, XA_STRING)) {
       formats.push_back(CF_UNICODETEXT);
@@ -372,16 +415,18 @@ class Selection final : public X11Selection {
   HGLOBAL fetch(UINT format) override {
     Conversion conversion(displayName_, atoms_);
     if (!conversion.heldElsewhere()) return nullptr;
-    std::vector<Atom> targets = conversion.targets();
+    Clock::time_point end = ceilingFromNow();
+    std::vector<Atom> targets = conversion.targets(end);
     switch (format) {
-      case CF_UNICODETEXT: return fetchText(conversion, targets);
+      case CF_UNICODETEXT: return fetchText(conversion, targets, end);
       case CF_DIBV5: {
-        std::optional<std::vector<uint8_t>> dib = fetchPicture(conversion, targets);
+        std::optional<std::vector<uint8_t>> dib = fetchPicture(conversion, targets, end);
         return dib ? globalBlockOf(dib->data(), dib->size()) : nullptr;
       }
       case CF_HDROP: {
         std::optional<std::string> list =
-            has(targets, atoms_.uriList) ? conversion.bytesOf(atoms_.uriList, maxIncomingBytes) : std::nullopt;
+            has(targets, atoms_.uriList) ? arrivedBytes(conversion.bytesOf(atoms_.uriList, maxIncomingBytes, end))
+                                         : std::nullopt;
         std::vector<std::u16string> names = list ? namesFromUriList(*list) : std::vector<std::u16string>{};
         if (names.empty()) return nullptr;
         std::vector<uint8_t> drop = dropListOf(names);
@@ -392,13 +437,13 @@ class Selection final : public X11Selection {
   }
 
   void handOver() override {
-    Clock::time_point end = Clock::now() + transferWait;
+    Clock::time_point end = Clock::now() + managerWait;
     std::vector<Atom> targets;
     {
       std::unique_lock<std::mutex> guard(lock_);
       // The X thread takes CLIPBOARD for the latest contents a moment
       // after they were published.
-      taken_.wait_until(guard, std::min(end, Clock::now() + stepWait), [this] { return !pending_ && !taking_; });
+      taken_.wait_until(guard, std::min(end, Clock::now() + stepWait()), [this] { return !pending_ && !taking_; });
       if (pending_ || taking_ || !speaks_) return;
       targets = published_;
     }
@@ -449,19 +494,38 @@ class Selection final : public X11Selection {
     if (!pending_) speaks_ = false;
   }
 
-  // Text in the best form offered: UTF-8, else Latin-1.
-  HGLOBAL fetchText(Conversion& conversion, const std::vector<Atom>& targets) {
+  // Text in the best form offered, UTF-8, else Latin-1; the next form is
+  // asked for only when the holder refused one, or answered a UTF-8 form
+  // with bytes that are not UTF-8 throughout (some hand their Latin-1 bytes
+  // for it): then its STRING is read, and only without one is the answer
+  // decoded with its bad bytes replaced. UTF8_STRING is asked for also when
+  // the holder lists no UTF-8 form, since some answer it all the same; a
+  // transfer of it that began in increments and broke ends the fetch, as
+  // any listed form's does.
+  HGLOBAL fetchText(Conversion& conversion, const std::vector<Atom>& targets, Clock::time_point end) {
+    struct Form {
+      Atom target;
+      bool listed;
+    };
+    std::vector<Form> forms;
     for (Atom target : {atoms_.utf8String, atoms_.plainUtf8}) {
-      if (!has(targets, target)) continue;
-      std::optional<std::string> utf8 = conversion.bytesOf(target, maxIncomingBytes);
-      if (utf8) return textBlockOfUtf8(*utf8);
+      if (has(targets, target)) forms.push_back({target, true});
     }
-    std::optional<std::string> latin1 =
-        has(targets, XA_STRING) ? conversion.bytesOf(XA_STRING, maxIncomingBytes) : std::nullopt;
-    if (!latin1) return nullptr;
-    std::u16string text;
-    for (char c : *latin1) text.push_back(static_cast<unsigned char>(c));
-    return textBlock(std::move(text));
+    if (forms.empty()) forms.push_back({atoms_.utf8String, false});
+    if (has(targets, XA_STRING)) forms.push_back({XA_STRING, true});
+    std::optional<std::string> notUtf8;
+    for (const Form& form : forms) {
+      Converted got = conversion.bytesOf(form.target, maxIncomingBytes, end);
+      if (got.ended == Ended::kArrived) {
+        std::string& bytes = got.reply.bytes;
+        if (form.target == XA_STRING) return textBlockOfLatin1(bytes);
+        if (isUtf8(bytes)) return textBlockOfUtf8(bytes);
+        if (form.listed && !notUtf8) notUtf8 = std::move(bytes);
+      } else if (got.ended == Ended::kFailed && (form.listed || got.incremental)) {
+        return nullptr;
+      }
+    }
+    return notUtf8 ? textBlockOfUtf8(*notUtf8) : nullptr;
   }
 
   // Whether the request came from the server for a window that exists and
@@ -483,16 +547,18 @@ class Selection final : public X11Selection {
 
   // The picture as an ARGB DIBV5: from PNG, which most programs offer,
   // else from BMP.
-  std::optional<std::vector<uint8_t>> fetchPicture(Conversion& conversion, const std::vector<Atom>& targets) {
+  std::optional<std::vector<uint8_t>> fetchPicture(Conversion& conversion, const std::vector<Atom>& targets,
+                                                   Clock::time_point end) {
     if (has(targets, atoms_.png)) {
-      std::optional<std::string> png = conversion.bytesOf(atoms_.png, maxIncomingPictureTransfer);
+      std::optional<std::string> png = arrivedBytes(conversion.bytesOf(atoms_.png, maxIncomingPictureTransfer, end));
       if (std::optional<std::vector<uint8_t>> dib =
               png ? argbDibV5FromPng(*png, maxIncomingPictureBytes) : std::nullopt) {
         return dib;
       }
     }
     std::optional<std::string> bmp =
-        has(targets, atoms_.bmp) ? conversion.bytesOf(atoms_.bmp, maxIncomingPictureTransfer) : std::nullopt;
+        has(targets, atoms_.bmp) ? arrivedBytes(conversion.bytesOf(atoms_.bmp, maxIncomingPictureTransfer, end))
+                                 : std::nullopt;
     return bmp ? argbDibV5FromBmp(*bmp, maxIncomingPictureBytes) : std::nullopt;
   }
 
@@ -624,6 +690,11 @@ class Selection final : public X11Selection {
 
 std::unique_ptr<X11Selection> makeX11Selection(Display* display, int wake) {
   return std::make_unique<Selection>(display, wake);
+}
+
+void setSelectionWaits(std::chrono::milliseconds step, std::chrono::milliseconds ceiling) {
+  selectionWaits().stepMillis = step.count();
+  selectionWaits().ceilingMillis = ceiling.count();
 }
 
 }  // namespace win32::gui

@@ -27,20 +27,30 @@
 // a short-lived connection of its own, not through the X thread: its waits
 // then hold up nobody else, need no reply slot shared with the X thread,
 // and a client that never answers costs the caller the bounded wait alone.
-// Every step waits at most a second, an incremental transfer at most ten
-// seconds; text and file lists bring in 64 MB at most, a picture as much as
+// Every step (an answer, an increment) waits at most a second, and one
+// fetch, or one look at what is offered, at most a minute in all: a
+// transfer whose increments keep coming is cut only there. Text and file
+// lists bring in win32::maxClipboardTextBytes at most, a picture as much as
 // the largest form of the clipboard's largest picture takes. An incremental
 // transfer is taken increment by increment whatever size it announces, and
 // one refused on the way is still followed to its end, so that its owner
-// finishes and goes on serving. What arrives is outside input: the TARGETS
-// reply must be atoms of format 32, data must be of format 8 and of the
-// type asked for; UTF-8 is decoded with bad sequences replaced by U+FFFD,
+// finishes and goes on serving. Text is what the owner sent or nothing:
+// only a refused form (answered without a property, or not at all) lets
+// the next be asked for, and a transfer that began and broke (late, of
+// another shape, over the cap) gives no text. UTF8_STRING is asked for also
+// when the owner does not list it, and a UTF-8 answer that is not UTF-8
+// throughout gives way to STRING (some owners hand their Latin-1 bytes for
+// it). What arrives is outside input: the TARGETS reply must be atoms of
+// format 32, data must be of format 8 and of the type asked for; a listed
+// UTF-8 form without a STRING beside it is decoded with bad sequences
+// replaced by U+FFFD,
 // a picture is taken as PNG when offered and readable, else as BMP, and
 // images and file lists pass x11_clipboard_data.h's checks. A picture is
 // offered as CF_DIBV5 with its alpha (CF_DIB is made from it) and is
 // refused from its header when it has more pixels than
 // win32::maxClipboardPicturePixels.
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "win32/clipboard.h"
@@ -64,5 +74,10 @@ class X11Selection : public win32::ClipboardShare {
 // Made before the X thread starts, on the connection it will own; wake is
 // the eventfd that wakes that thread's loop.
 std::unique_ptr<X11Selection> makeX11Selection(_XDisplay* display, int wake);
+
+// Sets how long a step of an incoming conversion and one fetch in all may
+// take (a second and a minute unless set), so that tests see a slow owner
+// cut in moments.
+void setSelectionWaits(std::chrono::milliseconds step, std::chrono::milliseconds ceiling);
 
 }  // namespace win32::gui

@@ -120,6 +120,8 @@ TEST_F(ClipboardNativesTest, AnOpenedClipboardIsAPeerUntilClosed) {
   uint32_t clipboard = openClipboard();
   ASSERT_NE(clipboard, 0u);
   EXPECT_EQ(peerTable().kindOf(clipboard), PeerKind::kClipboard);
+  // One opening at a time, as when another program holds the clipboard.
+  EXPECT_EQ(openClipboard(), 0u);
   // Close ends the id.
   uint32_t text = string(u"a");
   EXPECT_EQ(data(clipboard, 0x1, text), text);
@@ -138,6 +140,9 @@ TEST_F(ClipboardNativesTest, AnOpenedClipboardIsAPeerUntilClosed) {
     CloseClipboard();
   });
   other.join();
+  uint32_t again = openClipboard();
+  EXPECT_NE(again, 0u);
+  call(nativeClipboardControl, {again, kClose});
 }
 
 TEST_F(ClipboardNativesTest, TextImagesAndFileListsComeBack) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,23 @@ bool openFromAnotherThread() {
   return opened;
 }
 
+// The stand-in's clipboard as it is between operations: the block of the
+// format, and a block put there.
+std::vector<uint8_t> storedBytes(UINT format) {
+  std::vector<uint8_t> bytes;
+  if (!OpenClipboard(nullptr)) return bytes;
+  if (HANDLE data = GetClipboardData(format)) bytes = bytesOf(data);
+  CloseClipboard();
+  return bytes;
+}
+
+HANDLE store(UINT format, HANDLE data) {
+  if (!OpenClipboard(nullptr)) return nullptr;
+  HANDLE put = SetClipboardData(format, data);
+  CloseClipboard();
+  return put;
+}
+
 // Each case holds an opening of an empty clipboard.
 class ClipboardTest : public ::testing::Test {
  protected:
@@ -51,30 +70,69 @@ class ClipboardTest : public ::testing::Test {
     std::vector<uint8_t> block(sizeof header + 4 * pixels.size());
     std::memcpy(block.data(), &header, sizeof header);
     std::memcpy(block.data() + sizeof header, pixels.data(), 4 * pixels.size());
-    SetClipboardData(CF_DIBV5, blockWith(block.data(), block.size()));
+    store(CF_DIBV5, blockWith(block.data(), block.size()));
   }
 
   Clipboard* clipboard = nullptr;
 };
 
-TEST_F(ClipboardTest, ReleasedWithoutCloseClosesTheClipboard) {
-  EXPECT_FALSE(openFromAnotherThread());
-  clipboard->dropRef();
-  clipboard = nullptr;
+// The machine has one opening at a time, ended by close or by letting it
+// go; the stand-in's clipboard is held only while an operation runs, and an
+// operation that cannot open it (another thread holds it) does nothing.
+TEST_F(ClipboardTest, OneOpeningAtATimeWhichHoldsTheClipboardOnlyDuringAnOperation) {
+  EXPECT_EQ(Clipboard::open(nullptr), nullptr);
   EXPECT_TRUE(openFromAnotherThread());
+  ASSERT_TRUE(clipboard->setText(WideView(u"kept", 4, true)));
+
+  std::promise<void> held;
+  std::promise<void> done;
+  std::thread holder([&] {
+    OpenClipboard(nullptr);
+    held.set_value();
+    done.get_future().wait();
+    CloseClipboard();
+  });
+  held.get_future().wait();
+  EXPECT_FALSE(clipboard->setText(WideView(u"lost", 4, true)));
+  TextBuffer out;
+  EXPECT_FALSE(clipboard->getText(out));
+  done.set_value();
+  holder.join();
+  ASSERT_TRUE(clipboard->getText(out));
+  EXPECT_EQ(std::u16string(out.view().text, out.view().length), u"kept");
+
+  clipboard->dropRef();
+  clipboard = Clipboard::open(nullptr);
+  ASSERT_NE(clipboard, nullptr);
+  clipboard->close();
+  Clipboard* again = Clipboard::open(nullptr);
+  EXPECT_NE(again, nullptr);
+  if (again != nullptr) again->dropRef();
+}
+
+// Text goes only when its UTF-8 form fits the cap that another program's
+// text is taken in: 22,369,622 x U+20AC is 44.7 MB as units but passes the
+// 64 MB as UTF-8, and leaves the clipboard as it was.
+TEST_F(ClipboardTest, TextLongerThanTheCapAsUtf8IsRefused) {
+  ASSERT_TRUE(clipboard->setText(WideView(u"kept", 4, true)));
+  std::u16string euros(win32::maxClipboardTextBytes / 3 + 1, u'\u20ac');
+  EXPECT_FALSE(clipboard->setText(WideView(euros.c_str(), static_cast<int32_t>(euros.size()), true)));
+  TextBuffer out;
+  ASSERT_TRUE(clipboard->getText(out));
+  EXPECT_EQ(std::u16string(out.view().text, out.view().length), u"kept");
 }
 
 TEST_F(ClipboardTest, TextGoesAsUnicodeAndLowBytesAndComesBackWithLfLineEnds) {
   const char16_t text[] = u"a\u0101\r\n\r";
   ASSERT_TRUE(clipboard->setText(WideView(text, 5, true)));
-  EXPECT_EQ(bytesOf(GetClipboardData(CF_TEXT)), (std::vector<uint8_t>{'a', 0x01, '\r', '\n', '\r', 0}));
+  EXPECT_EQ(storedBytes(CF_TEXT), (std::vector<uint8_t>{'a', 0x01, '\r', '\n', '\r', 0}));
   TextBuffer out;
   ASSERT_TRUE(clipboard->getText(out));
   EXPECT_EQ(std::u16string(out.view().text, out.view().length), u"a\u0101\n\r");
 
   // Narrow text alone is UTF-8 and may lack its terminator.
   clipboard->empty();
-  SetClipboardData(CF_TEXT, blockWith("\xC3\xA9\r\n", 4));
+  store(CF_TEXT, blockWith("\xC3\xA9\r\n", 4));
   TextBuffer narrow;
   ASSERT_TRUE(clipboard->getText(narrow));
   EXPECT_EQ(std::u16string(narrow.view().text, narrow.view().length), u"\u00e9\n");
@@ -85,7 +143,7 @@ TEST_F(ClipboardTest, TextGoesAsUnicodeAndLowBytesAndComesBackWithLfLineEnds) {
 TEST_F(ClipboardTest, ImagesArePutAsTopDownDibV5AndReadBack) {
   const uint32_t pixels[6] = {1, 2, 3, 4, 5, 0x80FFFFFF};
   ASSERT_TRUE(clipboard->setImage(2, 3, pixels, 6));
-  std::vector<uint8_t> block = bytesOf(GetClipboardData(CF_DIBV5));
+  std::vector<uint8_t> block = storedBytes(CF_DIBV5);
   ASSERT_EQ(block.size(), 124u + 24u);
   BITMAPV5HEADER header;
   std::memcpy(&header, block.data(), sizeof header);
@@ -151,7 +209,7 @@ TEST_F(ClipboardTest, OtherDibV5ImagesAreReadThroughTheirDibForm) {
 TEST_F(ClipboardTest, ABitmapIsCopiedAndStaysTheClipboards) {
   const uint32_t pixels[2] = {0x00FF0000, 0x000000FF};
   HBITMAP bitmap = CreateBitmap(2, 1, 1, 32, pixels);
-  ASSERT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
+  ASSERT_EQ(store(CF_BITMAP, bitmap), bitmap);
   EXPECT_EQ(pixelsOf(*clipboard), (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF}));
   BITMAP info;
   EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
@@ -160,7 +218,7 @@ TEST_F(ClipboardTest, ABitmapIsCopiedAndStaysTheClipboards) {
 
 TEST_F(ClipboardTest, FileListsGoAsWideDropFilesAndComeBackJoined) {
   ASSERT_TRUE(clipboard->setFileList({u"/a b", u"/c"}));
-  std::vector<uint8_t> block = bytesOf(GetClipboardData(CF_HDROP));
+  std::vector<uint8_t> block = storedBytes(CF_HDROP);
   EXPECT_EQ(block.size(), 20u + 2 * (5 + 3) + 2);
   TextBuffer names;
   names.appendWide(u"|", 1);

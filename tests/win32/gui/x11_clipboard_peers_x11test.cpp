@@ -26,6 +26,7 @@
 #include "gui/desktop/clipboard.h"
 #include "win32/clipboard.h"
 #include "win32/unicode.h"
+#include "x11_other_owner.h"
 #include "x11_test_support.h"
 // Xlib last: its macros must not meet the headers above.
 #include <X11/Xlib.h>
@@ -323,6 +324,73 @@ TEST_P(X11ClipboardTools, TheToolReadsTheProgramsLargeTextWhole) {
   ASSERT_TRUE(taken(before, seconds(10)));
   Child reader(GetParam().print, "/dev/null", true);
   EXPECT_EQ(reader.all(seconds(30)), text);
+}
+
+// xsel lists no UTF-8 form but answers UTF8_STRING with its input as it
+// is: UTF-8 input arrives whole, and input that is no UTF-8 (Latin-1 in a
+// C locale) is read as its STRING.
+TEST_F(X11ClipboardPeers, XselsTextArrivesAsItWasGiven) {
+  if (!installed("xsel")) GTEST_SKIP() << "xsel is not installed";
+  struct Case {
+    const char* locale;
+    std::string input;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"LANG=C.UTF-8", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\n", u"a\u00e9\u20ac\U0001F600\n"},
+      {"LANG=C", "a\xe9\n", u"a\u00e9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::Window before = owner();
+    Child server({"env", c.locale, "xsel", "--nodetach", "--clipboard", "--input"}, fileOf(c.input), false);
+    ASSERT_TRUE(server.started() && taken(before, seconds(10)));
+    EXPECT_EQ(readText(), c.expected);
+  }
+}
+
+// Tk offers UTF8_STRING and STRING and sends a large text in many small
+// increments: the text arrives whole.
+TEST_F(X11ClipboardPeers, ALargeTextOfATkProgramArrivesWhole) {
+  const std::string script = std::string(IXO_SOURCE_DIR) + "/tests/win32/gui/tk_clipboard_owner.py";
+  if (std::system("python3 -c 'import tkinter' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 with tkinter";
+  std::string text;
+  for (int i = 0; i < 200000; i++) text += "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\n";
+  ::Window before = owner();
+  Child tk({"python3", script, fileOf(text)}, "/dev/null", true);
+  ASSERT_EQ(tk.line(seconds(20)), "ready");
+  ASSERT_TRUE(taken(before, seconds(10)));
+  EXPECT_EQ(readText(), win32::toUtf16(text));
+}
+
+// While the machine waits for a slow owner, and for one that never ends,
+// its other threads go on: a thread that ticks every 50 ms sees no gap of
+// more than a second. The slow owner's text arrives whole, and the text the
+// program put itself comes back at once.
+TEST_F(X11ClipboardPeers, AWaitForAnotherProgramStopsNoOtherThread) {
+  std::string sent(40000, 'q');
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    Pacing pacing;
+    const char* watch;  // the most the ticks are watched, in ms
+    std::string read;
+    std::vector<std::string> put;  // the text the program puts first
+  };
+  const Case cases[] = {
+      {"slow", {4000, false, milliseconds(300)}, "15000", "text 40000", {}},
+      {"endless", {4000, false, milliseconds(50), true}, "3000", "text pending", {}},
+      {"its own", {4000, false, milliseconds(50), true}, "15000", "text 4", {"mine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, sent}, {"STRING", "STRING", 8, "lossy"}}, c.pacing);
+    std::vector<std::string> argv{buildDir + "/ixow", "-cp", buildDir + "/bundled-programs", "WindowClipboardTicks",
+                                  c.watch};
+    argv.insert(argv.end(), c.put.begin(), c.put.end());
+    Child machine(argv, "", true);
+    EXPECT_EQ(machine.all(seconds(40)), "ticks kept\n" + c.read + "\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, X11ClipboardTools, ::testing::ValuesIn(kTools),

@@ -22,6 +22,7 @@
 #include "../../gui/images/png_oracle.h"
 #include "../global_block.h"
 #include "../gdi/argb_dib.h"
+#include "x11_other_owner.h"
 #include "x11_test_support.h"
 #include "gui/desktop/clipboard.h"
 #include "gui/images/png_file.h"
@@ -233,123 +234,6 @@ std::optional<Received> convertClipboard(Display* display, const char* target) {
   XDestroyWindow(display, window);
   return out;
 }
-
-// Another client holding CLIPBOARD on a connection and thread of its own.
-// It lists its targets for TARGETS and answers each with its property,
-// in increments of `step` bytes when larger, announced with their size or,
-// sizeless, with none (an INCR property of no items); a silent one answers
-// nothing. It counts the incremental answers it finished.
-struct Offered {
-  const char* target;
-  const char* type;
-  int format;
-  std::string bytes;
-};
-
-class OtherOwner {
- public:
-  explicit OtherOwner(std::vector<Offered> offered, bool silent = false, size_t step = 1 << 20,
-                      bool sizeless = false)
-      : offered_(std::move(offered)),
-        silent_(silent),
-        step_(step),
-        sizeless_(sizeless),
-        display_(XOpenDisplay(nullptr)) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
-    XSync(display_, False);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~OtherOwner() {
-    stop_ = true;
-    thread_.join();
-    XCloseDisplay(display_);
-  }
-
-  int finished() const { return finished_.load(); }
-
- private:
-  void run() {
-    while (!stop_) {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == SelectionRequest && !silent_) answer(event.xselectionrequest);
-        if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) sendMore(event.xproperty);
-      }
-      pollfd wait{ConnectionNumber(display_), POLLIN, 0};
-      poll(&wait, 1, 20);
-    }
-  }
-
-  void put(::Window window, Atom property, const Offered& offered, const char* bytes, size_t size) {
-    int unit = offered.format / 8;
-    XChangeProperty(display_, window, property, XInternAtom(display_, offered.type, False), offered.format,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(size / unit));
-  }
-
-  void answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent notify{};
-    notify.type = SelectionNotify;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = request.property;
-    if (request.target == XInternAtom(display_, "TARGETS", False)) {
-      std::vector<long> atoms;
-      for (const Offered& o : offered_) atoms.push_back(static_cast<long>(XInternAtom(display_, o.target, False)));
-      XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-    } else {
-      notify.property = None;
-      for (const Offered& o : offered_) {
-        if (XInternAtom(display_, o.target, False) != request.target) continue;
-        notify.property = request.property;
-        if (o.bytes.size() <= step_) {
-          put(request.requestor, request.property, o, o.bytes.data(), o.bytes.size());
-        } else {
-          XSelectInput(display_, request.requestor, PropertyChangeMask);
-          long size = static_cast<long>(o.bytes.size());
-          XChangeProperty(display_, request.requestor, request.property, XInternAtom(display_, "INCR", False), 32,
-                          PropModeReplace, reinterpret_cast<unsigned char*>(&size), sizeless_ ? 0 : 1);
-          sending_ = &o;
-          sent_ = 0;
-          requestor_ = request.requestor;
-          property_ = request.property;
-        }
-      }
-    }
-    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
-    XFlush(display_);
-  }
-
-  void sendMore(const XPropertyEvent& deleted) {
-    if (sending_ == nullptr || deleted.window != requestor_ || deleted.atom != property_) return;
-    size_t part = std::min(step_, sending_->bytes.size() - sent_);
-    put(requestor_, property_, *sending_, sending_->bytes.data() + sent_, part);
-    sent_ += part;
-    if (part == 0) {
-      sending_ = nullptr;
-      finished_++;
-    }
-    XFlush(display_);
-  }
-
-  const std::vector<Offered> offered_;
-  const bool silent_;
-  const size_t step_;
-  const bool sizeless_;
-  Display* const display_;
-  ::Window window_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> finished_{0};
-  // The one incremental answer under way.
-  const Offered* sending_ = nullptr;
-  size_t sent_ = 0;
-  ::Window requestor_ = 0;
-  Atom property_ = 0;
-};
 
 class X11Clipboard : public ::testing::Test {
  protected:
@@ -832,6 +716,72 @@ TEST_F(X11Clipboard, AClientThatNeverAnswersReadsAsEmpty) {
   EXPECT_TRUE(formats().empty());
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_FALSE(readText().has_value());
+}
+
+// Steps of 300 ms and 3 s for a fetch in all while a case runs, so that
+// slow owners show in moments.
+struct ShortWaits {
+  ShortWaits() { setSelectionWaits(std::chrono::milliseconds(300), std::chrono::seconds(3)); }
+  ~ShortWaits() { setSelectionWaits(std::chrono::seconds(1), std::chrono::seconds(60)); }
+};
+
+const std::string kUtf8Text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\n";
+const std::u16string kText = u"a\u00e9\u20ac\U0001F600\n";
+
+// UTF8_STRING is asked for also when the owner does not list it: an owner
+// that answers it with UTF-8 gives its text whole; one that hands its
+// Latin-1 bytes for it, or refuses it, gives its STRING.
+TEST_F(X11Clipboard, UnlistedUtf8IsTakenOnlyWhenItIsUtf8) {
+  holdPictureAlone();
+  struct Case {
+    const char* what;
+    std::optional<std::string> utf8Answer;  // nothing: refused
+    std::string latin1;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"UTF-8", kUtf8Text, "a\xe9??\n", kText},
+      {"Latin-1 bytes", "a\xe9\n", "a\xe9\n", u"a\u00e9\n"},
+      {"refused", std::nullopt, "a\xe9\n", u"a\u00e9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, c.utf8Answer.value_or(""), false, !c.utf8Answer},
+                      {"STRING", "STRING", 8, c.latin1}});
+    ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+    EXPECT_EQ(readText(), c.expected);
+  }
+}
+
+// Text is what the owner sent or nothing: a transfer that began and broke
+// gives no text rather than the owner's STRING; one whose increments keep
+// coming within a step each arrives whole however long it takes in all, up
+// to the ceiling, which ends even an owner that never finishes.
+TEST_F(X11Clipboard, ABrokenTransferGivesNoTextAndASlowOneArrivesWhole) {
+  holdPictureAlone();
+  ShortWaits waits;
+  std::string sent;
+  for (int i = 0; i < 300; i++) sent += kUtf8Text;
+  std::u16string whole;
+  for (int i = 0; i < 300; i++) whole += kText;
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    Pacing pacing;
+    std::optional<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"increments within a step, longer than a step in all", {300, false, milliseconds(150)}, whole},
+      {"an increment later than a step", {1000, false, milliseconds(600)}, std::nullopt},
+      {"an increment of another type", {1000, false, milliseconds(0), false, "STRING"}, std::nullopt},
+      {"increments without end", {1000, false, milliseconds(50), true}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherOwner other({{"UTF8_STRING", "UTF8_STRING", 8, sent}, {"STRING", "STRING", 8, "lossy"}}, c.pacing);
+    ASSERT_TRUE(eventually([] { return IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+    EXPECT_EQ(readText(), c.expected);
+  }
 }
 
 TEST_F(X11Clipboard, MalformedDataOfAnotherClientIsRefusedOrCleaned) {
