@@ -29,13 +29,14 @@ export LC_ALL=C.UTF-8
 unset IXO_LOCALE
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
 run() { ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"; }
-# The X11 tests leave out the two largest clipboard pictures: they spend
-# their time making and reading a 64 MB PNG on one thread, which the tool
-# slows past the tests' limits without showing anything of the threads (the
-# smaller pictures take the same paths).
+# The X11 tests leave out the three largest clipboard pictures: they spend
+# their time on one thread, making 16 million pixels in the interpreter and
+# making and reading a 64 MB PNG (or refusing one over the cap), which the
+# tool slows past the tests' limits without showing anything of the threads
+# (the smaller pictures take the same paths).
 run_x11() {
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -L '^x11$' \
-    -E 'APictureOneMachinePutsComesWholeToAnother/(4096x4096|4000x4000)$'
+    -E 'APictureOneMachinePutsComesWholeToAnother/(4096x4096|4000x4000|4096x4097)$'
 }
 if [ "$all" = 1 ]; then
   run -E '^fuzz_replay\.' -LE '^x11$'
