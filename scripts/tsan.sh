@@ -50,7 +50,8 @@ fi
 # the font cache and graphics contexts on windows; the EDIT control, the
 # window procedure with its text-input box and cursor areas; the desktop
 # folder's listener, the resident window and the splash screen's thread;
-# and the readers that several threads share.
+# the clipboard, whose data moves on native-call workers; and the readers
+# that several threads share.
 suites=(
   EventLock Lock Monitor RefObject SyncObject NativeThread CreateNativeThread InitThreadLibrary
   Task TaskQueue BlockingQueue HostTest
@@ -63,6 +64,7 @@ suites=(
   GuiMessages GuiSendMessage GuiWindows WindowDrawing
   EventQueue WindowTaskTest GuiHostTest FontCache WindowGraphics GuiEdit WindowProcedureTest CursorAreaList
   DesktopFolderTest ResidentWindowTest SplashWindowTest BothBuilds/SplashDeliverable
+  ClipboardTest ClipboardNativesTest Win32Clipboard Win32SharedClipboard
 )
 pattern=$(IFS='|'; echo "^(${suites[*]})\\.")
 run -R "$pattern"
